@@ -1,0 +1,30 @@
+# Helpers shared by every folder's CMakeLists.txt.
+set_property(GLOBAL PROPERTY KL_ALL_LIBRARIES "")
+
+# kl_library(name [DEPS lib...]): a static library of every .cpp in the calling folder.
+function(kl_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  if(ARG_DEPS)
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY KL_ALL_LIBRARIES ${name})
+endfunction()
+
+# kl_test(name LIBS lib... [SOURCES extra...]): a GoogleTest program of every *_test.cpp in
+# the calling folder, registered test by test with CTest.
+function(kl_test name)
+  cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  add_executable(${name} ${sources} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    KL_TEST_OUTPUT_DIR="${KL_TEST_OUTPUT_DIR}"
+    KL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    KL_PROGRAM_DIR="${KL_PROGRAM_DIR}")
+  gtest_discover_tests(${name}
+    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;QT_QPA_PLATFORM=offscreen"
+    DISCOVERY_TIMEOUT 60)
+endfunction()

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds a release build into build/, generates the sample data into build/GameKL/ and starts
+# the game; "./run.sh EditKL" starts the editor instead.
+set -euo pipefail
+cd "$(dirname "$0")"
+. scripts/packages.sh
+kl_install_packages
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build
+cmake --build build --target sample_data
+
+program="${1:-GameKL}"
+if [ -x "build/GameKL/$program" ]; then
+  shift || true
+  exec "build/GameKL/$program" "$@"
+fi
+echo "Built everything into build/. The program $program does not exist yet;"
+echo "what there is to run:"
+for f in build/GameKL/* build/tools/*; do
+  [ -f "$f" ] && [ -x "$f" ] && echo "  $f"
+done
+echo "  ./test.sh (every test)"
