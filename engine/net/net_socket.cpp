@@ -1,0 +1,101 @@
+#include "engine/net/net_socket.h"
+
+#include "engine/net/net_message.h"
+#include "engine/net/network.h"
+
+#include <cstring>
+
+namespace {
+
+// One pass reads at most this often; a peer that keeps the socket full leaves the rest for the
+// next loop pass instead of holding up the game.
+constexpr int kMaxReadsPerPass = 32;
+constexpr int kReceiveStartCapacity = 16 * 1024;
+
+}  // namespace
+
+bool GNetSocket::Open(int streamFlag, int, const NET_ADDRESS*) {
+    stream = streamFlag ? 1 : 0;
+    if (!stream) peerAddress = std::make_unique<NET_ADDRESS>();
+    return true;
+}
+
+void GNetSocket::Close() { peerAddress.reset(); }
+
+bool GNetSocket::DeliverMessages() {
+    NET_BUFFER& buffer = receiveBuffer;
+    while (buffer.Waiting() >= kNetHeaderSize) {
+        const uint8_t* message = buffer.data.get() + buffer.offset;
+        const NET_MESSAGE_HEADER header = ReadNetMessageHeader(message);
+        if (!IsValidNetPayloadLength(header.payloadLength)) return false;
+        const int total = kNetHeaderSize + header.payloadLength;
+        if (buffer.Waiting() < total) break;
+        buffer.offset += total;
+        if (!handler) continue;
+        if (header.type == kNetServiceType)
+            handler->HandleServiceMessage(header.value, header.payloadLength, message + kNetHeaderSize);
+        else
+            handler->HandleMessage(id, total, message, peerAddress.get());
+    }
+    if (buffer.Waiting() == 0) buffer.Clear();
+    return true;
+}
+
+bool GNetSocket::PrepareReceiveSpace() {
+    NET_BUFFER& buffer = receiveBuffer;
+    buffer.Compact();
+    if (buffer.capacity == 0) buffer.Reserve(kReceiveStartCapacity);
+    if (buffer.length < buffer.capacity) return true;
+    // A full buffer holds the start of one message longer than the buffer; grow towards its
+    // length, at most doubling, so a header that lies costs no more than the bytes really sent.
+    const NET_MESSAGE_HEADER header = ReadNetMessageHeader(buffer.data.get());
+    if (!IsValidNetPayloadLength(header.payloadLength)) return false;
+    const int needed = kNetHeaderSize + header.payloadLength;
+    const int doubled = buffer.capacity < kNetMaxMessage / 2 ? buffer.capacity * 2 : kNetMaxMessage;
+    buffer.Reserve(needed < doubled ? needed : doubled);
+    return buffer.length < buffer.capacity;
+}
+
+NET_RECEIVE_RESULT GNetSocket::ReceiveStream(const NetReadFunction& read) {
+    NET_BUFFER& buffer = receiveBuffer;
+    for (int pass = 0; pass < kMaxReadsPerPass; ++pass) {
+        if (!PrepareReceiveSpace()) {
+            buffer.Clear();
+            return NET_RECEIVE_BAD_MESSAGE;
+        }
+        const int room = buffer.capacity - buffer.length;
+        const int count = read(buffer.data.get() + buffer.length, room);
+        if (count == kNetReadWouldBlock) break;
+        if (count <= 0 || count > room) return NET_RECEIVE_CLOSED;
+        buffer.length += count;
+        if (!DeliverMessages()) {
+            buffer.Clear();
+            return NET_RECEIVE_BAD_MESSAGE;
+        }
+        if (count < room) break;
+    }
+    return NET_RECEIVE_OPEN;
+}
+
+int GNetSocket::BuildMessage(int payloadLength, GNetwork& network, int value, int type, const void* payload) {
+    if (!IsValidNetPayloadLength(payloadLength)) return -1;
+    const int total = kNetHeaderSize + payloadLength;
+    std::vector<uint8_t>& bytes = network.messageBuffer;
+    if (bytes.size() < static_cast<size_t>(total)) bytes.resize(static_cast<size_t>(total));
+    NET_MESSAGE_HEADER header;
+    for (int word = 0; word < 4; ++word)
+        for (int b = 0; b < 4; ++b)
+            header.sender[word * 4 + b] = static_cast<uint8_t>(network.identification[word] >> (8 * b));
+    header.value = value;
+    header.type = type;
+    header.payloadLength = payloadLength;
+    WriteNetMessageHeader(header, bytes.data());
+    if (payloadLength > 0) {
+        uint8_t* body = bytes.data() + kNetHeaderSize;
+        if (payload)
+            std::memcpy(body, payload, static_cast<size_t>(payloadLength));
+        else
+            std::memset(body, 0, static_cast<size_t>(payloadLength));
+    }
+    return total;
+}

@@ -1,0 +1,83 @@
+#pragma once
+// GNetSocket: one TCP or UDP socket of the network object, with its send and receive buffers,
+// and the framing that hands complete messages to the network object's message handler.
+#include "engine/net/net_address.h"
+#include "engine/net/net_buffer.h"
+#include "engine/text/magic_string.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class GNetwork;
+
+// The events a socket is opened for.
+constexpr int NET_EVENT_ACCEPT = 1;
+constexpr int NET_EVENT_CONNECT = 2;
+constexpr int NET_EVENT_CLOSE = 4;
+constexpr int NET_EVENT_READ = 8;
+constexpr int NET_EVENT_WRITE = 16;
+constexpr int NET_EVENT_ALL = 31;
+
+// Filled by the network object's owner. The bytes handed over live only during the call; a
+// handler may queue and send on any socket, but must not read from or destroy the socket that
+// delivers.
+class GNetMessageHandler {
+public:
+    virtual ~GNetMessageHandler() = default;
+    // A service message (type 14).
+    virtual void HandleServiceMessage(int value, int payloadLength, const uint8_t* payload) = 0;
+    // Any other message, header included; peer is the socket's peer address or none.
+    virtual void HandleMessage(int socketId, int messageLength, const uint8_t* message,
+                               const NET_ADDRESS* peer) = 0;
+};
+
+// What a read function answers besides a byte count (0 means the peer has closed).
+constexpr int kNetReadWouldBlock = -1;
+constexpr int kNetReadFailed = -2;
+// Reads at most room bytes into into.
+using NetReadFunction = std::function<int(uint8_t* into, int room)>;
+
+// The outcome of reading a stream.
+enum NET_RECEIVE_RESULT { NET_RECEIVE_OPEN, NET_RECEIVE_CLOSED, NET_RECEIVE_BAD_MESSAGE };
+
+class GNetSocket {
+public:
+    GNetMessageHandler* handler = nullptr;
+    int id = -1;
+    uint8_t stream = 1;  // 1 TCP, 0 UDP
+    NET_BUFFER sendBuffer;
+    NET_BUFFER receiveBuffer;
+    std::unique_ptr<NET_ADDRESS> peerAddress;
+
+    GNetSocket() = default;
+    GNetSocket(const GNetSocket&) = delete;
+    GNetSocket& operator=(const GNetSocket&) = delete;
+    virtual ~GNetSocket() = default;
+
+    virtual bool Open(int streamFlag, int events, const NET_ADDRESS* address);
+    virtual void Close();
+    virtual int Accept() = 0;
+    virtual bool Connect(const NET_ADDRESS& address) = 0;
+    virtual bool IsSocket(int handle) const = 0;
+    virtual CMagicString GetLocalAddress() = 0;
+    virtual int Send() = 0;
+    virtual int SendTo() = 0;
+    virtual void Receive() = 0;
+    virtual void ReceiveFrom() = 0;
+
+    // Hands every complete message waiting in the receive buffer to the handler, in order; a
+    // partial one stays. False when the header at the offset announces a payload length outside
+    // 0 to kNetMaxPayload: the stream cannot be framed any further.
+    bool DeliverMessages();
+    // Reads a byte stream into the receive buffer and delivers what completes, reading again while
+    // a read filled all the room there was (a bounded number of times). The buffer is compacted
+    // before each read and grows, as bytes arrive, only as far as the message waiting in it needs.
+    NET_RECEIVE_RESULT ReceiveStream(const NetReadFunction& read);
+    // Builds a message in the network object's message buffer; the total length, or -1 (nothing
+    // built) for a payload length outside 0 to kNetMaxPayload.
+    static int BuildMessage(int payloadLength, GNetwork& network, int value, int type, const void* payload);
+
+private:
+    bool PrepareReceiveSpace();
+};

@@ -1,0 +1,53 @@
+#pragma once
+// GNetwork: the network object. It owns the sockets (its connection list), builds messages
+// stamped with its identification, and turns what poll(2) reports on its sockets into the
+// socket layer's events on every main-loop pass.
+#include "engine/net/net_socket_windows.h"
+#include "engine/platform/loop_handler.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// The id of a socket that the accept event made.
+constexpr int kNetAcceptedId = -3;
+
+struct NET_CONNECTION {
+    std::unique_ptr<GNetSocketWindows> socket;
+    int id = -1;
+};
+
+using NET_CONNECTION_LIST = std::vector<std::unique_ptr<NET_CONNECTION>>;
+
+void AddNetConnection(NET_CONNECTION_LIST& list, std::unique_ptr<NET_CONNECTION> entry);
+
+class GNetwork : public GLoopHandler {
+public:
+    // Stamped on every message this object builds.
+    std::array<uint32_t, 4> identification{};
+    std::vector<uint8_t> messageBuffer;
+    NET_CONNECTION_LIST connections;
+    GNetMessageHandler* handler = nullptr;
+
+    // Adds itself to the main loop's handlers, and leaves them when destroyed.
+    explicit GNetwork(const std::array<uint32_t, 4>& identification = {}, GNetMessageHandler* handler = nullptr);
+    ~GNetwork() override;
+    GNetwork(const GNetwork&) = delete;
+    GNetwork& operator=(const GNetwork&) = delete;
+
+    // Appends a connection for the socket, which gets this object's handler and the id.
+    GNetSocketWindows* AddSocket(std::unique_ptr<GNetSocketWindows> socket, int id);
+    // Builds a message, queues it behind whatever waits on the socket and sends what the socket
+    // takes now. False when the payload length is refused or the send buffer is full.
+    bool SendMessage(GNetSocketWindows& socket, int value, int type, const void* payload, int payloadLength);
+
+    // One event for the socket with this handle (the first connection whose socket it is).
+    void HandleSocketEvent(int handle, int event);
+    // Polls every open socket without waiting and handles what each reports.
+    void PollSockets();
+    void OnLoopPass() override { PollSockets(); }
+
+private:
+    GNetSocketWindows* FindSocket(int handle) const;
+};
