@@ -6,11 +6,15 @@
 
 // The steps, in order. Each issue that adds a loader adds its step here.
 bool GenerateProgramFolders(const GEN_CONTEXT& ctx);
+bool GenerateFonts(const GEN_CONTEXT& ctx);
+bool GenerateLanguages(const GEN_CONTEXT& ctx);
 
 namespace {
 
 const GEN_STEP kSteps[] = {
     {"program folders", GenerateProgramFolders},
+    {"fonts", GenerateFonts},
+    {"languages", GenerateLanguages},
 };
 
 }  // namespace
