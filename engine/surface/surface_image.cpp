@@ -1,0 +1,79 @@
+// Image files and screenshots of GSurface.
+#include "engine/base/byte_io.h"
+#include "engine/base/file_io.h"
+#include "engine/surface/image_decode.h"
+#include "engine/surface/surface.h"
+
+bool GSurface::LoadImage(const void* bytes, size_t count) {
+    int width = 0;
+    int height = 0;
+    const kl::RgbaPixels decoded = kl::DecodeRgba(bytes, count, width, height);
+    if (!decoded || !Allocate(width, height)) return false;
+    const uint8_t* rgba = decoded.get();
+
+    const size_t n = size_t(width) * height;
+    uint16_t* pixels = pixels_.data();
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t* p = rgba + i * 4;
+        pixels[i] = RgbToPixel({ByteToFloat[p[0]], ByteToFloat[p[1]], ByteToFloat[p[2]]});
+    }
+    bool partial = false;
+    bool any_clear = false;
+    for (size_t i = 0; i < n && !partial; ++i) {
+        const uint8_t a = rgba[i * 4 + 3];
+        partial = a > 0 && a < 255;
+        any_clear = any_clear || a == 0;
+    }
+    if (partial) {
+        opaque_ = 0;
+        alpha_.resize(n);
+        for (size_t i = 0; i < n; ++i) alpha_[i] = ByteToFloat[rgba[i * 4 + 3]];
+    } else if (any_clear) {
+        opaque_ = 0;
+        for (size_t i = 0; i < n; ++i)
+            if (rgba[i * 4 + 3] == 0) pixels[i] |= 0x8000;
+    }
+    return true;
+}
+
+std::vector<uint32_t> GSurface::ToRgbaBuffer() {
+    std::vector<uint32_t> out(size_t(width_) * height_);
+    const SURFACE_LOCK& view = Lock();
+    if (view.pixels == nullptr) return out;
+    for (int y = 0; y < height_; ++y) {
+        const uint16_t* row = kl::PixelRow(view, y);
+        for (int x = 0; x < width_; ++x) {
+            const uint32_t alpha = static_cast<uint32_t>(GetAlpha(x, y) * 255.0f);
+            out[size_t(y) * width_ + x] =
+                alpha == 0 ? 0 : static_cast<uint32_t>(PixelToColour(row[x])) | alpha << 24;
+        }
+    }
+    return out;
+}
+
+bool GSurface::SaveTga(const char* path) {
+    if (path == nullptr) return false;
+    const std::vector<uint32_t> rgba = ToRgbaBuffer();
+    kl::ByteWriter file;
+    file.U8(0);  // no identification field
+    file.U8(0);  // no colour map
+    file.U8(2);  // uncompressed true colour
+    file.U16(0);
+    file.U16(0);
+    file.U8(0);
+    file.U16(0);  // x origin
+    file.U16(0);  // y origin
+    file.U16(static_cast<uint16_t>(width_));
+    file.U16(static_cast<uint16_t>(height_));
+    file.U8(32);
+    file.U8(8);  // eight alpha bits, bottom-left origin
+    for (int y = height_ - 1; y >= 0; --y)
+        for (int x = 0; x < width_; ++x) {
+            const uint32_t v = rgba[size_t(y) * width_ + x];
+            file.U8(v & 0xFF);
+            file.U8(v >> 8 & 0xFF);
+            file.U8(v >> 16 & 0xFF);
+            file.U8(v >> 24 & 0xFF);
+        }
+    return kl::WriteFileReplacing(path, file.bytes().data(), file.size());
+}
