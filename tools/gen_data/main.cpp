@@ -8,6 +8,7 @@
 bool GenerateProgramFolders(const GEN_CONTEXT& ctx);
 bool GenerateFonts(const GEN_CONTEXT& ctx);
 bool GenerateLanguages(const GEN_CONTEXT& ctx);
+bool GenerateGameConfig(const GEN_CONTEXT& ctx);
 
 namespace {
 
@@ -15,6 +16,7 @@ const GEN_STEP kSteps[] = {
     {"program folders", GenerateProgramFolders},
     {"fonts", GenerateFonts},
     {"languages", GenerateLanguages},
+    {"game.cfg", GenerateGameConfig},
 };
 
 }  // namespace

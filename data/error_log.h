@@ -1,0 +1,14 @@
+#pragma once
+// "error.log": the loaders' complaints about bad data, one CP1251 line each (CR LF). The
+// first message of a run replaces the log of the previous run, later ones are appended, and
+// every message is on disk when the call returns. Nothing is written while "Отключить
+// game.log" is on. A run without messages leaves the old log alone.
+#include "engine/text/string.h"
+
+// The folder the log goes to: the data folder (a CP1251 text as the platform gives it, with
+// or without its closing separator). Until it is set the log goes to the current folder. The
+// next message after a change starts a new log there.
+void SetErrorLogFolder(const char* folder);
+
+// Writes the message and CR LF. A log that cannot be opened drops the message silently.
+void WriteErrorLog(const String& message);
