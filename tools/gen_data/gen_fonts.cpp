@@ -73,27 +73,11 @@ Glyph RenderGlyph(const stbtt_fontinfo& font, float scale, int baseline, int hei
     return glyph;
 }
 
-// An uncompressed 32-bit TGA, bottom row first: white pixels whose alpha is the coverage.
+// White pixels whose alpha is the coverage.
 std::vector<uint8_t> EncodeTga(int width, int height, const std::vector<uint8_t>& alpha) {
-    kl::ByteWriter out;
-    out.U8(0);
-    out.U8(0);
-    out.U8(2);
-    out.U16(0);
-    out.U16(0);
-    out.U8(0);
-    out.U16(0);
-    out.U16(0);
-    out.U16(static_cast<uint16_t>(width));
-    out.U16(static_cast<uint16_t>(height));
-    out.U8(32);
-    out.U8(8);
-    for (int y = height - 1; y >= 0; --y)
-        for (int x = 0; x < width; ++x) {
-            const uint8_t pixel[4] = {255, 255, 255, alpha[static_cast<size_t>(y) * width + x]};
-            out.Bytes(pixel, 4);
-        }
-    return out.bytes();
+    std::vector<uint32_t> argb(alpha.size());
+    for (size_t i = 0; i < alpha.size(); ++i) argb[i] = (uint32_t(alpha[i]) << 24) | 0xFFFFFF;
+    return EncodeTga32(width, height, argb);
 }
 
 bool GenerateFont(const GEN_CONTEXT& ctx, const FontSpec& spec) {

@@ -1,6 +1,7 @@
 #pragma once
 // The sample-data generator: each step writes its files into the program folder. Output is
 // deterministic: the same bytes on every run.
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 #include <vector>
@@ -22,3 +23,7 @@ bool WriteGeneratedFile(const GEN_CONTEXT& ctx, const std::filesystem::path& rel
                         const void* data, size_t size);
 bool WriteGeneratedFile(const GEN_CONTEXT& ctx, const std::filesystem::path& relative,
                         std::string_view text);
+
+// An uncompressed 32-bit TGA (bottom row first, as the loaders expect) of a picture given as
+// 0xAARRGGBB pixels, top row first.
+std::vector<uint8_t> EncodeTga32(int width, int height, const std::vector<uint32_t>& argb);

@@ -7,6 +7,7 @@
 // The steps, in order. Each issue that adds a loader adds its step here.
 bool GenerateProgramFolders(const GEN_CONTEXT& ctx);
 bool GenerateFonts(const GEN_CONTEXT& ctx);
+bool GenerateTheme(const GEN_CONTEXT& ctx);
 bool GenerateLanguages(const GEN_CONTEXT& ctx);
 bool GenerateGameConfig(const GEN_CONTEXT& ctx);
 
@@ -15,6 +16,7 @@ namespace {
 const GEN_STEP kSteps[] = {
     {"program folders", GenerateProgramFolders},
     {"fonts", GenerateFonts},
+    {"theme", GenerateTheme},
     {"languages", GenerateLanguages},
     {"game.cfg", GenerateGameConfig},
 };

@@ -1,0 +1,8 @@
+#pragma once
+// The first-run check made at the end of GGame::Init: the marker "nofirst.ctl" in the settings
+// folder tells that the first run is over.
+class GPlatform;
+
+// False when the marker exists. Otherwise writes it (empty), runs the game object's
+// OnFirstRun and answers true.
+bool CheckFirstRun(GPlatform* platform);

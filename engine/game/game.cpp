@@ -1,0 +1,317 @@
+#include "engine/game/game.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/base/random.h"
+#include "engine/game/first_run.h"
+#include "engine/game/scene.h"
+#include "engine/gui/component.h"
+#include "engine/platform/tick_clock.h"
+#include "engine/surface/text_draw.h"
+
+GGame* CurrentGame = nullptr;
+
+namespace {
+
+constexpr int kFpsX = 30;
+constexpr int kFpsY = 100;
+constexpr uint32_t kScreenshotLimit = 100000000;  // eight digits
+
+}  // namespace
+
+GGame::GGame(uint32_t id0, uint32_t id1, uint32_t id2, uint32_t id3)
+    : identifier_{id0, id1, id2, id3}, program_name_("Karvonia") {
+    CurrentGame = this;
+    CurrentDeviceClient = this;
+    CurrentKeyRepeatSource = this;
+    ResetInput();
+}
+
+GGame::~GGame() {
+    if (timer_.id != 0 && platform_) {
+        platform_->StopTimer(timer_);
+        timer_ = TIMER_DATA{};
+    }
+    for (int guard = 0; top_modal_ && guard < 10000; ++guard) top_modal_->EndModal();
+    CurrentGame = nullptr;
+    if (CurrentDeviceClient == this) CurrentDeviceClient = nullptr;
+    if (CurrentKeyRepeatSource == this) CurrentKeyRepeatSource = nullptr;
+    delete platform_;
+    platform_ = nullptr;
+    // Scenes go while the host still exists, so their components leave it cleanly.
+    for (GScene* scene : scenes_) delete scene;
+    scenes_.clear();
+    current_scene_ = -1;
+    ClearRepaintList();
+    back_surface_ = nullptr;
+    delete device_;
+    device_ = nullptr;
+    DeleteTheme();
+}
+
+void GGame::DeleteTheme() {
+    if (theme_ && theme_deleter_) theme_deleter_(theme_);
+    theme_ = nullptr;
+    theme_deleter_ = nullptr;
+}
+
+uint32_t GGame::Now() const { return platform_ ? platform_->GetTime() : 0; }
+
+bool GGame::Init(void* instance) {
+    platform_ = CreatePlatform(this, program_name_);
+    if (platform_) platform_->Init();
+    device_ = CreateDevice(instance);
+    CreateNetwork();
+    if (device_) device_->Init();
+    DISPLAY_MODE desktop;
+    GetDesktopMode(desktop);
+    if (device_) {
+        back_surface_ = device_->NewSurface();
+        if (back_surface_) back_surface_->Allocate(desktop.width, desktop.height);
+    }
+    SetTickPeriod(static_cast<int>(kStartupTickPeriod));
+    if (platform_) RANDOM_STATE = platform_->GetTime();
+    CheckFirstRun(platform_);
+    return true;
+}
+
+void GGame::GetDesktopMode(DISPLAY_MODE& mode) {
+    mode = device_ ? device_->GetRecordedDesktopMode() : DISPLAY_MODE{};
+}
+
+void GGame::SetTickPeriod(int ms) {
+    if (!platform_) {
+        timer_.period = static_cast<uint32_t>(ms);
+        return;
+    }
+    if (timer_.id != 0) {
+        platform_->StopTimer(timer_);
+        timer_ = TIMER_DATA{};
+    }
+    timer_.period = static_cast<uint32_t>(ms);
+    platform_->StartTimer(timer_);
+}
+
+void GGame::RunLoop() {
+    if (platform_) platform_->RunLoop();
+}
+
+void GGame::QuitLoop() {
+    if (platform_) platform_->QuitLoop();
+}
+
+GComponent* GGame::GetModalParent() { return GetCurrentScene(); }
+
+void GGame::AddScene(GScene* scene) {
+    if (!scene) return;
+    scenes_.push_back(scene);
+    if (current_scene_ != -1) return;
+    SwitchScene(0);
+    focus_ = scene;
+    scene->SetVisible(true);
+    scene->MarkDirty();
+}
+
+GScene* GGame::GetCurrentScene() const { return GetScene(current_scene_); }
+
+GScene* GGame::GetScene(int index) const {
+    if (index < 0 || index >= static_cast<int>(scenes_.size())) return nullptr;
+    return scenes_[index];
+}
+
+bool GGame::SwitchScene(int index) {
+    if (index < 0 || index >= static_cast<int>(scenes_.size())) return false;
+    if (index == current_scene_) return true;
+    GEventScope scope(this);
+    // Every open modal ends: one left open would take all input into the hidden scene.
+    for (int guard = 0; top_modal_ && guard < 10000; ++guard) top_modal_->EndModal();
+    if (GScene* old_scene = GetCurrentScene()) {
+        old_scene->SetVisible(false);
+        old_scene->OnLeave(index);
+    }
+    ResetInput();
+    OnRawMouseMove(0, 0);
+    GScene* scene = scenes_[index];
+    scene->SetPreviousSceneIndex(current_scene_);
+    current_scene_ = index;
+    focus_ = scene;
+    scene->Reset();
+    ClearRepaintList();
+    scene->SetVisible(true);
+    scene->OnEnter();
+    scene->MarkDirty();
+    OnMouseMove(buttons_);
+    return true;
+}
+
+void GGame::UpdateScene() {
+    if (GScene* scene = GetCurrentScene()) scene->OnFrame();
+}
+
+void GGame::Tick() {
+    GEventScope scope(this);
+    UpdateScene();
+    if (!platform_) return;
+    if (platform_->IsActive()) {
+        if (GComponent* focus = focus_) focus->HandleTick(platform_->GetTime());
+        TickKeyRepeat();
+        Repaint();
+    } else if (!platform_->IsMinimised()) {
+        platform_->Minimise();
+    }
+}
+
+void GGame::Repaint() {
+    if (!platform_ || !platform_->IsActive()) return;
+    PaintDirtyComponents();
+    ChooseCursorImage();
+    PresentFrame();
+}
+
+void GGame::ChooseCursorImage() {
+    GComponent* c = capture_;
+    int part = capture_part_;
+    if (!c) {
+        c = hover_;
+        part = hover_part_;
+    }
+    if (!c) return;
+    int sx = 0;
+    int sy = 0;
+    c->GetScreenPosition(sx, sy);
+    int x = mouse_x_ - sx;
+    int y = mouse_y_ - sy;
+    if (part >= HIT_CLIENT) {
+        int cx = 0;
+        int cy = 0;
+        c->GetClientOffset(cx, cy);
+        x -= cx;
+        y -= cy;
+    }
+    if (part >= HIT_CONTENT) {
+        int ox = 0;
+        int oy = 0;
+        c->GetContentOffset(ox, oy);
+        x -= ox;
+        y -= oy;
+    }
+    if (part <= HIT_FRAME) {
+        cursor_image_ = c->GetCursorFrame(buttons_, x, y);
+    } else if (part == HIT_CLIENT) {
+        cursor_image_ = c->GetCursorClient(buttons_, x, y);
+    } else {
+        cursor_image_ = c->GetCursor(buttons_, x, y);
+    }
+}
+
+void GGame::PresentFrame() {
+    if (!back_surface_) return;
+    back_surface_->SetDirty(true);
+    if (show_fps_) {
+        frame_rate_.CountFrame(Now());
+        char text[32];
+        std::snprintf(text, sizeof text, "FPS: %d  ", frame_rate_.GetFigure());
+        DrawText(text, fps_font_, kFpsX, back_surface_, kFpsY, 0xFFFFFF, 0);
+    }
+    if (!back_surface_->IsDirty() || !device_) return;
+    if (device_->IsDeviceLost()) device_->Init();
+    FRAME_LOCK lock;
+    if (!device_->LockFrame(lock) || !lock.pixels) return;
+
+    const int width = std::min(lock.width, back_surface_->GetWidth());
+    const int height = std::min(lock.height, back_surface_->GetHeight());
+    if (lock.pitch < 4 * device_->GetWidth()) {
+        if (width == back_surface_->GetWidth() && height == back_surface_->GetHeight()) {
+            back_surface_->CopyToBuffer(lock.pixels, lock.pitch);
+        } else if (const uint16_t* source = back_surface_->GetPixels()) {
+            // Sizes that disagree (between a lost device and the next resize): the common part.
+            for (int row = 0; row < height; ++row) {
+                std::memcpy(reinterpret_cast<uint8_t*>(lock.pixels) + size_t(row) * lock.pitch,
+                            source + size_t(row) * back_surface_->GetWidth(),
+                            size_t(width) * sizeof(uint16_t));
+            }
+        }
+    } else {
+        back_surface_->CopyToBuffer32(lock.pixels, lock.pitch);
+    }
+
+    if (cursor_shown_) {
+        if (!cursor_image_) cursor_image_ = GetDefaultCursor();
+        if (cursor_image_ && cursor_image_->surface) {
+            SURFACE_LOCK view;
+            view.pixels = lock.pixels;
+            view.pitch = lock.pitch;
+            back_surface_->SetLock(view);
+            back_surface_->SetClipRect(0, 0, width, height);
+            back_surface_->SetOrigin(0, 0);
+            back_surface_->Blit(cursor_image_->surface, mouse_x_, mouse_y_, 0, 0, 0, 0, true);
+            back_surface_->DropLock();
+            back_surface_->SetClipRect(0, 0, back_surface_->GetWidth(),
+                                       back_surface_->GetHeight());
+        }
+    }
+    back_surface_->SetDirty(false);
+    device_->UnlockFrame();
+    device_->Present();
+}
+
+void GGame::DrawImageAtMouse(IMAGE_HOTSPOT* image) {
+    if (!image || !image->surface || !back_surface_) return;
+    back_surface_->Blit(image->surface, mouse_x_ - image->hot_x, mouse_y_ - image->hot_y, 0, 0,
+                        0, 0, true);
+}
+
+void GGame::OnResize(int width, int height) {
+    if (back_surface_) back_surface_->Allocate(width, height);
+    for (GScene* scene : scenes_) scene->SetSize(width, height);
+    if (GScene* scene = GetCurrentScene()) scene->MarkDirty();
+}
+
+void GGame::OnActivate(int active, int minimised) {
+    GEventScope scope(this);
+    if (active) {
+        if (device_) device_->RestoreGameMode();
+        OnRawMouseMove(0, 0);
+        if (GScene* scene = GetCurrentScene()) scene->MarkDirty();
+    } else if (!minimised) {
+        ResetInput();
+        if (device_) device_->SwitchToDesktopMode();
+        if (platform_) platform_->Minimise();
+    }
+    OnActivateHook(active != 0, minimised != 0);
+}
+
+CMagicString GGame::TakeScreenshot() {
+    if (!platform_ || !back_surface_) return CMagicString();
+    const char* folder = platform_->GetUserFolder();
+    if (!folder || !*folder) return CMagicString();
+    // A new user's folder may not be there yet; the picture would be lost silently.
+    CreateFolderPath(folder);
+    for (uint32_t n = 0; n < kScreenshotLimit; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%08u.tga", n);
+        const CMagicString path = CMagicString(folder) + CMagicString(name);
+        const std::string os_path = platform_->GetOsPath(path.c_str());
+        if (std::FILE* file = std::fopen(os_path.c_str(), "rb")) {
+            std::fclose(file);
+            continue;
+        }
+        back_surface_->SaveTga(os_path.c_str());
+        return path;
+    }
+    return CMagicString();
+}
+
+int GGame::LoadFont(const char* name) {
+    if (!platform_ || !device_ || !name) return -1;
+    const CMagicString base(name);
+    FILE_DATA picture;
+    FILE_DATA description;
+    if (!platform_->ReadWholeFile((base + CMagicString(".tga")).c_str(), picture)) return -1;
+    if (!platform_->ReadWholeFile((base + CMagicString(".txt")).c_str(), description)) return -1;
+    return device_->AddFont(picture.data, static_cast<size_t>(picture.length),
+                            reinterpret_cast<const char*>(description.data),
+                            static_cast<size_t>(description.length));
+}

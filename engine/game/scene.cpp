@@ -1,0 +1,7 @@
+#include "engine/game/scene.h"
+
+#include "engine/device/device.h"
+
+GScene::GScene() {
+    if (CurrentDevice) SetSize(CurrentDevice->GetWidth(), CurrentDevice->GetHeight());
+}

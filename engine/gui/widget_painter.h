@@ -1,0 +1,111 @@
+#pragma once
+// The painter operations the widgets ask for beyond the frame and size questions of
+// GThemeComponent: colours, fonts, border and caption bar, scroll bars, content drawing and the
+// rectangles of list items. The theme's painters (engine/theme) implement them; the bodies here
+// are what a painter without theme answers. Widgets reach their painter through GetWidgetPainter
+// and take it, when they are made, from the current painter source (the game object's theme).
+#include "engine/gui/theme_component.h"
+
+class GComponent;
+class GItem;
+
+class GWidgetPainter : public GThemeComponent {
+public:
+    // Drawn at the client origin after the margins; false keeps the content from being painted.
+    virtual bool PaintDecoration(GComponent*) { return true; }
+    // Drawn at the content origin after the background.
+    virtual void PaintContent(GComponent*) {}
+    // The bars of a GScroller, at its client origin.
+    virtual void PaintScrollBars(GComponent*) {}
+    virtual int GetScrollBarSize() { return 18; }
+    // Visible, enabled and inside the component's rectangle (parent content coordinates).
+    virtual bool IsInside(GComponent* component, int x, int y);
+
+    virtual int GetBorderWidth(GComponent*) { return 0; }
+    virtual int GetBorderColor(GComponent*) { return 0xFFFFFF; }
+    virtual void PaintBorder(GComponent*) {}
+    virtual int GetCaptionHeight(GComponent*) { return 0; }
+    virtual void PaintCaption(GComponent*) {}
+
+    // Colours are 0xRRGGBB; fonts are indexes of the device's font list.
+    virtual int GetBackgroundColor(GComponent*) { return 0x000000; }
+    virtual int GetTextColor(GComponent*) { return 0xFFFFFF; }
+    virtual int GetSelectedTextColor(GComponent*) { return 0x000000; }
+    virtual int GetSelectionColor(GComponent*) { return 0xFFFFFF; }
+    virtual int GetFont(GComponent*) { return 0; }
+    virtual int GetFrameFillColor(GComponent*) { return 0x000000; }
+    virtual int GetCaptionTextColor(GComponent*) { return 0xFFFFFF; }
+    virtual int GetCaptionFont(GComponent*) { return 0; }
+
+    // Item rectangles in the item's own coordinates; false when the item has no such part.
+    virtual bool GetItemTextRect(GItem*, G_RECT&) { return false; }
+    virtual bool GetItemImageRect(GItem*, G_RECT&) { return false; }
+    virtual bool GetItemButtonRect(GItem*, G_RECT&) { return false; }
+    virtual void GetItemPadding(GItem*, G_RECT& padding) { padding = G_RECT{}; }
+    // The combo box's drop button in its client area; false for every other painter.
+    virtual bool GetDropButtonRect(GComponent*, G_RECT&) { return false; }
+    // True: the selection is filled over the whole row; false: over the text only.
+    virtual bool HighlightsFullRow() { return true; }
+    virtual int GetSeparatorHeight() { return 1; }
+};
+
+// What the edit and combo-box painters read of an edit field besides its caption (the edit
+// field implements it): the text scrolled out at the left, the selection as first and last
+// index (false without one), and the caret.
+class GEditState {
+public:
+    virtual int GetTextScrollOffset() = 0;
+    virtual bool GetSelectionRange(int& first, int& last) = 0;
+    virtual bool IsCaretShown() = 0;
+    virtual int GetCaretX() = 0;
+
+protected:
+    ~GEditState() = default;
+};
+
+// What the grid painter reads of a table for its column captions (the table implements it).
+class GTableColumns {
+public:
+    // -1 or 0: no columns.
+    virtual int GetColumnCount() = 0;
+    virtual const char* GetColumnCaption(int column) = 0;
+    virtual int GetColumnWidth(int column) = 0;
+
+protected:
+    ~GTableColumns() = default;
+};
+
+// The component's painter when it is a widget painter, else null.
+GWidgetPainter* GetWidgetPainter(const GComponent* component);
+
+// The painters a theme makes, one per kind of widget.
+enum PAINTER_KIND {
+    PAINTER_BUTTON,
+    PAINTER_LIST_BOX,
+    PAINTER_COMBO_BOX,
+    PAINTER_STATIC,
+    PAINTER_MENU,
+    PAINTER_EDIT,
+    PAINTER_TREE,
+    PAINTER_PICTURE,
+    PAINTER_GRID,
+    PAINTER_DIALOG,
+    PAINTER_KIND_COUNT
+};
+
+// Where widgets take their painters from: the game object's theme, which sets
+// CurrentPainterSource while it exists (the toolkit cannot see the theme's layer).
+class GPainterSource {
+public:
+    virtual GWidgetPainter* GetPainter(int kind) = 0;
+
+protected:
+    ~GPainterSource() = default;
+};
+extern GPainterSource* CurrentPainterSource;
+
+// The current source's painter of that kind; null without source.
+GWidgetPainter* GetThemePainter(int kind);
+
+// The surface components paint into (the current host's); null when there is none.
+GSurface* GetPaintSurface();

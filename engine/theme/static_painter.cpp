@@ -1,0 +1,23 @@
+#include "engine/theme/static_painter.h"
+
+#include "engine/gui/static_text.h"
+#include "engine/surface/text_draw.h"
+
+void GThemeStaticWindows::PaintContent(GComponent* component) {
+    GStatic* text = dynamic_cast<GStatic*>(component);
+    GSurface* surface = GetPaintSurface();
+    if (!text || !surface) return;
+    const bool enabled = text->IsEnabled();
+    for (int i = 0; i < text->GetRunCount(); ++i) {
+        const TEXT_RUN& run = text->GetRun(i);
+        DrawText(run.text.c_str(), run.font, run.x - text->GetHPosition(), surface,
+                 run.y - text->GetVPosition(), enabled ? run.colour : 0x838383, COLOR_DEFAULT);
+    }
+}
+
+int GThemeStaticWindows::GetBackgroundColor(GComponent* component) {
+    GComponent* parent = component ? component->GetParent() : nullptr;
+    if (!parent) return 0xFFFFFF;
+    GWidgetPainter* painter = GetWidgetPainter(parent);
+    return painter ? painter->GetBackgroundColor(parent) : 0xFFFFFF;
+}

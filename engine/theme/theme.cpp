@@ -1,0 +1,142 @@
+#include "engine/theme/theme.h"
+
+#include <cstring>
+
+#include "engine/device/device.h"
+#include "engine/gui/component.h"
+#include "engine/platform/platform.h"
+#include "engine/surface/surface_kl.h"
+
+GTheme* CurrentTheme = nullptr;
+
+int GetThemeFont() { return CurrentTheme ? CurrentTheme->GetFont(nullptr) : 0; }
+
+int GetThemeCaptionFont() { return CurrentTheme ? CurrentTheme->GetCaptionFont(nullptr) : 0; }
+
+GTheme::GTheme(GPlatform* platform, GDevice* device)
+    : platform_(platform), device_(device), previous_theme_(CurrentTheme), previous_source_(CurrentPainterSource) {
+    CurrentTheme = this;
+    CurrentPainterSource = this;
+}
+
+GTheme::~GTheme() {
+    // Widgets made after the theme is gone must not reach its painters.
+    if (CurrentPainterSource == this) CurrentPainterSource = previous_source_;
+    if (CurrentTheme == this) CurrentTheme = previous_theme_;
+}
+
+void GTheme::LoadFonts() {
+    if (const char* name = GetFontName()) text_font_ = LoadFont(name);
+    if (const char* name = GetCaptionFontName()) caption_font_ = LoadFont(name);
+}
+
+void GTheme::FillRect(GComponent* component, const G_RECT& rect) {
+    GSurface* surface = GetPaintSurface();
+    if (!surface) return;
+    GWidgetPainter* painter = PainterOf(component);
+    const int colour = painter ? painter->GetBackgroundColor(component) : GetBackgroundColor(component);
+    surface->FillRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, colour);
+}
+
+void GTheme::FillBackground(GComponent* component) {
+    if (!component) return;
+    G_RECT content;
+    component->GetContentRect(content);
+    FillRect(component, G_RECT{0, 0, content.right - content.left, content.bottom - content.top});
+}
+
+void GTheme::GetFrameSize(GComponent* component, G_RECT& frame) {
+    GWidgetPainter* painter = PainterOf(component);
+    const int border = painter ? painter->GetBorderWidth(component) : GetBorderWidth(component);
+    frame = G_RECT{border, border, border, border};
+    if (component && (component->GetStyle() & STYLE_CAPTION)) {
+        frame.top = painter ? painter->GetCaptionHeight(component) : GetCaptionHeight(component);
+    }
+}
+
+int GTheme::GetBorderWidth(GComponent* component) {
+    const uint32_t style = component ? component->GetStyle() : 0;
+    if (!(style & STYLE_BORDER)) return 0;
+    return (style & STYLE_CAPTION) ? 5 : 1;
+}
+
+GWidgetPainter* GTheme::GetPainter(int kind) {
+    if (kind < 0 || kind >= PAINTER_KIND_COUNT) return nullptr;
+    return painters_[kind].get();
+}
+
+void GTheme::SetPainter(int kind, GWidgetPainter* painter) { painters_[kind].reset(painter); }
+
+const CMagicString& GTheme::GetFolder() {
+    if (folder_.IsEmpty()) {
+        const char* program = platform_ ? platform_->GetProgramFolder() : nullptr;
+        folder_ = CMagicString(program ? program : "") + folder_name_ + '/';
+    }
+    return folder_;
+}
+
+int GTheme::LoadFont(const char* name) {
+    if (!name) return -1;
+    for (const THEME_CACHE_ENTRY& entry : font_cache_) {
+        if (std::strcmp(entry.name.c_str(), name) == 0) return entry.font;
+    }
+    int font = -1;
+    if (platform_ && device_) {
+        const CMagicString path = GetFolder() + CMagicString(name);
+        FILE_DATA picture;
+        FILE_DATA table;
+        if (platform_->ReadWholeFile((path + CMagicString(".tga")).c_str(), picture) &&
+            platform_->ReadWholeFile((path + CMagicString(".txt")).c_str(), table)) {
+            font = device_->AddFont(picture.data, static_cast<size_t>(picture.length),
+                                    reinterpret_cast<const char*>(table.data),
+                                    static_cast<size_t>(table.length));
+        }
+    }
+    THEME_CACHE_ENTRY entry;
+    entry.name = name;
+    entry.font = font;
+    font_cache_.push_back(std::move(entry));
+    return font;
+}
+
+GSurface* GTheme::NewSurface(int width, int height) {
+    GSurface* surface = nullptr;
+    if (device_) {
+        surface = device_->NewSurface();
+    } else if (CurrentSurfaceProvider) {
+        surface = CurrentSurfaceProvider->NewSurface();
+    } else {
+        own_surfaces_.push_back(std::make_unique<GSurfaceKL>());
+        surface = own_surfaces_.back().get();
+    }
+    if (surface && width > 0 && height > 0) surface->Allocate(width, height);
+    return surface;
+}
+
+IMAGE_HOTSPOT* GTheme::LoadImage(const char* name) {
+    if (!name) return nullptr;
+    for (const THEME_CACHE_ENTRY& entry : image_cache_) {
+        if (std::strcmp(entry.name.c_str(), name) == 0) return entry.image;
+    }
+    GSurface* surface = NewSurface(0, 0);
+    if (!surface) return nullptr;
+    if (platform_) {
+        FILE_DATA file;
+        const CMagicString path = GetFolder() + CMagicString(name);
+        if (platform_->ReadWholeFile(path.c_str(), file)) {
+            surface->LoadImage(file.data, static_cast<size_t>(file.length));
+        }
+    }
+    IMAGE_HOTSPOT* image = nullptr;
+    if (device_) {
+        image = device_->AddCursor(surface);
+    } else {
+        own_images_.push_back(std::make_unique<IMAGE_HOTSPOT>(IMAGE_HOTSPOT{surface, 0, 0}));
+        image = own_images_.back().get();
+    }
+    THEME_CACHE_ENTRY entry;
+    entry.name = name;
+    entry.image = image;
+    image_cache_.push_back(std::move(entry));
+    return image;
+}
