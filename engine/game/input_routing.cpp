@@ -442,8 +442,10 @@ void GGame::TickKeyRepeat() {
         key_table_[key] = 0;
         PressKey(key, repeat_count_, true);
         // A handler that reset the input (a scene switch) must not get the key back down.
+        // The button bits stay clear, so that a repeated mouse button (the scroller's held
+        // arrow) is pressed again by the next repeat instead of being taken for held.
         if (repeat_key_ == key) {
-            buttons_ = saved_buttons;
+            buttons_ = saved_buttons & ~kButtonBits;
             key_table_[key] = 1;
         }
         return;

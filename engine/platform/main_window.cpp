@@ -73,6 +73,25 @@ void SendText(GPlatformClient& game, std::string_view utf8) {
     }
 }
 
+constexpr int kKeyNotDown = -2;
+
+// The key number each held key was pressed as (-1 for a key without one); kKeyNotDown for keys
+// that are up or whose press the game did not see.
+int* PressedKeyNumbers() {
+    static int numbers[SDL_NUM_SCANCODES] = {};
+    static bool filled = false;
+    if (!filled) {
+        for (int& number : numbers) number = kKeyNotDown;
+        filled = true;
+    }
+    return numbers;
+}
+
+void ForgetPressedKeys() {
+    int* numbers = PressedKeyNumbers();
+    for (int i = 0; i < SDL_NUM_SCANCODES; ++i) numbers[i] = kKeyNotDown;
+}
+
 void HandleWindowEvent(GPlatformClient& game, const SDL_WindowEvent& event) {
     switch (event.event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED: game.OnActivate(1, IsMainWindowMinimised() ? 1 : 0); break;
@@ -111,11 +130,18 @@ int CreateMainWindow() {
     if (!MainWindowHandle) return 0;
     SDL_RaiseWindow(MainWindowHandle);
     SDL_StartTextInput();
+    // The game draws its own cursor from relative motion, as from raw input: the system pointer
+    // must neither stop at a screen edge before the game's cursor does nor leave the window
+    // (onto another monitor, where a click would take the focus away). Drivers without a
+    // relative mode (dummy, offscreen) refuse it; motion then comes from the pointer.
+    SDL_SetRelativeMouseMode(SDL_TRUE);
     return 1;
 }
 
 void DestroyMainWindow() {
     if (!MainWindowHandle) return;
+    SDL_SetRelativeMouseMode(SDL_FALSE);
+    ForgetPressedKeys();
     SDL_DestroyWindow(MainWindowHandle);
     MainWindowHandle = nullptr;
 }
@@ -157,7 +183,20 @@ void HandleWindowMessage(GPlatformClient& game, const SDL_Event& event) {
     switch (event.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
-            const int key = ScancodeToKeyNumber(event.key.keysym.scancode, (event.key.keysym.mod & KMOD_NUM) != 0);
+            const int scancode = event.key.keysym.scancode;
+            int key = ScancodeToKeyNumber(scancode, (event.key.keysym.mod & KMOD_NUM) != 0);
+            // A keypad key released after Num Lock changed would report another number and
+            // leave its own held (and repeating) for good: the release goes to the pressed one.
+            if (scancode >= 0 && scancode < SDL_NUM_SCANCODES) {
+                int& pressed = PressedKeyNumbers()[scancode];
+                if (event.type == SDL_KEYDOWN) {
+                    if (event.key.repeat == 0 || pressed == kKeyNotDown) pressed = key;
+                    key = pressed;
+                } else if (pressed != kKeyNotDown) {
+                    key = pressed;
+                    pressed = kKeyNotDown;
+                }
+            }
             if (key < 0) break;  // keys without a key number do not reach the game
             if (event.type == SDL_KEYDOWN)
                 game.OnKeyPressed(key, 0);

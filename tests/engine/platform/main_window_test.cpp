@@ -176,4 +176,25 @@ TEST_F(WindowEventsTest, TheWindowIsNamedKarvoniaAndCoversTheDesktop) {
     EXPECT_EQ(CreateMainWindow(), 1);  // one window only
 }
 
+TEST_F(WindowEventsTest, TheWindowTakesRelativeMotionWhereTheDriverOffersIt) {
+    if (SDL_SetRelativeMouseMode(SDL_TRUE) != 0) GTEST_SKIP() << "the video driver has no relative mouse mode";
+    SDL_SetRelativeMouseMode(SDL_FALSE);
+    DestroyMainWindow();
+    ASSERT_EQ(CreateMainWindow(), 1);
+    EXPECT_TRUE(SDL_GetRelativeMouseMode());
+    DestroyMainWindow();
+    EXPECT_FALSE(SDL_GetRelativeMouseMode());
+    ASSERT_EQ(CreateMainWindow(), 1);
+}
+
+TEST_F(WindowEventsTest, AKeypadKeyReleasedAfterNumLockChangedReleasesTheKeyItPressed) {
+    Send({Key(SDL_KEYDOWN, SDL_SCANCODE_KP_8), Key(SDL_KEYUP, SDL_SCANCODE_KP_8, KMOD_NUM)});
+    EXPECT_EQ(game.calls, (std::vector<std::string>{"key down 200 0", "key up 200"}));
+    // Pressed as a key without a number, its release sends nothing either.
+    game.calls.clear();
+    Send({Key(SDL_KEYDOWN, SDL_SCANCODE_KP_8, KMOD_NUM), Key(SDL_KEYUP, SDL_SCANCODE_KP_8),
+          Key(SDL_KEYDOWN, SDL_SCANCODE_KP_4), Key(SDL_KEYUP, SDL_SCANCODE_KP_4)});
+    EXPECT_EQ(game.calls, (std::vector<std::string>{"key down 203 0", "key up 203"}));
+}
+
 }  // namespace
