@@ -78,8 +78,9 @@ public:
     int AddFont(const void* picture, size_t picture_size, const char* description,
                 size_t description_size);
     // Index of an equal font already registered, else the new font's index; -1 for a missing
-    // header value, a missing table head, a missing or malformed row or a glyph rectangle that
-    // leaves the picture (nothing is kept then).
+    // header value, a missing table head, a missing or malformed row, a glyph rectangle that
+    // leaves the picture or glyphs of more than 2^24 coverage values in all (nothing is kept
+    // then).
     int RegisterFont(const FONT_PICTURE& picture, std::string_view description);
     // Height = the font's height, width = the sum of the glyph widths; both 0 for a null text
     // or a bad index. Bytes below 32 measure nothing.

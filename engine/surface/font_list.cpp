@@ -32,11 +32,21 @@ bool InsidePicture(const FONT_PICTURE& picture, int x, int y, int width, int hei
            int64_t(y) + height <= picture.height;
 }
 
+// A font of this many coverage values (64 MB of planes) is far beyond any real font; a small
+// run-length picture with a tall font height and wide rows must not make us allocate gigabytes.
+constexpr int64_t kMaxFontCells = int64_t(1) << 24;
+
 // Reads the 224 glyph rows that follow the table head into font; false on a missing or
-// malformed row or a rectangle outside the picture.
+// malformed row, a rectangle outside the picture or planes beyond kMaxFontCells. Every row is
+// checked before any plane is made.
 bool ReadGlyphRows(std::string_view text, size_t position, const FONT_PICTURE& picture,
                    BITMAP_FONT& font) {
-    for (int code = 0; code < kFontGlyphCount; ++code) {
+    struct Rect {
+        int x, y, width;
+    };
+    Rect rects[kFontGlyphCount];
+    int64_t cells = 0;
+    for (Rect& rect : rects) {
         const size_t sign = text.find('=', position);
         if (sign == std::string_view::npos) return false;
         position = sign + 1;
@@ -48,12 +58,15 @@ bool ReadGlyphRows(std::string_view text, size_t position, const FONT_PICTURE& p
         if (first == std::string_view::npos) return false;
         const size_t second = row.find(',', first + 1);
         if (second == std::string_view::npos || second + 1 >= row.size()) return false;
-        const int x = ParseNumber(row.substr(0, first));
-        const int y = ParseNumber(row.substr(first + 1, second - first - 1));
-        const int width = ParseNumber(row.substr(second + 1));
-        if (!InsidePicture(picture, x, y, width, font.height)) return false;
-        font.glyphs[code].SetPlanes(picture, x, y, width, font.height);
+        rect.x = ParseNumber(row.substr(0, first));
+        rect.y = ParseNumber(row.substr(first + 1, second - first - 1));
+        rect.width = ParseNumber(row.substr(second + 1));
+        if (!InsidePicture(picture, rect.x, rect.y, rect.width, font.height)) return false;
+        cells += int64_t(rect.width) * font.height;
+        if (cells > kMaxFontCells) return false;
     }
+    for (int code = 0; code < kFontGlyphCount; ++code)
+        font.glyphs[code].SetPlanes(picture, rects[code].x, rects[code].y, rects[code].width, font.height);
     return true;
 }
 

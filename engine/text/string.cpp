@@ -35,6 +35,8 @@ bool WriteString(kl::ByteWriter& out, const String& s) {
     return true;
 }
 
+bool String::Write(kl::ByteWriter& out) const { return WriteString(out, *this); }
+
 String& String::Assign(const String& other) {
     if (&other != this) CopyIn(other.view());
     return *this;

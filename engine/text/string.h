@@ -32,6 +32,8 @@ public:
     // Reads the file form: a 16-bit length and that many bytes. A negative length or one
     // beyond the bytes left fails the reader and leaves this string unchanged.
     bool Read(kl::ByteReader& in);
+    // Writes the file form (WriteString): lengths above 32767 do not fit, nothing is written.
+    bool Write(kl::ByteWriter& out) const;
 
     String& Assign(const String& other);
     String& Assign(const CMagicString& other);

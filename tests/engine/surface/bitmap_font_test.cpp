@@ -186,3 +186,21 @@ TEST(BitmapFontTest, AddFontDecodesThePictureAlpha) {
     EXPECT_EQ(list.AddFont(nullptr, 0, other.data(), other.size()), -1);
     EXPECT_EQ(list.GetCount(), 1);
 }
+
+TEST(BitmapFontTest, GlyphPlanesOfAbsurdSizeAreRefused) {
+    // A small run-length picture can decode this large; 224 glyphs of it would be gigabytes.
+    FONT_PICTURE picture;
+    picture.width = 1024;
+    picture.height = 1024;
+    picture.alpha.assign(size_t(picture.width) * picture.height, 255);
+    std::string huge = "Font=huge\r\nHeight=1024\r\nWeight=400\r\nItalic=0\r\nx,y,width\r\n";
+    for (int i = 0; i < 224; ++i) huge += "a=0,0,1024\r\n";
+    GFontList list;
+    EXPECT_EQ(list.RegisterFont(picture, huge), -1);
+    EXPECT_EQ(list.GetCount(), 0);
+    // A generous font of the same picture still registers.
+    std::string big = "Font=big\r\nHeight=64\r\nWeight=400\r\nItalic=0\r\nx,y,width\r\n";
+    for (int i = 0; i < 224; ++i) big += "a=0,0,64\r\n";
+    EXPECT_EQ(list.RegisterFont(picture, big), 0);
+    EXPECT_EQ(list.GetFont(0)->glyphs[100].GetCoverage(63, 63), 1.0f);
+}

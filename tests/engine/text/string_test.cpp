@@ -38,7 +38,15 @@ TEST(String, FileFormRoundTrip) {
 TEST(String, WriterRefusesLengthsBeyondTheFileForm) {
     kl::ByteWriter out;
     EXPECT_FALSE(WriteString(out, String(std::string(32768, 'x'))));
+    EXPECT_FALSE(String(std::string(32768, 'x')).Write(out));
     EXPECT_EQ(out.size(), 0u);
+}
+
+TEST(String, WriteMemberGivesTheFileForm) {
+    kl::ByteWriter out;
+    ASSERT_TRUE(String("ab").Write(out));
+    ASSERT_TRUE(String().Write(out));
+    EXPECT_EQ(out.bytes(), (std::vector<uint8_t>{2, 0, 'a', 'b', 0, 0}));
 }
 
 TEST(String, ReaderRefusesBadLengths) {
