@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_fonts.h"
 #include "engine/gui/component.h"
 #include "engine/gui/component_host.h"
 #include "engine/gui/theme_component.h"
@@ -79,25 +80,8 @@ private:
     int font_;
 };
 
-// 224 glyphs 8 x 16 with soft edges, so that text is blended as real fonts are.
-int RegisterBenchFont(GFontList& fonts) {
-    FONT_PICTURE picture;
-    picture.width = 8;
-    picture.height = 16;
-    picture.alpha.resize(8 * 16);
-    for (int x = 0; x < 8; ++x) {
-        for (int y = 0; y < 16; ++y) {
-            const bool edge = x == 0 || x == 7 || y < 3 || y > 12;
-            picture.alpha[size_t(x) * 16 + y] = edge ? 0 : (x + y) % 3 == 0 ? 128 : 255;
-        }
-    }
-    std::string description = "Font=bench\r\nHeight=16\r\nWeight=400\r\nItalic=0\r\nx,y,width\r\n";
-    for (int i = 0; i < kFontGlyphCount; ++i) description += "x=0,0,8\r\n";
-    return fonts.RegisterFont(picture, description);
-}
-
 struct Dialog {
-    Dialog() : font(RegisterBenchFont(fonts)), painter(font) {
+    Dialog() : font(kl::bench::RegisterBenchFont(fonts)), painter(font) {
         CurrentFontList = &fonts;
         root.SetPainter(&painter);
         root.Create(nullptr, STYLE_VISIBLE | STYLE_BORDER | STYLE_CAPTION, 0, 0, kWidth, kHeight,
