@@ -4,12 +4,10 @@
 
 #include "engine/gui/button.h"
 #include "engine/gui/component_host.h"
+#include "engine/gui/key_numbers.h"
 #include "engine/gui/tree.h"
 
 namespace {
-
-constexpr int kKeyEscape = 1;
-constexpr int kKeyEnter = 28;
 
 int ScreenHeight() {
     GSurface* screen = GetPaintSurface();

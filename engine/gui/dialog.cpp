@@ -2,14 +2,13 @@
 
 #include "engine/gui/button.h"
 #include "engine/gui/component_host.h"
+#include "engine/gui/key_numbers.h"
 #include "engine/gui/widget_painter.h"
 #include "engine/platform/platform.h"
 #include "engine/surface/surface_kl.h"
 
 namespace {
 
-constexpr int kKeyEscape = 1;
-constexpr int kKeyEnter = 28;
 constexpr int kGuard = 10000;
 
 void ReleaseSurface(GSurface* surface) {

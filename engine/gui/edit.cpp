@@ -4,18 +4,11 @@
 
 #include "engine/gui/button.h"
 #include "engine/gui/component_host.h"
+#include "engine/gui/key_numbers.h"
 #include "engine/surface/bitmap_font.h"
 
 namespace {
 
-constexpr int kKeyBackspace = 14;
-constexpr int kKeyEnter = 28;
-constexpr int kKeyA = 30;
-constexpr int kKeyHome = 199;
-constexpr int kKeyLeft = 203;
-constexpr int kKeyRight = 205;
-constexpr int kKeyEnd = 207;
-constexpr int kKeyDelete = 211;
 constexpr int kBitLeftButton = 0x1;
 constexpr int kBitCtrl = 0x10;
 constexpr int kBitShift = 0x20;

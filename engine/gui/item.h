@@ -67,6 +67,9 @@ public:
         height_ = height;
     }
     bool GetEnabledFlag() const { return enabled_ != 0; }
+    // An integer of the caller's kept beside the image index (0 until set).
+    int GetValue() const { return spare_; }
+    void SetValue(int value) { spare_ = value; }
     // A block allocated with malloc by whoever uses it; freed (with free) by the item.
     void* GetData() const { return data_; }
     void SetData(void* block);

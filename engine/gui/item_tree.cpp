@@ -78,23 +78,18 @@ void GItemTree::Collapse(GItemTree* item) {
     if (!item || !item->IsExpanded()) return;
     GListBase* list = item->owner_;
     GTree* tree = dynamic_cast<GTree*>(list);
-    RemoveDescendants(item, list, tree != nullptr);
+    RemoveDescendants(item, list);
     if (tree) GTree::UpdateWidestWidth(tree);
 }
 
-void GItemTree::RemoveDescendants(GItemTree* item, GListBase* list, bool keep_widest) {
+void GItemTree::RemoveDescendants(GItemTree* item, GListBase* list) {
     if (!item->IsExpanded()) return;
     // Last child first: nothing of the subtree is left behind a removed item to move up.
     for (auto it = item->children_.rbegin(); it != item->children_.rend(); ++it) {
         GItemTree* child = *it;
         if (!child->IsInList() || child->owner_ != list) continue;
-        RemoveDescendants(child, list, keep_widest);
-        // The list looks for a new widest width whenever a widest item leaves; a collapse
-        // takes out a whole run, so its caller computes the width once afterwards.
-        const int width = child->width_;
-        if (keep_widest) child->width_ = 0;
+        RemoveDescendants(child, list);
         GListBase::RemoveItem(list, child);
-        child->width_ = width;
         // A removed item keeps its tree as owner while its parent holds it (the painter's
         // rectangles depend on the tree).
         child->owner_ = list;

@@ -2,9 +2,6 @@
 // GItemTree: a text item with child items. An item's children are owned by it and stand in the
 // list's chain only while it is expanded: directly behind it, each followed by its own visible
 // descendants. A collapsed item's children are held by the item alone.
-//
-// The item also carries an integer value of its caller's (beside its image index), kept in the
-// item's spare word.
 #include <vector>
 
 #include "engine/gui/item.h"
@@ -46,8 +43,6 @@ public:
     // nearest remaining ancestor.
     static void Collapse(GItemTree* item);
 
-    int GetValue() const { return spare_; }
-    void SetValue(int value) { spare_ = value; }
     int GetChildCount() const { return static_cast<int>(children_.size()); }
     GItemTree* GetChild(int index) const { return children_[static_cast<size_t>(index)]; }
     GItemTree* GetParentItem() const { return parent_; }
@@ -58,9 +53,8 @@ public:
     bool IsInList() const;
 
 protected:
-    // Takes the visible descendants out of the list; with keep_widest the list's widest width
-    // is left for the caller to compute.
-    static void RemoveDescendants(GItemTree* item, GListBase* list, bool keep_widest);
+    // Takes the visible descendants out of the list.
+    static void RemoveDescendants(GItemTree* item, GListBase* list);
     void Select();
     // Within the left-right range of the image (when it has one) or of the text.
     bool OnImageOrText(int x);

@@ -7,7 +7,7 @@
 #include "engine/gui/component_host.h"
 #include "engine/gui/mouse_point.h"
 
-GListBase::~GListBase() { DeleteAllItems(); }
+GListBase::~GListBase() { DeleteItems(); }
 
 void GListBase::ReleaseAllItems() {
     for (GItem* item = first_; item;) {
@@ -24,11 +24,18 @@ void GListBase::ReleaseAllItems() {
     view_anchor_ = nullptr;
     item_count_ = 0;
     total_height_ = 0;
-    widest_width_ = 0;
+    SetWidestWidth(0);
     layout_needed_ = 1;
 }
 
 void GListBase::DeleteAllItems() {
+    DeleteItems();
+    h_position_ = 0;
+    v_position_ = 0;
+    MarkDirty();
+}
+
+void GListBase::DeleteItems() {
     // Items owned by a parent item are deleted by that parent; the chain is taken apart first so
     // that no destructor follows a link.
     std::vector<GItem*> roots;
@@ -46,7 +53,7 @@ void GListBase::ForgetItem(GItem* item) {
         last_ = nullptr;
         item_count_ = 0;
         total_height_ = 0;
-        widest_width_ = 0;
+        SetWidestWidth(0);
         layout_needed_ = 1;
     }
     if (item == last_) last_ = nullptr;
@@ -103,16 +110,22 @@ void GListBase::RemoveItem(GListBase* list, GItem* item) {
         list->selected_ = selection;
         list->OnSelect(selection);
     }
-    if (item->width_ == list->widest_width_) {
-        int widest = 0;
-        for (GItem* i = list->first_; i; i = i->next_) widest = std::max(widest, i->width_);
-        list->widest_width_ = widest;
-    }
+    if (item->width_ == list->widest_width_) list->widest_stale_ = 1;
     item->previous_ = nullptr;
     item->next_ = nullptr;
     // A removed item no longer tells the list when it goes away.
     item->owner_ = nullptr;
     if (CurrentComponentHost) list->MarkDirty();
+}
+
+int GListBase::GetWidestWidth() const {
+    if (widest_stale_) {
+        int widest = 0;
+        for (GItem* i = first_; i; i = i->next_) widest = std::max(widest, i->width_);
+        widest_width_ = widest;
+        widest_stale_ = 0;
+    }
+    return widest_width_;
 }
 
 void GListBase::PaintContent() { PaintContentByPainter(this); }

@@ -26,7 +26,7 @@ public:
     // The painter draws the visible items.
     void PaintContent() override;
     void GetContentSize(int& width, int& height) override {
-        width = widest_width_;
+        width = GetWidestWidth();
         height = total_height_;
     }
 
@@ -42,8 +42,9 @@ public:
     // Unlinks the item without deleting it; a removed selection moves to the item's parent, else
     // its next, else its previous item, and is reported.
     static void RemoveItem(GListBase* list, GItem* item);
-    // Unlinks and deletes every item.
-    void DeleteAllItems();
+    // Unlinks and deletes every item; selection and both scroll positions start afresh and the
+    // list is marked dirty.
+    virtual void DeleteAllItems();
     // Unlinks every item without deleting it (they belong to someone else, as the items of a
     // combo box's drop-down list do); the items are left without owner.
     void ReleaseAllItems();
@@ -59,16 +60,27 @@ public:
     void SetSelection(GItem* item) { selected_ = item; }
     int GetItemCount() const { return item_count_; }
     int GetTotalHeight() const { return total_height_; }
-    int GetWidestWidth() const { return widest_width_; }
+    int GetWidestWidth() const;
     void SetImageList(GImageList* images) { image_list_ = images; }
 
 protected:
     GItem* FindItemAt(int& x, int& y);
     void ForgetItem(GItem* item);
+    // Without touching the component: the destructor runs it too.
+    void DeleteItems();
+
+    // Stores an exact widest width.
+    void SetWidestWidth(int width) {
+        widest_width_ = width;
+        widest_stale_ = 0;
+    }
 
     GItem* first_ = nullptr;
     GItem* selected_ = nullptr;
-    int widest_width_ = 0;
+    // Kept up by insertions; when a widest item leaves, it is only looked for again once it is
+    // asked for, so taking out a run of items scans the chain once.
+    mutable int widest_width_ = 0;
+    mutable uint8_t widest_stale_ = 0;
     int total_height_ = 0;
     GItem* cursor_ = nullptr;
     int cursor_limit_ = 0;

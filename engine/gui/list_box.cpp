@@ -1,15 +1,7 @@
 #include "engine/gui/list_box.h"
 
+#include "engine/gui/key_numbers.h"
 #include "engine/gui/widget_painter.h"
-
-namespace {
-
-constexpr int kKeyHome = 199;
-constexpr int kKeyUp = 200;
-constexpr int kKeyEnd = 207;
-constexpr int kKeyDown = 208;
-
-}  // namespace
 
 GListBox::GListBox() { painter_ = GetThemePainter(PAINTER_LIST_BOX); }
 

@@ -4,12 +4,11 @@
 #include <climits>
 
 #include "engine/gui/component_host.h"
+#include "engine/gui/key_numbers.h"
 #include "engine/gui/widget_painter.h"
 
 namespace {
 
-constexpr int kKeyEscape = 1;
-constexpr int kKeyEnter = 28;
 constexpr int kPopupIdentifier = -3;
 
 // The picture the menus are shown in; without one nothing is too close to an edge.
@@ -235,7 +234,7 @@ void GMenu::FitToItems(GMenu* menu) {
     for (GItem* item = menu->first_; item; item = item->GetNextSibling()) {
         item->SetSize(widest, item->GetHeight());
     }
-    menu->widest_width_ = widest;
+    menu->SetWidestWidth(widest);
     menu->SetLayoutNeeded();
     menu->MarkDirty();
 }

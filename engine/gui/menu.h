@@ -75,7 +75,7 @@ public:
     // the submenu leaves its parent menu and is released.
     static void CloseSubmenus(GMenu* submenu);
     // Every item deleted (after the submenu is closed); a submenu only lets its items go.
-    void DeleteAllItems();
+    void DeleteAllItems() override;
 
     GMenu* GetOpenSubmenu() const;
     // Null for a root menu.

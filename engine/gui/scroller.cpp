@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/gui/component_host.h"
+#include "engine/gui/key_numbers.h"
 #include "engine/gui/mouse_point.h"
 #include "engine/gui/widget_painter.h"
 
@@ -239,7 +240,7 @@ void GScroller::HandleLeftDownClient(int, int x, int y) {
             if (pressed_part_ == BAR_UP_ARROW) v_position_ = Clamp(v_position_ - GetVScrollStep(), v_maximum_);
             if (pressed_part_ == BAR_DOWN_ARROW) v_position_ = Clamp(v_position_ + GetVScrollStep(), v_maximum_);
             MarkDirty();
-            if (CurrentKeyRepeatSource) CurrentKeyRepeatSource->StartKeyRepeat(KEY_LEFT_BUTTON);
+            if (CurrentKeyRepeatSource) CurrentKeyRepeatSource->StartKeyRepeat(GPlatformClient::kKeyLeftButton);
             break;
         }
         case BAR_H_THUMB:

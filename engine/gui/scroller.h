@@ -32,9 +32,6 @@ protected:
 };
 extern GKeyRepeatSource* CurrentKeyRepeatSource;
 
-// Key number of the left mouse button.
-constexpr int KEY_LEFT_BUTTON = 238;
-
 class GScroller : public GComponent {
 public:
     GScroller() = default;

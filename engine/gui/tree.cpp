@@ -3,14 +3,8 @@
 #include <algorithm>
 
 #include "engine/gui/component_host.h"
+#include "engine/gui/key_numbers.h"
 #include "engine/gui/widget_painter.h"
-
-namespace {
-
-constexpr int kKeyLeft = 203;
-constexpr int kKeyRight = 205;
-
-}  // namespace
 
 GTree::GTree() { painter_ = GetThemePainter(PAINTER_TREE); }
 
@@ -70,10 +64,13 @@ void GTree::FitItemWidth(GTree* tree, GItemTree* item) {
     painter->GetItemPadding(item, padding);
     const int width = text.right + padding.right;
     if (width == item->GetWidth()) return;
+    const bool in_list = item->IsInList();
+    // The list keeps the widest width as a running maximum; a narrower item leaves it. A widest
+    // width still to be looked for is taken with the item's old width.
+    const int widest = in_list ? std::max(tree->GetWidestWidth(), width) : 0;
     item->SetSize(width, item->GetHeight());
-    if (item->IsInList()) {
-        // The list keeps the widest width as a running maximum; a narrower item leaves it.
-        tree->widest_width_ = std::max(tree->widest_width_, width);
+    if (in_list) {
+        tree->SetWidestWidth(widest);
         tree->SetLayoutNeeded();
         tree->MarkDirty();
     }
@@ -83,17 +80,11 @@ void GTree::UpdateWidestWidth(GTree* tree) {
     if (!tree) return;
     int widest = 0;
     for (GItem* item = tree->first_; item; item = item->GetNext()) widest = std::max(widest, item->GetWidth());
-    if (widest == tree->widest_width_) return;
-    tree->widest_width_ = widest;
+    const int before = tree->widest_width_;
+    tree->SetWidestWidth(widest);
+    if (widest == before) return;
     tree->SetLayoutNeeded();
     tree->MarkDirty();
-}
-
-void GTree::DeleteAllItems() {
-    GListBase::DeleteAllItems();
-    h_position_ = 0;
-    v_position_ = 0;
-    MarkDirty();
 }
 
 namespace {

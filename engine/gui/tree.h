@@ -26,8 +26,6 @@ public:
     static void FitItemWidth(GTree* tree, GItemTree* item);
     // The widest width computed again over the items in the list.
     static void UpdateWidestWidth(GTree* tree);
-    // Deletes every item; scroll positions and selection start afresh.
-    void DeleteAllItems();
 
 protected:
     // A font below 0 becomes the painter's font, COLOR_DEFAULT the painter's text colour

@@ -8,8 +8,6 @@
 namespace {
 
 constexpr int kLine = 0x919191;
-// Deeper levels than any tree of the game reaches are drawn without their continuation lines.
-constexpr int kMaxLevels = 256;
 
 // Lengths are signed on the surface; a line that would run backwards is not drawn.
 void HLine(GSurface* surface, int x, int y, int length) {
@@ -82,12 +80,6 @@ bool GThemeTreeWindows::GetItemTextRect(GItem* item, G_RECT& rect) {
     return true;
 }
 
-void GThemeTreeWindows::SetFlag(int level, bool on) {
-    if (level < 0 || level >= kMaxLevels) return;
-    if (level >= static_cast<int>(flags_.size())) flags_.resize(static_cast<size_t>(level) + 1, 0);
-    flags_[level] = on ? 1 : 0;
-}
-
 void GThemeTreeWindows::DrawItem(GItem* item) {
     GSurface* surface = GetPaintSurface();
     GListBase* tree = item ? item->GetOwner() : nullptr;
@@ -109,26 +101,29 @@ void GThemeTreeWindows::DrawItem(GItem* item) {
         HLine(surface, box.left + 2, by, box_width - 4);
         if (!item->IsExpanded()) VLine(surface, bx, box.top + 2, box_height - 4);
         if (box.top > 0) VLine(surface, bx, 0, box.top - 1);
-        if (has_sibling) {
-            SetFlag(level, true);
-            if (box.bottom < h - 1) VLine(surface, bx, box.bottom + 1, h - box.bottom - 1);
-        } else {
-            SetFlag(level, false);
+        if (has_sibling && box.bottom < h - 1) {
+            VLine(surface, bx, box.bottom + 1, h - box.bottom - 1);
         }
         HLine(surface, box.right + 1, by, root - 3 - box_width);
     } else if ((style & STYLE_TREE_ROOT) && (style & STYLE_TREE_IMAGES)) {
         HLine(surface, bx + 1, by, root - 3 - box_width / 2);
-        if (has_sibling) {
-            SetFlag(level, true);
-            VLine(surface, bx, 0, h);
-        } else {
-            SetFlag(level, false);
-            VLine(surface, bx, 0, by + 2);
-        }
+        VLine(surface, bx, 0, has_sibling ? h : by + 2);
     }
-    if (style & STYLE_TREE_IMAGES) {
-        for (int l = level - 1; l >= 0; --l) {
-            if (GetFlag(l)) VLine(surface, GetItemIndentX(item, l), 0, h);
+    // An ancestor's line runs on past this row when the ancestor has a later sibling. Without
+    // STYLE_TREE_ROOT no row starts a line of its own, so none runs on.
+    if ((style & STYLE_TREE_IMAGES) && (style & STYLE_TREE_ROOT)) {
+        // One walk down the chain serves every ancestor, innermost first: the first item behind
+        // this row that is no deeper than the ancestor ends the ancestor's subtree, and is its
+        // later sibling when they share a parent (as GetNextSibling decides).
+        GItem* next = item->GetNext();
+        int next_level = next ? next->GetLevel() : -1;
+        int l = level - 1;
+        for (GItem* ancestor = item->GetParent(); ancestor && l >= 0; ancestor = ancestor->GetParent(), --l) {
+            while (next && next_level > l) {
+                next = next->GetNext();
+                next_level = next ? next->GetLevel() : -1;
+            }
+            if (next && next->GetParent() == ancestor->GetParent()) VLine(surface, GetItemIndentX(item, l), 0, h);
         }
     }
 }

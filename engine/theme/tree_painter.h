@@ -1,9 +1,7 @@
 #pragma once
 // The tree painter: items indented by level, with expand boxes (STYLE_TREE_ROOT) and connecting
-// lines (STYLE_TREE_IMAGES); the selection covers the text only. Items are drawn top to bottom,
-// and each leaves for the items below it whether its level's line goes on.
-#include <vector>
-
+// lines (STYLE_TREE_IMAGES); the selection covers the text only. A row draws the line of every
+// ancestor that has a later sibling, so the lines come out the same wherever the view starts.
 #include "engine/theme/list_box_painter.h"
 
 // Sizes, border colours and item padding are the list box's.
@@ -21,10 +19,4 @@ public:
     int GetIndentStep(GComponent* tree);
     int GetRootOffset(GComponent* tree);
     int GetItemIndentX(GItem* item, int level);
-
-private:
-    bool GetFlag(int level) const { return level >= 0 && level < static_cast<int>(flags_.size()) && flags_[level]; }
-    void SetFlag(int level, bool on);
-
-    std::vector<uint8_t> flags_;
 };

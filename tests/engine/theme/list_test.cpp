@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/gui/list_box.h"
+#include "engine/platform/platform_client.h"
 #include "tests/engine/theme/theme_fixture.h"
 
 namespace kl::test {
@@ -77,7 +78,7 @@ TEST_F(ListTest, ThirtyItemsScrollByArrowThumbAndWheel) {
     driver_->Click(101 + 139, 101 + 190);
     EXPECT_EQ(list->GetVPosition(), 15);
     ASSERT_EQ(repeats_.keys.size(), 1u);
-    EXPECT_EQ(repeats_.keys[0], KEY_LEFT_BUTTON);
+    EXPECT_EQ(repeats_.keys[0], GPlatformClient::kKeyLeftButton);
     driver_->Click(101 + 139, 101 + 5);  // up arrow
     EXPECT_EQ(list->GetVPosition(), 0);
     driver_->Click(101 + 139, 101 + 5);
@@ -222,6 +223,68 @@ TEST_F(ListTest, InsertAndRemoveKeepTheChain) {
     delete b;
     delete c;
     delete first;
+}
+
+// About 200 pixels in the block font: wider than any of the lists here.
+constexpr const char* kWideText = "A text far wider than the list it is shown in, by far";
+
+TEST_F(ListTest, AnItemKeepsAValueBesideItsImageIndex) {
+    RecordingList* list = MakeList(1);
+    auto* item = static_cast<GItemText*>(list->GetFirstItem());
+    EXPECT_EQ(item->GetValue(), 0);
+    item->SetValue(-7);
+    item->SetImageIndex(3);
+    EXPECT_EQ(item->GetValue(), -7);
+    EXPECT_EQ(item->GetImageIndex(), 3);
+}
+
+TEST_F(ListTest, DeleteAllItemsStartsTheListAfresh) {
+    RecordingList* list = MakeList(30);
+    Append(list, kWideText);
+    list->MarkDirty();
+    Paint();
+    ASSERT_TRUE(list->HasHBar() && list->HasVBar());
+    list->SetHPosition(20);
+    list->SetVPosition(50);
+    list->SetSelection(Nth(list, 7));
+    list->SetDirtyFlag(false);
+    GListBase* base = list;
+    base->DeleteAllItems();
+    EXPECT_EQ(list->GetFirstItem(), nullptr);
+    EXPECT_EQ(list->GetLastItem(), nullptr);
+    EXPECT_EQ(list->GetSelection(), nullptr);
+    EXPECT_EQ(list->GetHPosition(), 0);
+    EXPECT_EQ(list->GetVPosition(), 0);
+    EXPECT_TRUE(list->IsDirty());
+    ExpectChainConsistent(list);
+    Append(list, "again");
+    Paint();
+    EXPECT_FALSE(list->HasHBar());
+    EXPECT_FALSE(list->HasVBar());
+    EXPECT_EQ(list->GetFirstVisibleItem(), list->GetFirstItem());
+}
+
+// The widest width is looked for again only when asked for, after a run of removals; the
+// answer is the one a scan after every removal would give.
+TEST_F(ListTest, RemovingTheWidestItemsNarrowsTheContent) {
+    RecordingList* list = MakeList(3);
+    GItem* wide = Append(list, kWideText);
+    GItem* twin = Append(list, kWideText);
+    list->MarkDirty();
+    Paint();
+    ASSERT_TRUE(list->HasHBar());
+    GListBase::RemoveItem(list, wide);
+    GItem* middle = Append(list, "Item 1234567");  // inserted while the widest is unknown
+    GListBase::RemoveItem(list, twin);
+    EXPECT_EQ(list->GetWidestWidth(), middle->GetWidth());
+    ExpectChainConsistent(list);
+    GListBase::RemoveItem(list, middle);
+    EXPECT_EQ(list->GetWidestWidth(), Nth(list, 0)->GetWidth());
+    Paint();
+    EXPECT_FALSE(list->HasHBar());
+    delete wide;
+    delete twin;
+    delete middle;
 }
 
 TEST_F(ListTest, DisabledItemsAreNotHitAndDrawnGrey) {

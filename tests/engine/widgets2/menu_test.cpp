@@ -234,7 +234,8 @@ TEST_F(MenuTest, DeleteAllItemsClosesTheSubmenuFirst) {
     menu_->Popup(100, 100);
     MoveToItem(menu_, two_);
     ASSERT_NE(menu_->GetOpenSubmenu(), nullptr);
-    menu_->DeleteAllItems();
+    GListBase* list = menu_;  // callers that hold any list reach the menu's own version
+    list->DeleteAllItems();
     EXPECT_EQ(menu_->GetFirstItem(), nullptr);
     EXPECT_EQ(menu_->GetOpenSubmenu(), nullptr);
     EXPECT_EQ(menu_->GetSelection(), nullptr);

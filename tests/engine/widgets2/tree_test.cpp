@@ -5,6 +5,7 @@
 #include "engine/gui/tree.h"
 #include "engine/surface/image_list.h"
 #include "engine/surface/surface16.h"
+#include "engine/theme/tree_painter.h"
 #include "tests/engine/widgets2/widgets2_fixture.h"
 
 namespace kl::test {
@@ -30,6 +31,14 @@ protected:
         a21_ = GTree::AddItem(-1, a2_, tree_, "A21", COLOR_DEFAULT, 121);
         b_ = GTree::AddItem(-1, nullptr, tree_, "B", COLOR_DEFAULT, 20);
         return tree_;
+    }
+    // An empty tree whose image list holds one 16 x 16 picture.
+    void MakeImageTree() {
+        icon_.Allocate(16, 16);
+        ASSERT_EQ(images_.Add(IMAGE_HOTSPOT{&icon_, 0, 0}), 0);
+        tree_ = new SelectLog;
+        ASSERT_TRUE(tree_->Create(scene_, STYLE_VISIBLE | STYLE_TREE_IMAGES | STYLE_TREE_ROOT, 0, 0, 200, 100, 1,
+                                  &images_));
     }
     // Every item's y is the sum of the heights before it.
     void ExpectConsistent() {
@@ -57,6 +66,8 @@ protected:
         ClickItem(tree_, item, text.left + 1, text.top + 1);
     }
 
+    GImageList images_{16, 16};
+    GSurface16 icon_;
     SelectLog* tree_ = nullptr;
     GItemTree* a_ = nullptr;
     GItemTree* a1_ = nullptr;
@@ -267,13 +278,7 @@ TEST_F(TreeTest, ItemsGoWithTheirTreeInEveryState) {
 }
 
 TEST_F(TreeTest, AnImageWidensItsItem) {
-    GImageList images(16, 16);
-    GSurface16 icon;
-    icon.Allocate(16, 16);
-    ASSERT_EQ(images.Add(IMAGE_HOTSPOT{&icon, 0, 0}), 0);
-    tree_ = new SelectLog;
-    ASSERT_TRUE(tree_->Create(scene_, STYLE_VISIBLE | STYLE_TREE_IMAGES | STYLE_TREE_ROOT, 0, 0, 200, 100, 1,
-                              &images));
+    MakeImageTree();
     GItemTree* item = GTree::AddItem(-1, nullptr, tree_, "text", COLOR_DEFAULT, 5);
     const int before = item->GetWidth();
     item->SetImageIndex(0);
@@ -283,8 +288,25 @@ TEST_F(TreeTest, AnImageWidensItsItem) {
     delete tree_;
 }
 
-// A chain 300 levels deep, expanded all the way and painted: the painter's continuation
-// flags follow the depth.
+// The widest width is a running maximum: an item that narrows leaves it, also when it narrows
+// right after the widest item left and the width was not asked for in between.
+TEST_F(TreeTest, ANarrowedItemLeavesTheWidestWidth) {
+    MakeImageTree();
+    GItemTree* wide = GTree::AddItem(-1, nullptr, tree_, "a much wider text", COLOR_DEFAULT, 0);
+    GItemTree* item = GTree::AddItem(-1, nullptr, tree_, "text", COLOR_DEFAULT, 0);
+    item->SetImageIndex(0);
+    const int with_image = item->GetWidth();
+    ASSERT_GT(wide->GetWidth(), with_image);
+    GListBase::RemoveItem(tree_, wide);
+    item->SetImageIndex(-1);
+    EXPECT_LT(item->GetWidth(), with_image);
+    EXPECT_EQ(tree_->GetWidestWidth(), with_image);
+    delete wide;
+    delete tree_;
+}
+
+// A chain 300 levels deep, expanded all the way and painted: the lines of every level are
+// drawn.
 TEST_F(TreeTest, DeepTreesPaint) {
     tree_ = new SelectLog;
     ASSERT_TRUE(tree_->Create(scene_, STYLE_VISIBLE | STYLE_BORDER | STYLE_TREE_IMAGES | STYLE_TREE_ROOT, 0, 0, 400,
@@ -305,6 +327,66 @@ TEST_F(TreeTest, DeepTreesPaint) {
     tree_->MarkDirty();
     Paint();
     EXPECT_GT(tree_->GetItemCount(), 500);
+}
+
+// A view scrolled so that its first row is deep: each row draws the lines of the ancestors
+// that have later siblings, whatever rows were drawn before it.
+TEST_F(TreeTest, AScrolledViewDrawsTheLinesOfAncestorsAboveIt) {
+    tree_ = new SelectLog;
+    ASSERT_TRUE(tree_->Create(scene_, STYLE_VISIBLE | STYLE_BORDER | STYLE_TREE_IMAGES | STYLE_TREE_ROOT, 20, 20, 200,
+                              150, 1, nullptr));
+    // "A" { "A1" { 20 leaves }, "A2" }, "B" { "B1" { 20 leaves } }: A and A1 have later
+    // siblings, B and B1 do not.
+    GItemTree* a = GTree::AddItem(-1, nullptr, tree_, "A", COLOR_DEFAULT, 0);
+    GItemTree* a1 = GTree::AddItem(-1, a, tree_, "A1", COLOR_DEFAULT, 0);
+    GTree::AddItem(-1, a, tree_, "A2", COLOR_DEFAULT, 0);
+    GItemTree* b = GTree::AddItem(-1, nullptr, tree_, "B", COLOR_DEFAULT, 0);
+    GItemTree* b1 = GTree::AddItem(-1, b, tree_, "B1", COLOR_DEFAULT, 0);
+    std::vector<GItemTree*> a_leaves;
+    std::vector<GItemTree*> b_leaves;
+    for (int i = 0; i < 20; ++i) {
+        a_leaves.push_back(GTree::AddItem(-1, a1, tree_, "leaf", COLOR_DEFAULT, i));
+        b_leaves.push_back(GTree::AddItem(-1, b1, tree_, "leaf", COLOR_DEFAULT, i));
+    }
+    for (GItemTree* item : {a, a1, b, b1}) GItemTree::Expand(item);
+    // No row has been drawn before the first scrolled paint.
+    tree_->UpdateLayout();
+    ASSERT_TRUE(tree_->HasVBar());
+    GWidgetPainter* painter = GetWidgetPainter(tree_);
+    auto* tree_painter = dynamic_cast<GThemeTreeWindows*>(tree_->GetPainter());
+    ASSERT_TRUE(painter && tree_painter);
+    // The first visible row's pixel in the line column of the level.
+    auto line_at = [&](GItem* row, int level) {
+        int x = tree_painter->GetItemIndentX(row, level);
+        int y = row->GetHeight() / 2;
+        ItemToScreen(tree_, row, x, y);
+        return At(x, y);
+    };
+    const int line = Q(0x919191);
+    const int white = Q(0xFFFFFF);
+    struct Step {
+        const char* name;
+        GItem* row;
+        bool lines;  // of levels 0 and 1
+    };
+    const Step steps[] = {
+        {"inside A1 first", a_leaves[10], true},
+        {"the top", a, false},
+        {"inside B1 after the top", b_leaves[5], false},
+        {"inside A1 after B1", a_leaves[5], true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        tree_->SetVPosition(step.row->GetY());
+        ASSERT_EQ(tree_->GetVPosition(), step.row->GetY());
+        Paint();
+        ASSERT_EQ(tree_->GetFirstVisibleItem(), step.row);
+        if (step.row->GetLevel() < 2) continue;
+        EXPECT_EQ(line_at(step.row, 0), step.lines ? line : white);
+        EXPECT_EQ(line_at(step.row, 1), step.lines ? line : white);
+        EXPECT_EQ(line_at(step.row, 2), line);  // the row's own line
+    }
+    delete tree_;
 }
 
 // The expand box of a collapsed item shows a plus, of an expanded one a minus; the lines are
