@@ -14,7 +14,10 @@ cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKL_SANITIZ
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" >/dev/null
 cmake --build build-test -j "$jobs"
 cmake --build build-test --target sample_data
-(cd build-test && ctest --output-on-failure -j "$jobs" --timeout 300)
+ctest_log=$(mktemp)
+(cd build-test && ctest --output-on-failure -j "$jobs" --timeout 300) | tee "$ctest_log"
+summary=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$ctest_log" | tail -n 1)
+rm -f "$ctest_log"
 
 # Fuzz targets: clang build of the libraries with libFuzzer.
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKL_FUZZ=ON \
@@ -34,3 +37,6 @@ for target in build-fuzz/fuzz/*_fuzz; do
   rm -rf "$corpus" "$corpus.log"
 done
 echo "All tests and fuzz runs passed."
+failed=$(echo "$summary" | sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/')
+total=$(echo "$summary" | sed -E 's/.* failed out of ([0-9]+).*/\1/')
+echo "tests: $((total - failed)) passed, $failed failed"
