@@ -2,9 +2,23 @@
 
 #include <SDL.h>
 
+#include <cctype>
 #include <cstring>
+#include <string>
 
 namespace {
+
+constexpr unsigned kGlRenderer = 0x1F01;  // GL_RENDERER
+
+// The GL_RENDERER string of the context the renderer just made current; empty when the
+// renderer does not draw through OpenGL.
+std::string CurrentGlRenderer(const SDL_RendererInfo& info) {
+    if (std::strncmp(info.name, "opengl", 6) != 0 || !SDL_GL_GetCurrentContext()) return {};
+    using GetString = const unsigned char* (*)(unsigned);
+    const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* text = get_string ? get_string(kGlRenderer) : nullptr;
+    return text ? std::string(reinterpret_cast<const char*>(text)) : std::string();
+}
 
 bool SameFit(const FRAME_FIT& a, const FRAME_FIT& b) {
     return a.left == b.left && a.top == b.top && a.width == b.width && a.height == b.height &&
@@ -18,6 +32,15 @@ bool IsConvertible(const SDL_PixelFormat* format) {
 }
 
 }  // namespace
+
+bool IsSoftwareGlRenderer(const char* gl_renderer) {
+    if (!gl_renderer) return false;
+    std::string lower(gl_renderer);
+    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* name : {"llvmpipe", "softpipe", "swrast", "software rasterizer", "swiftshader"})
+        if (lower.find(name) != std::string::npos) return true;
+    return false;
+}
 
 GFramePresenter::~GFramePresenter() { Release(); }
 
@@ -72,7 +95,8 @@ bool GFramePresenter::TryRenderer(bool accelerated_only) {
     SDL_RendererInfo info;
     if (accelerated_only &&
         (SDL_GetRendererInfo(renderer, &info) != 0 ||
-         (info.flags & SDL_RENDERER_ACCELERATED) == 0 || std::strcmp(info.name, "software") == 0)) {
+         (info.flags & SDL_RENDERER_ACCELERATED) == 0 || std::strcmp(info.name, "software") == 0 ||
+         IsSoftwareGlRenderer(CurrentGlRenderer(info).c_str()))) {
         SDL_DestroyRenderer(renderer);
         return false;
     }
@@ -81,6 +105,9 @@ bool GFramePresenter::TryRenderer(bool accelerated_only) {
 }
 
 bool GFramePresenter::TryWindowSurface() {
+    // Left to itself SDL may put a renderer of its own behind the window surface, which is the
+    // cost this path exists to avoid; an environment setting still wins.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface || !IsConvertible(surface->format)) return false;
     use_surface_ = true;

@@ -26,11 +26,17 @@ enum class FrameTexture {
 };
 
 enum class PresentPath {
-    Automatic,      // an accelerated renderer when there is one, else the window surface
+    // An accelerated renderer when there is one, else the window surface. OpenGL done in
+    // software (a machine without a graphics card) does not count as accelerated: it costs
+    // more than a whole processor where the window surface costs a fraction of one.
+    Automatic,
     Renderer,       // an SDL renderer, the software one allowed
     WindowSurface,  // the table conversion into the window surface
     SinkOnly,       // nothing on the screen (the device's frame sink only)
 };
+
+// True for the GL_RENDERER strings of OpenGL implementations that draw in software.
+bool IsSoftwareGlRenderer(const char* gl_renderer);
 
 class GFramePresenter {
 public:

@@ -273,4 +273,43 @@ TEST(PresentFailureTest, SinkOnlyNeedsNoScreen) {
     DestroyMainWindow();
 }
 
+
+TEST(SoftwareGlTest, TellsSoftwareOpenGlFromGraphicsCards) {
+    const struct {
+        const char* renderer;
+        bool software;
+    } cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Software Rasterizer", true},
+        {"Google SwiftShader", true},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"AMD Radeon RX 580 (polaris10, LLVM 15.0.6, DRM 3.49)", false},
+        {"NVIDIA GeForce GTX 1080/PCIe/SSE2", false},
+        {"", false},
+        {nullptr, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsSoftwareGlRenderer(c.renderer), c.software) << (c.renderer ? c.renderer : "null");
+}
+
+// SDL may otherwise draw the window surface through an OpenGL renderer of its own, which on a
+// machine without graphics card costs what the window-surface path is there to save.
+TEST(WindowSurfaceTest, UsesTheWindowsOwnBufferWithoutARenderer) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    if (std::getenv("SDL_FRAMEBUFFER_ACCELERATION")) GTEST_SKIP() << "set by the environment";
+    PRESENT_OPTIONS options;
+    options.path = PresentPath::WindowSurface;
+    {
+        GDeviceKarvoniaDX9 device(nullptr, options);
+        ASSERT_TRUE(device.Init());
+        ASSERT_EQ(device.GetPresenter().GetActivePath(), PresentPath::WindowSurface);
+        const char* hint = SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+        ASSERT_NE(hint, nullptr);
+        EXPECT_STREQ(hint, "0");
+        EXPECT_EQ(SDL_GetRenderer(MainWindowHandle), nullptr);
+    }
+    DestroyMainWindow();
+}
+
 }  // namespace
