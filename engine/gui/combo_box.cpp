@@ -73,6 +73,7 @@ void GListBoxForComboBox::Close(GListBoxForComboBox* list, GItem* item) {
     list->closing_ = true;
     GEventScope scope;
     GComboBox* combo = list->combo_;
+    const bool losing_focus = list->losing_focus_;
     int index = -1;
     if (item) {
         int i = 0;
@@ -97,8 +98,14 @@ void GListBoxForComboBox::Close(GListBoxForComboBox* list, GItem* item) {
     GComponentHost* host = CurrentComponentHost;
     if (combo) {
         if (index >= 0) GComboBox::SetCurSel(index, combo);
-        if (host) host->SetFocusComponent(combo);
-        combo->HandleSetFocus();
+        // The list took the focus without the box hearing of it; when the focus is on its way
+        // elsewhere the box loses it now, or it would keep a caret and a selection unfocused.
+        if (losing_focus) {
+            combo->HandleKillFocus();
+        } else {
+            if (host) host->SetFocusComponent(combo);
+            combo->HandleSetFocus();
+        }
         if (index >= 0) combo->OnSelectionChanged();
     }
     if (host) {
@@ -131,7 +138,10 @@ void GListBoxForComboBox::HandleMouseMove(int, int x, int y) {
     MarkDirty();
 }
 
-void GListBoxForComboBox::HandleKillFocus() { Close(this, nullptr); }
+void GListBoxForComboBox::HandleKillFocus() {
+    losing_focus_ = true;
+    Close(this, nullptr);
+}
 
 bool GListBoxForComboBox::HandleKeyDownFirst(int key, int repeat, int flags) {
     if (!GListBox::HandleKeyDownFirst(key, repeat, flags)) return false;

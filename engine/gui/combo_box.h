@@ -25,7 +25,7 @@ public:
     // the focus handlers.
     void BecomeModal();
     // Ends the list: it lets the items go, leaves the combo box and is released; the combo box
-    // gets the focus back. With an item, that item becomes the combo box's choice and
+    // gets the focus back (unless the list lost it to another component). With an item, that item becomes the combo box's choice and
     // GComboBox::OnSelectionChanged reports it.
     static void Close(GListBoxForComboBox* list, GItem* item);
     // Ending the list as a modal component (a scene switch ends every one) closes it.
@@ -51,6 +51,8 @@ private:
 
     GComboBox* combo_ = nullptr;
     bool closing_ = false;
+    // Set while the focus is leaving for another component: that one gets it, not the box.
+    bool losing_focus_ = false;
 };
 
 class GComboBox : public GEdit {

@@ -110,7 +110,8 @@ void GEdit::ScrollToCaret() {
         scroll_offset_ = 0;
     }
     if (scroll_offset_ == old) return;
-    RestartBlink();
+    // A text set into a field without the focus must not light a caret that no blink hides.
+    if (HasFocus()) RestartBlink();
     MarkDirty();
 }
 

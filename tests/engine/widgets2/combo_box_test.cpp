@@ -167,6 +167,31 @@ TEST_F(ComboBoxTest, EscapeRightClickAndLossOfFocusKeepTheChoice) {
     }
 }
 
+TEST_F(ComboBoxTest, FocusTakenByAnotherComponentLeavesTheBoxUnfocused) {
+    ReportingCombo* combo = MakeCombo(5);
+    GComboBox::SetCurSel(1, combo);
+    ClickDropButton(combo);
+    ASSERT_NE(combo->GetDropList(), nullptr);
+    auto* other = new GComponent;
+    other->Create(scene_, 0, 500, 500, 10, 10, 9);
+    other->DoModal();  // the open list loses the focus to it
+    EXPECT_EQ(combo->GetDropList(), nullptr);
+    EXPECT_EQ(game_->GetFocus(), other);
+    // A box without the focus shows neither a caret nor the whole-text selection.
+    EXPECT_FALSE(combo->IsCaretShown());
+    int first = 0;
+    int last = 0;
+    EXPECT_FALSE(combo->GetSelection(first, last));
+    other->EndModal();
+    EXPECT_EQ(game_->GetTopModal(), nullptr);
+    ClickDropButton(combo);  // it opens again
+    EXPECT_NE(combo->GetDropList(), nullptr);
+    driver_->Key(kEscape);
+    EXPECT_EQ(game_->GetFocus(), combo);  // closed by a key, the box has the focus again
+    EXPECT_TRUE(combo->IsCaretShown());
+    delete combo;
+}
+
 TEST_F(ComboBoxTest, SetCurSel) {
     ReportingCombo* combo = MakeCombo(3);
     struct Case {

@@ -220,6 +220,24 @@ TEST_F(EditTest, ASetTextKeepsTheFieldInsideTheText) {
     EXPECT_EQ(Text(edit), "a");
 }
 
+TEST_F(EditTest, AFieldWithoutTheFocusShowsNoCaretAfterASetText) {
+    NoticeEdit* edit = MakeEdit("");
+    ClickAt(1);
+    driver_->Type("abcdefghijklmnopqrst");
+    ASSERT_GT(edit->GetTextScrollOffset(), 0);
+    auto* other = new GEdit;
+    ASSERT_TRUE(other->Create(scene_, STYLE_VISIBLE | STYLE_BORDER, 300, 100, 60, 15, 4, ""));
+    Paint();
+    driver_->Click(310, 105);
+    ASSERT_EQ(game_->GetFocus(), other);
+    EXPECT_FALSE(edit->IsCaretShown());
+    edit->SetText("ab");  // scrolls the text back to 0
+    EXPECT_EQ(edit->GetTextScrollOffset(), 0);
+    EXPECT_FALSE(edit->IsCaretShown());
+    Paint();
+    EXPECT_EQ(At(kContentX + 8, kContentY + 1), Q(0xFFFFFF));  // no caret after "ab"
+}
+
 TEST_F(EditTest, SelectionIsPaintedInTheSelectionColours) {
     NoticeEdit* edit = MakeEdit("abcd");
     ClickAt(1);
