@@ -80,15 +80,15 @@ std::vector<uint8_t> EncodeTga(int width, int height, const std::vector<uint8_t>
     return EncodeTga32(width, height, argb);
 }
 
-bool GenerateFont(const GEN_CONTEXT& ctx, const FontSpec& spec) {
+bool GenerateFont(const GEN_CONTEXT& ctx, const FontSpec& face) {
     std::vector<uint8_t> ttf;
-    const std::string ttf_path = std::string(kFontFolder) + spec.ttf;
+    const std::string ttf_path = std::string(kFontFolder) + face.ttf;
     stbtt_fontinfo font;
     if (!kl::ReadWholeFile(ttf_path, ttf) || !stbtt_InitFont(&font, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0))) {
         std::fprintf(stderr, "gen_data: cannot read the font %s (package fonts-dejavu-core)\n", ttf_path.c_str());
         return false;
     }
-    const float scale = stbtt_ScaleForPixelHeight(&font, static_cast<float>(spec.height));
+    const float scale = stbtt_ScaleForPixelHeight(&font, static_cast<float>(face.height));
     int ascent = 0, descent = 0, line_gap = 0;
     stbtt_GetFontVMetrics(&font, &ascent, &descent, &line_gap);
     const int baseline = static_cast<int>(std::lround(ascent * scale));
@@ -97,23 +97,23 @@ bool GenerateFont(const GEN_CONTEXT& ctx, const FontSpec& spec) {
     std::vector<int> gx, gy;
     int x = 0, y = 0;
     for (int i = 0; i < kGlyphCount; ++i) {
-        glyphs.push_back(RenderGlyph(font, scale, baseline, spec.height, kFirstCode + i));
+        glyphs.push_back(RenderGlyph(font, scale, baseline, face.height, kFirstCode + i));
         if (x + glyphs.back().width > kAtlasWidth) {
             x = 0;
-            y += spec.height + kGap;
+            y += face.height + kGap;
         }
         gx.push_back(x);
         gy.push_back(y);
         x += glyphs.back().width + kGap;
     }
-    const int atlas_height = y + spec.height;
+    const int atlas_height = y + face.height;
 
     std::vector<uint8_t> alpha(static_cast<size_t>(kAtlasWidth) * atlas_height, 0);
-    std::string table = "Font=" + std::string(spec.name) + "\r\nHeight=" + std::to_string(spec.height) +
-                        "\r\nWeight=" + std::to_string(spec.weight) + "\r\nItalic=0\r\nx,y,width\r\n";
+    std::string table = "Font=" + std::string(face.name) + "\r\nHeight=" + std::to_string(face.height) +
+                        "\r\nWeight=" + std::to_string(face.weight) + "\r\nItalic=0\r\nx,y,width\r\n";
     for (int i = 0; i < kGlyphCount; ++i) {
         const Glyph& g = glyphs[i];
-        for (int row = 0; row < spec.height; ++row)
+        for (int row = 0; row < face.height; ++row)
             std::copy_n(g.coverage.begin() + static_cast<long>(row) * g.width, g.width,
                         alpha.begin() + static_cast<long>(gy[i] + row) * kAtlasWidth + gx[i]);
         // The character in front of "=" is not read by the loader; it is there for people.
@@ -121,7 +121,7 @@ bool GenerateFont(const GEN_CONTEXT& ctx, const FontSpec& spec) {
         table += "=" + std::to_string(gx[i]) + "," + std::to_string(gy[i]) + "," + std::to_string(g.width) + "\r\n";
     }
 
-    const std::filesystem::path base = std::filesystem::path(spec.folder) / spec.name;
+    const std::filesystem::path base = std::filesystem::path(face.folder) / face.name;
     const std::vector<uint8_t> tga = EncodeTga(kAtlasWidth, atlas_height, alpha);
     return WriteGeneratedFile(ctx, base.string() + ".tga", tga.data(), tga.size()) &&
            WriteGeneratedFile(ctx, base.string() + ".txt", table);
@@ -130,7 +130,7 @@ bool GenerateFont(const GEN_CONTEXT& ctx, const FontSpec& spec) {
 }  // namespace
 
 bool GenerateFonts(const GEN_CONTEXT& ctx) {
-    for (const FontSpec& spec : kFonts)
-        if (!GenerateFont(ctx, spec)) return false;
+    for (const FontSpec& face : kFonts)
+        if (!GenerateFont(ctx, face)) return false;
     return true;
 }

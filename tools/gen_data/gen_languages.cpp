@@ -26,7 +26,7 @@ const LanguageSpec kLanguages[] = {
     {"russian.lng", "RUSSIAN", "Русский", "ru", &LANGUAGE_TABLE_ROW::russian},
 };
 
-std::string BuildLanguageFile(const LanguageSpec& spec, const std::vector<LANGUAGE_TABLE_ROW>& rows) {
+std::string BuildLanguageFile(const LanguageSpec& language, const std::vector<LANGUAGE_TABLE_ROW>& rows) {
     std::string out;
     const auto line = [&](const std::string& utf8) { out += kl::Utf8ToCp1251(utf8) + "\r\n"; };
     line("; Karvonia interface texts. Made by gen_data from the table in the source tree; edit the table.");
@@ -34,19 +34,19 @@ std::string BuildLanguageFile(const LanguageSpec& spec, const std::vector<LANGUA
     line("");
     // NAME stands before INSTALL_NAME: the key search would find "NAME=" inside "INSTALL_NAME=".
     line("[LANGUAGE]");
-    line("NAME=" + std::string(spec.name));
-    line("INSTALL_NAME=" + std::string(spec.install_name));
+    line("NAME=" + std::string(language.name));
+    line("INSTALL_NAME=" + std::string(language.install_name));
     line("FONT=DejaVu Sans");
     line("WIDTH=7");
     line("HEIGHT=14");
     line("WEIGHT=400");
     line("ITALIC=NO");
     line("COLOR=16777215");
-    line("LABEL=" + std::string(spec.label));
+    line("LABEL=" + std::string(language.label));
     for (const LANGUAGE_TABLE_ROW& row : rows) {
         line("");
         line("[" + row.label + "]");
-        line(std::string(spec.label) + ": " + row.*spec.text);
+        line(std::string(language.label) + ": " + row.*language.text);
     }
     return out;
 }
@@ -56,19 +56,19 @@ bool CheckLanguageFiles(const std::vector<std::string>& files, const std::vector
     LNG_FILES lng;
     for (const std::string& file : files) lng.AddFile({reinterpret_cast<const uint8_t*>(file.data()), file.size()});
     bool ok = true;
-    for (const LanguageSpec& spec : kLanguages) {
-        const LANGUAGE_RESOURCE resource(lng, String(spec.name));
-        if (resource.LanguageCount() != 2 || resource.Current().NAME.view() != spec.name) {
-            std::fprintf(stderr, "gen_data: the language section of %s does not load\n", spec.file);
+    for (const LanguageSpec& language : kLanguages) {
+        const LANGUAGE_RESOURCE resource(lng, String(language.name));
+        if (resource.LanguageCount() != 2 || resource.Current().NAME.view() != language.name) {
+            std::fprintf(stderr, "gen_data: the language section of %s does not load\n", language.file);
             return false;
         }
         for (const LANGUAGE_TABLE_ROW& row : rows) {
             const TEXT_ENTRY* entry = resource.Find(kl::Utf8ToCp1251(row.label));
-            if (!entry || entry->text.view() != kl::Utf8ToCp1251(row.*spec.text)) {
+            if (!entry || entry->text.view() != kl::Utf8ToCp1251(row.*language.text)) {
                 std::fprintf(stderr,
                              "gen_data: %s line %d: the %s text of \"%s\" does not read back as written "
                              "(does a text hold another language's key, \"ru:\" or \"en:\"?)\n",
-                             kLanguageTablePath, row.line, spec.name, row.label.c_str());
+                             kLanguageTablePath, row.line, language.name, row.label.c_str());
                 ok = false;
             }
         }
@@ -86,7 +86,7 @@ bool GenerateLanguages(const GEN_CONTEXT& ctx) {
         return false;
     }
     std::vector<std::string> files;
-    for (const LanguageSpec& spec : kLanguages) files.push_back(BuildLanguageFile(spec, rows));
+    for (const LanguageSpec& language : kLanguages) files.push_back(BuildLanguageFile(language, rows));
     if (!CheckLanguageFiles(files, rows)) return false;
     for (size_t i = 0; i < files.size(); ++i)
         if (!WriteGeneratedFile(ctx, kLanguages[i].file, files[i])) return false;
