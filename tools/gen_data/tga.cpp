@@ -6,7 +6,7 @@ std::vector<uint8_t> EncodeTga32(int width, int height, const std::vector<uint32
     out.U8(0);   // no image id
     out.U8(0);   // no colour map
     out.U8(2);   // uncompressed true colour
-    out.Bytes("\0\0\0\0\0", 5);  // colour map spec
+    out.Bytes("\0\0\0\0\0", 5);  // no colour map entries
     out.U16(0);  // x origin
     out.U16(0);  // y origin
     out.U16(static_cast<uint16_t>(width));
