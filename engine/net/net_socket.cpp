@@ -20,14 +20,27 @@ bool GNetSocket::Open(int streamFlag, int, const NET_ADDRESS*) {
     return true;
 }
 
-void GNetSocket::Close() { peerAddress.reset(); }
+void GNetSocket::Close() {
+    ++closeCount;
+    // The first one kept is the one the handler was given.
+    if (deliveryDepth > 0 && peerAddress && !closedPeerAddress)
+        closedPeerAddress = std::move(peerAddress);
+    else
+        peerAddress.reset();
+}
 
 bool GNetSocket::DeliverMessages() {
     NET_BUFFER& buffer = receiveBuffer;
+    const unsigned closesBefore = closeCount;
+    bool framed = true;
+    ++deliveryDepth;
     while (buffer.Waiting() >= kNetHeaderSize) {
         const uint8_t* message = buffer.data.get() + buffer.offset;
         const NET_MESSAGE_HEADER header = ReadNetMessageHeader(message);
-        if (!IsValidNetPayloadLength(header.payloadLength)) return false;
+        if (!IsValidNetPayloadLength(header.payloadLength)) {
+            framed = false;
+            break;
+        }
         const int total = kNetHeaderSize + header.payloadLength;
         if (buffer.Waiting() < total) break;
         buffer.offset += total;
@@ -36,7 +49,14 @@ bool GNetSocket::DeliverMessages() {
             handler->HandleServiceMessage(header.value, header.payloadLength, message + kNetHeaderSize);
         else
             handler->HandleMessage(id, total, message, peerAddress.get());
+        if (closeCount != closesBefore) {
+            // What a closed connection still held is not for whoever opens the socket next.
+            buffer.Clear();
+            break;
+        }
     }
+    if (--deliveryDepth == 0) closedPeerAddress.reset();
+    if (!framed) return false;
     if (buffer.Waiting() == 0) buffer.Clear();
     return true;
 }
@@ -68,7 +88,10 @@ NET_RECEIVE_RESULT GNetSocket::ReceiveStream(const NetReadFunction& read) {
         if (count == kNetReadWouldBlock) break;
         if (count <= 0 || count > room) return NET_RECEIVE_CLOSED;
         buffer.length += count;
-        if (!DeliverMessages()) {
+        const unsigned closesBefore = CloseCount();
+        const bool framed = DeliverMessages();
+        if (CloseCount() != closesBefore) return NET_RECEIVE_STOPPED;
+        if (!framed) {
             buffer.Clear();
             return NET_RECEIVE_BAD_MESSAGE;
         }

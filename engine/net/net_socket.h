@@ -19,9 +19,10 @@ constexpr int NET_EVENT_READ = 8;
 constexpr int NET_EVENT_WRITE = 16;
 constexpr int NET_EVENT_ALL = 31;
 
-// Filled by the network object's owner. The bytes handed over live only during the call; a
-// handler may queue and send on any socket, but must not read from or destroy the socket that
-// delivers.
+// Filled by the network object's owner. The bytes and the peer address handed over live only
+// during the call. A handler may queue and send on any socket, add sockets, and close or remove
+// (GNetwork::RemoveSocket) any of them, the delivering one included: a socket closed during a
+// delivery delivers nothing more. It must not read from the socket that delivers.
 class GNetMessageHandler {
 public:
     virtual ~GNetMessageHandler() = default;
@@ -39,7 +40,9 @@ constexpr int kNetReadFailed = -2;
 using NetReadFunction = std::function<int(uint8_t* into, int room)>;
 
 // The outcome of reading a stream.
-enum NET_RECEIVE_RESULT { NET_RECEIVE_OPEN, NET_RECEIVE_CLOSED, NET_RECEIVE_BAD_MESSAGE };
+// NET_RECEIVE_STOPPED: the handler closed the socket while it delivered; the caller leaves it as
+// the handler left it.
+enum NET_RECEIVE_RESULT { NET_RECEIVE_OPEN, NET_RECEIVE_CLOSED, NET_RECEIVE_BAD_MESSAGE, NET_RECEIVE_STOPPED };
 
 class GNetSocket {
 public:
@@ -68,8 +71,13 @@ public:
 
     // Hands every complete message waiting in the receive buffer to the handler, in order; a
     // partial one stays. False when the header at the offset announces a payload length outside
-    // 0 to kNetMaxPayload: the stream cannot be framed any further.
+    // 0 to kNetMaxPayload: the stream cannot be framed any further. When the handler closes the
+    // socket, delivery stops there and the bytes still waiting are dropped.
     bool DeliverMessages();
+    // True while DeliverMessages runs on this socket (the handler is being called).
+    bool IsDelivering() const { return deliveryDepth > 0; }
+    // Counts the closes of this socket, so a caller can tell that a callback closed it.
+    unsigned CloseCount() const { return closeCount; }
     // Reads a byte stream into the receive buffer and delivers what completes, reading again while
     // a read filled all the room there was (a bounded number of times). The buffer is compacted
     // before each read and grows, as bytes arrive, only as far as the message waiting in it needs.
@@ -79,5 +87,11 @@ public:
     static int BuildMessage(int payloadLength, GNetwork& network, int value, int type, const void* payload);
 
 private:
+    int deliveryDepth = 0;
+    unsigned closeCount = 0;
+    // The peer address of a socket closed during a delivery, kept until the delivery ends since
+    // the handler still holds it.
+    std::unique_ptr<NET_ADDRESS> closedPeerAddress;
+
     bool PrepareReceiveSpace();
 };

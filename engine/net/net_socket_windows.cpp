@@ -135,7 +135,7 @@ void GNetSocketWindows::Receive() {
         if (count >= 0) return static_cast<int>(count);
         return IsTransient(errno) ? kNetReadWouldBlock : kNetReadFailed;
     });
-    if (result != NET_RECEIVE_OPEN) Close();
+    if (result == NET_RECEIVE_CLOSED || result == NET_RECEIVE_BAD_MESSAGE) Close();
 }
 
 void GNetSocketWindows::ReceiveFrom() {
@@ -153,8 +153,10 @@ void GNetSocketWindows::ReceiveFrom() {
         if (senderSize >= sizeof sender && sender.sin_family == AF_INET) *peerAddress = kl::FromSocketAddress(sender);
         buffer.offset = 0;
         buffer.length = static_cast<int>(count);
+        const unsigned closesBefore = CloseCount();
         DeliverMessages();  // a datagram that does not frame loses only its own rest
         buffer.Clear();
+        if (CloseCount() != closesBefore) break;  // the handler closed the socket
     }
 }
 

@@ -47,45 +47,84 @@ bool GNetwork::SendMessage(GNetSocketWindows& socket, int value, int type, const
     return true;
 }
 
+bool GNetwork::RemoveSocket(GNetSocketWindows* socket) {
+    for (auto it = connections.begin(); it != connections.end(); ++it) {
+        NET_CONNECTION& entry = **it;
+        if (!socket || entry.socket.get() != socket || entry.removed) continue;
+        socket->Close();
+        if (passDepth > 0 || socket->IsDelivering()) {
+            // Whoever is running the pass or delivering still holds the entry and the socket.
+            entry.removed = true;
+            removalsWaiting = true;
+        } else {
+            connections.erase(it);
+        }
+        return true;
+    }
+    return false;
+}
+
+void GNetwork::EndPass() {
+    if (--passDepth == 0) DropRemoved();
+}
+
+void GNetwork::DropRemoved() {
+    if (!removalsWaiting) return;
+    removalsWaiting = false;
+    std::erase_if(connections, [this](const std::unique_ptr<NET_CONNECTION>& entry) {
+        if (!entry->removed) return false;
+        // Removed from inside a delivery that no pass of ours surrounds: it goes after the next.
+        if (entry->socket && entry->socket->IsDelivering()) {
+            removalsWaiting = true;
+            return false;
+        }
+        return true;
+    });
+}
+
 GNetSocketWindows* GNetwork::FindSocket(int handle) const {
     for (const auto& entry : connections)
-        if (entry->socket && entry->socket->IsSocket(handle)) return entry->socket.get();
+        if (!entry->removed && entry->socket && entry->socket->IsSocket(handle)) return entry->socket.get();
     return nullptr;
 }
 
 void GNetwork::HandleSocketEvent(int handle, int event) {
-    GNetSocketWindows* socket = FindSocket(handle);
-    if (!socket) return;
+    BeginPass();
+    if (GNetSocketWindows* socket = FindSocket(handle)) HandleEvent(*socket, event);
+    EndPass();
+}
+
+void GNetwork::HandleEvent(GNetSocketWindows& socket, int event) {
     switch (event) {
     case NET_EVENT_READ:
-        if (socket->stream)
-            socket->Receive();
+        if (socket.stream)
+            socket.Receive();
         else
-            socket->ReceiveFrom();
+            socket.ReceiveFrom();
         break;
     case NET_EVENT_ACCEPT: {
-        const int accepted = socket->Accept();
+        const int accepted = socket.Accept();
         if (accepted < 0) break;
         auto peer = std::make_unique<GNetSocketWindows>();
         peer->handle = accepted;
         peer->stream = 1;
         peer->state = NET_SOCKET_CONNECTED;
         // An accepted connection reports the events its listener was opened for.
-        peer->selectedEvents = socket->selectedEvents & ~NET_EVENT_ACCEPT;
+        peer->selectedEvents = socket.selectedEvents & ~NET_EVENT_ACCEPT;
         AddSocket(std::move(peer), kNetAcceptedId);
         break;
     }
     case NET_EVENT_CONNECT: {
         const int total = GNetSocket::BuildMessage(0, *this, kNetConnectValue, kNetConnectType, nullptr);
-        socket->sendBuffer.Store(messageBuffer.data(), total);
-        HandleSocketEvent(handle, NET_EVENT_WRITE);
+        socket.sendBuffer.Store(messageBuffer.data(), total);
+        HandleEvent(socket, NET_EVENT_WRITE);
         break;
     }
     case NET_EVENT_WRITE:
-        SendWaiting(*socket);
+        SendWaiting(socket);
         break;
     case NET_EVENT_CLOSE:
-        socket->Close();
+        socket.Close();
         break;
     default:
         break;
@@ -93,26 +132,36 @@ void GNetwork::HandleSocketEvent(int handle, int event) {
 }
 
 void GNetwork::PollSockets() {
+    BeginPass();
+    PollOnce();
+    EndPass();
+}
+
+void GNetwork::PollOnce() {
     std::vector<pollfd> polled;
-    std::vector<size_t> polledEntry;
-    for (size_t i = 0; i < connections.size(); ++i) {
-        const GNetSocketWindows* socket = connections[i]->socket.get();
+    // Entries stay where they are until the pass ends (removals wait), so these stay valid
+    // whatever the handlers do; sockets added during the pass are first polled on the next one.
+    std::vector<NET_CONNECTION*> polledEntry;
+    for (const auto& entry : connections) {
+        const GNetSocketWindows* socket = entry->socket.get();
         short events = 0;
-        if (!socket || !socket->GetPollRequest(&events)) continue;
+        if (entry->removed || !socket || !socket->GetPollRequest(&events)) continue;
         polled.push_back({socket->handle, events, 0});
-        polledEntry.push_back(i);
+        polledEntry.push_back(entry.get());
     }
     if (polled.empty() || ::poll(polled.data(), polled.size(), 0) <= 0) return;
-    // Sockets accepted during this pass are appended and first polled on the next one.
     for (size_t k = 0; k < polled.size(); ++k) {
         if (polled[k].revents == 0) continue;
-        GNetSocketWindows* socket = connections[polledEntry[k]]->socket.get();
-        if (!socket || socket->handle != polled[k].fd) continue;  // closed by an earlier event
+        NET_CONNECTION& entry = *polledEntry[k];
+        GNetSocketWindows* socket = entry.socket.get();
+        // Closed, removed or opened again by an earlier event's handler.
+        if (entry.removed || !socket || socket->handle != polled[k].fd) continue;
+        const unsigned closes = socket->CloseCount();
         const int events = socket->TakePollEvents(polled[k].revents);
         for (int event : kEventOrder) {
             if (!(events & event)) continue;
-            if (socket->handle != polled[k].fd) break;
-            HandleSocketEvent(polled[k].fd, event);
+            if (entry.removed || socket->CloseCount() != closes || socket->handle != polled[k].fd) break;
+            HandleEvent(*socket, event);
         }
     }
 }

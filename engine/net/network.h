@@ -16,6 +16,8 @@ constexpr int kNetAcceptedId = -3;
 struct NET_CONNECTION {
     std::unique_ptr<GNetSocketWindows> socket;
     int id = -1;
+    // Removed while a pass ran; the entry goes when the outermost pass ends.
+    bool removed = false;
 };
 
 using NET_CONNECTION_LIST = std::vector<std::unique_ptr<NET_CONNECTION>>;
@@ -38,6 +40,11 @@ public:
 
     // Appends a connection for the socket, which gets this object's handler and the id.
     GNetSocketWindows* AddSocket(std::unique_ptr<GNetSocketWindows> socket, int id);
+    // Closes the socket and drops its connection. While events are handled or the socket
+    // delivers, the entry stays (closed, marked removed) until that pass ends, so a message handler
+    // may remove any connection, the delivering one included. Never erase from connections
+    // while a pass runs. False when the socket has no connection here.
+    bool RemoveSocket(GNetSocketWindows* socket);
     // Builds a message, queues it behind whatever waits on the socket and sends what the socket
     // takes now. False when the payload length is refused or the send buffer is full.
     bool SendMessage(GNetSocketWindows& socket, int value, int type, const void* payload, int payloadLength);
@@ -49,5 +56,13 @@ public:
     void OnLoopPass() override { PollSockets(); }
 
 private:
+    int passDepth = 0;
+    bool removalsWaiting = false;
+
     GNetSocketWindows* FindSocket(int handle) const;
+    void HandleEvent(GNetSocketWindows& socket, int event);
+    void PollOnce();
+    void BeginPass() { ++passDepth; }
+    void EndPass();
+    void DropRemoved();
 };
