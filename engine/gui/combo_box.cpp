@@ -5,6 +5,7 @@
 #include "engine/gui/button.h"
 #include "engine/gui/component_host.h"
 #include "engine/gui/key_numbers.h"
+#include "engine/gui/mouse_point.h"
 #include "engine/gui/tree.h"
 
 namespace {
@@ -42,18 +43,15 @@ bool GListBoxForComboBox::OpenFor(GComboBox* combo) {
 
     // Children are placed in the combo box's content coordinates; the list hangs from the
     // box's outer edges.
-    int cx = 0;
-    int cy = 0;
-    combo->GetClientOffset(cx, cy);
     int ox = 0;
     int oy = 0;
-    combo->GetContentOffset(ox, oy);
+    ContentToOuter(combo, ox, oy);
     int sx = 0;
     int sy = 0;
     combo->GetScreenPosition(sx, sy);
     int y = combo->GetHeight();
     if (sy + combo->GetHeight() + height_ > ScreenHeight()) y = -height_;
-    SetPosition(-cx - ox, y - cy - oy);
+    SetPosition(-ox, y - oy);
 
     UpdateLayout();
     if (selected_) EnsureVisible(selected_, this);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/gui/component_host.h"
+#include "engine/gui/mouse_point.h"
 #include "engine/gui/theme_component.h"
 
 namespace {
@@ -423,14 +424,9 @@ void GComponent::GetScreenPosition(int& x, int& y) {
         return;
     }
     parent_->GetScreenPosition(x, y);
-    int cx = 0;
-    int cy = 0;
-    parent_->GetClientOffset(cx, cy);
-    int ox = 0;
-    int oy = 0;
-    parent_->GetContentOffset(ox, oy);
-    x += cx + ox + x_;
-    y += cy + oy + y_;
+    x += x_;
+    y += y_;
+    ContentToOuter(parent_, x, y);
 }
 
 GComponent* GComponent::FindComponentAt(int& x, int& y, int& part) {

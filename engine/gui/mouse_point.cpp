@@ -19,6 +19,14 @@ void OuterToContent(GComponent* component, int& x, int& y) {
     y -= oy;
 }
 
+void ContentToOuter(GComponent* component, int& x, int& y) {
+    int outer_x = 0;
+    int outer_y = 0;
+    OuterToContent(component, outer_x, outer_y);
+    x -= outer_x;
+    y -= outer_y;
+}
+
 bool HoldsCapture(GComponent* component) {
     return CurrentComponentHost && CurrentComponentHost->GetCapture() == component;
 }

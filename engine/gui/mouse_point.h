@@ -9,5 +9,7 @@
 void OuterToClient(GComponent* component, int& x, int& y);
 // The outer-corner point relative to the content origin.
 void OuterToContent(GComponent* component, int& x, int& y);
+// A point in the content coordinates relative to the outer corner.
+void ContentToOuter(GComponent* component, int& x, int& y);
 // The component holds the current host's capture.
 bool HoldsCapture(GComponent* component);

@@ -2,6 +2,7 @@
 // The Windows theme with block fonts (tests/engine/theme) plus the points of list items on the
 // screen, for the tree, menu, edit and combo-box tests.
 #include "engine/gui/list_base.h"
+#include "engine/gui/mouse_point.h"
 #include "tests/engine/theme/theme_fixture.h"
 
 namespace kl::test {
@@ -11,14 +12,9 @@ inline void ContentToScreen(GComponent* c, int& x, int& y) {
     int sx = 0;
     int sy = 0;
     c->GetScreenPosition(sx, sy);
-    int cx = 0;
-    int cy = 0;
-    c->GetClientOffset(cx, cy);
-    int ox = 0;
-    int oy = 0;
-    c->GetContentOffset(ox, oy);
-    x += sx + cx + ox;
-    y += sy + cy + oy;
+    ContentToOuter(c, x, y);
+    x += sx;
+    y += sy;
 }
 
 // The screen point of a point in an item's own coordinates.
