@@ -11,6 +11,9 @@ namespace {
 // next loop pass instead of holding up the game.
 constexpr int kMaxReadsPerPass = 32;
 constexpr int kReceiveStartCapacity = 16 * 1024;
+constexpr int kMaxDatagramsPerPass = 64;
+// The largest UDP payload over IPv4; a read buffer this big never truncates a datagram.
+constexpr int kMaxDatagram = 65507;
 
 }  // namespace
 
@@ -27,6 +30,15 @@ void GNetSocket::Close() {
         closedPeerAddress = std::move(peerAddress);
     else
         peerAddress.reset();
+    // A closed socket keeps no memory: a server sees many connections come and go.
+    sendBuffer.Free();
+    if (deliveryDepth > 0) {
+        // The handler still holds the message it was given, which lies in this buffer.
+        receiveBuffer.Clear();
+        freeReceiveAfterDelivery = true;
+    } else {
+        receiveBuffer.Free();
+    }
 }
 
 bool GNetSocket::DeliverMessages() {
@@ -55,7 +67,13 @@ bool GNetSocket::DeliverMessages() {
             break;
         }
     }
-    if (--deliveryDepth == 0) closedPeerAddress.reset();
+    if (--deliveryDepth == 0) {
+        closedPeerAddress.reset();
+        if (freeReceiveAfterDelivery) {
+            freeReceiveAfterDelivery = false;
+            buffer.Free();
+        }
+    }
     if (!framed) return false;
     if (buffer.Waiting() == 0) buffer.Clear();
     return true;
@@ -98,6 +116,26 @@ NET_RECEIVE_RESULT GNetSocket::ReceiveStream(const NetReadFunction& read) {
         if (count < room) break;
     }
     return NET_RECEIVE_OPEN;
+}
+
+void GNetSocket::ReceiveDatagrams(const NetDatagramReadFunction& read) {
+    NET_BUFFER& buffer = receiveBuffer;
+    // Each datagram is framed by itself: a message never continues into the next datagram.
+    buffer.Clear();
+    buffer.Reserve(kMaxDatagram + 1);
+    for (int pass = 0; pass < kMaxDatagramsPerPass; ++pass) {
+        NET_ADDRESS from;
+        const int count = read(buffer.data.get(), buffer.capacity, &from);
+        if (count < 0 || count > buffer.capacity) break;
+        if (!peerAddress) peerAddress = std::make_unique<NET_ADDRESS>();
+        if (!from.text.IsEmpty()) *peerAddress = from;
+        buffer.offset = 0;
+        buffer.length = count;
+        const unsigned closesBefore = closeCount;
+        DeliverMessages();  // a datagram that does not frame loses only its own rest
+        buffer.Clear();
+        if (closeCount != closesBefore) break;  // the handler closed the socket
+    }
 }
 
 int GNetSocket::BuildMessage(int payloadLength, GNetwork& network, int value, int type, const void* payload) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class GNetSocket;
 class GNetwork;
 
 // The events a socket is opened for.
@@ -31,6 +32,11 @@ public:
     // Any other message, header included; peer is the socket's peer address or none.
     virtual void HandleMessage(int socketId, int messageLength, const uint8_t* message,
                                const NET_ADDRESS* peer) = 0;
+    // The close event, for a socket opened for it: the layer has closed the socket because its
+    // peer went, failed, broke the framing or refused the connection. The socket is closed already
+    // and holds no buffers. An accepted connection closed so leaves the connection list when the
+    // pass ends: forget it here. Sockets closed by their owner give no close event.
+    virtual void HandleClose(int /*socketId*/, GNetSocket* /*socket*/) {}
 };
 
 // What a read function answers besides a byte count (0 means the peer has closed).
@@ -38,6 +44,9 @@ constexpr int kNetReadWouldBlock = -1;
 constexpr int kNetReadFailed = -2;
 // Reads at most room bytes into into.
 using NetReadFunction = std::function<int(uint8_t* into, int room)>;
+// Reads one datagram (at most room bytes of it) into into and sets from to its sender; leaving
+// from's text empty keeps the peer address as it was. Answers the size or one of the above.
+using NetDatagramReadFunction = std::function<int(uint8_t* into, int room, NET_ADDRESS* from)>;
 
 // The outcome of reading a stream.
 // NET_RECEIVE_STOPPED: the handler closed the socket while it delivered; the caller leaves it as
@@ -59,6 +68,8 @@ public:
     virtual ~GNetSocket() = default;
 
     virtual bool Open(int streamFlag, int events, const NET_ADDRESS* address);
+    // Frees the peer address and both buffers; a receive buffer that is delivering goes when the
+    // delivery ends.
     virtual void Close();
     virtual int Accept() = 0;
     virtual bool Connect(const NET_ADDRESS& address) = 0;
@@ -82,6 +93,10 @@ public:
     // a read filled all the room there was (a bounded number of times). The buffer is compacted
     // before each read and grows, as bytes arrive, only as far as the message waiting in it needs.
     NET_RECEIVE_RESULT ReceiveStream(const NetReadFunction& read);
+    // Reads datagrams (a bounded number) and delivers the messages in each; each datagram is
+    // framed by itself, and its sender becomes the peer address. Stops at the first read that
+    // gives no datagram, or when the handler closes the socket.
+    void ReceiveDatagrams(const NetDatagramReadFunction& read);
     // Builds a message in the network object's message buffer; the total length, or -1 (nothing
     // built) for a payload length outside 0 to kNetMaxPayload.
     static int BuildMessage(int payloadLength, GNetwork& network, int value, int type, const void* payload);
@@ -89,6 +104,8 @@ public:
 private:
     int deliveryDepth = 0;
     unsigned closeCount = 0;
+    // Closed while delivering: the receive buffer is freed once the delivery ends.
+    bool freeReceiveAfterDelivery = false;
     // The peer address of a socket closed during a delivery, kept until the delivery ends since
     // the handler still holds it.
     std::unique_ptr<NET_ADDRESS> closedPeerAddress;

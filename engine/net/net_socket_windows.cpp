@@ -13,9 +13,6 @@
 namespace {
 
 constexpr int kListenBacklog = 100;
-constexpr int kMaxDatagramsPerPass = 64;
-// The largest UDP payload over IPv4; a read buffer this big never truncates a datagram.
-constexpr int kMaxDatagram = 65507;
 constexpr int kHostNameSize = 64;
 
 bool IsTransient(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
@@ -40,6 +37,7 @@ GNetSocketWindows::~GNetSocketWindows() {
 bool GNetSocketWindows::Open(int streamFlag, int events, const NET_ADDRESS* address) {
     if (handle >= 0) Close();
     GNetSocket::Open(streamFlag, events, address);
+    connectionLost = false;
     state = NET_SOCKET_IDLE;
     selectedEvents = events;
     handle = ::socket(AF_INET, (stream ? SOCK_STREAM : SOCK_DGRAM) | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -68,6 +66,12 @@ void GNetSocketWindows::Close() {
     handle = -1;
     state = NET_SOCKET_IDLE;
     GNetSocket::Close();
+}
+
+void GNetSocketWindows::LoseConnection() {
+    Close();
+    connectionLost = true;
+    if ((selectedEvents & NET_EVENT_CLOSE) && handler) handler->HandleClose(id, this);
 }
 
 int GNetSocketWindows::Accept() {
@@ -135,29 +139,21 @@ void GNetSocketWindows::Receive() {
         if (count >= 0) return static_cast<int>(count);
         return IsTransient(errno) ? kNetReadWouldBlock : kNetReadFailed;
     });
-    if (result == NET_RECEIVE_CLOSED || result == NET_RECEIVE_BAD_MESSAGE) Close();
+    if (result == NET_RECEIVE_CLOSED || result == NET_RECEIVE_BAD_MESSAGE) LoseConnection();
 }
 
 void GNetSocketWindows::ReceiveFrom() {
-    NET_BUFFER& buffer = receiveBuffer;
-    // Each datagram is framed by itself: a message never continues into the next datagram.
-    buffer.Clear();
-    buffer.Reserve(kMaxDatagram + 1);
-    for (int pass = 0; pass < kMaxDatagramsPerPass && handle >= 0; ++pass) {
+    if (handle < 0) return;
+    ReceiveDatagrams([this](uint8_t* into, int room, NET_ADDRESS* from) {
+        if (handle < 0) return kNetReadFailed;
         sockaddr_in sender{};
         socklen_t senderSize = sizeof sender;
-        const ssize_t count = ::recvfrom(handle, buffer.data.get(), static_cast<size_t>(buffer.capacity), 0,
+        const ssize_t count = ::recvfrom(handle, into, static_cast<size_t>(room), 0,
                                          reinterpret_cast<sockaddr*>(&sender), &senderSize);
-        if (count < 0) break;
-        if (!peerAddress) peerAddress = std::make_unique<NET_ADDRESS>();
-        if (senderSize >= sizeof sender && sender.sin_family == AF_INET) *peerAddress = kl::FromSocketAddress(sender);
-        buffer.offset = 0;
-        buffer.length = static_cast<int>(count);
-        const unsigned closesBefore = CloseCount();
-        DeliverMessages();  // a datagram that does not frame loses only its own rest
-        buffer.Clear();
-        if (CloseCount() != closesBefore) break;  // the handler closed the socket
-    }
+        if (count < 0) return IsTransient(errno) ? kNetReadWouldBlock : kNetReadFailed;
+        if (senderSize >= sizeof sender && sender.sin_family == AF_INET) *from = kl::FromSocketAddress(sender);
+        return static_cast<int>(count);
+    });
 }
 
 bool GNetSocketWindows::GetPollRequest(short* events) const {
@@ -183,9 +179,9 @@ bool GNetSocketWindows::GetPollRequest(short* events) const {
 
 int GNetSocketWindows::TakePollEvents(short reported) {
     if (reported & POLLNVAL) {
-        // The handle was closed behind this socket's back.
+        // The handle was closed behind this socket's back; it is not ours to close again.
         handle = -1;
-        state = NET_SOCKET_IDLE;
+        LoseConnection();
         return 0;
     }
     const bool failed = reported & (POLLERR | POLLHUP);

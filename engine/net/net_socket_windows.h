@@ -23,6 +23,11 @@ public:
     // the given port); a TCP socket opened for the accept event then listens (backlog 100).
     bool Open(int streamFlag, int events, const NET_ADDRESS* address) override;
     void Close() override;
+    // Closes a connection that is gone (its peer left, failed, broke the framing or refused it)
+    // and gives the handler the close event when the socket was opened for it.
+    void LoseConnection();
+    // True from LoseConnection until the socket is opened again.
+    bool LostConnection() const { return connectionLost; }
     // The handle of a pending connection (non-blocking), or -1.
     int Accept() override;
     // Starts connecting a TCP socket to a dotted address; the connect event follows once it is
@@ -36,7 +41,7 @@ public:
     int Send() override;
     // Sends each waiting message as one datagram to the peer address. 0, or the error number.
     int SendTo() override;
-    // Reads and delivers; a peer that closes, fails or breaks the framing is closed.
+    // Reads and delivers; a peer that closes, fails or breaks the framing loses its connection.
     void Receive() override;
     // Reads datagrams and delivers the messages in each; the sender becomes the peer address.
     void ReceiveFrom() override;
@@ -45,4 +50,7 @@ public:
     bool GetPollRequest(short* events) const;
     // Turns what poll(2) reported into this layer's events (settling a pending connection).
     int TakePollEvents(short reported);
+
+private:
+    bool connectionLost = false;
 };

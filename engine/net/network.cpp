@@ -41,6 +41,7 @@ GNetSocketWindows* GNetwork::AddSocket(std::unique_ptr<GNetSocketWindows> socket
 }
 
 bool GNetwork::SendMessage(GNetSocketWindows& socket, int value, int type, const void* payload, int payloadLength) {
+    if (socket.handle < 0) return false;  // nothing would ever send it
     const int total = GNetSocket::BuildMessage(payloadLength, *this, value, type, payload);
     if (total < 0 || !socket.sendBuffer.Store(messageBuffer.data(), total)) return false;
     SendWaiting(socket);
@@ -55,7 +56,6 @@ bool GNetwork::RemoveSocket(GNetSocketWindows* socket) {
         if (passDepth > 0 || socket->IsDelivering()) {
             // Whoever is running the pass or delivering still holds the entry and the socket.
             entry.removed = true;
-            removalsWaiting = true;
         } else {
             connections.erase(it);
         }
@@ -69,17 +69,23 @@ void GNetwork::EndPass() {
 }
 
 void GNetwork::DropRemoved() {
-    if (!removalsWaiting) return;
-    removalsWaiting = false;
-    std::erase_if(connections, [this](const std::unique_ptr<NET_CONNECTION>& entry) {
-        if (!entry->removed) return false;
+    std::erase_if(connections, [](const std::unique_ptr<NET_CONNECTION>& entry) {
+        const GNetSocketWindows* socket = entry->socket.get();
+        // Nobody but this list holds an accepted connection whose peer is gone; its owner has
+        // had the close event.
+        const bool gone = entry->removed || (entry->id == kNetAcceptedId && socket &&
+                                             socket->LostConnection() && socket->handle < 0);
         // Removed from inside a delivery that no pass of ours surrounds: it goes after the next.
-        if (entry->socket && entry->socket->IsDelivering()) {
-            removalsWaiting = true;
-            return false;
-        }
-        return true;
+        return gone && !(socket && socket->IsDelivering());
     });
+}
+
+size_t GNetwork::BufferBytes() const {
+    size_t total = 0;
+    for (const auto& entry : connections)
+        if (const GNetSocketWindows* socket = entry->socket.get())
+            total += static_cast<size_t>(socket->sendBuffer.capacity) + static_cast<size_t>(socket->receiveBuffer.capacity);
+    return total;
 }
 
 GNetSocketWindows* GNetwork::FindSocket(int handle) const {
@@ -124,7 +130,7 @@ void GNetwork::HandleEvent(GNetSocketWindows& socket, int event) {
         SendWaiting(socket);
         break;
     case NET_EVENT_CLOSE:
-        socket.Close();
+        socket.LoseConnection();
         break;
     default:
         break;

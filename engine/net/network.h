@@ -6,6 +6,7 @@
 #include "engine/platform/loop_handler.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -19,6 +20,10 @@ struct NET_CONNECTION {
     // Removed while a pass ran; the entry goes when the outermost pass ends.
     bool removed = false;
 };
+// An accepted connection (id kNetAcceptedId) that loses its connection (GNetSocketWindows::
+// LoseConnection) leaves the list when the outermost pass ends, as a removed one does; the close
+// event tells its owner first. Any other socket stays, closed and without buffers, until its owner
+// removes or opens it again.
 
 using NET_CONNECTION_LIST = std::vector<std::unique_ptr<NET_CONNECTION>>;
 
@@ -46,7 +51,8 @@ public:
     // while a pass runs. False when the socket has no connection here.
     bool RemoveSocket(GNetSocketWindows* socket);
     // Builds a message, queues it behind whatever waits on the socket and sends what the socket
-    // takes now. False when the payload length is refused or the send buffer is full.
+    // takes now. False when the socket is closed, the payload length is refused or the send buffer
+    // is full.
     bool SendMessage(GNetSocketWindows& socket, int value, int type, const void* payload, int payloadLength);
 
     // One event for the socket with this handle (the first connection whose socket it is).
@@ -55,9 +61,11 @@ public:
     void PollSockets();
     void OnLoopPass() override { PollSockets(); }
 
+    // The bytes the send and receive buffers of every connection hold allocated.
+    size_t BufferBytes() const;
+
 private:
     int passDepth = 0;
-    bool removalsWaiting = false;
 
     GNetSocketWindows* FindSocket(int handle) const;
     void HandleEvent(GNetSocketWindows& socket, int event);

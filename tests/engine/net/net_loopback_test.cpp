@@ -221,6 +221,12 @@ TEST(NetLoopback, RefusedConnectionEndsWithTheSocketClosed) {
     GNetSocketWindows* outgoing = OpenClient(client, port);
     EXPECT_TRUE(PumpUntil([&] { return outgoing->handle < 0; }, {&client}));
     EXPECT_TRUE(handler.delivered.empty());
+    // The owner hears of it; its own socket stays in the list, holding nothing.
+    ASSERT_EQ(handler.closed.size(), 1u);
+    EXPECT_EQ(handler.closed[0].socketId, 2);
+    EXPECT_EQ(handler.closed[0].socket, outgoing);
+    EXPECT_EQ(client.connections.size(), 1u);
+    EXPECT_EQ(client.BufferBytes(), 0u);
     close(holder);
 }
 

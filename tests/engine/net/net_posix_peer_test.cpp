@@ -137,10 +137,15 @@ TEST(NetPlainPeer, BadPayloadLengthClosesThePeer) {
         ASSERT_TRUE(peer.Write(MakeMessage(3, 4, Pattern(100, 2), length)));
         ASSERT_TRUE(server.WaitForAccept());
         GNetSocketWindows* accepted = AcceptedSocket(server.network);
-        ASSERT_TRUE(PumpUntil([&] { return accepted->handle < 0; }, {&server.network}));
+        ASSERT_TRUE(PumpUntil([&] { return !server.handler.closed.empty(); }, {&server.network}));
         ASSERT_EQ(server.handler.delivered.size(), 1u);
         EXPECT_EQ(server.handler.delivered[0].value, 1);
-        EXPECT_LE(accepted->receiveBuffer.capacity, 64 * 1024);
+        ASSERT_EQ(server.handler.closed.size(), 1u);
+        EXPECT_EQ(server.handler.closed[0].socket, accepted);
+        EXPECT_EQ(server.handler.closed[0].socketId, kNetAcceptedId);
+        // The accepted connection and its buffers are gone once the pass ended.
+        EXPECT_EQ(AcceptedSocket(server.network), nullptr);
+        EXPECT_EQ(server.network.BufferBytes(), 0u);
         // The peer sees its connection end: an orderly close or a reset.
         const ssize_t read = peer.ReadOne();
         EXPECT_TRUE(read == 0 || (read < 0 && errno == ECONNRESET)) << read << " " << errno;
@@ -155,12 +160,17 @@ TEST(NetPlainPeer, PeerThatClosesIsClosedAfterItsLastMessage) {
     peer.Close();
     ASSERT_TRUE(server.WaitForAccept());
     GNetSocketWindows* accepted = AcceptedSocket(server.network);
-    ASSERT_TRUE(PumpUntil([&] { return accepted->handle < 0; }, {&server.network}));
+    ASSERT_TRUE(PumpUntil([&] { return !server.handler.closed.empty(); }, {&server.network}));
     ASSERT_EQ(server.handler.delivered.size(), 1u);
     EXPECT_EQ(server.handler.delivered[0].payload, Pattern(20, 1));
-    // A closed socket is no longer polled.
+    ASSERT_EQ(server.handler.closed.size(), 1u);
+    EXPECT_EQ(server.handler.closed[0].socket, accepted);
+    EXPECT_EQ(server.handler.closed[0].deliveredBefore, 1u);  // after its last message
+    EXPECT_EQ(server.handler.closed[0].bufferBytes, 0);
+    // The closed connection has left the list and is reported only once.
     server.network.PollSockets();
-    EXPECT_EQ(server.network.connections.size(), 2u);
+    EXPECT_EQ(server.network.connections.size(), 1u);
+    EXPECT_EQ(server.handler.closed.size(), 1u);
 }
 
 TEST(NetPlainPeer, SendingToAPeerThatIsGoneDoesNotRaiseSigpipe) {

@@ -29,9 +29,22 @@ struct Delivered {
     NET_ADDRESS peer;
 };
 
+struct Closed {
+    int socketId = 0;
+    GNetSocket* socket = nullptr;
+    size_t deliveredBefore = 0;  // messages delivered before the close event
+    int bufferBytes = 0;         // what the socket's buffers still held
+};
+
 class RecordingHandler : public GNetMessageHandler {
 public:
     std::vector<Delivered> delivered;
+    std::vector<Closed> closed;
+
+    void HandleClose(int socketId, GNetSocket* socket) override {
+        closed.push_back({socketId, socket, delivered.size(),
+                          socket->sendBuffer.capacity + socket->receiveBuffer.capacity});
+    }
 
     void HandleServiceMessage(int value, int payloadLength, const uint8_t* payload) override {
         Delivered d;
