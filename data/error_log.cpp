@@ -3,6 +3,7 @@
 #include <string>
 
 #include "data/game_config.h"
+#include "engine/base/error_sink.h"
 #include "engine/base/file_io.h"
 #include "engine/platform/platform.h"
 
@@ -18,9 +19,12 @@ ERROR_LOG_STATE& LogState() {
     return state;
 }
 
+void WriteReportedError(std::string_view line) { WriteErrorLog(String(line)); }
+
 }  // namespace
 
 void SetErrorLogFolder(const char* folder) {
+    kl::SetErrorSink(WriteReportedError);
     ERROR_LOG_STATE& state = LogState();
     state.name = NameInFolder(folder, "error.log");
     state.written = 0;

@@ -29,7 +29,8 @@ bool WriteAll(int fd, const uint8_t* bytes, size_t count) {
 
 bool ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& out, size_t max_size) {
     out.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that opening a pipe does not wait for a writer; plain files ignore it.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st;
     // A device or a pipe has no end to read to.
@@ -95,7 +96,8 @@ bool WriteFileReplacing(const std::filesystem::path& path, const void* data, siz
 
 bool AppendToFile(const std::filesystem::path& path, const void* data, size_t size) {
     if (size > 0 && data == nullptr) return false;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    // Non-blocking, so that opening a pipe does not wait for a reader; plain files ignore it.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

@@ -1,5 +1,8 @@
 #include "engine/game/first_run.h"
 
+#include <string>
+
+#include "engine/base/error_sink.h"
 #include "engine/game/game.h"
 
 bool CheckFirstRun(GPlatform* platform) {
@@ -8,7 +11,9 @@ bool CheckFirstRun(GPlatform* platform) {
     const CMagicString path = CMagicString(settings ? settings : "") + CMagicString("nofirst.ctl");
     FILE_DATA marker;
     if (platform->ReadWholeFile(path.c_str(), marker)) return false;
-    platform->WriteWholeFile(path.c_str(), FILE_DATA());
+    // Without the marker the first-run work repeats on every start: say why.
+    if (!platform->WriteWholeFile(path.c_str(), FILE_DATA()))
+        kl::ReportError("Cannot write the first-run marker " + std::string(path.view()));
     if (CurrentGame) CurrentGame->OnFirstRun();
     return true;
 }
