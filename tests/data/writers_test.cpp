@@ -26,16 +26,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every file under the folder with its bytes.
+// Every entry under the folder with its bytes (long ones as their size and hash, so that a
+// failure stays readable).
 std::map<std::string, std::string> Snapshot(const std::string& folder) {
     std::map<std::string, std::string> files;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
-        std::string bytes;
-        if (entry.is_regular_file()) {
+        std::string bytes = "<folder>";
+        if (!entry.is_directory()) {
             std::ifstream in(entry.path(), std::ios::binary);
             bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            if (bytes.size() > 32)
+                bytes = std::to_string(bytes.size()) + " bytes, hash " + std::to_string(std::hash<std::string>{}(bytes));
         }
-        files[entry.path().string()] = entry.is_directory() ? "<folder>" : bytes;
+        files[entry.path().string().substr(folder.size())] = bytes;
     }
     return files;
 }
