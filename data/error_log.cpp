@@ -19,12 +19,12 @@ ERROR_LOG_STATE& LogState() {
     return state;
 }
 
-void WriteReportedError(std::string_view line) { WriteErrorLog(String(line)); }
+void WriteReportedError(const char* line) { WriteErrorLog(String(line)); }
 
 }  // namespace
 
 void SetErrorLogFolder(const char* folder) {
-    kl::SetErrorSink(WriteReportedError);
+    kl::SetErrorLineSink(WriteReportedError);
     ERROR_LOG_STATE& state = LogState();
     state.name = NameInFolder(folder, "error.log");
     state.written = 0;

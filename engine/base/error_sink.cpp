@@ -4,14 +4,19 @@ namespace kl {
 
 namespace {
 
-ErrorSink CurrentSink = nullptr;
+ErrorLineSink& Sink() {
+    static ErrorLineSink sink = nullptr;
+    return sink;
+}
 
 }  // namespace
 
-void SetErrorSink(ErrorSink sink) { CurrentSink = sink; }
+void SetErrorLineSink(ErrorLineSink sink) { Sink() = sink; }
 
-void ReportError(std::string_view cp1251_line) {
-    if (CurrentSink) CurrentSink(cp1251_line);
+ErrorLineSink GetErrorLineSink() { return Sink(); }
+
+void ReportErrorLine(const char* line) {
+    if (line && Sink()) Sink()(line);
 }
 
 }  // namespace kl

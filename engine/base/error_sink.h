@@ -1,15 +1,15 @@
 #pragma once
-// How engine code reports a fault as a line of "error.log". The log itself lives above the
-// engine (data/error_log.h) and fills the sink when its folder is set; until then, and in
-// programs without it, the lines are dropped.
-#include <string_view>
-
+// Where engine code reports bad data it skipped, one line each (a picture that does not decode,
+// say). The layer that owns "error.log" sets the sink at start-up; without one the lines are
+// dropped, so the engine and its tests run without that layer.
 namespace kl {
 
-using ErrorSink = void (*)(std::string_view cp1251_line);
+using ErrorLineSink = void (*)(const char* line);
 
-// Replaces the sink; none drops every line.
-void SetErrorSink(ErrorSink sink);
-void ReportError(std::string_view cp1251_line);
+// Null clears the sink.
+void SetErrorLineSink(ErrorLineSink sink);
+ErrorLineSink GetErrorLineSink();
+// Hands the line to the sink; nothing without one or for a null line.
+void ReportErrorLine(const char* line);
 
 }  // namespace kl

@@ -1,7 +1,5 @@
 #include "engine/game/first_run.h"
 
-#include <string>
-
 #include "engine/base/error_sink.h"
 #include "engine/game/game.h"
 
@@ -13,7 +11,7 @@ bool CheckFirstRun(GPlatform* platform) {
     if (platform->ReadWholeFile(path.c_str(), marker)) return false;
     // Without the marker the first-run work repeats on every start: say why.
     if (!platform->WriteWholeFile(path.c_str(), FILE_DATA()))
-        kl::ReportError("Cannot write the first-run marker " + std::string(path.view()));
+        kl::ReportErrorLine((CMagicString("Cannot write the first-run marker ") + path).c_str());
     if (CurrentGame) CurrentGame->OnFirstRun();
     return true;
 }

@@ -78,10 +78,10 @@ public:
     virtual const char16_t* ToUtf16(const char* text) { return ConvertToUtf16(text); }
 
     // The largest file read whole. The largest files the game reads whole are pictures (theme
-    // images, fonts, "Image" pictures, cursors): a screen-sized picture is 3 MiB as a 32-bit
-    // TGA and the largest generated one 0.3 MiB; 64 MiB leaves room for pictures of 4096 x
-    // 4096 at 32 bits while a stray huge file cannot take the memory.
-    static constexpr size_t kMaxWholeFileSize = size_t(64) << 20;
+    // images, fonts, "Image" pictures, cursors); the largest picture the decoder takes, 2048 x
+    // 2048 at 32 bits, is 16 MiB as an uncompressed TGA. Twice that leaves room for what comes
+    // with a picture while a stray huge file cannot take the memory.
+    static constexpr size_t kMaxWholeFileSize = size_t(32) << 20;
 
     virtual int RemoveFile(const char* path) = 0;  // 0 on success
     virtual bool CreateFolder(const char* path) = 0;  // one level

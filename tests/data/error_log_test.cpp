@@ -75,7 +75,7 @@ TEST_F(ErrorLog, SwitchedOffWritesNothing) {
 }
 
 TEST_F(ErrorLog, LinesTheEngineReportsGoToTheLog) {
-    kl::ReportError("engine line");
+    kl::ReportErrorLine("engine line");
     WriteErrorLog(String("data line"));
     EXPECT_EQ(Log(), "engine line\r\ndata line\r\n");
 }

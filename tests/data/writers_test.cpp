@@ -92,7 +92,7 @@ protected:
     }
     void TearDown() override {
         SetErrorLogFolder("");
-        kl::SetErrorSink(nullptr);
+        kl::SetErrorLineSink(nullptr);
     }
     std::string In(const char* name) const { return game.GetFolder() + name; }
 
@@ -122,7 +122,7 @@ TEST_F(WritersTest, AWriteFailingPartWayKeepsTheOldFileAndAnswersFailure) {
         {"screenshot", [] {}, [&] { return Says(!game.TakeScreenshot().IsEmpty()); }},
         {"first-run marker", [&] { fs::remove(In("nofirst.ctl")); },
          [&] {
-             kl::SetErrorSink([](std::string_view) { Reported = true; });
+             kl::SetErrorLineSink([](const char*) { Reported = true; });
              CheckFirstRun(platform);
              return Says(!Reported);
          },

@@ -255,17 +255,17 @@ TEST(GameInit, AMarkerThatCannotBeWrittenIsReported) {
     std::filesystem::remove(game.GetFolder() + "nofirst.ctl");
     std::filesystem::create_directory(game.GetFolder() + "nofirst.ctl");
     ReportedLines.clear();
-    kl::SetErrorSink([](std::string_view line) { ReportedLines.emplace_back(line); });
+    kl::SetErrorLineSink([](const char* line) { ReportedLines.emplace_back(line); });
     EXPECT_TRUE(CheckFirstRun(game.GetPlatform()));
-    kl::SetErrorSink(nullptr);
+    kl::SetErrorLineSink(nullptr);
     ASSERT_EQ(ReportedLines.size(), 1u);
     EXPECT_NE(ReportedLines[0].find("nofirst.ctl"), std::string::npos);
     // A marker written is not reported.
     std::filesystem::remove(game.GetFolder() + "nofirst.ctl");
-    kl::SetErrorSink([](std::string_view line) { ReportedLines.emplace_back(line); });
+    kl::SetErrorLineSink([](const char* line) { ReportedLines.emplace_back(line); });
     EXPECT_TRUE(CheckFirstRun(game.GetPlatform()));
     EXPECT_FALSE(CheckFirstRun(game.GetPlatform()));
-    kl::SetErrorSink(nullptr);
+    kl::SetErrorLineSink(nullptr);
     EXPECT_EQ(ReportedLines.size(), 1u);
 }
 
