@@ -10,6 +10,7 @@
 #include "engine/game/first_run.h"
 #include "engine/game/scene.h"
 #include "engine/gui/component.h"
+#include "engine/platform/os_path.h"
 #include "engine/platform/tick_clock.h"
 #include "engine/surface/text_draw.h"
 
@@ -293,7 +294,7 @@ CMagicString GGame::TakeScreenshot() {
     CreateFolderPath(folder);
     // The names taken, from one listing; the platform finds names ignoring case.
     std::set<std::string> taken;
-    for (std::string name : ListNamedFiles(folder, "tga")) {
+    for (std::string name : kl::ListOsFolder(platform_->GetOsPath(folder), false, "tga")) {
         for (char& c : name)
             if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
         taken.insert(std::move(name));
