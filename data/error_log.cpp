@@ -1,17 +1,16 @@
 #include "data/error_log.h"
 
-#include <algorithm>
-#include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "data/game_config.h"
-#include "engine/base/cp1251.h"
+#include "engine/base/error_sink.h"
+#include "engine/base/file_io.h"
+#include "engine/platform/platform.h"
 
 namespace {
 
 struct ERROR_LOG_STATE {
-    std::filesystem::path path = "error.log";
+    std::string name = "error.log";  // CP1251, resolved through the platform at each message
     int32_t written = 0;  // messages of this run, counted whether or not they reached the file
 };
 
@@ -20,24 +19,27 @@ ERROR_LOG_STATE& LogState() {
     return state;
 }
 
+void WriteReportedError(const char* line) { WriteErrorLog(String(line)); }
+
 }  // namespace
 
 void SetErrorLogFolder(const char* folder) {
-    std::string utf8 = kl::Cp1251ToUtf8(folder != nullptr ? folder : "");
-    std::replace(utf8.begin(), utf8.end(), '\\', '/');
+    kl::SetErrorLineSink(WriteReportedError);
     ERROR_LOG_STATE& state = LogState();
-    state.path = std::filesystem::path(utf8) / "error.log";
+    state.name = NameInFolder(folder, "error.log");
     state.written = 0;
 }
 
 void WriteErrorLog(const String& message) {
     if (GAME_CONFIG.disableErrorLog) return;
     ERROR_LOG_STATE& state = LogState();
-    std::FILE* file = std::fopen(state.path.c_str(), state.written == 0 ? "wb" : "ab");
-    ++state.written;
-    if (file == nullptr) return;
     std::string line(message.view());
     line += "\r\n";
-    std::fwrite(line.data(), 1, line.size(), file);
-    std::fclose(file);
+    const std::string path = OsPathOfName(state.name.c_str());
+    // The first message replaces the previous run's log as a whole, so a failing write keeps
+    // it; later ones are appended.
+    if (state.written++ == 0)
+        kl::WriteFileReplacing(path, line.data(), line.size());
+    else
+        kl::AppendToFile(path, line.data(), line.size());
 }

@@ -5,11 +5,11 @@
 #include <climits>
 #include <cstring>
 #include <string>
-#include <system_error>
 #include <utility>
 
 #include "engine/base/cp1251.h"
 #include "engine/base/file_io.h"
+#include "engine/platform/platform.h"
 
 GAME_CONFIG_VALUES GAME_CONFIG;
 
@@ -193,29 +193,6 @@ bool StoreValue(const GAME_CONFIG_KEY& key, const String& value) {
     return false;
 }
 
-bool SameIgnoringLatinCase(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-        return upper(x) == upper(y);
-    });
-}
-
-// folder / "game.cfg", or the entry of the folder whose name differs from it only in case.
-std::filesystem::path ConfigFileIn(const std::filesystem::path& folder) {
-    constexpr std::string_view kName = "game.cfg";
-    const std::filesystem::path exact = folder / kName;
-    std::error_code ec;
-    if (std::filesystem::exists(exact, ec)) return exact;
-    std::filesystem::path found;
-    std::filesystem::directory_iterator it(folder.empty() ? std::filesystem::path(".") : folder, ec);
-    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (SameIgnoringLatinCase(name, kName) && (found.empty() || name < found.filename().string()))
-            found = it->path();
-    }
-    return found.empty() ? exact : found;
-}
-
 }  // namespace
 
 void InitConfigStore(CONFIG_STORE& store) {
@@ -387,7 +364,11 @@ bool ReadGameConfigFile(const std::filesystem::path& path) {
 }
 
 void ReadGameConfig(const char* program_folder) {
-    std::string folder = kl::Cp1251ToUtf8(program_folder != nullptr ? program_folder : "");
-    std::replace(folder.begin(), folder.end(), '\\', '/');
-    ReadGameConfigFile(ConfigFileIn(folder));
+    const std::string name = NameInFolder(program_folder, "game.cfg");
+    CONFIG_STORE store;
+    InitConfigStore(store);
+    std::vector<uint8_t> text;
+    if (ReadNamedFile(name.c_str(), text, CONFIG_STORE::kMaxFileSize)) AddConfigText(store, std::move(text));
+    ReadGameConfigFrom(store);
+    FreeConfigStore(store);
 }

@@ -186,8 +186,8 @@ ConfigSource GetGameConfigSource(size_t key_index);
 // Resets GAME_CONFIG to the defaults and reads every key from the store.
 void ReadGameConfigFrom(CONFIG_STORE& store);
 // Reads "game.cfg" from the program folder (a CP1251 text as the platform gives it, with or
-// without its closing separator); a missing file leaves every default. The name is also
-// found when its case differs.
+// without its closing separator) through the platform, which also finds the name when its
+// case differs; a missing file leaves every default.
 void ReadGameConfig(const char* program_folder);
 // The same for an explicit file (an OS path); false when it could not be read.
 bool ReadGameConfigFile(const std::filesystem::path& path);

@@ -3,6 +3,6 @@
 // folder tells that the first run is over.
 class GPlatform;
 
-// False when the marker exists. Otherwise writes it (empty), runs the game object's
-// OnFirstRun and answers true.
+// False when the marker exists. Otherwise writes it (empty; a marker that cannot be written
+// is reported to "error.log"), runs the game object's OnFirstRun and answers true.
 bool CheckFirstRun(GPlatform* platform);

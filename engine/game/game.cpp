@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <set>
+#include <string>
 
 #include "engine/base/random.h"
 #include "engine/game/first_run.h"
 #include "engine/game/scene.h"
 #include "engine/gui/component.h"
+#include "engine/platform/os_path.h"
 #include "engine/platform/tick_clock.h"
 #include "engine/surface/text_draw.h"
 
@@ -289,16 +292,20 @@ CMagicString GGame::TakeScreenshot() {
     if (!folder || !*folder) return CMagicString();
     // A new user's folder may not be there yet; the picture would be lost silently.
     CreateFolderPath(folder);
+    // The names taken, from one listing; the platform finds names ignoring case.
+    std::set<std::string> taken;
+    for (std::string name : kl::ListOsFolder(platform_->GetOsPath(folder), false, "tga")) {
+        for (char& c : name)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        taken.insert(std::move(name));
+    }
     for (uint32_t n = 0; n < kScreenshotLimit; ++n) {
         char name[16];
+        std::snprintf(name, sizeof name, "%08u.TGA", n);
+        if (taken.count(name)) continue;
         std::snprintf(name, sizeof name, "%08u.tga", n);
         const CMagicString path = CMagicString(folder) + CMagicString(name);
-        const std::string os_path = platform_->GetOsPath(path.c_str());
-        if (std::FILE* file = std::fopen(os_path.c_str(), "rb")) {
-            std::fclose(file);
-            continue;
-        }
-        back_surface_->SaveTga(os_path.c_str());
+        if (!back_surface_->SaveTga(platform_->GetOsPath(path.c_str()).c_str())) return CMagicString();
         return path;
     }
     return CMagicString();

@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <filesystem>
 #include <pwd.h>
+#include <system_error>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -159,6 +160,26 @@ bool MatchesWildcard(std::string_view name, std::string_view pattern) {
     }
     while (pi < p.size() && p[pi] == U'*') ++pi;
     return pi == p.size();
+}
+
+bool MatchesExtension(std::string_view name, std::string_view extension) {
+    if (extension == "*") return true;
+    if (extension.empty()) return name.find('.') == std::string_view::npos;
+    return MatchesWildcard(name, "*." + std::string(extension));
+}
+
+std::vector<std::string> ListOsFolder(const std::string& os_folder, bool folders, std::string_view extension) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(os_folder, error), end; !error && it != end; it.increment(error)) {
+        std::error_code type_error;
+        if (it->is_directory(type_error) != folders) continue;
+        std::string name = it->path().filename().string();
+        if (folders || MatchesExtension(name, extension)) names.push_back(std::move(name));
+    }
+    std::sort(names.begin(), names.end(), NameLessForListing);
+    for (std::string& name : names) name = OsPathToText(name);
+    return names;
 }
 
 bool CreateOsFolderPath(const std::string& absolute_path) {

@@ -2,6 +2,7 @@
 // Path helpers between the system's CP1251 names and the OS's UTF-8 paths.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kl {
 
@@ -25,6 +26,14 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b);
 bool NameLessForListing(std::string_view a, std::string_view b);
 // "*" and "?" wildcards, ignoring case.
 bool MatchesWildcard(std::string_view name, std::string_view pattern);
+
+// The rule of a file search by extension (UTF-8): "*" takes every name, an empty extension
+// the names without a dot, any other e the names matching "*." + e ignoring case.
+bool MatchesExtension(std::string_view name, std::string_view extension);
+// The names of an OS folder's entries as CP1251 texts, in listing order: its sub-folders but
+// "." and "..", or with folders false its other entries whose UTF-8 name passes
+// MatchesExtension (extension in UTF-8). None when the folder cannot be read.
+std::vector<std::string> ListOsFolder(const std::string& os_folder, bool folders, std::string_view extension = "*");
 
 // Creates every missing folder of an absolute normalised path, existing parts found ignoring
 // case. When a part cannot be made, the folders made by this call are removed again (last

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/base/file_io.h"
 #include "engine/platform/os_path.h"
 #include "engine/text/utf.h"
 
@@ -90,14 +91,37 @@ const char16_t* GPlatform::ConvertToUtf16(const char* text) {
     return utf16_buffer_.c_str();
 }
 
+namespace {
+
+// The folder relative names start from.
+std::string BaseOsFolder() {
+    if (CurrentPlatform) return CurrentPlatform->GetOsPath("");
+    std::error_code error;
+    std::string base = std::filesystem::current_path(error).string();
+    return error ? "/" : base;
+}
+
+}  // namespace
+
 bool CreateFolderPath(const char* path) {
-    std::string base;
-    if (CurrentPlatform) {
-        base = CurrentPlatform->GetOsPath("");
-    } else {
-        std::error_code error;
-        base = std::filesystem::current_path(error).string();
-        if (error) base = "/";
-    }
-    return kl::CreateOsFolderPath(kl::AbsoluteOsPath(kl::NameToOsPath(path ? path : ""), base));
+    return kl::CreateOsFolderPath(kl::AbsoluteOsPath(kl::NameToOsPath(path ? path : ""), BaseOsFolder()));
+}
+
+std::string OsPathOfName(const char* name) {
+    if (CurrentPlatform) return CurrentPlatform->GetOsPath(name);
+    return kl::ResolveIgnoringCase(kl::AbsoluteOsPath(kl::NameToOsPath(name ? name : ""), BaseOsFolder()));
+}
+
+std::string NameInFolder(const char* folder, const char* name) {
+    std::string path = folder ? folder : "";
+    if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
+    return path + (name ? name : "");
+}
+
+bool ReadNamedFile(const char* name, std::vector<uint8_t>& bytes, size_t max_size) {
+    return kl::ReadWholeFile(OsPathOfName(name), bytes, max_size);
+}
+
+std::vector<std::string> ListNamedFiles(const char* folder, const char* extension) {
+    return kl::ListOsFolder(OsPathOfName(folder), false, kl::NameToOsPath(extension ? extension : ""));
 }

@@ -8,8 +8,10 @@
 // converts them to UTF-8 for the OS. Either "/" or "\" separates; relative names are resolved
 // against the platform's current folder (the process's own is never changed); a name that is
 // missing is looked up again ignoring case, folder by folder. Folder texts end with "/".
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/platform/file_data.h"
 #include "engine/text/magic_string.h"
@@ -75,13 +77,21 @@ public:
     virtual const char* ToUtf8(const char16_t* text) { return ConvertToUtf8(text); }
     virtual const char16_t* ToUtf16(const char* text) { return ConvertToUtf16(text); }
 
+    // The largest file read whole. The largest files the game reads whole are pictures (theme
+    // images, fonts, "Image" pictures, cursors); the largest picture the decoder takes, 2048 x
+    // 2048 at 32 bits, is 16 MiB as an uncompressed TGA. Twice that leaves room for what comes
+    // with a picture while a stray huge file cannot take the memory.
+    static constexpr size_t kMaxWholeFileSize = size_t(32) << 20;
+
     virtual int RemoveFile(const char* path) = 0;  // 0 on success
     virtual bool CreateFolder(const char* path) = 0;  // one level
     virtual bool RemoveFolder(const char* path) = 0;  // an empty folder
-    // False when the file cannot be opened or read; the data is then unchanged.
+    // False when the file is not a plain file, cannot be opened or read, or is larger than
+    // kMaxWholeFileSize; the data is then unchanged.
     virtual bool ReadWholeFile(const char* path, FILE_DATA& data) = 0;
-    // Makes the path's folders, then writes the file; false when any step of writing or
-    // closing fails.
+    // Makes the path's folders, then writes the file through a temporary file renamed over
+    // the old one (kl::WriteFileReplacing); false when any step fails, and the old file then
+    // stays as it was.
     virtual bool WriteWholeFile(const char* path, const FILE_DATA& data) = 0;
     // False (and no change) when the folder cannot be entered.
     virtual bool SetCurrentFolder(const char* path) = 0;
@@ -138,6 +148,19 @@ protected:
 // folders this call made are removed again, and the answer is false; folders that were there
 // before are never removed.
 bool CreateFolderPath(const char* path);
+
+// Files by name for code that may run without the platform object (the data loaders, the
+// error log and their tests). Names are resolved as GPlatform::GetOsPath does, against
+// CurrentPlatform's current folder, else against the process's.
+std::string OsPathOfName(const char* name);
+// folder + name, with a "/" between them unless the folder is empty or ends in a separator.
+std::string NameInFolder(const char* folder, const char* name);
+// The whole file (kl::ReadWholeFile); false when it cannot be read or is larger than max_size.
+bool ReadNamedFile(const char* name, std::vector<uint8_t>& bytes,
+                   size_t max_size = GPlatform::kMaxWholeFileSize);
+// The plain files of a folder that GPlatform::FindFirst would list, in its order, without
+// disturbing a search in progress.
+std::vector<std::string> ListNamedFiles(const char* folder, const char* extension);
 
 // The platform object while it exists.
 extern GPlatform* CurrentPlatform;

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "engine/base/cp1251.h"
+#include "engine/base/file_io.h"
 #include "engine/platform/os_path.h"
 
 extern char** environ;
@@ -157,41 +158,14 @@ const char* GPlatformWindows::GetAutosaveFolder() {
     return cached.c_str();
 }
 
-namespace {
-
-// The entries of an OS folder, folders or the rest, whose UTF-8 name passes accept; in
-// listing order, as CP1251 texts.
-template <class Accept>
-std::vector<CMagicString> ListFolder(const std::string& os_folder, bool folders, Accept accept) {
-    std::vector<std::string> names;
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(os_folder, error), end; !error && it != end; it.increment(error)) {
-        std::error_code type_error;
-        if (it->is_directory(type_error) != folders) continue;
-        std::string name = it->path().filename().string();
-        if (accept(name)) names.push_back(std::move(name));
-    }
-    std::sort(names.begin(), names.end(), kl::NameLessForListing);
-    std::vector<CMagicString> texts;
-    for (const std::string& name : names) texts.emplace_back(kl::OsPathToText(name));
-    return texts;
-}
-
-}  // namespace
-
 const char* GPlatformWindows::FindFirst(const char* folder, const char* extension) {
-    const std::string ext = kl::NameToOsPath(extension ? extension : "");
-    search_results_ = ListFolder(GetOsPath(folder), false, [&ext](const std::string& name) {
-        if (ext == "*") return true;
-        if (ext.empty()) return name.find('.') == std::string::npos;
-        return kl::MatchesWildcard(name, "*." + ext);
-    });
+    search_results_ = kl::ListOsFolder(GetOsPath(folder), false, kl::NameToOsPath(extension ? extension : ""));
     search_next_ = 0;
     return NextSearchResult();
 }
 
 const char* GPlatformWindows::FindFirstFolder(const char* folder) {
-    search_results_ = ListFolder(GetOsPath(folder), true, [](const std::string&) { return true; });
+    search_results_ = kl::ListOsFolder(GetOsPath(folder), true);
     search_next_ = 0;
     return NextSearchResult();
 }
@@ -205,7 +179,7 @@ const char* GPlatformWindows::NextSearchResult() {
         search_next_ = 0;
         return nullptr;
     }
-    search_result_ = search_results_[search_next_++];
+    search_result_ = search_results_[search_next_++].c_str();
     return search_result_.c_str();
 }
 
@@ -216,37 +190,9 @@ bool GPlatformWindows::CreateFolder(const char* path) { return mkdir(GetOsPath(p
 bool GPlatformWindows::RemoveFolder(const char* path) { return rmdir(GetOsPath(path).c_str()) == 0; }
 
 bool GPlatformWindows::ReadWholeFile(const char* path, FILE_DATA& data) {
-    const int fd = open(GetOsPath(path).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > INT32_MAX) {
-        close(fd);
-        return false;
-    }
-    const size_t size = static_cast<size_t>(st.st_size);
-    uint8_t* bytes = size > 0 ? new uint8_t[size] : nullptr;
-    size_t done = 0;
-    bool ok = true;
-    while (done < size) {
-        const ssize_t got = read(fd, bytes + done, size - done);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            ok = false;
-            break;
-        }
-        if (got == 0) break;  // the file shrank: keep what was there
-        done += static_cast<size_t>(got);
-    }
-    close(fd);
-    if (!ok) {
-        delete[] bytes;
-        return false;
-    }
-    if (done == 0) {
-        delete[] bytes;
-        bytes = nullptr;
-    }
-    data.Adopt(bytes, static_cast<int32_t>(done));
+    std::vector<uint8_t> bytes;
+    if (!kl::ReadWholeFile(GetOsPath(path), bytes, kMaxWholeFileSize)) return false;
+    data.Assign(bytes.data(), static_cast<int32_t>(bytes.size()));
     return true;
 }
 
@@ -255,11 +201,7 @@ bool GPlatformWindows::WriteWholeFile(const char* path, const FILE_DATA& data) {
     const CMagicString folder = CMagicString(path).GetFolder();
     if (!folder.IsEmpty())
         kl::CreateOsFolderPath(kl::AbsoluteOsPath(kl::NameToOsPath(folder.c_str()), current_os_folder_));
-    const int fd = open(GetOsPath(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    bool ok = WriteAll(fd, data.data, static_cast<size_t>(data.length));
-    ok = close(fd) == 0 && ok;
-    return ok;
+    return kl::WriteFileReplacing(GetOsPath(path), data.data, static_cast<size_t>(data.length));
 }
 
 bool GPlatformWindows::SetCurrentFolder(const char* path) {

@@ -65,7 +65,7 @@ private:
     std::string current_os_folder_;  // UTF-8, absolute, no trailing separator
     std::vector<int> timer_ids_;  // timers started here and not stopped yet
     uint32_t last_period_ = kGameTickPeriod;
-    std::vector<CMagicString> search_results_;
+    std::vector<std::string> search_results_;
     size_t search_next_ = 0;
     CMagicString search_result_;
     std::vector<pid_t> children_;

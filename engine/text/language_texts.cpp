@@ -3,15 +3,10 @@
 #include <algorithm>
 #include <climits>
 #include <string>
-#include <system_error>
 
 #include "engine/base/byte_io.h"
-#include "engine/base/file_io.h"
 
 namespace {
-
-// A language file larger than this is not a language file; it is skipped like an unreadable one.
-constexpr size_t kMaxLngFileSize = size_t(16) << 20;
 
 bool IsBlank(uint8_t c) { return c == ' ' || c == '\t'; }
 bool IsLineEnd(uint8_t c) { return c == '\r' || c == '\n'; }
@@ -48,33 +43,7 @@ LabelKeys KeysOf(std::string_view label) {
     return {byte(0), byte(label.size() - 1), byte(label.size() / 2)};
 }
 
-bool HasLngExtension(const std::filesystem::path& path) {
-    std::string ext = path.extension().string();
-    for (char& c : ext)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return ext == ".lng";
-}
-
 }  // namespace
-
-void LNG_FILES::ReadAll(const std::filesystem::path& folder) {
-    std::vector<std::filesystem::path> names;
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code type_ec;
-        if (!it->is_regular_file(type_ec) || !HasLngExtension(it->path())) continue;
-        names.push_back(it->path());
-    }
-    // The folder search order is arbitrary here; name order makes "the first file wins" stable.
-    std::sort(names.begin(), names.end(),
-              [](const auto& a, const auto& b) { return a.filename().string() < b.filename().string(); });
-    for (const auto& path : names) {
-        if (Count() >= kLngMaxFiles) break;
-        std::vector<uint8_t> bytes;
-        if (!kl::ReadWholeFile(path, bytes, kMaxLngFileSize)) continue;
-        AddFile(bytes);
-    }
-}
 
 bool LNG_FILES::AddFile(std::span<const uint8_t> bytes) {
     if (Count() >= kLngMaxFiles) return false;
@@ -144,12 +113,6 @@ const TEXT_ENTRY* TEXT_GROUP::Find(std::string_view label) const {
     for (const TEXT_ENTRY& entry : entries)
         if (entry.label.view() == label) return &entry;
     return nullptr;
-}
-
-LANGUAGE_RESOURCE::LANGUAGE_RESOURCE(const std::filesystem::path& folder, const String& asked_name) {
-    LNG_FILES files;
-    files.ReadAll(folder);
-    Build(files, asked_name);
 }
 
 LANGUAGE_RESOURCE::LANGUAGE_RESOURCE(const LNG_FILES& files, const String& asked_name) {
@@ -265,11 +228,6 @@ const TEXT_ENTRY* LANGUAGE_RESOURCE::Find(std::string_view label) const {
     return nullptr;
 }
 
-void LANGUAGE_TEXTS::Load(const std::filesystem::path& folder, const String& language_name) {
-    if (!pattern_.IsEmpty()) return;
-    Adopt(std::make_unique<LANGUAGE_RESOURCE>(folder, language_name));
-}
-
 void LANGUAGE_TEXTS::Load(const LNG_FILES& files, const String& language_name) {
     if (!pattern_.IsEmpty()) return;
     Adopt(std::make_unique<LANGUAGE_RESOURCE>(files, language_name));
@@ -330,11 +288,4 @@ String ParseLanguageControl(std::span<const uint8_t> bytes) {
     kl::ByteReader in(bytes);
     name.Read(in);  // leaves the name as it was when the file does not hold a whole String
     return name;
-}
-
-String ReadLanguageControl(const std::filesystem::path& settings_folder) {
-    std::vector<uint8_t> bytes;
-    // A String takes at most 2 + 32767 bytes; a far larger file is not a language control file.
-    if (!kl::ReadWholeFile(settings_folder / "language.ctl", bytes, size_t(1) << 20)) return String(kDefaultLanguageName);
-    return ParseLanguageControl(bytes);
 }

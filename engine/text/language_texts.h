@@ -11,7 +11,6 @@
 // Russian labels always carry _cp. Labels built at run time ("Help_" + page + "_" + line) are
 // not checked; their rows must be kept in the table by hand.
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -62,12 +61,10 @@ struct TEXT_BUCKET {
 };
 
 // The contents of the language files while they are read. Comments are filtered out as the
-// files are added: a ";" and the rest of its line read as one CR.
+// files are added: a ";" and the rest of its line read as one CR. The files themselves are
+// found and read through the platform (ReadLanguageFiles, engine/platform/language_files.h).
 class LNG_FILES {
 public:
-    // Reads every "*.lng" file of the folder (extension in any case), in name order; at most
-    // kLngMaxFiles files are kept, a file that cannot be read is skipped.
-    void ReadAll(const std::filesystem::path& folder);
     // Adds one file's content; false (and nothing added) beyond kLngMaxFiles.
     bool AddFile(std::span<const uint8_t> bytes);
 
@@ -90,9 +87,7 @@ private:
 
 class LANGUAGE_RESOURCE {
 public:
-    // Reads the "*.lng" files of the folder and keeps the texts of the asked language.
-    LANGUAGE_RESOURCE(const std::filesystem::path& folder, const String& asked_name);
-    // The same from files already read (tests, fuzzing, the generator's own check).
+    // Keeps the texts of the asked language from the files read.
     LANGUAGE_RESOURCE(const LNG_FILES& files, const String& asked_name);
 
     int LanguageCount() const { return static_cast<int>(languages_.size()); }
@@ -120,10 +115,8 @@ private:
 
 class LANGUAGE_TEXTS {
 public:
-    // Does nothing once a table is loaded. Reads the "*.lng" files of the folder; when no
-    // language section with NAME and LABEL is found, no table is loaded.
-    void Load(const std::filesystem::path& folder, const String& language_name);
-    // From files already read; the same rules.
+    // Does nothing once a table is loaded. When the files hold no language section with NAME
+    // and LABEL, no table is loaded.
     void Load(const LNG_FILES& files, const String& language_name);
     bool IsLoaded() const { return resource_ != nullptr; }
 
@@ -154,7 +147,6 @@ private:
 // The one table of the program, made on first use and destroyed at exit.
 LANGUAGE_TEXTS* GetLanguageTexts();
 
-// The language named in "language.ctl" (one String in its file form) of the settings folder;
-// "RUSSIAN" when the file is missing or does not hold a whole String.
-String ReadLanguageControl(const std::filesystem::path& settings_folder);
+// The language named by the bytes of "language.ctl" (one String in its file form); "RUSSIAN"
+// when they do not hold a whole String. The platform reads the file (ReadLanguageControl).
 String ParseLanguageControl(std::span<const uint8_t> bytes);

@@ -10,6 +10,7 @@
 
 #include "data/game_config.h"
 #include "engine/base/cp1251.h"
+#include "engine/base/error_sink.h"
 
 namespace {
 
@@ -71,6 +72,20 @@ TEST_F(ErrorLog, SwitchedOffWritesNothing) {
     GAME_CONFIG.disableErrorLog = false;
     WriteErrorLog(String("kept"));
     EXPECT_EQ(Log(), "kept\r\n");
+}
+
+TEST_F(ErrorLog, LinesTheEngineReportsGoToTheLog) {
+    kl::ReportErrorLine("engine line");
+    WriteErrorLog(String("data line"));
+    EXPECT_EQ(Log(), "engine line\r\ndata line\r\n");
+}
+
+TEST_F(ErrorLog, FolderIsFoundIgnoringCase) {
+    fs::create_directory(folder_ / "Data");
+    SetErrorLogFolder((folder_.string() + "/DATA\\").c_str());
+    WriteErrorLog(String("found"));
+    EXPECT_TRUE(fs::exists(folder_ / "Data" / "error.log"));
+    EXPECT_FALSE(fs::exists(folder_ / "DATA"));
 }
 
 TEST_F(ErrorLog, UnopenableLogDropsTheMessageButCountsIt) {

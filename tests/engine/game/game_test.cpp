@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
+#include "engine/base/error_sink.h"
 #include "engine/base/random.h"
 #include "engine/game/first_run.h"
 #include "engine/game/frame_rate.h"
@@ -242,6 +246,29 @@ TEST(GameInit, SeedsTheGeneratorAndMarksTheFirstRun) {
     EXPECT_EQ(CurrentGame, &game);
 }
 
+std::vector<std::string> ReportedLines;
+
+TEST(GameInit, AMarkerThatCannotBeWrittenIsReported) {
+    GTestGame game("marker");
+    ASSERT_TRUE(game.Start());
+    // A folder in the marker's place: the marker can be neither read nor written.
+    std::filesystem::remove(game.GetFolder() + "nofirst.ctl");
+    std::filesystem::create_directory(game.GetFolder() + "nofirst.ctl");
+    ReportedLines.clear();
+    kl::SetErrorLineSink([](const char* line) { ReportedLines.emplace_back(line); });
+    EXPECT_TRUE(CheckFirstRun(game.GetPlatform()));
+    kl::SetErrorLineSink(nullptr);
+    ASSERT_EQ(ReportedLines.size(), 1u);
+    EXPECT_NE(ReportedLines[0].find("nofirst.ctl"), std::string::npos);
+    // A marker written is not reported.
+    std::filesystem::remove(game.GetFolder() + "nofirst.ctl");
+    kl::SetErrorLineSink([](const char* line) { ReportedLines.emplace_back(line); });
+    EXPECT_TRUE(CheckFirstRun(game.GetPlatform()));
+    EXPECT_FALSE(CheckFirstRun(game.GetPlatform()));
+    kl::SetErrorLineSink(nullptr);
+    EXPECT_EQ(ReportedLines.size(), 1u);
+}
+
 TEST_F(GameTest, TheTickPeriodRestartsTheTimer) {
     EXPECT_EQ(game.GetTimer().period, 15u);
     EXPECT_NE(game.GetTimer().id, 0);
@@ -283,6 +310,20 @@ TEST_F(ScreenshotTest, PrintScreenWritesTheFirstFreeNumberOnEveryPress) {
     EXPECT_EQ(name.view(), game.GetFolder() + "Users/Player/00000000.tga");
     EXPECT_TRUE(std::filesystem::exists(UserFile("00000000.tga")));
     EXPECT_TRUE(game.TakeScreenshot().view().ends_with("00000002.tga"));
+}
+
+TEST_F(ScreenshotTest, APictureThatCannotBeWrittenAnswersEmpty) {
+    game.GetPlatform()->SetUserName("Player");
+    // A file where the user folder should be: no picture can be written inside it.
+    std::filesystem::create_directories(game.GetFolder() + "Users");
+    { std::ofstream(game.GetFolder() + "Users/Player") << "x"; }
+    EXPECT_TRUE(game.TakeScreenshot().IsEmpty());
+    // Another spelling of a taken name counts as taken.
+    std::filesystem::remove(game.GetFolder() + "Users/Player");
+    std::filesystem::create_directories(game.GetFolder() + "Users/Player");
+    { std::ofstream(UserFile("00000000.TGA")) << "old"; }
+    EXPECT_TRUE(game.TakeScreenshot().view().ends_with("00000001.tga"));
+    EXPECT_EQ(std::filesystem::file_size(UserFile("00000000.TGA")), 3u);
 }
 
 TEST_F(GameTest, LoadFontReadsBothFilesOrAnswersMinusOne) {

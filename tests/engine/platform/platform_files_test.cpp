@@ -187,6 +187,18 @@ TEST_F(PlatformFilesTest, FailedReadsLeaveTheDataAsItWas) {
     EXPECT_EQ(std::memcmp(data.data, "abc", 3), 0);
 }
 
+TEST_F(PlatformFilesTest, FilesBeyondTheLimitAreNotRead) {
+    // Sparse files: their size costs no disk and, read or not, no memory up front.
+    for (const size_t size : {GPlatform::kMaxWholeFileSize, GPlatform::kMaxWholeFileSize + 1}) {
+        temp.WriteFile("big.tga", "");
+        std::filesystem::resize_file(temp / "big.tga", size);
+        FILE_DATA data("abc", 3);
+        const bool read = platform.ReadWholeFile((temp / "big.tga").c_str(), data);
+        EXPECT_EQ(read, size <= GPlatform::kMaxWholeFileSize) << size;
+        EXPECT_EQ(size_t(data.length), read ? size : 3u) << size;
+    }
+}
+
 TEST_F(PlatformFilesTest, FailedWritesAreReported) {
     temp.WriteFile("file", "x");
     const FILE_DATA data("abc", 3);

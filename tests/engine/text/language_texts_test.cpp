@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/base/cp1251.h"
+#include "engine/platform/language_files.h"
 
 namespace {
 
@@ -41,8 +42,14 @@ protected:
     // A fresh table for the asked language from the folder's files.
     LANGUAGE_TEXTS& Load(const char* language) {
         texts_ = std::make_unique<LANGUAGE_TEXTS>();
-        texts_->Load(folder_, String(language));
+        LoadInto(*texts_, language);
         return *texts_;
+    }
+    // The folder's files read through the platform into the table.
+    void LoadInto(LANGUAGE_TEXTS& texts, const char* language) {
+        LNG_FILES files;
+        ReadLanguageFiles(folder_.c_str(), files);
+        texts.Load(files, String(language));
     }
 
     fs::path folder_;
@@ -185,7 +192,7 @@ TEST_F(LanguageTextsTest, NothingLoadedWithoutAUsableLanguageSection) {
         EXPECT_STREQ(texts.GetLanguageName(), "") << c.what;
         // A failed load leaves the table loadable.
         Write("texts.lng", std::string(kLanguages) + "[Both]\r\nru: russian\r\n");
-        texts.Load(folder_, String("RUSSIAN"));
+        LoadInto(texts, "RUSSIAN");
         EXPECT_STREQ(texts.GetText("Both"), "russian") << c.what;
     }
 }
@@ -251,7 +258,7 @@ TEST_F(LanguageTextsTest, LastMatchingLanguageSectionIsTheCurrentOne) {
 TEST_F(LanguageTextsTest, SecondLoadChangesNothing) {
     Write("texts.lng", std::string(kLanguages) + "[Both]\r\nru: russian\r\nen: english\r\n");
     LANGUAGE_TEXTS& texts = Load("RUSSIAN");
-    texts.Load(folder_, String("ENGLISH"));
+    LoadInto(texts, "ENGLISH");
     EXPECT_STREQ(texts.GetText("Both"), "russian");
     EXPECT_STREQ(texts.GetLanguageName(), "RUSSIAN");
 }
@@ -342,7 +349,7 @@ TEST(LanguageControl, NameFromTheControlFile) {
 }
 
 TEST(LanguageControl, MissingFileMeansRussian) {
-    EXPECT_STREQ(ReadLanguageControl(fs::temp_directory_path() / "kl_no_such_folder_for_language").c_str(), "RUSSIAN");
+    EXPECT_STREQ(ReadLanguageControl((fs::temp_directory_path() / "kl_no_such_folder_for_language").c_str()).c_str(), "RUSSIAN");
 }
 
 }  // namespace
