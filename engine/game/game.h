@@ -8,6 +8,7 @@
 // surface; the whole picture is then copied into the locked frame, the cursor is drawn into the
 // frame (never into the back surface, so moving the mouse repaints no widget) and presented.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/device/device.h"
@@ -129,14 +130,9 @@ public:
     GPlatform* GetPlatform() const { return platform_; }
     GDevice* GetDevice() const { return device_; }
     GSurface* GetBackSurface() const { return back_surface_; }
-    GTheme* GetTheme() const { return theme_; }
-    // The game owns the theme; the deleter knows its complete type.
-    template <class Theme>
-    void SetTheme(Theme* theme) {
-        DeleteTheme();
-        theme_ = theme;
-        theme_deleter_ = [](GTheme* t) { delete static_cast<Theme*>(t); };
-    }
+    GTheme* GetTheme() const { return theme_.get(); }
+    // The game owns the theme (deleting the one it had) and offers it as the painter source.
+    void SetTheme(GTheme* theme);
     const CMagicString& GetProgramName() const { return program_name_; }
     int GetMouseX() const { return mouse_x_; }
     int GetMouseY() const { return mouse_y_; }
@@ -173,8 +169,7 @@ protected:
 
     uint32_t identifier_[4];
     CMagicString program_name_;
-    GTheme* theme_ = nullptr;
-    void (*theme_deleter_)(GTheme*) = nullptr;
+    std::unique_ptr<GTheme> theme_;
     GSurface* back_surface_ = nullptr;
     int mouse_x_ = 100;
     int mouse_y_ = 100;

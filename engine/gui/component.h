@@ -20,11 +20,11 @@
 
 #include "engine/gui/component_ref.h"
 #include "engine/gui/style.h"
+#include "engine/gui/widget_painter.h"
 #include "engine/surface/surface.h"
 #include "engine/text/magic_string.h"
 
 class GComponentHost;
-class GThemeComponent;
 class GItem;
 class GImageList;
 
@@ -250,8 +250,11 @@ public:
     // leaves relative to the outer corner of the component found, with its hit part.
     GComponent* FindComponentAt(int& x, int& y, int& part);
 
-    GThemeComponent* GetPainter() const { return painter_; }
-    void SetPainter(GThemeComponent* painter) { painter_ = painter; }
+    // Never null; null sets the default painter.
+    GWidgetPainter* GetPainter() const { return painter_; }
+    void SetPainter(GWidgetPainter* painter);
+    // False while the component has the default painter.
+    bool HasPainter() const { return painter_ != GetDefaultPainter(); }
     GComponent* GetParent() const { return parent_; }
     int GetId() const { return identifier_; }
     int GetX() const { return x_; }
@@ -280,7 +283,7 @@ public:
     bool IsPendingDelete() const { return pending_delete_; }
 
 protected:
-    GThemeComponent* painter_ = nullptr;
+    GWidgetPainter* painter_ = GetDefaultPainter();
     GComponent* parent_ = nullptr;
     int identifier_ = -1;
     int x_ = 0;

@@ -25,7 +25,7 @@ bool GEdit::Create(GComponent* parent, uint32_t style, int x, int y, int width, 
 }
 
 void GEdit::GetContentRect(G_RECT& rect) {
-    if (painter_) {
+    if (HasPainter()) {
         GComponent::GetContentRect(rect);
         return;
     }
@@ -37,8 +37,7 @@ void GEdit::GetContentRect(G_RECT& rect) {
 void GEdit::PaintContent() { PaintContentByPainter(this); }
 
 int GEdit::GetTextFont() {
-    GWidgetPainter* painter = GetWidgetPainter(this);
-    return painter ? painter->GetFont(this) : 0;
+    return painter_->GetFont(this);
 }
 
 int GEdit::TextWidth(int count) {

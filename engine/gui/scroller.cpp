@@ -9,7 +9,6 @@
 #include "engine/gui/mouse_point.h"
 #include "engine/gui/widget_painter.h"
 
-GKeyRepeatSource* CurrentKeyRepeatSource = nullptr;
 
 namespace {
 
@@ -33,15 +32,9 @@ int ThumbOffset(int position, double factor) {
 
 }  // namespace
 
-int GScroller::GetHScrollBarHeight() {
-    GWidgetPainter* painter = GetWidgetPainter(this);
-    return painter ? painter->GetScrollBarSize() : 18;
-}
+int GScroller::GetHScrollBarHeight() { return painter_->GetScrollBarSize(); }
 
-int GScroller::GetVScrollBarWidth() {
-    GWidgetPainter* painter = GetWidgetPainter(this);
-    return painter ? painter->GetScrollBarSize() : 18;
-}
+int GScroller::GetVScrollBarWidth() { return painter_->GetScrollBarSize(); }
 
 void GScroller::GetContentRect(G_RECT& rect) {
     GComponent::GetContentRect(rect);
@@ -113,7 +106,7 @@ void GScroller::UpdateLayout() {
 }
 
 bool GScroller::PaintDecoration() {
-    if (GWidgetPainter* painter = GetWidgetPainter(this)) painter->PaintScrollBars(this);
+    painter_->PaintScrollBars(this);
     return true;
 }
 
@@ -240,7 +233,8 @@ void GScroller::HandleLeftDownClient(int, int x, int y) {
             if (pressed_part_ == BAR_UP_ARROW) v_position_ = Clamp(v_position_ - GetVScrollStep(), v_maximum_);
             if (pressed_part_ == BAR_DOWN_ARROW) v_position_ = Clamp(v_position_ + GetVScrollStep(), v_maximum_);
             MarkDirty();
-            if (CurrentKeyRepeatSource) CurrentKeyRepeatSource->StartKeyRepeat(GPlatformClient::kKeyLeftButton);
+            GKeyRepeatSource* repeats = CurrentComponentHost ? CurrentComponentHost->GetKeyRepeatSource() : nullptr;
+            if (repeats) repeats->StartKeyRepeat(GPlatformClient::kKeyLeftButton);
             break;
         }
         case BAR_H_THUMB:

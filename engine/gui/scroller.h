@@ -7,6 +7,7 @@
 // a bar (the track), 2 left arrow, 3 right arrow, 4 horizontal thumb, 5 up arrow, 6 down arrow,
 // 7 vertical thumb. Bar rectangles are in client coordinates; all 0 while their bar is hidden.
 #include "engine/gui/component.h"
+#include "engine/gui/component_host.h"
 
 enum SCROLL_BAR_PART {
     BAR_NONE = 0,
@@ -19,25 +20,12 @@ enum SCROLL_BAR_PART {
     BAR_V_THUMB = 7,
 };
 
-// What the scroller asks of the game object: the repeat of a held key (GGame::StartKeyRepeat:
-// first repeat 350 ms from now, only when no key or character repeat runs), so that holding the
-// button on an arrow keeps scrolling. The game object sets CurrentKeyRepeatSource while it
-// exists; without it an arrow scrolls once per press.
-class GKeyRepeatSource {
-public:
-    virtual void StartKeyRepeat(int key) = 0;
-
-protected:
-    ~GKeyRepeatSource() = default;
-};
-extern GKeyRepeatSource* CurrentKeyRepeatSource;
-
 class GScroller : public GComponent {
 public:
     GScroller() = default;
 
     virtual void GetContentSize(int& width, int& height) = 0;
-    // The painter's scroll-bar size (18 without a widget painter).
+    // The painter's scroll-bar size (18 without a theme).
     virtual int GetHScrollBarHeight();
     virtual int GetVScrollBarWidth();
     virtual int GetMinThumbLength() { return 10; }

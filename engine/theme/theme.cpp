@@ -4,25 +4,32 @@
 
 #include "engine/device/device.h"
 #include "engine/gui/component.h"
+#include "engine/gui/component_host.h"
 #include "engine/platform/platform.h"
 #include "engine/surface/surface_kl.h"
 
-GTheme* CurrentTheme = nullptr;
-
-int GetThemeFont() { return CurrentTheme ? CurrentTheme->GetFont(nullptr) : 0; }
-
-int GetThemeCaptionFont() { return CurrentTheme ? CurrentTheme->GetCaptionFont(nullptr) : 0; }
-
-GTheme::GTheme(GPlatform* platform, GDevice* device)
-    : platform_(platform), device_(device), previous_theme_(CurrentTheme), previous_source_(CurrentPainterSource) {
-    CurrentTheme = this;
-    CurrentPainterSource = this;
+GTheme* GetCurrentTheme() {
+    GPainterSource* source = CurrentComponentHost ? CurrentComponentHost->GetPainterSource() : nullptr;
+    return dynamic_cast<GTheme*>(source);
 }
+
+int GetThemeFont() {
+    GTheme* theme = GetCurrentTheme();
+    return theme ? theme->GetFont(nullptr) : 0;
+}
+
+int GetThemeCaptionFont() {
+    GTheme* theme = GetCurrentTheme();
+    return theme ? theme->GetCaptionFont(nullptr) : 0;
+}
+
+GTheme::GTheme(GPlatform* platform, GDevice* device) : platform_(platform), device_(device) {}
 
 GTheme::~GTheme() {
     // Widgets made after the theme is gone must not reach its painters.
-    if (CurrentPainterSource == this) CurrentPainterSource = previous_source_;
-    if (CurrentTheme == this) CurrentTheme = previous_theme_;
+    if (CurrentComponentHost && CurrentComponentHost->GetPainterSource() == this) {
+        CurrentComponentHost->SetPainterSource(nullptr);
+    }
 }
 
 void GTheme::LoadFonts() {

@@ -1,8 +1,8 @@
 #pragma once
 // GTheme: the look of the widget toolkit. It holds the colours, sizes, fonts and images of a
 // look and makes one painter for each kind of widget; widgets take their painter from the
-// current theme (it is the toolkit's painter source while it exists) and ask it every size
-// question and every drawing step. Fonts and images live in the theme folder, "windows" under
+// component host's painter source (the game's theme) and ask it every size question and every
+// drawing step. Fonts and images live in the theme folder, "windows" under
 // the program folder, and are loaded once each (a failure is remembered too).
 //
 // The slots that answer for a component take it as their argument and ask the component's own
@@ -96,17 +96,14 @@ protected:
     std::unique_ptr<GWidgetPainter> painters_[PAINTER_KIND_COUNT];
     int text_font_ = 1;
     int caption_font_ = 1;
-    // The theme that was current before this one; it is current again when this one goes.
-    GTheme* previous_theme_ = nullptr;
-    GPainterSource* previous_source_ = nullptr;
     // Surfaces and records made without a device, owned here.
     std::vector<std::unique_ptr<GSurface>> own_surfaces_;
     std::vector<std::unique_ptr<IMAGE_HOTSPOT>> own_images_;
 };
 
-// The theme the widgets take their painters from: the last one made that still exists (themes
-// are expected to go in the reverse order of their making).
-extern GTheme* CurrentTheme;
+// The theme the widgets take their painters from: the current component host's painter source
+// when that is a theme, else null.
+GTheme* GetCurrentTheme();
 
 // The current theme's text and caption fonts; 0 without theme.
 int GetThemeFont();

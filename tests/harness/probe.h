@@ -11,7 +11,7 @@
 template <class Base>
 class ProbeOf : public Base {
 public:
-    explicit ProbeOf(GThemeComponent* painter = nullptr) { this->SetPainter(painter); }
+    explicit ProbeOf(GWidgetPainter* painter = nullptr) { this->SetPainter(painter); }
 
     void OnLeftDownFrame(int f, int x, int y) override { Log("LeftDownFrame", f, x, y); }
     void OnLeftDownClient(int f, int x, int y) override { Log("LeftDownClient", f, x, y); }

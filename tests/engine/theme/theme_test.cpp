@@ -60,12 +60,14 @@ TEST_F(ThemeTest, FontsAreLoadedOnceAndFailuresAreNotRetried) {
 
 TEST_F(ThemeTest, MissingThemeFontsLeaveIndexMinusOne) {
     TestTheme theme(game_->GetPlatform(), game_->GetDevice());
+    game_->SetPainterSource(&theme);
     EXPECT_EQ(GetThemeFont(), 1);  // before LoadFonts
     theme.LoadFonts();
     EXPECT_EQ(theme.GetFont(nullptr), -1);
     EXPECT_EQ(theme.GetCaptionFont(nullptr), -1);
     EXPECT_EQ(GetThemeFont(), -1);
     EXPECT_EQ(GetThemeCaptionFont(), -1);
+    game_->SetPainterSource(theme_);
 }
 
 TEST_F(ThemeTest, ThemeFontsAnswerTheCurrentTheme) {
@@ -74,7 +76,9 @@ TEST_F(ThemeTest, ThemeFontsAnswerTheCurrentTheme) {
     {
         TestTheme inner(game_->GetPlatform(), game_->GetDevice());
         inner.UseFonts(7, 8);
+        game_->SetPainterSource(&inner);
         EXPECT_EQ(GetThemeFont(), 7);
+        game_->SetPainterSource(theme_);
     }
     EXPECT_EQ(GetThemeFont(), text_font_);  // the game's theme again
 }
