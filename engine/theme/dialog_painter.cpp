@@ -4,7 +4,7 @@
 #include "engine/theme/theme.h"
 
 void GThemeDialogWindows::PaintBackground(GComponent* component) {
-    theme_->FillBackground(component);
+    GThemePainter::PaintBackground(component);
     GDialog* dialog = dynamic_cast<GDialog*>(component);
     GSurface* surface = GetPaintSurface();
     if (!dialog || !surface || !dialog->GetBackgroundImage()) return;

@@ -6,7 +6,7 @@
 #include "engine/theme/theme.h"
 
 void GThemeGridWindows::PaintCaption(GComponent* component) {
-    theme_->PaintCaption(component);
+    GThemePainter::PaintCaption(component);
     GTableColumns* table = dynamic_cast<GTableColumns*>(component);
     GSurface* surface = GetPaintSurface();
     if (!table || !surface) return;

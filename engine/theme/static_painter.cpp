@@ -18,6 +18,5 @@ void GThemeStaticWindows::PaintContent(GComponent* component) {
 int GThemeStaticWindows::GetBackgroundColor(GComponent* component) {
     GComponent* parent = component ? component->GetParent() : nullptr;
     if (!parent) return 0xFFFFFF;
-    GWidgetPainter* painter = GetWidgetPainter(parent);
-    return painter ? painter->GetBackgroundColor(parent) : 0xFFFFFF;
+    return parent->GetPainter()->GetBackgroundColor(parent);
 }

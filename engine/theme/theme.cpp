@@ -33,38 +33,8 @@ GTheme::~GTheme() {
 }
 
 void GTheme::LoadFonts() {
-    if (const char* name = GetFontName()) text_font_ = LoadFont(name);
-    if (const char* name = GetCaptionFontName()) caption_font_ = LoadFont(name);
-}
-
-void GTheme::FillRect(GComponent* component, const G_RECT& rect) {
-    GSurface* surface = GetPaintSurface();
-    if (!surface) return;
-    GWidgetPainter* painter = PainterOf(component);
-    const int colour = painter ? painter->GetBackgroundColor(component) : GetBackgroundColor(component);
-    surface->FillRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, colour);
-}
-
-void GTheme::FillBackground(GComponent* component) {
-    if (!component) return;
-    G_RECT content;
-    component->GetContentRect(content);
-    FillRect(component, G_RECT{0, 0, content.right - content.left, content.bottom - content.top});
-}
-
-void GTheme::GetFrameSize(GComponent* component, G_RECT& frame) {
-    GWidgetPainter* painter = PainterOf(component);
-    const int border = painter ? painter->GetBorderWidth(component) : GetBorderWidth(component);
-    frame = G_RECT{border, border, border, border};
-    if (component && (component->GetStyle() & STYLE_CAPTION)) {
-        frame.top = painter ? painter->GetCaptionHeight(component) : GetCaptionHeight(component);
-    }
-}
-
-int GTheme::GetBorderWidth(GComponent* component) {
-    const uint32_t style = component ? component->GetStyle() : 0;
-    if (!(style & STYLE_BORDER)) return 0;
-    return (style & STYLE_CAPTION) ? 5 : 1;
+    if (look_.font_name) text_font_ = LoadFont(look_.font_name);
+    if (look_.caption_font_name) caption_font_ = LoadFont(look_.caption_font_name);
 }
 
 GWidgetPainter* GTheme::GetPainter(int kind) {
