@@ -20,6 +20,8 @@ void ReleaseSurface(GSurface* surface) {
 
 GDialog::GDialog() { painter_ = GetThemePainter(PAINTER_DIALOG); }
 
+void GDialog::PaintBackground() { painter_->PaintDialogBackground(this); }
+
 GDialog::~GDialog() {
     ReleaseSurface(background_);
     background_ = nullptr;

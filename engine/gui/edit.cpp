@@ -34,7 +34,10 @@ void GEdit::GetContentRect(G_RECT& rect) {
     rect = G_RECT{0, 0, client.right - client.left - 2, client.bottom - client.top - 2};
 }
 
-void GEdit::PaintContent() { PaintContentByPainter(this); }
+void GEdit::PaintContent() {
+    painter_->PaintEdit(this);
+    OnPaint();
+}
 
 int GEdit::GetTextFont() {
     return painter_->GetFont(this);

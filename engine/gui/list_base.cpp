@@ -128,7 +128,10 @@ int GListBase::GetWidestWidth() const {
     return widest_width_;
 }
 
-void GListBase::PaintContent() { PaintContentByPainter(this); }
+void GListBase::PaintContent() {
+    painter_->PaintItems(this);
+    OnPaint();
+}
 
 GItem* GListBase::GetFirstVisibleItem() {
     G_RECT content;

@@ -20,7 +20,10 @@ bool GPicture::Create(GComponent* parent, uint32_t style, int x, int y, int widt
     return true;
 }
 
-void GPicture::PaintContent() { PaintContentByPainter(this); }
+void GPicture::PaintContent() {
+    painter_->PaintPicture(this);
+    OnPaint();
+}
 
 void GPicture::SetCurrentImage(int index) {
     if (index == current_image_) return;

@@ -166,15 +166,7 @@ bool GStatic::Create(GComponent* parent, uint32_t style, int x, int y, int width
 }
 
 void GStatic::PaintContent() {
-    if (HasPainter()) {
-        PaintContentByPainter(this);
-        return;
-    }
-    GSurface* surface = GetPaintSurface();
-    for (const TEXT_RUN& run : runs_) {
-        DrawText(run.text.c_str(), run.font, run.x - h_position_, surface, run.y - v_position_,
-                 run.colour, COLOR_DEFAULT);
-    }
+    painter_->PaintText(this);
     OnPaint();
 }
 

@@ -4,6 +4,9 @@
 
 #include "engine/gui/component.h"
 #include "engine/gui/component_host.h"
+#include "engine/gui/dialog.h"
+#include "engine/gui/static_text.h"
+#include "engine/surface/text_draw.h"
 
 namespace {
 
@@ -25,6 +28,17 @@ public:
 bool GWidgetPainter::IsInside(GComponent* component, int x, int y) {
     return component && component->GComponent::HitTest(x, y);
 }
+
+void GWidgetPainter::PaintText(GStatic* text) {
+    GSurface* surface = GetPaintSurface();
+    for (int i = 0; i < text->GetRunCount(); ++i) {
+        const TEXT_RUN& run = text->GetRun(i);
+        DrawText(run.text.c_str(), run.font, run.x - text->GetHPosition(), surface, run.y - text->GetVPosition(),
+                 run.colour, COLOR_DEFAULT);
+    }
+}
+
+void GWidgetPainter::PaintDialogBackground(GDialog* dialog) { PaintBackground(dialog); }
 
 GWidgetPainter* GetDefaultPainter() {
     static GNoPainter painter;

@@ -9,7 +9,13 @@
 #include "engine/gui/theme_component.h"
 
 class GComponent;
+class GDialog;
+class GEdit;
 class GItem;
+class GListBase;
+class GPicture;
+class GScroller;
+class GStatic;
 
 class GWidgetPainter : public GThemeComponent {
 public:
@@ -17,8 +23,17 @@ public:
     virtual bool PaintDecoration(GComponent*) { return true; }
     // Drawn at the content origin after the background.
     virtual void PaintContent(GComponent*) {}
+    // The content of the widgets whose painters read their state, at the content origin: the
+    // visible items of a list; the runs of a static text (in their own colours here); the
+    // current image of a picture; the text, selection and caret of an edit field.
+    virtual void PaintItems(GListBase*) {}
+    virtual void PaintText(GStatic* text);
+    virtual void PaintPicture(GPicture*) {}
+    virtual void PaintEdit(GEdit*) {}
+    // The background of a dialog; the plain background here.
+    virtual void PaintDialogBackground(GDialog* dialog);
     // The bars of a GScroller, at its client origin.
-    virtual void PaintScrollBars(GComponent*) {}
+    virtual void PaintScrollBars(GScroller*) {}
     virtual int GetScrollBarSize() { return 18; }
     // Visible, enabled and inside the component's rectangle (parent content coordinates).
     virtual bool IsInside(GComponent* component, int x, int y);

@@ -17,7 +17,7 @@ bool GThemeComboBoxWindows::PaintDecoration(GComponent* component) {
     return !(component->GetStyle() & STYLE_DROPLIST);
 }
 
-void GThemeComboBoxWindows::PaintContent(GComponent* component) { PaintEditText(component, this); }
+void GThemeComboBoxWindows::PaintEdit(GEdit* edit) { PaintEditText(edit, this); }
 
 void GThemeComboBoxWindows::GetMinSize(GComponent* component, int& width, int& height) {
     GetEditMinSize(component, this, width, height);

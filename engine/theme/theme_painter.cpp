@@ -68,17 +68,16 @@ void GThemePainter::PaintBackground(GComponent* component) {
     FillRect(component, G_RECT{0, 0, content.right - content.left, content.bottom - content.top});
 }
 
-void GThemePainter::PaintContent(GComponent* component) {
+void GThemePainter::PaintItems(GListBase* list) {
     GSurface* surface = GetPaintSurface();
     if (!surface) return;
     const int ox = surface->GetOriginX();
     const int oy = surface->GetOriginY();
-    GScroller* scroller = dynamic_cast<GScroller*>(component);
-    const int h = scroller ? scroller->GetHPosition() : 0;
-    const int v = scroller ? scroller->GetVPosition() : 0;
-    for (GItem* item = component->GetFirstVisibleItem(); item; item = component->GetNextVisibleItem()) {
+    const int h = list->GetHPosition();
+    const int v = list->GetVPosition();
+    for (GItem* item = list->GetFirstVisibleItem(); item; item = list->GetNextVisibleItem()) {
         surface->SetOrigin(ox - h, oy + item->GetY() - v);
-        component->DrawItem(item);
+        list->DrawItem(item);
     }
     surface->SetOrigin(ox, oy);
 }
@@ -114,10 +113,9 @@ void GThemePainter::DrawItem(GItem* item) {
     }
 }
 
-void GThemePainter::PaintScrollBars(GComponent* component) {
-    GScroller* scroller = dynamic_cast<GScroller*>(component);
+void GThemePainter::PaintScrollBars(GScroller* scroller) {
     GSurface* surface = GetPaintSurface();
-    if (!scroller || !surface) return;
+    if (!surface) return;
     const bool enabled = scroller->IsEnabled();
     G_RECT first;
     G_RECT second;

@@ -24,9 +24,9 @@ public:
     void PaintBackground(GComponent* component) override;
     void DrawItem(GItem* item) override;
 
-    // The visible items of the component, each at its place in the content.
-    void PaintContent(GComponent* component) override;
-    void PaintScrollBars(GComponent* component) override;
+    // The visible items of the list, each at its place in the content.
+    void PaintItems(GListBase* list) override;
+    void PaintScrollBars(GScroller* scroller) override;
     int GetScrollBarSize() override;
     // 0 without STYLE_BORDER; the look's framed width with STYLE_CAPTION, else its plain width.
     int GetBorderWidth(GComponent* component) override;
