@@ -86,7 +86,7 @@ int ModifierBit(int key) {
 bool IsButtonKey(int key) { return key >= GGame::kKeyLeftButton && key <= GGame::kKeyMiddleButton; }
 
 // Times of the platform clock may wrap around.
-bool IsAtOrPast(uint32_t now, uint32_t time) { return static_cast<int32_t>(now - time) >= 0; }
+bool IsPast(uint32_t now, uint32_t time) { return static_cast<int32_t>(now - time) > 0; }
 
 }  // namespace
 
@@ -428,7 +428,7 @@ void GGame::ResetKeyRepeat() {
 void GGame::TickKeyRepeat() {
     if (repeat_key_ < 0 && repeat_char_ < 0) return;
     const uint32_t now = Now();
-    if (!IsAtOrPast(now, repeat_time_)) return;
+    if (!IsPast(now, repeat_time_)) return;
     GEventScope scope(this);
     ++repeat_count_;
     repeat_time_ = now + kRepeatPeriod;

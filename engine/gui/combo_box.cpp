@@ -280,8 +280,9 @@ GItemText* GComboBox::AddString(const char* text, GComboBox* combo, int font) {
 
 void GComboBox::SetCurSel(int index, GComboBox* combo) {
     if (!combo) return;
-    // Choosing the current item again keeps it: callers re-select to show the choice.
-    combo->selected_ = index >= 0 && index < combo->GetItemCount() ? index : -1;
+    // Choosing the current item again selects none.
+    const bool valid = index >= 0 && index < combo->GetItemCount() && index != combo->selected_;
+    combo->selected_ = valid ? index : -1;
     combo->caption_ = "";
     GItemText* item = combo->GetItem(combo->selected_);
     combo->SetText(item ? item->GetText() : "");
