@@ -2,11 +2,16 @@
 
 #include <cstring>
 
+#include "engine/base/error_sink.h"
 #include "engine/device/device.h"
 #include "engine/gui/component.h"
 #include "engine/gui/component_host.h"
 #include "engine/platform/platform.h"
 #include "engine/surface/surface_kl.h"
+
+bool HasPicture(const GSurface* surface) { return surface && surface->GetWidth() > 0 && surface->GetHeight() > 0; }
+
+bool HasPicture(const IMAGE_HOTSPOT* image) { return image && HasPicture(image->surface); }
 
 GTheme* GetCurrentTheme() {
     GPainterSource* source = CurrentComponentHost ? CurrentComponentHost->GetPainterSource() : nullptr;
@@ -100,12 +105,16 @@ IMAGE_HOTSPOT* GTheme::LoadImage(const char* name) {
     if (platform_) {
         FILE_DATA file;
         const CMagicString path = GetFolder() + CMagicString(name);
-        if (platform_->ReadWholeFile(path.c_str(), file)) {
-            surface->LoadImage(file.data, static_cast<size_t>(file.length));
+        if (!platform_->ReadWholeFile(path.c_str(), file)) {
+            kl::ReportErrorLine((CMagicString("Theme picture missing: ") + path).c_str());
+        } else if (!surface->LoadImage(file.data, static_cast<size_t>(file.length)) || !HasPicture(surface)) {
+            kl::ReportErrorLine((CMagicString("Theme picture does not decode: ") + path).c_str());
         }
     }
     IMAGE_HOTSPOT* image = nullptr;
-    if (device_) {
+    // An empty picture is never made a device cursor; its record stays here and painters
+    // draw without it.
+    if (device_ && HasPicture(surface)) {
         image = device_->AddCursor(surface);
     } else {
         own_images_.push_back(std::make_unique<IMAGE_HOTSPOT>(IMAGE_HOTSPOT{surface, 0, 0}));

@@ -102,6 +102,11 @@ protected:
     std::vector<std::unique_ptr<IMAGE_HOTSPOT>> own_images_;
 };
 
+// True for a surface (or image record) with pixels: a picture that is missing or did not
+// decode is empty, and painters draw without it.
+bool HasPicture(const GSurface* surface);
+bool HasPicture(const IMAGE_HOTSPOT* image);
+
 // The theme the widgets take their painters from: the current component host's painter source
 // when that is a theme, else null.
 GTheme* GetCurrentTheme();

@@ -67,7 +67,7 @@ void GThemeWindows::MakeArrowSurfaces(bool far_end, bool vertical) {
             surface->DrawHLine(0, 0, s, kWhite);
             surface->DrawHLine(0, s - 1, s, kTrack);
         }
-        if (!image || !image->surface) continue;
+        if (!HasPicture(image)) continue;
         GSurface* picture = image->surface;
         if (state == ARROW_PRESSED || state == ARROW_DISABLED) {
             // The cached image itself is recoloured: normal and hot were made before.
