@@ -15,6 +15,7 @@
 #include "engine/game/frame_rate.h"
 #include "engine/gui/component_host.h"
 #include "engine/gui/scroller.h"
+#include "engine/platform/key_numbers.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/platform_client.h"
 #include "engine/text/magic_string.h"
@@ -26,14 +27,14 @@ class GGame : public GComponentHost, public GPlatformClient, public GDeviceClien
 public:
     static constexpr int kKeyCount = kKeyTableSize;
     // Modifier key numbers, Tab and Print Screen.
-    static constexpr int kKeyCtrl = 29;
-    static constexpr int kKeyRightCtrl = 157;
-    static constexpr int kKeyShift = 42;
-    static constexpr int kKeyRightShift = 54;
-    static constexpr int kKeyAlt = 56;
-    static constexpr int kKeyRightAlt = 184;
-    static constexpr int kKeyTab = 15;
-    static constexpr int kKeyPrintScreen = 183;
+    static constexpr int kKeyCtrl = ::kKeyCtrl;
+    static constexpr int kKeyRightCtrl = ::kKeyRightCtrl;
+    static constexpr int kKeyShift = ::kKeyShift;
+    static constexpr int kKeyRightShift = ::kKeyRightShift;
+    static constexpr int kKeyAlt = ::kKeyAlt;
+    static constexpr int kKeyRightAlt = ::kKeyRightAlt;
+    static constexpr int kKeyTab = ::kKeyTab;
+    static constexpr int kKeyPrintScreen = ::kKeyPrintScreen;
     // Buttons-and-modifiers bits.
     static constexpr int kBitLeft = 0x1;
     static constexpr int kBitRight = 0x2;

@@ -2,7 +2,7 @@
 
 #include "engine/gui/button.h"
 #include "engine/gui/component_host.h"
-#include "engine/gui/key_numbers.h"
+#include "engine/platform/key_numbers.h"
 #include "engine/gui/widget_painter.h"
 #include "engine/platform/platform.h"
 #include "engine/surface/surface_kl.h"

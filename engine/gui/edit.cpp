@@ -4,7 +4,7 @@
 
 #include "engine/gui/button.h"
 #include "engine/gui/component_host.h"
-#include "engine/gui/key_numbers.h"
+#include "engine/platform/key_numbers.h"
 #include "engine/surface/bitmap_font.h"
 
 namespace {

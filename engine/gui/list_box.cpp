@@ -1,6 +1,6 @@
 #include "engine/gui/list_box.h"
 
-#include "engine/gui/key_numbers.h"
+#include "engine/platform/key_numbers.h"
 #include "engine/gui/widget_painter.h"
 
 GListBox::GListBox() { painter_ = GetThemePainter(PAINTER_LIST_BOX); }

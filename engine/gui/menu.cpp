@@ -4,7 +4,7 @@
 #include <climits>
 
 #include "engine/gui/component_host.h"
-#include "engine/gui/key_numbers.h"
+#include "engine/platform/key_numbers.h"
 #include "engine/gui/widget_painter.h"
 
 namespace {

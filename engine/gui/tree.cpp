@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/gui/component_host.h"
-#include "engine/gui/key_numbers.h"
+#include "engine/platform/key_numbers.h"
 #include "engine/gui/widget_painter.h"
 
 GTree::GTree() { painter_ = GetThemePainter(PAINTER_TREE); }
