@@ -13,41 +13,14 @@ using LeaveSlot = void (GComponent::*)(int);
 
 enum ButtonEvent { kDown, kUp, kClick, kDoubleClick };
 
-// [button][event][hit part]
-constexpr MouseSlot kButtonSlots[3][4][3] = {
-    {{&GComponent::HandleLeftDownFrame, &GComponent::HandleLeftDownClient,
-      &GComponent::HandleLeftDown},
-     {&GComponent::HandleLeftUpFrame, &GComponent::HandleLeftUpClient, &GComponent::HandleLeftUp},
-     {&GComponent::HandleClickFrame, &GComponent::HandleClickClient, &GComponent::HandleClick},
-     {&GComponent::HandleDoubleClickFrame, &GComponent::HandleDoubleClickClient,
-      &GComponent::HandleDoubleClick}},
-    {{&GComponent::HandleRightDownFrame, &GComponent::HandleRightDownClient,
-      &GComponent::HandleRightDown},
-     {&GComponent::HandleRightUpFrame, &GComponent::HandleRightUpClient,
-      &GComponent::HandleRightUp},
-     {&GComponent::HandleRightClickFrame, &GComponent::HandleRightClickClient,
-      &GComponent::HandleRightClick},
-     {&GComponent::HandleRightDoubleClickFrame, &GComponent::HandleRightDoubleClickClient,
-      &GComponent::HandleRightDoubleClick}},
-    {{&GComponent::HandleMiddleDownFrame, &GComponent::HandleMiddleDownClient,
-      &GComponent::HandleMiddleDown},
-     {&GComponent::HandleMiddleUpFrame, &GComponent::HandleMiddleUpClient,
-      &GComponent::HandleMiddleUp},
-     {&GComponent::HandleMiddleClickFrame, &GComponent::HandleMiddleClickClient,
-      &GComponent::HandleMiddleClick},
-     {&GComponent::HandleMiddleDoubleClickFrame, &GComponent::HandleMiddleDoubleClickClient,
-      &GComponent::HandleMiddleDoubleClick}},
-};
-
-constexpr MouseSlot kMoveSlots[3] = {&GComponent::HandleMouseMoveFrame,
-                                     &GComponent::HandleMouseMoveClient,
-                                     &GComponent::HandleMouseMove};
-constexpr MouseSlot kEnterSlots[3] = {&GComponent::HandleMouseEnterFrame,
-                                      &GComponent::HandleMouseEnterClient,
-                                      &GComponent::HandleMouseEnterContent};
-constexpr LeaveSlot kLeaveSlots[3] = {&GComponent::HandleMouseLeaveFrame,
-                                      &GComponent::HandleMouseLeaveClient,
-                                      &GComponent::HandleMouseLeaveContent};
+#define KL_SLOT(event, name) &GComponent::Handle##event,
+// [button][event][hit part], in the order of the list.
+constexpr MouseSlot kButtonSlots[3][4][3] = {KL_BUTTON_EVENTS(KL_SLOT)};
+// [hit part]
+constexpr MouseSlot kMoveSlots[3] = {KL_MOVE_EVENTS(KL_SLOT)};
+constexpr MouseSlot kEnterSlots[3] = {KL_ENTER_EVENTS(KL_SLOT)};
+constexpr LeaveSlot kLeaveSlots[3] = {KL_LEAVE_EVENTS(KL_SLOT)};
+#undef KL_SLOT
 
 int Part(int part) { return part < 0 ? 0 : part > 2 ? 2 : part; }
 
