@@ -39,6 +39,30 @@ int ThumbColour(GScroller* scroller, int part) {
     return 0xCDCDCD;
 }
 
+// A scroll bar in its own terms: along it (x for the horizontal bar) and across it.
+struct BAR_AXIS {
+    bool vertical;
+
+    int Start(const G_RECT& r) const { return vertical ? r.top : r.left; }
+    int End(const G_RECT& r) const { return vertical ? r.bottom : r.right; }
+    int CrossStart(const G_RECT& r) const { return vertical ? r.left : r.top; }
+    int CrossEnd(const G_RECT& r) const { return vertical ? r.right : r.bottom; }
+    void Fill(GSurface* s, int along, int across, int along_length, int across_length, int colour) const {
+        if (vertical) {
+            ::Fill(s, across, along, across_length, along_length, colour);
+        } else {
+            ::Fill(s, along, across, along_length, across_length, colour);
+        }
+    }
+    void Line(GSurface* s, int along, int across, int length, int colour) const {
+        if (vertical) {
+            VLine(s, across, along, length, colour);
+        } else {
+            HLine(s, along, across, length, colour);
+        }
+    }
+};
+
 }  // namespace
 
 const THEME_LOOK& GThemePainter::Look() const { return theme_->GetLook(); }
@@ -116,42 +140,36 @@ void GThemePainter::DrawItem(GItem* item) {
 void GThemePainter::PaintScrollBars(GScroller* scroller) {
     GSurface* surface = GetPaintSurface();
     if (!surface) return;
-    const bool enabled = scroller->IsEnabled();
-    G_RECT first;
-    G_RECT second;
-    G_RECT thumb;
-    if (scroller->HasHBar()) {
-        scroller->GetLeftArrowRect(first);
-        scroller->GetRightArrowRect(second);
-        scroller->GetHThumbRect(thumb);
-        surface->Blit(theme_->GetArrowSurface(ARROW_LEFT, ArrowState(scroller, BAR_LEFT_ARROW)), first.left, first.top, 0, 0, 0, 0, false);
-        surface->Blit(theme_->GetArrowSurface(ARROW_RIGHT, ArrowState(scroller, BAR_RIGHT_ARROW)), second.left, second.top, 0, 0, 0, 0, false);
-        const int top = first.top;
-        Fill(surface, first.right, top + 1, second.left - first.right, first.bottom - top - 1, kTrack);
-        if (second.left > first.right) surface->DrawHLine(first.right, top, second.left - first.right, kWhite);
-        if (enabled) {
-            Fill(surface, thumb.left, thumb.top + 1, thumb.right - thumb.left, thumb.bottom - thumb.top - 1,
-                 ThumbColour(scroller, BAR_H_THUMB));
-        }
-    }
-    if (scroller->HasVBar()) {
-        scroller->GetUpArrowRect(first);
-        scroller->GetDownArrowRect(second);
-        scroller->GetVThumbRect(thumb);
-        surface->Blit(theme_->GetArrowSurface(ARROW_UP, ArrowState(scroller, BAR_UP_ARROW)), first.left, first.top, 0, 0, 0, 0, false);
-        surface->Blit(theme_->GetArrowSurface(ARROW_DOWN, ArrowState(scroller, BAR_DOWN_ARROW)), second.left, second.top, 0, 0, 0, 0, false);
-        const int left = first.left;
-        Fill(surface, left + 1, first.bottom, first.right - left - 1, second.top - first.bottom, kTrack);
-        if (second.top > first.bottom) surface->DrawVLine(left, first.bottom, second.top - first.bottom, kWhite);
-        if (enabled) {
-            Fill(surface, thumb.left + 1, thumb.top, thumb.right - thumb.left - 1, thumb.bottom - thumb.top,
-                 ThumbColour(scroller, BAR_V_THUMB));
-        }
-    }
+    if (scroller->HasHBar()) PaintBar(surface, scroller, false);
+    if (scroller->HasVBar()) PaintBar(surface, scroller, true);
     if (scroller->HasHBar() && scroller->HasVBar()) {
         G_RECT corner;
         scroller->GetCornerRect(corner);
         Fill(surface, corner.left, corner.top, corner.right - corner.left, corner.bottom - corner.top, kTrack);
+    }
+}
+
+void GThemePainter::PaintBar(GSurface* surface, GScroller* scroller, bool vertical) {
+    const BAR_AXIS bar{vertical};
+    G_RECT first;
+    G_RECT second;
+    G_RECT thumb;
+    scroller->GetBarRects(vertical, first, second, thumb);
+    const int near_arrow = vertical ? ARROW_UP : ARROW_LEFT;
+    const int near_part = vertical ? BAR_UP_ARROW : BAR_LEFT_ARROW;
+    // The far arrow and the thumb follow the near arrow in both kinds and part numbers.
+    surface->Blit(theme_->GetArrowSurface(near_arrow, ArrowState(scroller, near_part)), first.left, first.top, 0, 0,
+                  0, 0, false);
+    surface->Blit(theme_->GetArrowSurface(near_arrow + 1, ArrowState(scroller, near_part + 1)), second.left,
+                  second.top, 0, 0, 0, 0, false);
+    // The track between the arrows with a white edge line, then the thumb over it.
+    const int edge = bar.CrossStart(first);
+    const int track = bar.Start(second) - bar.End(first);
+    bar.Fill(surface, bar.End(first), edge + 1, track, bar.CrossEnd(first) - edge - 1, kTrack);
+    bar.Line(surface, bar.End(first), edge, track, kWhite);
+    if (scroller->IsEnabled()) {
+        bar.Fill(surface, bar.Start(thumb), bar.CrossStart(thumb) + 1, bar.End(thumb) - bar.Start(thumb),
+                 bar.CrossEnd(thumb) - bar.CrossStart(thumb) - 1, ThumbColour(scroller, near_part + 2));
     }
 }
 

@@ -49,6 +49,8 @@ public:
 
 protected:
     const THEME_LOOK& Look() const;
+    // One bar of the scroller: both arrows, the track and the thumb.
+    void PaintBar(GSurface* surface, GScroller* scroller, bool vertical);
 
     GTheme* theme_;
 };
