@@ -75,6 +75,8 @@ public:
     virtual GItem* GetFirstVisibleItem() { return nullptr; }
     virtual GItem* GetNextVisibleItem() { return nullptr; }
     virtual GImageList* GetImageList() { return nullptr; }
+    // The column captions a table shows in its caption bar; null for other components.
+    virtual GTableColumns* GetTableColumns() { return nullptr; }
     virtual void UpdateLayout() {}
     virtual bool NeedsLayout() { return false; }
     virtual void DrawItem(GItem* item);

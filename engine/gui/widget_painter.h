@@ -81,7 +81,8 @@ protected:
     ~GEditState() = default;
 };
 
-// What the grid painter reads of a table for its column captions (the table implements it).
+// What the grid painter reads of a table for its column captions (the table implements it and
+// answers itself from GComponent::GetTableColumns).
 class GTableColumns {
 public:
     // -1 or 0: no columns.

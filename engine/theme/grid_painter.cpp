@@ -7,7 +7,7 @@
 
 void GThemeGridWindows::PaintCaption(GComponent* component) {
     GThemePainter::PaintCaption(component);
-    GTableColumns* table = dynamic_cast<GTableColumns*>(component);
+    GTableColumns* table = component ? component->GetTableColumns() : nullptr;
     GSurface* surface = GetPaintSurface();
     if (!table || !surface) return;
     const int font = GetFont(component);
