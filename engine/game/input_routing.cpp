@@ -14,8 +14,8 @@ using LeaveSlot = void (GComponent::*)(int);
 enum ButtonEvent { kDown, kUp, kClick, kDoubleClick };
 
 #define KL_SLOT(event, name) &GComponent::Handle##event,
-// [button][event][hit part], in the order of the list.
-constexpr MouseSlot kButtonSlots[3][4][3] = {KL_BUTTON_EVENTS(KL_SLOT)};
+// (button x 4 + event) x 3 + hit part, in the order of the list.
+constexpr MouseSlot kButtonSlots[3 * 4 * 3] = {KL_BUTTON_EVENTS(KL_SLOT)};
 // [hit part]
 constexpr MouseSlot kMoveSlots[3] = {KL_MOVE_EVENTS(KL_SLOT)};
 constexpr MouseSlot kEnterSlots[3] = {KL_ENTER_EVENTS(KL_SLOT)};
@@ -26,7 +26,7 @@ int Part(int part) { return part < 0 ? 0 : part > 2 ? 2 : part; }
 
 void CallButton(GComponent* c, int button, ButtonEvent event, int part, int bits, int x, int y) {
     const int b = button < 0 ? 0 : button > 2 ? 2 : button;
-    const MouseSlot slot = kButtonSlots[b][event][Part(part)];
+    const MouseSlot slot = kButtonSlots[(b * 4 + event) * 3 + Part(part)];
     (c->*slot)(bits, x, y);
 }
 
