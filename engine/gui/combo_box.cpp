@@ -4,9 +4,9 @@
 
 #include "engine/gui/button.h"
 #include "engine/gui/component_host.h"
-#include "engine/platform/key_numbers.h"
 #include "engine/gui/mouse_point.h"
 #include "engine/gui/tree.h"
+#include "engine/platform/key_numbers.h"
 
 namespace {
 

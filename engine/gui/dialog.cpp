@@ -2,8 +2,8 @@
 
 #include "engine/gui/button.h"
 #include "engine/gui/component_host.h"
-#include "engine/platform/key_numbers.h"
 #include "engine/gui/widget_painter.h"
+#include "engine/platform/key_numbers.h"
 #include "engine/platform/platform.h"
 #include "engine/surface/surface_kl.h"
 

@@ -1,7 +1,7 @@
 #include "engine/gui/list_box.h"
 
-#include "engine/platform/key_numbers.h"
 #include "engine/gui/widget_painter.h"
+#include "engine/platform/key_numbers.h"
 
 GListBox::GListBox() { painter_ = GetThemePainter(PAINTER_LIST_BOX); }
 

@@ -4,8 +4,8 @@
 #include <climits>
 
 #include "engine/gui/component_host.h"
-#include "engine/platform/key_numbers.h"
 #include "engine/gui/widget_painter.h"
+#include "engine/platform/key_numbers.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include "engine/gui/component_host.h"
-#include "engine/platform/key_numbers.h"
 #include "engine/gui/mouse_point.h"
 #include "engine/gui/widget_painter.h"
+#include "engine/platform/key_numbers.h"
 
 
 namespace {

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/gui/component_host.h"
-#include "engine/platform/key_numbers.h"
 #include "engine/gui/widget_painter.h"
+#include "engine/platform/key_numbers.h"
 
 GTree::GTree() { painter_ = GetThemePainter(PAINTER_TREE); }
 
