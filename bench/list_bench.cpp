@@ -35,7 +35,10 @@ public:
 };
 
 struct Fixture {
-    Fixture() : font(kl::bench::RegisterBenchFont(fonts)) { CurrentFontList = &fonts; }
+    Fixture() : font(kl::bench::RegisterBenchFont(fonts)) {
+        CurrentFontList = &fonts;
+        host.SetPainterSource(&theme);
+    }
     ~Fixture() { CurrentFontList = nullptr; }
     BenchHost host;
     GFontList fonts;

@@ -34,7 +34,7 @@ public:
 
 // What a Windows-look painter does for a frame: caption bar with its text, border, a white
 // background.
-class BenchPainter : public GThemeComponent {
+class BenchPainter : public GWidgetPainter {
 public:
     explicit BenchPainter(int font) : font_(font) {}
 

@@ -42,6 +42,7 @@ struct Setup {
     Setup() : font(kl::bench::RegisterBenchFont(fonts)) {
         CurrentFontList = &fonts;
         theme = new BenchTheme(font);
+        host.SetPainterSource(theme);
     }
     ~Setup() {
         delete theme;

@@ -13,6 +13,7 @@
 #include "engine/platform/os_path.h"
 #include "engine/platform/tick_clock.h"
 #include "engine/surface/text_draw.h"
+#include "engine/theme/theme.h"
 
 GGame* CurrentGame = nullptr;
 
@@ -28,7 +29,7 @@ GGame::GGame(uint32_t id0, uint32_t id1, uint32_t id2, uint32_t id3)
     : identifier_{id0, id1, id2, id3}, program_name_("Karvonia") {
     CurrentGame = this;
     CurrentDeviceClient = this;
-    CurrentKeyRepeatSource = this;
+    SetKeyRepeatSource(this);
     ResetInput();
 }
 
@@ -40,7 +41,6 @@ GGame::~GGame() {
     for (int guard = 0; top_modal_ && guard < 10000; ++guard) top_modal_->EndModal();
     CurrentGame = nullptr;
     if (CurrentDeviceClient == this) CurrentDeviceClient = nullptr;
-    if (CurrentKeyRepeatSource == this) CurrentKeyRepeatSource = nullptr;
     delete platform_;
     platform_ = nullptr;
     // Scenes go while the host still exists, so their components leave it cleanly.
@@ -54,10 +54,16 @@ GGame::~GGame() {
     DeleteTheme();
 }
 
+void GGame::SetTheme(GTheme* theme) {
+    if (theme == theme_.get()) return;
+    DeleteTheme();
+    theme_.reset(theme);
+    SetPainterSource(theme);
+}
+
 void GGame::DeleteTheme() {
-    if (theme_ && theme_deleter_) theme_deleter_(theme_);
-    theme_ = nullptr;
-    theme_deleter_ = nullptr;
+    SetPainterSource(nullptr);
+    theme_.reset();
 }
 
 uint32_t GGame::Now() const { return platform_ ? platform_->GetTime() : 0; }

@@ -8,12 +8,14 @@
 // surface; the whole picture is then copied into the locked frame, the cursor is drawn into the
 // frame (never into the back surface, so moving the mouse repaints no widget) and presented.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/device/device.h"
 #include "engine/game/frame_rate.h"
 #include "engine/gui/component_host.h"
 #include "engine/gui/scroller.h"
+#include "engine/platform/key_numbers.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/platform_client.h"
 #include "engine/text/magic_string.h"
@@ -25,14 +27,14 @@ class GGame : public GComponentHost, public GPlatformClient, public GDeviceClien
 public:
     static constexpr int kKeyCount = kKeyTableSize;
     // Modifier key numbers, Tab and Print Screen.
-    static constexpr int kKeyCtrl = 29;
-    static constexpr int kKeyRightCtrl = 157;
-    static constexpr int kKeyShift = 42;
-    static constexpr int kKeyRightShift = 54;
-    static constexpr int kKeyAlt = 56;
-    static constexpr int kKeyRightAlt = 184;
-    static constexpr int kKeyTab = 15;
-    static constexpr int kKeyPrintScreen = 183;
+    static constexpr int kKeyCtrl = ::kKeyCtrl;
+    static constexpr int kKeyRightCtrl = ::kKeyRightCtrl;
+    static constexpr int kKeyShift = ::kKeyShift;
+    static constexpr int kKeyRightShift = ::kKeyRightShift;
+    static constexpr int kKeyAlt = ::kKeyAlt;
+    static constexpr int kKeyRightAlt = ::kKeyRightAlt;
+    static constexpr int kKeyTab = ::kKeyTab;
+    static constexpr int kKeyPrintScreen = ::kKeyPrintScreen;
     // Buttons-and-modifiers bits.
     static constexpr int kBitLeft = 0x1;
     static constexpr int kBitRight = 0x2;
@@ -129,14 +131,9 @@ public:
     GPlatform* GetPlatform() const { return platform_; }
     GDevice* GetDevice() const { return device_; }
     GSurface* GetBackSurface() const { return back_surface_; }
-    GTheme* GetTheme() const { return theme_; }
-    // The game owns the theme; the deleter knows its complete type.
-    template <class Theme>
-    void SetTheme(Theme* theme) {
-        DeleteTheme();
-        theme_ = theme;
-        theme_deleter_ = [](GTheme* t) { delete static_cast<Theme*>(t); };
-    }
+    GTheme* GetTheme() const { return theme_.get(); }
+    // The game owns the theme (deleting the one it had) and offers it as the painter source.
+    void SetTheme(GTheme* theme);
     const CMagicString& GetProgramName() const { return program_name_; }
     int GetMouseX() const { return mouse_x_; }
     int GetMouseY() const { return mouse_y_; }
@@ -173,8 +170,7 @@ protected:
 
     uint32_t identifier_[4];
     CMagicString program_name_;
-    GTheme* theme_ = nullptr;
-    void (*theme_deleter_)(GTheme*) = nullptr;
+    std::unique_ptr<GTheme> theme_;
     GSurface* back_surface_ = nullptr;
     int mouse_x_ = 100;
     int mouse_y_ = 100;

@@ -13,47 +13,20 @@ using LeaveSlot = void (GComponent::*)(int);
 
 enum ButtonEvent { kDown, kUp, kClick, kDoubleClick };
 
-// [button][event][hit part]
-constexpr MouseSlot kButtonSlots[3][4][3] = {
-    {{&GComponent::HandleLeftDownFrame, &GComponent::HandleLeftDownClient,
-      &GComponent::HandleLeftDown},
-     {&GComponent::HandleLeftUpFrame, &GComponent::HandleLeftUpClient, &GComponent::HandleLeftUp},
-     {&GComponent::HandleClickFrame, &GComponent::HandleClickClient, &GComponent::HandleClick},
-     {&GComponent::HandleDoubleClickFrame, &GComponent::HandleDoubleClickClient,
-      &GComponent::HandleDoubleClick}},
-    {{&GComponent::HandleRightDownFrame, &GComponent::HandleRightDownClient,
-      &GComponent::HandleRightDown},
-     {&GComponent::HandleRightUpFrame, &GComponent::HandleRightUpClient,
-      &GComponent::HandleRightUp},
-     {&GComponent::HandleRightClickFrame, &GComponent::HandleRightClickClient,
-      &GComponent::HandleRightClick},
-     {&GComponent::HandleRightDoubleClickFrame, &GComponent::HandleRightDoubleClickClient,
-      &GComponent::HandleRightDoubleClick}},
-    {{&GComponent::HandleMiddleDownFrame, &GComponent::HandleMiddleDownClient,
-      &GComponent::HandleMiddleDown},
-     {&GComponent::HandleMiddleUpFrame, &GComponent::HandleMiddleUpClient,
-      &GComponent::HandleMiddleUp},
-     {&GComponent::HandleMiddleClickFrame, &GComponent::HandleMiddleClickClient,
-      &GComponent::HandleMiddleClick},
-     {&GComponent::HandleMiddleDoubleClickFrame, &GComponent::HandleMiddleDoubleClickClient,
-      &GComponent::HandleMiddleDoubleClick}},
-};
-
-constexpr MouseSlot kMoveSlots[3] = {&GComponent::HandleMouseMoveFrame,
-                                     &GComponent::HandleMouseMoveClient,
-                                     &GComponent::HandleMouseMove};
-constexpr MouseSlot kEnterSlots[3] = {&GComponent::HandleMouseEnterFrame,
-                                      &GComponent::HandleMouseEnterClient,
-                                      &GComponent::HandleMouseEnterContent};
-constexpr LeaveSlot kLeaveSlots[3] = {&GComponent::HandleMouseLeaveFrame,
-                                      &GComponent::HandleMouseLeaveClient,
-                                      &GComponent::HandleMouseLeaveContent};
+#define KL_SLOT(event, name) &GComponent::Handle##event,
+// (button x 4 + event) x 3 + hit part, in the order of the list.
+constexpr MouseSlot kButtonSlots[3 * 4 * 3] = {KL_BUTTON_EVENTS(KL_SLOT)};
+// [hit part]
+constexpr MouseSlot kMoveSlots[3] = {KL_MOVE_EVENTS(KL_SLOT)};
+constexpr MouseSlot kEnterSlots[3] = {KL_ENTER_EVENTS(KL_SLOT)};
+constexpr LeaveSlot kLeaveSlots[3] = {KL_LEAVE_EVENTS(KL_SLOT)};
+#undef KL_SLOT
 
 int Part(int part) { return part < 0 ? 0 : part > 2 ? 2 : part; }
 
 void CallButton(GComponent* c, int button, ButtonEvent event, int part, int bits, int x, int y) {
     const int b = button < 0 ? 0 : button > 2 ? 2 : button;
-    const MouseSlot slot = kButtonSlots[b][event][Part(part)];
+    const MouseSlot slot = kButtonSlots[(b * 4 + event) * 3 + Part(part)];
     (c->*slot)(bits, x, y);
 }
 
@@ -86,7 +59,7 @@ int ModifierBit(int key) {
 bool IsButtonKey(int key) { return key >= GGame::kKeyLeftButton && key <= GGame::kKeyMiddleButton; }
 
 // Times of the platform clock may wrap around.
-bool IsAtOrPast(uint32_t now, uint32_t time) { return static_cast<int32_t>(now - time) >= 0; }
+bool IsPast(uint32_t now, uint32_t time) { return static_cast<int32_t>(now - time) > 0; }
 
 }  // namespace
 
@@ -428,7 +401,7 @@ void GGame::ResetKeyRepeat() {
 void GGame::TickKeyRepeat() {
     if (repeat_key_ < 0 && repeat_char_ < 0) return;
     const uint32_t now = Now();
-    if (!IsAtOrPast(now, repeat_time_)) return;
+    if (!IsPast(now, repeat_time_)) return;
     GEventScope scope(this);
     ++repeat_count_;
     repeat_time_ = now + kRepeatPeriod;

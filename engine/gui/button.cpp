@@ -4,12 +4,11 @@
 #include "engine/gui/widget_painter.h"
 
 bool PaintDecorationByPainter(GComponent* component) {
-    GWidgetPainter* painter = GetWidgetPainter(component);
-    return painter ? painter->PaintDecoration(component) : true;
+    return component->GetPainter()->PaintDecoration(component);
 }
 
 void PaintContentByPainter(GComponent* component) {
-    if (GWidgetPainter* painter = GetWidgetPainter(component)) painter->PaintContent(component);
+    component->GetPainter()->PaintContent(component);
     component->OnPaint();
 }
 

@@ -4,9 +4,9 @@
 
 #include "engine/gui/button.h"
 #include "engine/gui/component_host.h"
-#include "engine/gui/key_numbers.h"
 #include "engine/gui/mouse_point.h"
 #include "engine/gui/tree.h"
+#include "engine/platform/key_numbers.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ bool GListBoxForComboBox::OpenFor(GComboBox* combo) {
     combo_ = combo;
     style_ = (combo->GetStyle() & STYLE_BORDER) ? (STYLE_VISIBLE | STYLE_BORDER) : STYLE_VISIBLE;
     G_RECT frame;
-    if (painter_) painter_->GetFrameSize(this, frame);
+    painter_->GetFrameSize(this, frame);
 
     int total = 0;
     GItem* after = nullptr;
@@ -189,8 +189,7 @@ void GComboBox::GetContentRect(G_RECT& rect) {
     }
     GEdit::GetContentRect(rect);
     G_RECT button;
-    GWidgetPainter* painter = GetWidgetPainter(this);
-    if (painter && painter->GetDropButtonRect(this, button)) {
+    if (painter_->GetDropButtonRect(this, button)) {
         rect.right = std::max(rect.left, rect.right - (button.right - button.left));
     }
 }
@@ -266,12 +265,10 @@ void GComboBox::HandleMouseLeaveClient(int flags) {
 }
 
 GItemText* GComboBox::CreateItem(const char* text, int font) {
-    GWidgetPainter* painter = GetWidgetPainter(this);
-    if (font < 0) font = painter ? painter->GetFont(this) : 0;
-    const int colour = painter ? painter->GetTextColor(this) : 0xFFFFFF;
+    if (font < 0) font = painter_->GetFont(this);
+    const int colour = painter_->GetTextColor(this);
     // The items are shown in the drop-down list, so they are laid out by its painter.
-    GWidgetPainter* list_painter = GetThemePainter(PAINTER_LIST_BOX);
-    return new GItemText(list_painter ? list_painter : painter, text, font, colour);
+    return new GItemText(*GetThemePainter(PAINTER_LIST_BOX), text, font, colour);
 }
 
 GItemText* GComboBox::AddString(const char* text, GComboBox* combo, int font) {
@@ -283,8 +280,9 @@ GItemText* GComboBox::AddString(const char* text, GComboBox* combo, int font) {
 
 void GComboBox::SetCurSel(int index, GComboBox* combo) {
     if (!combo) return;
-    // Choosing the current item again keeps it: callers re-select to show the choice.
-    combo->selected_ = index >= 0 && index < combo->GetItemCount() ? index : -1;
+    // Choosing the current item again selects none.
+    const bool valid = index >= 0 && index < combo->GetItemCount() && index != combo->selected_;
+    combo->selected_ = valid ? index : -1;
     combo->caption_ = "";
     GItemText* item = combo->GetItem(combo->selected_);
     combo->SetText(item ? item->GetText() : "");

@@ -84,7 +84,8 @@ public:
     // painter's text colour.
     static GItemText* AddString(const char* text, GComboBox* combo, int font);
     // The item at the index becomes the choice and its text the field's (a text-change notice
-    // when it is not empty); an index out of range chooses none and empties the field.
+    // when it is not empty); an index out of range, or the current choice again, chooses none
+    // and empties the field.
     static void SetCurSel(int index, GComboBox* combo);
 
     int GetCurSel() const { return selected_; }

@@ -69,21 +69,24 @@ void GComponent::SetAlign(int align) {
     MarkDirty();
 }
 
+void GComponent::SetPainter(GWidgetPainter* painter) {
+    painter_ = painter;
+    if (!painter_) painter_ = GetDefaultPainter();
+}
+
 bool GComponent::Create(GComponent* parent, uint32_t style, int x, int y, int width, int height,
                         int identifier) {
     if (identifier_ != -1) return false;
-    if (painter_) {
-        int min_width = 0;
-        int min_height = 0;
-        painter_->GetMinSize(this, min_width, min_height);
-        width = std::max(width, min_width);
-        height = std::max(height, min_height);
-        int max_width = 0;
-        int max_height = 0;
-        painter_->GetMaxSize(this, max_width, max_height);
-        width = std::min(width, max_width);
-        height = std::min(height, max_height);
-    }
+    int min_width = 0;
+    int min_height = 0;
+    painter_->GetMinSize(this, min_width, min_height);
+    width = std::max(width, min_width);
+    height = std::max(height, min_height);
+    int max_width = 0;
+    int max_height = 0;
+    painter_->GetMaxSize(this, max_width, max_height);
+    width = std::min(width, max_width);
+    height = std::min(height, max_height);
     width_ = width;
     style_ = style;
     identifier_ = identifier;
@@ -104,20 +107,20 @@ void GComponent::SetText(const char* text) {
 
 void GComponent::GetClientRect(G_RECT& rect) {
     G_RECT frame;
-    if (painter_) painter_->GetFrameSize(this, frame);
+    painter_->GetFrameSize(this, frame);
     rect = G_RECT{0, 0, width_ - frame.left - frame.right, height_ - frame.top - frame.bottom};
 }
 
 void GComponent::GetClientOffset(int& x, int& y) {
     G_RECT frame;
-    if (painter_) painter_->GetFrameSize(this, frame);
+    painter_->GetFrameSize(this, frame);
     x = frame.left;
     y = frame.top;
 }
 
 void GComponent::GetContentOffset(int& x, int& y) {
     G_RECT padding;
-    if (painter_) painter_->GetPadding(padding);
+    painter_->GetPadding(padding);
     x = padding.left;
     y = padding.top;
 }
@@ -126,7 +129,7 @@ void GComponent::GetContentRect(G_RECT& rect) {
     G_RECT client;
     GetClientRect(client);
     G_RECT padding;
-    if (painter_) painter_->GetPadding(padding);
+    painter_->GetPadding(padding);
     rect = G_RECT{0, 0, client.right - client.left - padding.left - padding.right,
                   client.bottom - client.top - padding.top - padding.bottom};
 }
@@ -327,11 +330,11 @@ GComponent* GComponent::ScreenToClient(int& x, int& y) {
 }
 
 void GComponent::DrawItem(GItem* item) {
-    if (painter_) painter_->DrawItem(item);
+    painter_->DrawItem(item);
 }
 
 bool GComponent::PaintFrame() {
-    const bool answer = painter_ ? painter_->PaintFrame(this) : true;
+    const bool answer = painter_->PaintFrame(this);
     OnPaintFrame();
     return answer;
 }
@@ -344,11 +347,11 @@ bool GComponent::PaintDecoration() {
 void GComponent::PaintContent() { OnPaint(); }
 
 void GComponent::PaintMargin(const G_RECT& rect) {
-    if (painter_) painter_->FillRect(this, rect);
+    painter_->FillRect(this, rect);
 }
 
 void GComponent::PaintBackground() {
-    if (painter_) painter_->PaintBackground(this);
+    painter_->PaintBackground(this);
 }
 
 void GComponent::AddChild(GComponent* parent, GComponent* child) {

@@ -19,12 +19,13 @@
 #include <vector>
 
 #include "engine/gui/component_ref.h"
+#include "engine/gui/mouse_events.h"
 #include "engine/gui/style.h"
+#include "engine/gui/widget_painter.h"
 #include "engine/surface/surface.h"
 #include "engine/text/magic_string.h"
 
 class GComponentHost;
-class GThemeComponent;
 class GItem;
 class GImageList;
 
@@ -74,6 +75,8 @@ public:
     virtual GItem* GetFirstVisibleItem() { return nullptr; }
     virtual GItem* GetNextVisibleItem() { return nullptr; }
     virtual GImageList* GetImageList() { return nullptr; }
+    // The column captions a table shows in its caption bar; null for other components.
+    virtual GTableColumns* GetTableColumns() { return nullptr; }
     virtual void UpdateLayout() {}
     virtual bool NeedsLayout() { return false; }
     virtual void DrawItem(GItem* item);
@@ -88,79 +91,20 @@ public:
     virtual void PaintMargin(const G_RECT& rect);
     virtual void PaintBackground();
 
-    // Mouse buttons: down, up, click (released over the part where it was pressed), double click.
-    virtual void OnLeftDownFrame(int, int, int) {}
-    virtual void HandleLeftDownFrame(int flags, int x, int y);
-    virtual void OnLeftDownClient(int, int, int) {}
-    virtual void HandleLeftDownClient(int flags, int x, int y);
-    virtual void OnLeftDown(int, int, int) {}
-    virtual void HandleLeftDown(int flags, int x, int y);
-    virtual void OnLeftUpFrame(int, int, int) {}
-    virtual void HandleLeftUpFrame(int flags, int x, int y);
-    virtual void OnLeftUpClient(int, int, int) {}
-    virtual void HandleLeftUpClient(int flags, int x, int y);
-    virtual void OnLeftUp(int, int, int) {}
-    virtual void HandleLeftUp(int flags, int x, int y);
-    virtual void OnClickFrame(int, int, int) {}
-    virtual void HandleClickFrame(int flags, int x, int y);
-    virtual void OnClickClient(int, int, int) {}
-    virtual void HandleClickClient(int flags, int x, int y);
-    virtual void OnClick(int, int, int) {}
-    virtual void HandleClick(int flags, int x, int y);
-    virtual void OnDoubleClickFrame(int, int, int) {}
-    virtual void HandleDoubleClickFrame(int flags, int x, int y);
-    virtual void OnDoubleClickClient(int, int, int) {}
-    virtual void HandleDoubleClickClient(int flags, int x, int y);
-    virtual void OnDoubleClick(int, int, int) {}
-    virtual void HandleDoubleClick(int flags, int x, int y);
-    virtual void OnRightDownFrame(int, int, int) {}
-    virtual void HandleRightDownFrame(int flags, int x, int y);
-    virtual void OnRightDownClient(int, int, int) {}
-    virtual void HandleRightDownClient(int flags, int x, int y);
-    virtual void OnRightDown(int, int, int) {}
-    virtual void HandleRightDown(int flags, int x, int y);
-    virtual void OnRightUpFrame(int, int, int) {}
-    virtual void HandleRightUpFrame(int flags, int x, int y);
-    virtual void OnRightUpClient(int, int, int) {}
-    virtual void HandleRightUpClient(int flags, int x, int y);
-    virtual void OnRightUp(int, int, int) {}
-    virtual void HandleRightUp(int flags, int x, int y);
-    virtual void OnRightClickFrame(int, int, int) {}
-    virtual void HandleRightClickFrame(int flags, int x, int y);
-    virtual void OnRightClickClient(int, int, int) {}
-    virtual void HandleRightClickClient(int flags, int x, int y);
-    virtual void OnRightClick(int, int, int) {}
-    virtual void HandleRightClick(int flags, int x, int y);
-    virtual void OnRightDoubleClickFrame(int, int, int) {}
-    virtual void HandleRightDoubleClickFrame(int flags, int x, int y);
-    virtual void OnRightDoubleClickClient(int, int, int) {}
-    virtual void HandleRightDoubleClickClient(int flags, int x, int y);
-    virtual void OnRightDoubleClick(int, int, int) {}
-    virtual void HandleRightDoubleClick(int flags, int x, int y);
-    virtual void OnMiddleDownFrame(int, int, int) {}
-    virtual void HandleMiddleDownFrame(int flags, int x, int y);
-    virtual void OnMiddleDownClient(int, int, int) {}
-    virtual void HandleMiddleDownClient(int flags, int x, int y);
-    virtual void OnMiddleDown(int, int, int) {}
-    virtual void HandleMiddleDown(int flags, int x, int y);
-    virtual void OnMiddleUpFrame(int, int, int) {}
-    virtual void HandleMiddleUpFrame(int flags, int x, int y);
-    virtual void OnMiddleUpClient(int, int, int) {}
-    virtual void HandleMiddleUpClient(int flags, int x, int y);
-    virtual void OnMiddleUp(int, int, int) {}
-    virtual void HandleMiddleUp(int flags, int x, int y);
-    virtual void OnMiddleClickFrame(int, int, int) {}
-    virtual void HandleMiddleClickFrame(int flags, int x, int y);
-    virtual void OnMiddleClickClient(int, int, int) {}
-    virtual void HandleMiddleClickClient(int flags, int x, int y);
-    virtual void OnMiddleClick(int, int, int) {}
-    virtual void HandleMiddleClick(int flags, int x, int y);
-    virtual void OnMiddleDoubleClickFrame(int, int, int) {}
-    virtual void HandleMiddleDoubleClickFrame(int flags, int x, int y);
-    virtual void OnMiddleDoubleClickClient(int, int, int) {}
-    virtual void HandleMiddleDoubleClickClient(int flags, int x, int y);
-    virtual void OnMiddleDoubleClick(int, int, int) {}
-    virtual void HandleMiddleDoubleClick(int flags, int x, int y);
+    // Mouse buttons: down, up, click (released over the part where it was pressed), double
+    // click; moves; the pointer entering the component, then one of its parts
+    // (engine/gui/mouse_events.h lists them).
+#define KL_DECLARE_POINTER_EVENT(event, name) \
+    virtual void On##event(int, int, int) {}  \
+    virtual void Handle##event(int flags, int x, int y);
+    KL_POINTER_EVENTS(KL_DECLARE_POINTER_EVENT)
+#undef KL_DECLARE_POINTER_EVENT
+    // Leaving the component or one of its parts: (flags).
+#define KL_DECLARE_LEAVE_EVENT(event, name) \
+    virtual void On##event(int) {}          \
+    virtual void Handle##event(int flags);
+    KL_POINTER_LEAVE_EVENTS(KL_DECLARE_LEAVE_EVENT)
+#undef KL_DECLARE_LEAVE_EVENT
 
     virtual void OnWheelFirst(int) {}
     virtual bool HandleWheelFirst(int delta);
@@ -168,13 +112,6 @@ public:
     virtual bool HandleWheelSecond(int delta);
     virtual void OnWheel(int) {}
     virtual void HandleWheel(int delta);
-
-    virtual void OnMouseMoveFrame(int, int, int) {}
-    virtual void HandleMouseMoveFrame(int flags, int x, int y);
-    virtual void OnMouseMoveClient(int, int, int) {}
-    virtual void HandleMouseMoveClient(int flags, int x, int y);
-    virtual void OnMouseMove(int, int, int) {}
-    virtual void HandleMouseMove(int flags, int x, int y);
 
     // Keys: (key number, repeat count, flags).
     virtual void OnKeyDownFirst(int, int, int) {}
@@ -202,24 +139,6 @@ public:
     virtual IMAGE_HOTSPOT* GetCursorFrame(int, int, int) { return nullptr; }
     virtual IMAGE_HOTSPOT* GetCursorClient(int, int, int) { return nullptr; }
     virtual IMAGE_HOTSPOT* GetCursor(int, int, int) { return nullptr; }
-
-    // The pointer entered the component, then one of its parts; leaving takes (flags).
-    virtual void OnMouseEnter(int, int, int) {}
-    virtual void HandleMouseEnter(int flags, int x, int y);
-    virtual void OnMouseEnterFrame(int, int, int) {}
-    virtual void HandleMouseEnterFrame(int flags, int x, int y);
-    virtual void OnMouseEnterClient(int, int, int) {}
-    virtual void HandleMouseEnterClient(int flags, int x, int y);
-    virtual void OnMouseEnterContent(int, int, int) {}
-    virtual void HandleMouseEnterContent(int flags, int x, int y);
-    virtual void OnMouseLeave(int) {}
-    virtual void HandleMouseLeave(int flags);
-    virtual void OnMouseLeaveFrame(int) {}
-    virtual void HandleMouseLeaveFrame(int flags);
-    virtual void OnMouseLeaveClient(int) {}
-    virtual void HandleMouseLeaveClient(int flags);
-    virtual void OnMouseLeaveContent(int) {}
-    virtual void HandleMouseLeaveContent(int flags);
 
     virtual void OnSetFocus() {}
     virtual void HandleSetFocus();
@@ -250,8 +169,11 @@ public:
     // leaves relative to the outer corner of the component found, with its hit part.
     GComponent* FindComponentAt(int& x, int& y, int& part);
 
-    GThemeComponent* GetPainter() const { return painter_; }
-    void SetPainter(GThemeComponent* painter) { painter_ = painter; }
+    // Never null; null sets the default painter.
+    GWidgetPainter* GetPainter() const { return painter_; }
+    void SetPainter(GWidgetPainter* painter);
+    // False while the component has the default painter.
+    bool HasPainter() const { return painter_ != GetDefaultPainter(); }
     GComponent* GetParent() const { return parent_; }
     int GetId() const { return identifier_; }
     int GetX() const { return x_; }
@@ -280,7 +202,7 @@ public:
     bool IsPendingDelete() const { return pending_delete_; }
 
 protected:
-    GThemeComponent* painter_ = nullptr;
+    GWidgetPainter* painter_ = GetDefaultPainter();
     GComponent* parent_ = nullptr;
     int identifier_ = -1;
     int x_ = 0;

@@ -1,14 +1,27 @@
 #pragma once
 // What components need of the object that routes input to them and paints them. The game
 // object is that object; the toolkit knows it only through this class, which holds the routing
-// pointers (all self-clearing references), the repaint list and the deferred deletions.
+// pointers (all self-clearing references), the repaint list, the deferred deletions, and offers
+// the painter source (the game's theme) and the key repeat.
 #include <cstdint>
 #include <vector>
 
 #include "engine/gui/component_ref.h"
 
 class GComponent;
+class GPainterSource;
 class GSurface;
+
+// What the scroller asks of the game object: the repeat of a held key (GGame::StartKeyRepeat:
+// first repeat 350 ms from now, only when no key or character repeat runs), so that holding the
+// button on an arrow keeps scrolling. Without it an arrow scrolls once per press.
+class GKeyRepeatSource {
+public:
+    virtual void StartKeyRepeat(int key) = 0;
+
+protected:
+    ~GKeyRepeatSource() = default;
+};
 
 class GComponentHost {
 public:
@@ -22,6 +35,14 @@ public:
     virtual GSurface* GetPaintSurface() = 0;
     // Where a modal component without parent is attached (the current scene); may be null.
     virtual GComponent* GetModalParent() = 0;
+
+    // Where widgets made while this host is current take their painters (the game's theme);
+    // null: they get the default painter.
+    GPainterSource* GetPainterSource() const { return painter_source_; }
+    void SetPainterSource(GPainterSource* source) { painter_source_ = source; }
+    // Who repeats a held button for the scroller's arrows; may be null.
+    GKeyRepeatSource* GetKeyRepeatSource() const { return key_repeat_source_; }
+    void SetKeyRepeatSource(GKeyRepeatSource* source) { key_repeat_source_ = source; }
 
     // The repaint list holds each component once (its queued flag), in the order marked. Callers
     // set the component's dirty flag first; answers the component.
@@ -72,6 +93,8 @@ protected:
     int pressed_part_ = 0;
     GComponentRef key_receiver_;
     int keys_down_ = 0;
+    GPainterSource* painter_source_ = nullptr;
+    GKeyRepeatSource* key_repeat_source_ = nullptr;
 
 private:
     friend class GComponent;

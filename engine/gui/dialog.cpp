@@ -2,8 +2,8 @@
 
 #include "engine/gui/button.h"
 #include "engine/gui/component_host.h"
-#include "engine/gui/key_numbers.h"
 #include "engine/gui/widget_painter.h"
+#include "engine/platform/key_numbers.h"
 #include "engine/platform/platform.h"
 #include "engine/surface/surface_kl.h"
 
@@ -19,6 +19,8 @@ void ReleaseSurface(GSurface* surface) {
 }  // namespace
 
 GDialog::GDialog() { painter_ = GetThemePainter(PAINTER_DIALOG); }
+
+void GDialog::PaintBackground() { painter_->PaintDialogBackground(this); }
 
 GDialog::~GDialog() {
     ReleaseSurface(background_);

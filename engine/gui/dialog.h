@@ -15,6 +15,8 @@ public:
     ~GDialog() override;
 
     bool IsDialog() override { return true; }
+    // The painter's dialog background (the background image on it).
+    void PaintBackground() override;
     // GComponent::Create, then Build.
     bool Create(GComponent* parent, uint32_t style, int x, int y, int width, int height,
                 int identifier) override;

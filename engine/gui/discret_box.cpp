@@ -30,10 +30,9 @@ bool GDiscretBox::Create(GComponent* parent, uint32_t style, int x, int y, int b
     block_height_ = block_height;
     gap_x_ = gap_x;
     gap_y_ = gap_y;
-    GWidgetPainter* painter = GetWidgetPainter(this);
-    const int border = painter ? painter->GetBorderWidth(this) : 0;
+    const int border = painter_->GetBorderWidth(this);
     G_RECT padding;
-    if (painter_) painter_->GetPadding(padding);
+    painter_->GetPadding(padding);
 
     const int gaps = bar_count > 0 ? bar_count - 1 : 0;
     const int width = bar_count * bar_width + gap_x * gaps + right_margin_ + left_margin_ + 2 * border;
@@ -64,17 +63,17 @@ void GDiscretBox::UpdateImage() {
     IMAGE_HOTSPOT* image = images_.GetImage(0);
     if (!image || !image->surface) return;
     GSurface* surface = image->surface;
-    GWidgetPainter* painter = GetWidgetPainter(this);
     for (int i = 0; i < bar_count_; ++i) {
         const int x0 = i * (bar_width_ + gap_x_) + left_margin_;
         int colour = 0x000000;
-        if (painter) {
+        // Without painter the bars stay black.
+        if (HasPainter()) {
             if (i == selected_) {
-                colour = painter->GetSelectionColor(this);
+                colour = painter_->GetSelectionColor(this);
             } else if (i == hovered_) {
-                colour = painter->GetSelectedTextColor(this);
+                colour = painter_->GetSelectedTextColor(this);
             } else {
-                colour = painter->GetTextColor(this);
+                colour = painter_->GetTextColor(this);
             }
         }
         int y = (gap_y_ + block_height_) * (bar_count_ - i - 1);

@@ -4,7 +4,7 @@
 
 #include "engine/gui/button.h"
 #include "engine/gui/component_host.h"
-#include "engine/gui/key_numbers.h"
+#include "engine/platform/key_numbers.h"
 #include "engine/surface/bitmap_font.h"
 
 namespace {
@@ -25,7 +25,7 @@ bool GEdit::Create(GComponent* parent, uint32_t style, int x, int y, int width, 
 }
 
 void GEdit::GetContentRect(G_RECT& rect) {
-    if (painter_) {
+    if (HasPainter()) {
         GComponent::GetContentRect(rect);
         return;
     }
@@ -34,11 +34,13 @@ void GEdit::GetContentRect(G_RECT& rect) {
     rect = G_RECT{0, 0, client.right - client.left - 2, client.bottom - client.top - 2};
 }
 
-void GEdit::PaintContent() { PaintContentByPainter(this); }
+void GEdit::PaintContent() {
+    painter_->PaintEdit(this);
+    OnPaint();
+}
 
 int GEdit::GetTextFont() {
-    GWidgetPainter* painter = GetWidgetPainter(this);
-    return painter ? painter->GetFont(this) : 0;
+    return painter_->GetFont(this);
 }
 
 int GEdit::TextWidth(int count) {

@@ -89,7 +89,7 @@ void GItem::SetData(void* block) {
     data_ = block;
 }
 
-GItemText::GItemText(GWidgetPainter* painter, const char* text, int font, int colour)
+GItemText::GItemText(GWidgetPainter& painter, const char* text, int font, int colour)
     : text_(text), font_(font), colour_(colour) {
     if (text) {
         if (CurrentFontList) CurrentFontList->MeasureText(font, text_.c_str(), text_width_, text_height_);
@@ -99,7 +99,7 @@ GItemText::GItemText(GWidgetPainter* painter, const char* text, int font, int co
         text_height_ = f ? f->height : 0;
     }
     G_RECT padding;
-    if (painter) painter->GetItemPadding(this, padding);
+    painter.GetItemPadding(this, padding);
     width_ = text_width_ + padding.left + padding.right;
     height_ = text_height_ + padding.top + padding.bottom;
 }

@@ -93,7 +93,7 @@ class GItemText : public GItem {
 public:
     // The text is measured in the font (a text of none is 3 wide and a font line high); the
     // item's size is the text size plus the painter's item padding.
-    GItemText(GWidgetPainter* painter, const char* text, int font, int colour);
+    GItemText(GWidgetPainter& painter, const char* text, int font, int colour);
 
     int GetImageIndex() override { return image_index_; }
     int GetColor() override { return colour_; }

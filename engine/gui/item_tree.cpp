@@ -104,8 +104,8 @@ void GItemTree::Select() {
 }
 
 bool GItemTree::OnImageOrText(int x) {
-    GWidgetPainter* painter = owner_ ? GetWidgetPainter(owner_) : nullptr;
-    if (!painter) return false;
+    if (!owner_) return false;
+    GWidgetPainter* painter = owner_->GetPainter();
     G_RECT rect;
     if (GetImage() && painter->GetItemImageRect(this, rect) && x >= rect.left && x < rect.right) {
         return true;
@@ -114,10 +114,9 @@ bool GItemTree::OnImageOrText(int x) {
 }
 
 bool GItemTree::HandleLeftDown(int, int x, int y) {
-    GWidgetPainter* painter = owner_ ? GetWidgetPainter(owner_) : nullptr;
     G_RECT box;
     // The box exists for every item, drawn or not.
-    if (painter && HasChildren() && painter->GetItemButtonRect(this, box) && Contains(box, x, y)) {
+    if (owner_ && HasChildren() && owner_->GetPainter()->GetItemButtonRect(this, box) && Contains(box, x, y)) {
         if (IsExpanded()) {
             Collapse(this);
         } else {

@@ -8,7 +8,7 @@
 
 class GItemTree : public GItemText {
 public:
-    GItemTree(GWidgetPainter* painter, const char* text, int font, int colour)
+    GItemTree(GWidgetPainter& painter, const char* text, int font, int colour)
         : GItemText(painter, text, font, colour) {}
     // Collapses the item when it is in a list, then deletes its children.
     ~GItemTree() override;

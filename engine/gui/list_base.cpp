@@ -30,8 +30,8 @@ void GListBase::ReleaseAllItems() {
 
 void GListBase::DeleteAllItems() {
     DeleteItems();
-    h_position_ = 0;
-    v_position_ = 0;
+    h_.position = 0;
+    v_.position = 0;
     MarkDirty();
 }
 
@@ -128,12 +128,15 @@ int GListBase::GetWidestWidth() const {
     return widest_width_;
 }
 
-void GListBase::PaintContent() { PaintContentByPainter(this); }
+void GListBase::PaintContent() {
+    painter_->PaintItems(this);
+    OnPaint();
+}
 
 GItem* GListBase::GetFirstVisibleItem() {
     G_RECT content;
     GetContentRect(content);
-    const int top = v_position_;
+    const int top = v_.position;
     cursor_limit_ = top + (content.bottom - content.top) - 1;
     // Walk from where the last iteration started (or from the nearer end) to the first item
     // that reaches into the view: scrolling moves the start by a few items at a time.
@@ -164,19 +167,19 @@ GItem* GListBase::ItemAt(int& x, GListBase* list, int& y) {
 void GListBase::EnsureVisible(GItem* item, GListBase* list) {
     if (!item || !list) return;
     if (list->NeedsLayout()) list->UpdateLayout();
-    if (list->v_thumb_ <= 0) return;
+    if (list->v_.thumb <= 0) return;
     G_RECT content;
     list->GetContentRect(content);
     const int view_height = content.bottom - content.top;
-    const int d = item->y_ - list->v_position_;
+    const int d = item->y_ - list->v_.position;
     const int e = d + item->height_;
-    int position = list->v_position_;
+    int position = list->v_.position;
     if (e > 0) {
         if (d >= view_height) position += e - view_height;
     } else {
         position = item->y_;
     }
-    list->v_position_ = std::max(0, std::min(position, list->v_maximum_));
+    list->v_.position = std::max(0, std::min(position, list->v_.maximum));
     list->MarkDirty();
 }
 

@@ -1,7 +1,7 @@
 #include "engine/gui/list_box.h"
 
-#include "engine/gui/key_numbers.h"
 #include "engine/gui/widget_painter.h"
+#include "engine/platform/key_numbers.h"
 
 GListBox::GListBox() { painter_ = GetThemePainter(PAINTER_LIST_BOX); }
 
@@ -43,7 +43,7 @@ bool GListBox::HandleKeyDownFirst(int key, int, int) {
 
 GItemText* GListBox::CreateItem(int colour, int font, GListBox* list, const char* text) {
     GWidgetPainter* painter = GetWidgetPainter(list);
-    if (font < 0) font = painter ? painter->GetFont(list) : 0;
-    if (colour == COLOR_DEFAULT) colour = painter ? painter->GetTextColor(list) : 0xFFFFFF;
-    return new GItemText(painter, text, font, colour);
+    if (font < 0) font = painter->GetFont(list);
+    if (colour == COLOR_DEFAULT) colour = painter->GetTextColor(list);
+    return new GItemText(*painter, text, font, colour);
 }

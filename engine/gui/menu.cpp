@@ -4,8 +4,8 @@
 #include <climits>
 
 #include "engine/gui/component_host.h"
-#include "engine/gui/key_numbers.h"
 #include "engine/gui/widget_painter.h"
+#include "engine/platform/key_numbers.h"
 
 namespace {
 
@@ -52,13 +52,13 @@ bool GItemMenu::HandleDoubleClick(int flags, int x, int y) {
     return false;
 }
 
-GItemMenuSeparator::GItemMenuSeparator(GWidgetPainter* painter)
+GItemMenuSeparator::GItemMenuSeparator(GWidgetPainter& painter)
     : GItemMenu(painter, nullptr, 0, 0xFFFFFF) {
     image_index_ = 0;
     enabled_ = 0;
     G_RECT padding;
-    if (painter) painter->GetItemPadding(this, padding);
-    const int line = painter ? painter->GetSeparatorHeight() : 1;
+    painter.GetItemPadding(this, padding);
+    const int line = painter.GetSeparatorHeight();
     width_ = 0;
     height_ = line + padding.top + padding.bottom;
 }
@@ -190,7 +190,7 @@ bool GMenu::HandleKeyDownFirst(int key, int, int) {
 
 GItemTree* GMenu::CreateItem(const char* text, int font, int colour, int value) {
     ResolveFontAndColour(font, colour);
-    auto* item = new GItemMenu(GetWidgetPainter(this), text, font, colour);
+    auto* item = new GItemMenu(*painter_, text, font, colour);
     item->SetValue(value);
     return item;
 }
@@ -198,7 +198,7 @@ GItemTree* GMenu::CreateItem(const char* text, int font, int colour, int value) 
 GItemTree* GMenu::AddItem(GItemTree* parent, const char* text, int font, int colour, int value) {
     GItemTree* item = nullptr;
     if (!text || !*text) {
-        item = new GItemMenuSeparator(GetWidgetPainter(this));
+        item = new GItemMenuSeparator(*painter_);
         item->SetValue(value);
         InsertItem(GetLastItem(), this, item);
     } else {
@@ -210,14 +210,14 @@ GItemTree* GMenu::AddItem(GItemTree* parent, const char* text, int font, int col
 
 void GMenu::FitToItems(GMenu* menu) {
     if (!menu) return;
-    GWidgetPainter* painter = GetWidgetPainter(menu);
+    GWidgetPainter* painter = menu->painter_;
     int widest = 0;
     int total = 0;
     for (GItem* item = menu->first_; item; item = item->GetNextSibling()) {
         int w = 0;
         G_RECT rect;
-        if (painter && painter->GetItemTextRect(item, rect)) w = rect.right;
-        if (painter && item->HasChildren() && painter->GetItemButtonRect(item, rect)) {
+        if (painter->GetItemTextRect(item, rect)) w = rect.right;
+        if (item->HasChildren() && painter->GetItemButtonRect(item, rect)) {
             w += rect.right - rect.left;
         }
         widest = std::max(widest, w);
@@ -225,10 +225,8 @@ void GMenu::FitToItems(GMenu* menu) {
     }
     G_RECT frame;
     G_RECT padding;
-    if (painter) {
-        painter->GetFrameSize(menu, frame);
-        painter->GetPadding(padding);
-    }
+    painter->GetFrameSize(menu, frame);
+    painter->GetPadding(padding);
     menu->width_ = frame.left + frame.right + padding.left + padding.right + widest;
     menu->height_ = frame.top + frame.bottom + padding.top + padding.bottom + total;
     for (GItem* item = menu->first_; item; item = item->GetNextSibling()) {
@@ -268,7 +266,7 @@ void GMenu::OpenSubmenu(GMenu* submenu, GItemTree* item) {
     int y = item->GetY();
     if (GComponent* parent = submenu->parent_) {
         G_RECT frame;
-        if (GThemeComponent* painter = parent->GetPainter()) painter->GetFrameSize(parent, frame);
+        parent->GetPainter()->GetFrameSize(parent, frame);
         G_RECT content;
         parent->GetContentRect(content);
         const int right = frame.right + content.right - content.left;

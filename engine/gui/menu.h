@@ -26,7 +26,7 @@ public:
 // A line between groups of items: never enabled, so it is never pointed at or chosen.
 class GItemMenuSeparator : public GItemMenu {
 public:
-    explicit GItemMenuSeparator(GWidgetPainter* painter);
+    explicit GItemMenuSeparator(GWidgetPainter& painter);
 
     bool IsEnabled() override { return false; }
 };

@@ -16,10 +16,8 @@ void GMessageBox::Show(const char* caption, const char* text, int flags) {
     SetText(caption);
     G_RECT frame;
     G_RECT padding;
-    if (painter_) {
-        painter_->GetFrameSize(this, frame);
-        painter_->GetPadding(padding);
-    }
+    painter_->GetFrameSize(this, frame);
+    painter_->GetPadding(padding);
 
     GStatic* message = new GStatic;
     message->Create(this, STYLE_VISIBLE, 0, 0, 400, 0, 0, text);

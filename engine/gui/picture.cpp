@@ -12,7 +12,7 @@ bool GPicture::Create(GComponent* parent, uint32_t style, int x, int y, int widt
         G_RECT content;
         GetContentRect(content);
         G_RECT padding;
-        if (painter_) painter_->GetPadding(padding);
+        painter_->GetPadding(padding);
         const int w = content.right - content.left - padding.left - padding.right;
         const int h = content.bottom - content.top - padding.top - padding.bottom;
         if (w > 0 && h > 0) images_.SetSize(w, h);
@@ -20,7 +20,10 @@ bool GPicture::Create(GComponent* parent, uint32_t style, int x, int y, int widt
     return true;
 }
 
-void GPicture::PaintContent() { PaintContentByPainter(this); }
+void GPicture::PaintContent() {
+    painter_->PaintPicture(this);
+    OnPaint();
+}
 
 void GPicture::SetCurrentImage(int index) {
     if (index == current_image_) return;

@@ -5,11 +5,10 @@
 #include <cstdint>
 
 #include "engine/gui/component_host.h"
-#include "engine/gui/key_numbers.h"
 #include "engine/gui/mouse_point.h"
 #include "engine/gui/widget_painter.h"
+#include "engine/platform/key_numbers.h"
 
-GKeyRepeatSource* CurrentKeyRepeatSource = nullptr;
 
 namespace {
 
@@ -19,107 +18,101 @@ bool Contains(const G_RECT& rect, int x, int y) {
 
 int Clamp(int value, int maximum) { return std::max(0, std::min(value, maximum)); }
 
-// round(distance x factor) as a position, kept in 0 .. maximum before it becomes an int.
-int PositionFromThumb(int distance, double factor, int maximum) {
-    const double value = std::floor(distance * factor + 0.5);
-    if (!(value > 0.0)) return 0;
-    if (value >= maximum) return maximum;
-    return static_cast<int>(value);
-}
-
-int ThumbOffset(int position, double factor) {
-    return static_cast<int>(position / factor + 0.5);
-}
-
 }  // namespace
 
-int GScroller::GetHScrollBarHeight() {
-    GWidgetPainter* painter = GetWidgetPainter(this);
-    return painter ? painter->GetScrollBarSize() : 18;
+void SCROLL_AXIS::Fit(int track, int view, int content, int min_thumb) {
+    // No content (a view smaller than nothing) has no bar to divide by.
+    if (content <= 0) thumb = 0;
+    if (thumb > 0) {
+        const int64_t length = int64_t(track) * view / content;
+        thumb = static_cast<int>(std::max<int64_t>(length, min_thumb));
+        if (track > thumb) {
+            maximum = content - view;
+            factor = static_cast<double>(maximum) / (track - thumb);
+            position = std::min(position, maximum);
+        } else {
+            thumb = 0;
+        }
+    }
+    if (thumb == 0) {
+        maximum = 0;
+        position = 0;
+    }
 }
 
-int GScroller::GetVScrollBarWidth() {
-    GWidgetPainter* painter = GetWidgetPainter(this);
-    return painter ? painter->GetScrollBarSize() : 18;
+int SCROLL_AXIS::ThumbOffset() const { return static_cast<int>(position / factor + 0.5); }
+
+bool SCROLL_AXIS::DragTo(int distance) {
+    // round(distance x factor), kept in 0 .. maximum before it becomes an int.
+    const double value = std::floor(distance * factor + 0.5);
+    int next = 0;
+    if (!(value > 0.0)) {
+        next = 0;
+    } else if (value >= maximum) {
+        next = maximum;
+    } else {
+        next = static_cast<int>(value);
+    }
+    if (next == position) return false;
+    position = next;
+    return true;
 }
+
+bool SCROLL_AXIS::ScrollTo(int next) {
+    next = Clamp(next, maximum);
+    if (next == position) return false;
+    position = next;
+    return true;
+}
+
+int GScroller::GetHScrollBarHeight() { return painter_->GetScrollBarSize(); }
+
+int GScroller::GetVScrollBarWidth() { return painter_->GetScrollBarSize(); }
 
 void GScroller::GetContentRect(G_RECT& rect) {
     GComponent::GetContentRect(rect);
-    if (h_thumb_ > 0) rect.bottom -= GetHScrollBarHeight();
-    if (v_thumb_ > 0) rect.right -= GetVScrollBarWidth();
+    if (h_.thumb > 0) rect.bottom -= GetHScrollBarHeight();
+    if (v_.thumb > 0) rect.right -= GetVScrollBarWidth();
 }
 
 void GScroller::UpdateLayout() {
     layout_needed_ = 0;
-    h_thumb_ = 0;
-    v_thumb_ = 0;
+    h_.thumb = 0;
+    v_.thumb = 0;
 
     int content_width = 0;
     int content_height = 0;
     GetContentSize(content_width, content_height);
     G_RECT view;
     GetContentRect(view);
-    h_thumb_ = content_width > view.right - view.left ? 1 : 0;
-    v_thumb_ = content_height > view.bottom - view.top ? 1 : 0;
+    h_.thumb = content_width > view.right - view.left ? 1 : 0;
+    v_.thumb = content_height > view.bottom - view.top ? 1 : 0;
     // A bar takes room from the view, which can make the other bar necessary.
     GetContentRect(view);
     const int view_width = view.right - view.left;
     const int view_height = view.bottom - view.top;
-    h_thumb_ = content_width > view_width ? 1 : 0;
-    v_thumb_ = content_height > view_height ? 1 : 0;
+    h_.thumb = content_width > view_width ? 1 : 0;
+    v_.thumb = content_height > view_height ? 1 : 0;
 
-    // A bar whose track is not longer than its thumb cannot scroll: it is dropped before the
-    // factor would divide by a zero or negative length.
-    if (h_thumb_ > 0) {
-        G_RECT left;
-        G_RECT right;
-        GetLeftArrowRect(left);
-        GetRightArrowRect(right);
-        const int track = right.left - left.right;
-        const int64_t length = int64_t(track) * view_width / content_width;
-        h_thumb_ = static_cast<int>(std::max<int64_t>(length, GetMinThumbLength()));
-        if (track > h_thumb_) {
-            h_maximum_ = content_width - view_width;
-            h_factor_ = static_cast<double>(h_maximum_) / (track - h_thumb_);
-            h_position_ = std::min(h_position_, h_maximum_);
-        } else {
-            h_thumb_ = 0;
-        }
-    }
-    if (h_thumb_ == 0) {
-        h_maximum_ = 0;
-        h_position_ = 0;
-    }
-    if (v_thumb_ > 0) {
-        G_RECT up;
-        G_RECT down;
-        GetUpArrowRect(up);
-        GetDownArrowRect(down);
-        const int track = down.top - up.bottom;
-        const int64_t length = int64_t(track) * view_height / content_height;
-        v_thumb_ = static_cast<int>(std::max<int64_t>(length, GetMinThumbLength()));
-        if (track > v_thumb_) {
-            v_maximum_ = content_height - view_height;
-            v_factor_ = static_cast<double>(v_maximum_) / (track - v_thumb_);
-            v_position_ = std::min(v_position_, v_maximum_);
-        } else {
-            v_thumb_ = 0;
-        }
-    }
-    if (v_thumb_ == 0) {
-        v_maximum_ = 0;
-        v_position_ = 0;
-    }
+    G_RECT first;
+    G_RECT second;
+    GetLeftArrowRect(first);
+    GetRightArrowRect(second);
+    h_.Fit(second.left - first.right, view_width, content_width, GetMinThumbLength());
+    // The vertical arrows depend on whether the horizontal bar stayed.
+    GetUpArrowRect(first);
+    GetDownArrowRect(second);
+    v_.Fit(second.top - first.bottom, view_height, content_height, GetMinThumbLength());
 }
 
 bool GScroller::PaintDecoration() {
-    if (GWidgetPainter* painter = GetWidgetPainter(this)) painter->PaintScrollBars(this);
+    painter_->PaintScrollBars(this);
     return true;
 }
 
 void GScroller::GetLeftArrowRect(G_RECT& rect) {
     rect = G_RECT{};
-    if (h_thumb_ <= 0) return;
+    if (h_.thumb <= 0) return;
     G_RECT client;
     GetClientRect(client);
     const int s = GetHScrollBarHeight();
@@ -128,18 +121,18 @@ void GScroller::GetLeftArrowRect(G_RECT& rect) {
 
 void GScroller::GetRightArrowRect(G_RECT& rect) {
     rect = G_RECT{};
-    if (h_thumb_ <= 0) return;
+    if (h_.thumb <= 0) return;
     G_RECT client;
     GetClientRect(client);
     const int s = GetHScrollBarHeight();
     int right = client.right;
-    if (v_thumb_ > 0) right -= GetVScrollBarWidth();
+    if (v_.thumb > 0) right -= GetVScrollBarWidth();
     rect = G_RECT{right - s, client.bottom - s, right, client.bottom};
 }
 
 void GScroller::GetUpArrowRect(G_RECT& rect) {
     rect = G_RECT{};
-    if (v_thumb_ <= 0) return;
+    if (v_.thumb <= 0) return;
     G_RECT client;
     GetClientRect(client);
     const int s = GetVScrollBarWidth();
@@ -148,41 +141,53 @@ void GScroller::GetUpArrowRect(G_RECT& rect) {
 
 void GScroller::GetDownArrowRect(G_RECT& rect) {
     rect = G_RECT{};
-    if (v_thumb_ <= 0) return;
+    if (v_.thumb <= 0) return;
     G_RECT client;
     GetClientRect(client);
     const int s = GetVScrollBarWidth();
     int bottom = client.bottom;
-    if (h_thumb_ > 0) bottom -= GetHScrollBarHeight();
+    if (h_.thumb > 0) bottom -= GetHScrollBarHeight();
     rect = G_RECT{client.right - s, bottom - s, client.right, bottom};
 }
 
 void GScroller::GetHThumbRect(G_RECT& rect) {
     rect = G_RECT{};
-    if (h_thumb_ <= 0) return;
+    if (h_.thumb <= 0) return;
     G_RECT client;
     GetClientRect(client);
     const int s = GetHScrollBarHeight();
-    const int left = client.left + s + ThumbOffset(h_position_, h_factor_);
-    rect = G_RECT{left, client.bottom - s, left + h_thumb_, client.bottom - 1};
+    const int left = client.left + s + h_.ThumbOffset();
+    rect = G_RECT{left, client.bottom - s, left + h_.thumb, client.bottom - 1};
 }
 
 void GScroller::GetVThumbRect(G_RECT& rect) {
     rect = G_RECT{};
-    if (v_thumb_ <= 0) return;
+    if (v_.thumb <= 0) return;
     G_RECT client;
     GetClientRect(client);
     const int s = GetVScrollBarWidth();
-    const int top = client.top + s + ThumbOffset(v_position_, v_factor_);
-    rect = G_RECT{client.right - s, top, client.right - 1, top + v_thumb_};
+    const int top = client.top + s + v_.ThumbOffset();
+    rect = G_RECT{client.right - s, top, client.right - 1, top + v_.thumb};
 }
 
 void GScroller::GetCornerRect(G_RECT& rect) {
     rect = G_RECT{};
-    if (h_thumb_ <= 0 || v_thumb_ <= 0) return;
+    if (h_.thumb <= 0 || v_.thumb <= 0) return;
     G_RECT right;
     GetRightArrowRect(right);
     rect = G_RECT{right.right, right.top, right.right + GetVScrollBarWidth(), right.bottom};
+}
+
+void GScroller::GetBarRects(bool vertical, G_RECT& near_arrow, G_RECT& far_arrow, G_RECT& thumb) {
+    if (vertical) {
+        GetUpArrowRect(near_arrow);
+        GetDownArrowRect(far_arrow);
+        GetVThumbRect(thumb);
+    } else {
+        GetLeftArrowRect(near_arrow);
+        GetRightArrowRect(far_arrow);
+        GetHThumbRect(thumb);
+    }
 }
 
 int GScroller::HitTestBars(int x, int y) {
@@ -212,17 +217,11 @@ int GScroller::HitTestBars(int x, int y) {
 }
 
 void GScroller::SetHPosition(int position) {
-    position = Clamp(position, h_maximum_);
-    if (position == h_position_) return;
-    h_position_ = position;
-    MarkDirty();
+    if (h_.ScrollTo(position)) MarkDirty();
 }
 
 void GScroller::SetVPosition(int position) {
-    position = Clamp(position, v_maximum_);
-    if (position == v_position_) return;
-    v_position_ = position;
-    MarkDirty();
+    if (v_.ScrollTo(position)) MarkDirty();
 }
 
 void GScroller::HandleLeftDownClient(int, int x, int y) {
@@ -235,12 +234,13 @@ void GScroller::HandleLeftDownClient(int, int x, int y) {
         case BAR_RIGHT_ARROW:
         case BAR_UP_ARROW:
         case BAR_DOWN_ARROW: {
-            if (pressed_part_ == BAR_LEFT_ARROW) h_position_ = Clamp(h_position_ - GetHScrollStep(), h_maximum_);
-            if (pressed_part_ == BAR_RIGHT_ARROW) h_position_ = Clamp(h_position_ + GetHScrollStep(), h_maximum_);
-            if (pressed_part_ == BAR_UP_ARROW) v_position_ = Clamp(v_position_ - GetVScrollStep(), v_maximum_);
-            if (pressed_part_ == BAR_DOWN_ARROW) v_position_ = Clamp(v_position_ + GetVScrollStep(), v_maximum_);
+            if (pressed_part_ == BAR_LEFT_ARROW) h_.ScrollTo(h_.position - GetHScrollStep());
+            if (pressed_part_ == BAR_RIGHT_ARROW) h_.ScrollTo(h_.position + GetHScrollStep());
+            if (pressed_part_ == BAR_UP_ARROW) v_.ScrollTo(v_.position - GetVScrollStep());
+            if (pressed_part_ == BAR_DOWN_ARROW) v_.ScrollTo(v_.position + GetVScrollStep());
             MarkDirty();
-            if (CurrentKeyRepeatSource) CurrentKeyRepeatSource->StartKeyRepeat(GPlatformClient::kKeyLeftButton);
+            GKeyRepeatSource* repeats = CurrentComponentHost ? CurrentComponentHost->GetKeyRepeatSource() : nullptr;
+            if (repeats) repeats->StartKeyRepeat(GPlatformClient::kKeyLeftButton);
             break;
         }
         case BAR_H_THUMB:
@@ -272,21 +272,11 @@ void GScroller::HandleMouseMoveClient(int, int x, int y) {
     G_RECT client;
     GetClientRect(client);
     if (pressed_part_ == BAR_H_THUMB) {
-        const int distance = x - drag_offset_x_ - (client.left + GetHScrollBarHeight());
-        const int position = PositionFromThumb(distance, h_factor_, h_maximum_);
-        if (position != h_position_) {
-            h_position_ = position;
-            MarkDirty();
-        }
+        if (h_.DragTo(x - drag_offset_x_ - (client.left + GetHScrollBarHeight()))) MarkDirty();
         return;
     }
     if (pressed_part_ == BAR_V_THUMB) {
-        const int distance = y - drag_offset_y_ - (client.top + GetVScrollBarWidth());
-        const int position = PositionFromThumb(distance, v_factor_, v_maximum_);
-        if (position != v_position_) {
-            v_position_ = position;
-            MarkDirty();
-        }
+        if (v_.DragTo(y - drag_offset_y_ - (client.top + GetVScrollBarWidth()))) MarkDirty();
         return;
     }
     if (CurrentComponentHost && CurrentComponentHost->GetCapture()) return;
@@ -312,12 +302,8 @@ void GScroller::HandleMouseLeaveClient(int) {
 }
 
 bool GScroller::HandleWheelFirst(int delta) {
-    if (v_thumb_ <= 0) return false;
+    if (v_.thumb <= 0) return false;
     const int step = static_cast<int16_t>(delta & 0xFFFF) / 3;
-    const int position = Clamp(v_position_ - step, v_maximum_);
-    if (position != v_position_) {
-        v_position_ = position;
-        MarkDirty();
-    }
+    if (v_.ScrollTo(v_.position - step)) MarkDirty();
     return false;
 }

@@ -7,6 +7,7 @@
 // a bar (the track), 2 left arrow, 3 right arrow, 4 horizontal thumb, 5 up arrow, 6 down arrow,
 // 7 vertical thumb. Bar rectangles are in client coordinates; all 0 while their bar is hidden.
 #include "engine/gui/component.h"
+#include "engine/gui/component_host.h"
 
 enum SCROLL_BAR_PART {
     BAR_NONE = 0,
@@ -19,25 +20,33 @@ enum SCROLL_BAR_PART {
     BAR_V_THUMB = 7,
 };
 
-// What the scroller asks of the game object: the repeat of a held key (GGame::StartKeyRepeat:
-// first repeat 350 ms from now, only when no key or character repeat runs), so that holding the
-// button on an arrow keeps scrolling. The game object sets CurrentKeyRepeatSource while it
-// exists; without it an arrow scrolls once per press.
-class GKeyRepeatSource {
-public:
-    virtual void StartKeyRepeat(int key) = 0;
+// One scroll bar, either direction: the view's position in the content (0 .. maximum), the
+// content pixels per pixel of thumb travel, and the thumb's length (0: no bar).
+struct SCROLL_AXIS {
+    int position = 0;
+    int maximum = 0;
+    double factor = 1.0;
+    int thumb = 0;
 
-protected:
-    ~GKeyRepeatSource() = default;
+    // For a bar that is wanted (thumb > 0): the thumb length for the view's share of the
+    // content, at least the minimum, and the range. A bar whose track is not longer than its
+    // thumb cannot scroll and is dropped; without a bar the position and range are 0.
+    void Fit(int track, int view, int content, int min_thumb);
+    // The thumb's distance from the start of the track.
+    int ThumbOffset() const;
+    // The position for the thumb dragged to that distance from the track start (rounded, kept
+    // in range); true when it changed.
+    bool DragTo(int distance);
+    // Kept in 0 .. maximum; true when it changed.
+    bool ScrollTo(int position);
 };
-extern GKeyRepeatSource* CurrentKeyRepeatSource;
 
 class GScroller : public GComponent {
 public:
     GScroller() = default;
 
     virtual void GetContentSize(int& width, int& height) = 0;
-    // The painter's scroll-bar size (18 without a widget painter).
+    // The painter's scroll-bar size (18 without a theme).
     virtual int GetHScrollBarHeight();
     virtual int GetVScrollBarWidth();
     virtual int GetMinThumbLength() { return 10; }
@@ -66,36 +75,34 @@ public:
     void GetVThumbRect(G_RECT& rect);
     // Only with both bars; else all 0.
     void GetCornerRect(G_RECT& rect);
+    // The near arrow (left or up), the far arrow and the thumb of one bar.
+    void GetBarRects(bool vertical, G_RECT& near_arrow, G_RECT& far_arrow, G_RECT& thumb);
     // The bar part at a point in client coordinates.
     int HitTestBars(int x, int y);
 
-    int GetHPosition() const { return h_position_; }
-    int GetVPosition() const { return v_position_; }
+    int GetHPosition() const { return h_.position; }
+    int GetVPosition() const { return v_.position; }
     // Kept in 0 .. maximum; marks dirty when the position changes.
     void SetHPosition(int position);
     void SetVPosition(int position);
-    int GetHMaximum() const { return h_maximum_; }
-    int GetVMaximum() const { return v_maximum_; }
-    double GetHFactor() const { return h_factor_; }
-    double GetVFactor() const { return v_factor_; }
-    int GetHThumbLength() const { return h_thumb_; }
-    int GetVThumbLength() const { return v_thumb_; }
-    bool HasHBar() const { return h_thumb_ > 0; }
-    bool HasVBar() const { return v_thumb_ > 0; }
+    int GetHMaximum() const { return h_.maximum; }
+    int GetVMaximum() const { return v_.maximum; }
+    double GetHFactor() const { return h_.factor; }
+    double GetVFactor() const { return v_.factor; }
+    int GetHThumbLength() const { return h_.thumb; }
+    int GetVThumbLength() const { return v_.thumb; }
+    bool HasHBar() const { return h_.thumb > 0; }
+    bool HasVBar() const { return v_.thumb > 0; }
+    const SCROLL_AXIS& GetHAxis() const { return h_; }
+    const SCROLL_AXIS& GetVAxis() const { return v_; }
     int GetPressedPart() const { return pressed_part_; }
     int GetHoveredPart() const { return hovered_part_; }
     bool IsLayoutNeeded() const { return layout_needed_ != 0; }
     void SetLayoutNeeded() { layout_needed_ = 1; }
 
 protected:
-    int h_position_ = 0;
-    int v_position_ = 0;
-    int h_maximum_ = 0;
-    int v_maximum_ = 0;
-    double h_factor_ = 1.0;
-    double v_factor_ = 1.0;
-    int h_thumb_ = 0;
-    int v_thumb_ = 0;
+    SCROLL_AXIS h_;
+    SCROLL_AXIS v_;
     int colours_[4] = {0xD0D0D0, 0x606060, 0x808080, 0xA0A0A0};
     int pressed_part_ = BAR_NONE;
     int hovered_part_ = BAR_NONE;

@@ -166,15 +166,7 @@ bool GStatic::Create(GComponent* parent, uint32_t style, int x, int y, int width
 }
 
 void GStatic::PaintContent() {
-    if (GetWidgetPainter(this)) {
-        PaintContentByPainter(this);
-        return;
-    }
-    GSurface* surface = GetPaintSurface();
-    for (const TEXT_RUN& run : runs_) {
-        DrawText(run.text.c_str(), run.font, run.x - h_position_, surface, run.y - v_position_,
-                 run.colour, COLOR_DEFAULT);
-    }
+    painter_->PaintText(this);
     OnPaint();
 }
 
@@ -191,10 +183,9 @@ void GStatic::ClearRuns() {
 
 void GStatic::ParseText() {
     ClearRuns();
-    GWidgetPainter* painter = GetWidgetPainter(this);
     PENDING_RUN pending;
-    pending.colour = painter ? painter->GetTextColor(this) : 0xFFFFFF;
-    pending.font = painter ? painter->GetFont(this) : 0;
+    pending.colour = painter_->GetTextColor(this);
+    pending.font = painter_->GetFont(this);
     pending.new_line = true;
 
     const char* text = caption_.c_str();
@@ -229,10 +220,8 @@ void GStatic::ParseText() {
 
     G_RECT frame;
     G_RECT padding;
-    if (painter_) {
-        painter_->GetFrameSize(this, frame);
-        painter_->GetPadding(padding);
-    }
+    painter_->GetFrameSize(this, frame);
+    painter_->GetPadding(padding);
     const int inner_width = fixed_width_ != 0 ? fixed_width_ : content_width_;
     const int inner_height = fixed_height_ != 0 ? fixed_height_ : content_height_;
     width_ = inner_width + frame.left + frame.right + padding.left + padding.right;
@@ -246,9 +235,8 @@ void GStatic::ApplyTag(const char* tag, int length, PENDING_RUN& pending) {
     CMagicString token;
     while (tokens.NextToken(token)) {
         if (SameIgnoringCase(token.c_str(), "default")) {
-            GWidgetPainter* painter = GetWidgetPainter(this);
-            pending.colour = painter ? painter->GetTextColor(this) : 0xFFFFFF;
-            pending.font = painter ? painter->GetFont(this) : 0;
+            pending.colour = painter_->GetTextColor(this);
+            pending.font = painter_->GetFont(this);
             continue;
         }
         const bool is_font = SameIgnoringCase(token.c_str(), "font");
@@ -365,7 +353,7 @@ void GStatic::LayOutLines() {
 void GStatic::AlignLines() {
     if (align_ == 0) return;
     G_RECT padding;
-    if (painter_) painter_->GetPadding(padding);
+    painter_->GetPadding(padding);
     const int available = content_width_ - padding.left - padding.right;
     size_t first = 0;
     while (first < runs_.size()) {

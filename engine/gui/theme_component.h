@@ -1,8 +1,9 @@
 #pragma once
-// The painter of a component: every size question and drawing step of a widget goes through it.
-// The theme makes one painter per kind of widget and implements these operations; the bodies
-// here are what a painter answers when it does not override them (no frame, no padding, nothing
-// drawn), so the toolkit and its tests work without a theme.
+// The frame and size part of a component's painter (GWidgetPainter adds the rest): every size
+// question and drawing step of a widget goes through the painter. The theme makes one painter
+// per kind of widget and implements these operations; the bodies here are what a painter
+// answers when it does not override them (no frame, no padding, nothing drawn, 8 x 8 to
+// 1000 x 1000), so the toolkit and its tests work without a theme.
 #include "engine/surface/surface.h"
 
 class GComponent;

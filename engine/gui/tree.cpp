@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/gui/component_host.h"
-#include "engine/gui/key_numbers.h"
 #include "engine/gui/widget_painter.h"
+#include "engine/platform/key_numbers.h"
 
 GTree::GTree() { painter_ = GetThemePainter(PAINTER_TREE); }
 
@@ -22,14 +22,13 @@ bool GTree::HandleKeyDownFirst(int key, int repeat, int flags) {
 }
 
 void GTree::ResolveFontAndColour(int& font, int& colour) {
-    GWidgetPainter* painter = GetWidgetPainter(this);
-    if (font < 0) font = painter ? painter->GetFont(this) : 0;
-    if (colour == COLOR_DEFAULT) colour = painter ? painter->GetTextColor(this) : 0xFFFFFF;
+    if (font < 0) font = painter_->GetFont(this);
+    if (colour == COLOR_DEFAULT) colour = painter_->GetTextColor(this);
 }
 
 GItemTree* GTree::CreateItem(const char* text, int font, int colour, int value) {
     ResolveFontAndColour(font, colour);
-    auto* item = new GItemTree(GetWidgetPainter(this), text, font, colour);
+    auto* item = new GItemTree(*painter_, text, font, colour);
     item->SetValue(value);
     return item;
 }
@@ -39,10 +38,9 @@ GItemTree* GTree::AddItem(int font, GItemTree* parent, GTree* tree, const char* 
     if (!tree) return nullptr;
     tree->ResolveFontAndColour(font, colour);
     GItemTree* item = tree->CreateItem(text, font, colour, value);
-    GWidgetPainter* painter = GetWidgetPainter(tree);
     item->SetOwner(tree);
     G_RECT padding;
-    if (painter) painter->GetItemPadding(item, padding);
+    tree->painter_->GetItemPadding(item, padding);
     // Tree items carry the item padding twice in their height.
     item->SetSize(item->GetWidth(), item->GetHeight() + padding.top + padding.bottom);
     if (parent) item->SetParentItem(parent);
@@ -56,8 +54,8 @@ GItemTree* GTree::AddItem(int font, GItemTree* parent, GTree* tree, const char* 
 }
 
 void GTree::FitItemWidth(GTree* tree, GItemTree* item) {
-    GWidgetPainter* painter = GetWidgetPainter(tree);
-    if (!tree || !item || !painter) return;
+    if (!tree || !item) return;
+    GWidgetPainter* painter = tree->painter_;
     G_RECT text;
     if (!painter->GetItemTextRect(item, text)) return;
     G_RECT padding;

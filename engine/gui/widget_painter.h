@@ -1,13 +1,21 @@
 #pragma once
-// The painter operations the widgets ask for beyond the frame and size questions of
-// GThemeComponent: colours, fonts, border and caption bar, scroll bars, content drawing and the
-// rectangles of list items. The theme's painters (engine/theme) implement them; the bodies here
-// are what a painter without theme answers. Widgets reach their painter through GetWidgetPainter
-// and take it, when they are made, from the current painter source (the game object's theme).
+// The painter a component holds: the frame and size questions of GThemeComponent plus what the
+// widgets ask for beyond them: colours, fonts, border and caption bar, scroll bars, content
+// drawing and the rectangles of list items. The theme's painters (engine/theme) implement them;
+// the bodies here are what a component without theme gets. A component's painter is never null:
+// without one of its own it has the shared default painter (GetDefaultPainter). Widgets take
+// theirs, when they are made, from the painter source of the component host (the game object's
+// theme).
 #include "engine/gui/theme_component.h"
 
 class GComponent;
+class GDialog;
+class GEdit;
 class GItem;
+class GListBase;
+class GPicture;
+class GScroller;
+class GStatic;
 
 class GWidgetPainter : public GThemeComponent {
 public:
@@ -15,8 +23,17 @@ public:
     virtual bool PaintDecoration(GComponent*) { return true; }
     // Drawn at the content origin after the background.
     virtual void PaintContent(GComponent*) {}
+    // The content of the widgets whose painters read their state, at the content origin: the
+    // visible items of a list; the runs of a static text (in their own colours here); the
+    // current image of a picture; the text, selection and caret of an edit field.
+    virtual void PaintItems(GListBase*) {}
+    virtual void PaintText(GStatic* text);
+    virtual void PaintPicture(GPicture*) {}
+    virtual void PaintEdit(GEdit*) {}
+    // The background of a dialog; the plain background here.
+    virtual void PaintDialogBackground(GDialog* dialog);
     // The bars of a GScroller, at its client origin.
-    virtual void PaintScrollBars(GComponent*) {}
+    virtual void PaintScrollBars(GScroller*) {}
     virtual int GetScrollBarSize() { return 18; }
     // Visible, enabled and inside the component's rectangle (parent content coordinates).
     virtual bool IsInside(GComponent* component, int x, int y);
@@ -27,8 +44,9 @@ public:
     virtual int GetCaptionHeight(GComponent*) { return 0; }
     virtual void PaintCaption(GComponent*) {}
 
-    // Colours are 0xRRGGBB; fonts are indexes of the device's font list.
-    virtual int GetBackgroundColor(GComponent*) { return 0x000000; }
+    // Colours are 0xRRGGBB; fonts are indexes of the device's font list. A component without
+    // theme reads as white behind the text painted on it.
+    virtual int GetBackgroundColor(GComponent*) { return 0xFFFFFF; }
     virtual int GetTextColor(GComponent*) { return 0xFFFFFF; }
     virtual int GetSelectedTextColor(GComponent*) { return 0x000000; }
     virtual int GetSelectionColor(GComponent*) { return 0xFFFFFF; }
@@ -63,7 +81,8 @@ protected:
     ~GEditState() = default;
 };
 
-// What the grid painter reads of a table for its column captions (the table implements it).
+// What the grid painter reads of a table for its column captions (the table implements it and
+// answers itself from GComponent::GetTableColumns).
 class GTableColumns {
 public:
     // -1 or 0: no columns.
@@ -75,7 +94,11 @@ protected:
     ~GTableColumns() = default;
 };
 
-// The component's painter when it is a widget painter, else null.
+// The painter of components that have none of their own: no frame, no padding, no size
+// limits, nothing drawn. Shared and never deleted.
+GWidgetPainter* GetDefaultPainter();
+
+// The component's painter; the default painter for a null component.
 GWidgetPainter* GetWidgetPainter(const GComponent* component);
 
 // The painters a theme makes, one per kind of widget.
@@ -93,18 +116,18 @@ enum PAINTER_KIND {
     PAINTER_KIND_COUNT
 };
 
-// Where widgets take their painters from: the game object's theme, which sets
-// CurrentPainterSource while it exists (the toolkit cannot see the theme's layer).
+// Where widgets take their painters from: the game object's theme, offered by the component
+// host (the toolkit cannot see the theme's layer).
 class GPainterSource {
 public:
+    // Null when the source has no painter of that kind.
     virtual GWidgetPainter* GetPainter(int kind) = 0;
 
 protected:
     ~GPainterSource() = default;
 };
-extern GPainterSource* CurrentPainterSource;
 
-// The current source's painter of that kind; null without source.
+// The current host's painter of that kind; the default painter without host, source or painter.
 GWidgetPainter* GetThemePainter(int kind);
 
 // The surface components paint into (the current host's); null when there is none.

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/base/cp1251.h"
+#include "engine/platform/key_numbers.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/platform_client.h"
 
@@ -303,31 +304,31 @@ int VirtualKeyToScanCode(int virtual_key) {
                                      49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
     if (virtual_key >= 'A' && virtual_key <= 'Z') return kLetters[virtual_key - 'A'];
     if (virtual_key >= '1' && virtual_key <= '9') return 2 + (virtual_key - '1');
-    if (virtual_key >= 112 && virtual_key <= 121) return 59 + (virtual_key - 112);
+    if (virtual_key >= 112 && virtual_key <= 121) return kKeyF1 + (virtual_key - 112);
     switch (virtual_key) {
-        case 8: return 14;     // Backspace
-        case 9: return 15;     // Tab
-        case 13: return 28;    // Enter
-        case 16: return 42;    // Shift, both
-        case 17: return 29;    // Ctrl, both
-        case 18: return 56;    // Alt, both
-        case 27: return 1;     // Escape
-        case 32: return 57;    // Space
-        case 35: return 207;   // End
-        case 36: return 199;   // Home
-        case 37: return 203;   // Left
-        case 38: return 200;   // Up
-        case 39: return 205;   // Right
-        case 40: return 208;   // Down
-        case 44: return 183;   // Print Screen
-        case 46: return 211;   // Delete
+        case 8: return kKeyBackspace;
+        case 9: return kKeyTab;
+        case 13: return kKeyEnter;
+        case 16: return kKeyShift;  // both
+        case 17: return kKeyCtrl;   // both
+        case 18: return kKeyAlt;    // both
+        case 27: return kKeyEscape;
+        case 32: return kKeySpace;
+        case 35: return kKeyEnd;
+        case 36: return kKeyHome;
+        case 37: return kKeyLeft;
+        case 38: return kKeyUp;
+        case 39: return kKeyRight;
+        case 40: return kKeyDown;
+        case 44: return kKeyPrintScreen;
+        case 46: return kKeyDelete;
         case '0': return 11;
-        case 122: return 87;   // F11
-        case 123: return 88;   // F12
-        case 187: return 13;   // equals key
-        case 188: return 51;   // comma key
-        case 189: return 12;   // minus key
-        case 192: return 41;   // grave-accent key
+        case 122: return kKeyF11;
+        case 123: return kKeyF12;
+        case 187: return kKeyEquals;
+        case 188: return kKeyComma;
+        case 189: return kKeyMinus;
+        case 192: return kKeyGrave;
         default: return -1;
     }
 }

@@ -14,9 +14,9 @@ int GetStateBorderColor(GComponent* component) {
 
 void PaintButtonFace(GComponent* component, bool left_aligned, GWidgetPainter* painter) {
     GSurface* surface = GetPaintSurface();
-    if (!surface || !component) return;
+    if (!surface || !component || !painter) return;
     int face = 0xEEEEEE;
-    int colour = painter ? painter->GetTextColor(component) : 0x000000;
+    int colour = painter->GetTextColor(component);
     int dx = 0;
     int dy = 0;
     if (!component->IsEnabled()) {
@@ -35,7 +35,7 @@ void PaintButtonFace(GComponent* component, bool left_aligned, GWidgetPainter* p
     const int ch = client.bottom - client.top;
     if (cw > 0 && ch > 0) surface->FillRect(0, 0, cw, ch, face);
 
-    const int font = painter ? painter->GetFont(component) : 0;
+    const int font = painter->GetFont(component);
     const char* caption = component->GetCaption().c_str();
     if (!left_aligned) {
         int tw = 0;

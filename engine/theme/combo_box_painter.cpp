@@ -3,12 +3,13 @@
 #include "engine/gui/component.h"
 #include "engine/theme/button_painter.h"
 #include "engine/theme/edit_painter.h"
+#include "engine/theme/theme.h"
 
 bool GThemeComboBoxWindows::PaintDecoration(GComponent* component) {
     PaintButtonFace(component, true, this);
     GSurface* surface = GetPaintSurface();
     G_RECT button;
-    if (surface && drop_arrow_ && drop_arrow_->surface && GetDropButtonRect(component, button)) {
+    if (surface && HasPicture(drop_arrow_) && GetDropButtonRect(component, button)) {
         GSurface* image = drop_arrow_->surface;
         const int x = (button.right - button.left - image->GetWidth()) / 2 + button.left - drop_arrow_->hot_x;
         const int y = (button.bottom - button.top - image->GetHeight()) / 2 + button.top - drop_arrow_->hot_y;
@@ -17,7 +18,7 @@ bool GThemeComboBoxWindows::PaintDecoration(GComponent* component) {
     return !(component->GetStyle() & STYLE_DROPLIST);
 }
 
-void GThemeComboBoxWindows::PaintContent(GComponent* component) { PaintEditText(component, this); }
+void GThemeComboBoxWindows::PaintEdit(GEdit* edit) { PaintEditText(edit, this); }
 
 void GThemeComboBoxWindows::GetMinSize(GComponent* component, int& width, int& height) {
     GetEditMinSize(component, this, width, height);

@@ -11,7 +11,7 @@ public:
 
     // Face, caption and drop arrow; false with STYLE_DROPLIST (no edit text is painted).
     bool PaintDecoration(GComponent* component) override;
-    void PaintContent(GComponent* component) override;
+    void PaintEdit(GEdit* edit) override;
     void GetPadding(G_RECT& padding) override { padding = G_RECT{2, 2, 2, 2}; }
     void GetMinSize(GComponent* component, int& width, int& height) override;
     int GetBorderColor(GComponent* component) override;

@@ -3,11 +3,10 @@
 #include "engine/gui/dialog.h"
 #include "engine/theme/theme.h"
 
-void GThemeDialogWindows::PaintBackground(GComponent* component) {
-    theme_->FillBackground(component);
-    GDialog* dialog = dynamic_cast<GDialog*>(component);
+void GThemeDialogWindows::PaintDialogBackground(GDialog* dialog) {
+    PaintBackground(dialog);
     GSurface* surface = GetPaintSurface();
-    if (!dialog || !surface || !dialog->GetBackgroundImage()) return;
+    if (!surface || !dialog->GetBackgroundImage()) return;
     GSurface* image = dialog->GetBackgroundImage();
     G_RECT content;
     dialog->GetContentRect(content);

@@ -6,6 +6,6 @@ class GThemeDialogWindows : public GThemePainter {
 public:
     using GThemePainter::GThemePainter;
 
-    void PaintBackground(GComponent* component) override;
+    void PaintDialogBackground(GDialog* dialog) override;
     int GetBackgroundColor(GComponent*) override { return 0xF0F0F0; }
 };

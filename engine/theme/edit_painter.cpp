@@ -1,21 +1,21 @@
 #include "engine/theme/edit_painter.h"
 
-#include "engine/gui/component.h"
+#include "engine/gui/edit.h"
 #include "engine/surface/bitmap_font.h"
 #include "engine/surface/text_draw.h"
 #include "engine/theme/button_painter.h"
 
-void PaintEditText(GComponent* component, GWidgetPainter* painter) {
+void PaintEditText(GEdit* edit, GWidgetPainter* painter) {
     GSurface* surface = GetPaintSurface();
-    if (!surface || !component || !painter) return;
-    GEditState* edit = dynamic_cast<GEditState*>(component);
+    if (!surface || !edit || !painter) return;
+    GComponent* component = edit;
     const int font = painter->GetFont(component);
     const int colour = painter->GetTextColor(component);
     const CMagicString& text = component->GetCaption();
-    int x = edit ? -edit->GetTextScrollOffset() : 0;
+    int x = -edit->GetTextScrollOffset();
     int first = -1;
     int last = -1;
-    const bool selection = edit && component->IsEnabled() && edit->GetSelectionRange(first, last) &&
+    const bool selection = component->IsEnabled() && edit->GetSelectionRange(first, last) &&
                            first >= 0 && first <= last && last < text.Length();
     if (selection) {
         auto draw = [&](int from, int count, int text_colour, int background) {
@@ -32,7 +32,7 @@ void PaintEditText(GComponent* component, GWidgetPainter* painter) {
     } else {
         DrawText(text.c_str(), font, x, surface, 0, colour, COLOR_DEFAULT);
     }
-    if (edit && edit->IsCaretShown()) {
+    if (edit->IsCaretShown()) {
         G_RECT content;
         component->GetContentRect(content);
         surface->DrawVLine(edit->GetCaretX(), 0, content.bottom - content.top, selection ? 0x0066CC : colour);

@@ -6,8 +6,8 @@
 #include "engine/theme/theme.h"
 
 void GThemeGridWindows::PaintCaption(GComponent* component) {
-    theme_->PaintCaption(component);
-    GTableColumns* table = dynamic_cast<GTableColumns*>(component);
+    GThemePainter::PaintCaption(component);
+    GTableColumns* table = component ? component->GetTableColumns() : nullptr;
     GSurface* surface = GetPaintSurface();
     if (!table || !surface) return;
     const int font = GetFont(component);

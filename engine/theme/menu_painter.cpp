@@ -6,6 +6,7 @@
 #include "engine/gui/list_base.h"
 #include "engine/surface/image_list.h"
 #include "engine/theme/list_box_painter.h"
+#include "engine/theme/theme.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ void GThemeMenuWindows::DrawItem(GItem* item) {
     } else {
         GThemePainter::DrawItem(item);
         G_RECT button;
-        if (submenu_arrow_ && submenu_arrow_->surface && GetItemButtonRect(item, button)) {
+        if (HasPicture(submenu_arrow_) && GetItemButtonRect(item, button)) {
             GSurface* image = submenu_arrow_->surface;
             const int x = (button.right - button.left - image->GetWidth()) / 2 + button.left - submenu_arrow_->hot_x;
             const int y = (button.bottom - button.top - image->GetHeight()) / 2 + button.top - submenu_arrow_->hot_y;

@@ -2,10 +2,9 @@
 
 #include "engine/gui/picture.h"
 
-void GThemePictureWindows::PaintContent(GComponent* component) {
-    GPicture* picture = dynamic_cast<GPicture*>(component);
+void GThemePictureWindows::PaintPicture(GPicture* picture) {
     GSurface* surface = GetPaintSurface();
-    if (!picture || !surface) return;
+    if (!surface) return;
     IMAGE_HOTSPOT* image = picture->GetImages().GetImage(picture->GetCurrentImage());
     if (image && image->surface) surface->Blit(image->surface, 0, 0, 0, 0, 0, 0, true);
 }

@@ -7,7 +7,7 @@ public:
     using GThemePainter::GThemePainter;
 
     // The whole image, its hot spot ignored; nothing while no image is chosen.
-    void PaintContent(GComponent* component) override;
+    void PaintPicture(GPicture* picture) override;
     void FillRect(GComponent*, const G_RECT&) override {}
     void PaintBackground(GComponent*) override {}
 };

@@ -3,10 +3,9 @@
 #include "engine/gui/static_text.h"
 #include "engine/surface/text_draw.h"
 
-void GThemeStaticWindows::PaintContent(GComponent* component) {
-    GStatic* text = dynamic_cast<GStatic*>(component);
+void GThemeStaticWindows::PaintText(GStatic* text) {
     GSurface* surface = GetPaintSurface();
-    if (!text || !surface) return;
+    if (!surface) return;
     const bool enabled = text->IsEnabled();
     for (int i = 0; i < text->GetRunCount(); ++i) {
         const TEXT_RUN& run = text->GetRun(i);
@@ -18,6 +17,5 @@ void GThemeStaticWindows::PaintContent(GComponent* component) {
 int GThemeStaticWindows::GetBackgroundColor(GComponent* component) {
     GComponent* parent = component ? component->GetParent() : nullptr;
     if (!parent) return 0xFFFFFF;
-    GWidgetPainter* painter = GetWidgetPainter(parent);
-    return painter ? painter->GetBackgroundColor(parent) : 0xFFFFFF;
+    return parent->GetPainter()->GetBackgroundColor(parent);
 }

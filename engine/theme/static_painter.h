@@ -7,7 +7,7 @@ public:
     using GThemePainter::GThemePainter;
 
     // Every run at its place less the scroll positions, in its colour (0x838383 disabled).
-    void PaintContent(GComponent* component) override;
+    void PaintText(GStatic* text) override;
     void GetPadding(G_RECT& padding) override { padding = G_RECT{3, 3, 0, 0}; }
     void GetMinSize(GComponent*, int& width, int& height) override {
         width = 4;

@@ -2,62 +2,44 @@
 
 #include <cstring>
 
+#include "engine/base/error_sink.h"
 #include "engine/device/device.h"
 #include "engine/gui/component.h"
+#include "engine/gui/component_host.h"
 #include "engine/platform/platform.h"
 #include "engine/surface/surface_kl.h"
 
-GTheme* CurrentTheme = nullptr;
+bool HasPicture(const GSurface* surface) { return surface && surface->GetWidth() > 0 && surface->GetHeight() > 0; }
 
-int GetThemeFont() { return CurrentTheme ? CurrentTheme->GetFont(nullptr) : 0; }
+bool HasPicture(const IMAGE_HOTSPOT* image) { return image && HasPicture(image->surface); }
 
-int GetThemeCaptionFont() { return CurrentTheme ? CurrentTheme->GetCaptionFont(nullptr) : 0; }
-
-GTheme::GTheme(GPlatform* platform, GDevice* device)
-    : platform_(platform), device_(device), previous_theme_(CurrentTheme), previous_source_(CurrentPainterSource) {
-    CurrentTheme = this;
-    CurrentPainterSource = this;
+GTheme* GetCurrentTheme() {
+    GPainterSource* source = CurrentComponentHost ? CurrentComponentHost->GetPainterSource() : nullptr;
+    return dynamic_cast<GTheme*>(source);
 }
+
+int GetThemeFont() {
+    GTheme* theme = GetCurrentTheme();
+    return theme ? theme->GetFont(nullptr) : 0;
+}
+
+int GetThemeCaptionFont() {
+    GTheme* theme = GetCurrentTheme();
+    return theme ? theme->GetCaptionFont(nullptr) : 0;
+}
+
+GTheme::GTheme(GPlatform* platform, GDevice* device) : platform_(platform), device_(device) {}
 
 GTheme::~GTheme() {
     // Widgets made after the theme is gone must not reach its painters.
-    if (CurrentPainterSource == this) CurrentPainterSource = previous_source_;
-    if (CurrentTheme == this) CurrentTheme = previous_theme_;
-}
-
-void GTheme::LoadFonts() {
-    if (const char* name = GetFontName()) text_font_ = LoadFont(name);
-    if (const char* name = GetCaptionFontName()) caption_font_ = LoadFont(name);
-}
-
-void GTheme::FillRect(GComponent* component, const G_RECT& rect) {
-    GSurface* surface = GetPaintSurface();
-    if (!surface) return;
-    GWidgetPainter* painter = PainterOf(component);
-    const int colour = painter ? painter->GetBackgroundColor(component) : GetBackgroundColor(component);
-    surface->FillRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, colour);
-}
-
-void GTheme::FillBackground(GComponent* component) {
-    if (!component) return;
-    G_RECT content;
-    component->GetContentRect(content);
-    FillRect(component, G_RECT{0, 0, content.right - content.left, content.bottom - content.top});
-}
-
-void GTheme::GetFrameSize(GComponent* component, G_RECT& frame) {
-    GWidgetPainter* painter = PainterOf(component);
-    const int border = painter ? painter->GetBorderWidth(component) : GetBorderWidth(component);
-    frame = G_RECT{border, border, border, border};
-    if (component && (component->GetStyle() & STYLE_CAPTION)) {
-        frame.top = painter ? painter->GetCaptionHeight(component) : GetCaptionHeight(component);
+    if (CurrentComponentHost && CurrentComponentHost->GetPainterSource() == this) {
+        CurrentComponentHost->SetPainterSource(nullptr);
     }
 }
 
-int GTheme::GetBorderWidth(GComponent* component) {
-    const uint32_t style = component ? component->GetStyle() : 0;
-    if (!(style & STYLE_BORDER)) return 0;
-    return (style & STYLE_CAPTION) ? 5 : 1;
+void GTheme::LoadFonts() {
+    if (look_.font_name) text_font_ = LoadFont(look_.font_name);
+    if (look_.caption_font_name) caption_font_ = LoadFont(look_.caption_font_name);
 }
 
 GWidgetPainter* GTheme::GetPainter(int kind) {
@@ -123,12 +105,16 @@ IMAGE_HOTSPOT* GTheme::LoadImage(const char* name) {
     if (platform_) {
         FILE_DATA file;
         const CMagicString path = GetFolder() + CMagicString(name);
-        if (platform_->ReadWholeFile(path.c_str(), file)) {
-            surface->LoadImage(file.data, static_cast<size_t>(file.length));
+        if (!platform_->ReadWholeFile(path.c_str(), file)) {
+            kl::ReportErrorLine((CMagicString("Theme picture missing: ") + path).c_str());
+        } else if (!surface->LoadImage(file.data, static_cast<size_t>(file.length)) || !HasPicture(surface)) {
+            kl::ReportErrorLine((CMagicString("Theme picture does not decode: ") + path).c_str());
         }
     }
     IMAGE_HOTSPOT* image = nullptr;
-    if (device_) {
+    // An empty picture is never made a device cursor; its record stays here and painters
+    // draw without it.
+    if (device_ && HasPicture(surface)) {
         image = device_->AddCursor(surface);
     } else {
         own_images_.push_back(std::make_unique<IMAGE_HOTSPOT>(IMAGE_HOTSPOT{surface, 0, 0}));

@@ -1,12 +1,9 @@
 #pragma once
 // GTheme: the look of the widget toolkit. It holds the colours, sizes, fonts and images of a
-// look and makes one painter for each kind of widget; widgets take their painter from the
-// current theme (it is the toolkit's painter source while it exists) and ask it every size
-// question and every drawing step. Fonts and images live in the theme folder, "windows" under
-// the program folder, and are loaded once each (a failure is remembered too).
-//
-// The slots that answer for a component take it as their argument and ask the component's own
-// painter where a painter may differ (background colour, border width, caption height).
+// look (the data its painters read) and makes one painter for each kind of widget; widgets take
+// their painter from the component host's painter source (the game's theme) and ask it every
+// size question and every drawing step. Fonts and images live in the theme folder, "windows"
+// under the program folder, and are loaded once each (a failure is remembered too).
 #include <memory>
 #include <vector>
 
@@ -25,6 +22,30 @@ struct THEME_CACHE_ENTRY {
     IMAGE_HOTSPOT* image = nullptr;
 };
 
+enum ARROW_KIND { ARROW_LEFT, ARROW_RIGHT, ARROW_UP, ARROW_DOWN };
+enum ARROW_STATE { ARROW_NORMAL, ARROW_HOT, ARROW_PRESSED, ARROW_DISABLED };
+
+// The colours (0xRRGGBB), sizes and font names of a look, as its painters read them.
+struct THEME_LOOK {
+    int scroll_bar_size = 18;
+    int caption_height = 0;
+    // Border widths with STYLE_BORDER: with STYLE_CAPTION, and alone.
+    int framed_border_width = 5;
+    int plain_border_width = 1;
+    int border_colour = 0xFFFFFF;
+    int disabled_border_colour = 0xFFFFFF;
+    int background_colour = 0x000000;
+    int disabled_background_colour = 0x000000;
+    int text_colour = 0xFFFFFF;
+    int disabled_text_colour = 0xFFFFFF;
+    int selected_text_colour = 0x000000;
+    int selection_colour = 0xFFFFFF;
+    int frame_fill_colour = 0x000000;
+    int caption_text_colour = 0xFFFFFF;
+    const char* font_name = nullptr;
+    const char* caption_font_name = nullptr;
+};
+
 class GTheme : public GPainterSource {
 public:
     // The platform gives the program folder and reads the files; the device makes the
@@ -34,35 +55,15 @@ public:
     GTheme& operator=(const GTheme&) = delete;
     virtual ~GTheme();
 
-    // Text font and caption font from their names.
-    virtual void LoadFonts();
-    // Fills the rectangle (relative to the surface origin) with the component painter's
-    // background colour.
-    virtual void FillRect(GComponent* component, const G_RECT& rect);
-    // Fills the component's content rectangle from (0, 0) with that colour.
-    virtual void FillBackground(GComponent* component);
-    virtual int GetScrollBarSize() = 0;
-    virtual void PaintScrollBars(GComponent* scroller) = 0;
-    // Border width on the left, right and bottom; the caption height (or the border) on top.
-    virtual void GetFrameSize(GComponent* component, G_RECT& frame);
-    // 0 without STYLE_BORDER; 5 with STYLE_BORDER and STYLE_CAPTION; 1 with the border alone.
-    virtual int GetBorderWidth(GComponent* component);
-    virtual int GetBorderColor(GComponent*) { return 0xFFFFFF; }
-    virtual void PaintBorder(GComponent* component) = 0;
-    virtual int GetCaptionHeight(GComponent* component) = 0;
-    virtual void PaintCaption(GComponent* component) = 0;
-    virtual int GetBackgroundColor(GComponent*) { return 0x000000; }
-    virtual int GetTextColor(GComponent*) { return 0xFFFFFF; }
-    // The text colour the component has while it is disabled.
-    virtual int GetDisabledTextColor(GComponent* component) { return GetTextColor(component); }
-    virtual int GetSelectedTextColor(GComponent*) { return 0x000000; }
-    virtual int GetSelectionColor(GComponent*) { return 0xFFFFFF; }
-    virtual int GetFont(GComponent*) { return text_font_; }
-    virtual const char* GetFontName() = 0;
-    virtual int GetFrameFillColor(GComponent*) { return 0x000000; }
-    virtual int GetCaptionTextColor(GComponent*) { return 0xFFFFFF; }
-    virtual int GetCaptionFont(GComponent*) { return caption_font_; }
-    virtual const char* GetCaptionFontName() = 0;
+    // Text font and caption font from the look's font names.
+    void LoadFonts();
+
+    const THEME_LOOK& GetLook() const { return look_; }
+    // The text and caption fonts, the same for every component.
+    int GetFont(GComponent* = nullptr) const { return text_font_; }
+    int GetCaptionFont(GComponent* = nullptr) const { return caption_font_; }
+    // One of the sixteen scroll-bar arrow surfaces (ARROW_KIND, ARROW_STATE); null until made.
+    GSurface* GetArrowSurface(int arrow, int state) const { return arrows_[arrow][state]; }
 
     GWidgetPainter* GetPainter(int kind) override;
 
@@ -83,10 +84,9 @@ public:
     GSurface* NewSurface(int width, int height);
 
 protected:
-    // The painter that answers for the component: its own widget painter, else none.
-    static GWidgetPainter* PainterOf(GComponent* component) { return GetWidgetPainter(component); }
     void SetPainter(int kind, GWidgetPainter* painter);
 
+    THEME_LOOK look_;
     GPlatform* platform_;
     GDevice* device_;
     CMagicString folder_name_{"windows"};
@@ -96,17 +96,20 @@ protected:
     std::unique_ptr<GWidgetPainter> painters_[PAINTER_KIND_COUNT];
     int text_font_ = 1;
     int caption_font_ = 1;
-    // The theme that was current before this one; it is current again when this one goes.
-    GTheme* previous_theme_ = nullptr;
-    GPainterSource* previous_source_ = nullptr;
+    GSurface* arrows_[4][4] = {};
     // Surfaces and records made without a device, owned here.
     std::vector<std::unique_ptr<GSurface>> own_surfaces_;
     std::vector<std::unique_ptr<IMAGE_HOTSPOT>> own_images_;
 };
 
-// The theme the widgets take their painters from: the last one made that still exists (themes
-// are expected to go in the reverse order of their making).
-extern GTheme* CurrentTheme;
+// True for a surface (or image record) with pixels: a picture that is missing or did not
+// decode is empty, and painters draw without it.
+bool HasPicture(const GSurface* surface);
+bool HasPicture(const IMAGE_HOTSPOT* image);
+
+// The theme the widgets take their painters from: the current component host's painter source
+// when that is a theme, else null.
+GTheme* GetCurrentTheme();
 
 // The current theme's text and caption fonts; 0 without theme.
 int GetThemeFont();

@@ -6,40 +6,22 @@
 
 #include "engine/game/scene.h"
 #include "engine/gui/component.h"
+#include "engine/gui/mouse_events.h"
 
 // Records every hook it sees as one line, e.g. "LeftDownFrame 1,2 f0".
 template <class Base>
 class ProbeOf : public Base {
 public:
-    explicit ProbeOf(GThemeComponent* painter = nullptr) { this->SetPainter(painter); }
+    explicit ProbeOf(GWidgetPainter* painter = nullptr) { this->SetPainter(painter); }
 
-    void OnLeftDownFrame(int f, int x, int y) override { Log("LeftDownFrame", f, x, y); }
-    void OnLeftDownClient(int f, int x, int y) override { Log("LeftDownClient", f, x, y); }
-    void OnLeftDown(int f, int x, int y) override { Log("LeftDown", f, x, y); }
-    void OnLeftUpFrame(int f, int x, int y) override { Log("LeftUpFrame", f, x, y); }
-    void OnLeftUpClient(int f, int x, int y) override { Log("LeftUpClient", f, x, y); }
-    void OnLeftUp(int f, int x, int y) override { Log("LeftUp", f, x, y); }
-    void OnClickFrame(int f, int x, int y) override { Log("ClickFrame", f, x, y); }
-    void OnClickClient(int f, int x, int y) override { Log("ClickClient", f, x, y); }
-    void OnClick(int f, int x, int y) override { Log("Click", f, x, y); }
-    void OnDoubleClick(int f, int x, int y) override { Log("DoubleClick", f, x, y); }
-    void OnRightDown(int f, int x, int y) override { Log("RightDown", f, x, y); }
-    void OnRightUp(int f, int x, int y) override { Log("RightUp", f, x, y); }
-    void OnRightClick(int f, int x, int y) override { Log("RightClick", f, x, y); }
-    void OnMiddleDown(int f, int x, int y) override { Log("MiddleDown", f, x, y); }
-    void OnMiddleUp(int f, int x, int y) override { Log("MiddleUp", f, x, y); }
-    void OnMiddleClick(int f, int x, int y) override { Log("MiddleClick", f, x, y); }
-    void OnMouseMoveFrame(int f, int x, int y) override { Log("MoveFrame", f, x, y); }
-    void OnMouseMoveClient(int f, int x, int y) override { Log("MoveClient", f, x, y); }
-    void OnMouseMove(int f, int x, int y) override { Log("Move", f, x, y); }
-    void OnMouseEnter(int f, int x, int y) override { Log("Enter", f, x, y); }
-    void OnMouseEnterFrame(int f, int x, int y) override { Log("EnterFrame", f, x, y); }
-    void OnMouseEnterClient(int f, int x, int y) override { Log("EnterClient", f, x, y); }
-    void OnMouseEnterContent(int f, int x, int y) override { Log("EnterContent", f, x, y); }
-    void OnMouseLeave(int f) override { Log("Leave", f); }
-    void OnMouseLeaveFrame(int f) override { Log("LeaveFrame", f); }
-    void OnMouseLeaveClient(int f) override { Log("LeaveClient", f); }
-    void OnMouseLeaveContent(int f) override { Log("LeaveContent", f); }
+#define KL_PROBE_POINTER_EVENT(event, name) \
+    void On##event(int f, int x, int y) override { Log(#name, f, x, y); }
+    KL_POINTER_EVENTS(KL_PROBE_POINTER_EVENT)
+#undef KL_PROBE_POINTER_EVENT
+#define KL_PROBE_LEAVE_EVENT(event, name) \
+    void On##event(int f) override { Log(#name, f); }
+    KL_POINTER_LEAVE_EVENTS(KL_PROBE_LEAVE_EVENT)
+#undef KL_PROBE_LEAVE_EVENT
     void OnKeyDownFirst(int k, int r, int f) override { Key("KeyDownFirst", k, r, f); }
     void OnKeyDownSecond(int k, int r, int f) override { Key("KeyDownSecond", k, r, f); }
     void OnKeyDown(int k, int r, int f) override { Key("KeyDown", k, r, f); }

@@ -9,7 +9,7 @@ class ArrowProbe : public Probe {
 public:
     void HandleLeftDown(int f, int x, int y) override {
         Probe::HandleLeftDown(f, x, y);
-        if (CurrentKeyRepeatSource) CurrentKeyRepeatSource->StartKeyRepeat(GGame::kKeyLeftButton);
+        if (GKeyRepeatSource* repeats = CurrentComponentHost->GetKeyRepeatSource()) repeats->StartKeyRepeat(GGame::kKeyLeftButton);
     }
 };
 

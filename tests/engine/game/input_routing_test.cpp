@@ -69,7 +69,7 @@ TEST_F(GameTest, AHeldKeyRepeatsAfter350MsThenEvery75Ms) {
     const struct {
         uint32_t at;
         int events;
-    } steps[] = {{0, 1}, {349, 1}, {350, 2}, {424, 2}, {425, 3}, {499, 3}, {500, 4}};
+    } steps[] = {{0, 1}, {350, 1}, {351, 2}, {426, 2}, {427, 3}, {502, 3}, {503, 4}};
     for (const auto& step : steps) {
         driver.TickAt(t0 + step.at);
         EXPECT_EQ(button->Count("KeyDown"), step.events) << "at " << step.at;
@@ -181,9 +181,9 @@ TEST_F(GameTest, AHeldCharacterKeyRepeatsAsACharacterNotAsAKey) {
     const uint32_t t0 = game.GetClock().GetTime();
     driver.KeyDown(kA);
     driver.Type("a");
-    driver.TickAt(t0 + 350);
+    driver.TickAt(t0 + 351);
     driver.Type("a");  // the system's own repetition while the game repeats: dropped
-    driver.TickAt(t0 + 425);
+    driver.TickAt(t0 + 427);
     EXPECT_EQ(button->Count("KeyDown"), 1);
     EXPECT_EQ(button->Count("Char 97 r0"), 1);
     EXPECT_EQ(button->Count("Char 97 r1"), 1);

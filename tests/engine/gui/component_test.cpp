@@ -7,7 +7,7 @@
 namespace {
 
 TEST(ComponentCreate, SizeIsLimitedByThePainterAndASecondCreateIsRefused) {
-    GThemeComponent painter;
+    GWidgetPainter painter;
     Probe c(&painter);
     EXPECT_TRUE(c.Create(nullptr, STYLE_VISIBLE, 4, 6, 3, 5000, 7));
     EXPECT_EQ(c.GetWidth(), 8);

@@ -46,7 +46,7 @@ constexpr int kFrameColour = 0xFF0000;
 constexpr int kMarginColour = 0x00FF00;
 constexpr int kBackgroundColour = 0x0000FF;
 
-class TestPainter : public GThemeComponent {
+class TestPainter : public GWidgetPainter {
 public:
     TestPainter(int border = 0, int caption = 0, int padding = 0)
         : border(border), caption(caption), padding(padding) {}

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/gui/key_numbers.h"
+#include "engine/platform/key_numbers.h"
 
 namespace kl::test {
 namespace {

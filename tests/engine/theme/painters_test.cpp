@@ -134,6 +134,7 @@ public:
     int GetColumnCount() override { return 2; }
     const char* GetColumnCaption(int column) override { return column == 0 ? "A" : "BB"; }
     int GetColumnWidth(int column) override { return column == 0 ? 40 : 60; }
+    GTableColumns* GetTableColumns() override { return this; }
 };
 
 TEST_F(PainterTest, GridDrawsColumnCaptionsInItsCaptionBar) {

@@ -73,11 +73,10 @@ protected:
         scene_ = new GScene;
         game_->AddScene(scene_);
         driver_ = std::make_unique<GUiDriver>(*game_);
-        CurrentKeyRepeatSource = &repeats_;
+        game_->SetKeyRepeatSource(&repeats_);
         Paint();
     }
     void TearDown() override {
-        CurrentKeyRepeatSource = nullptr;
         driver_.reset();
         game_.reset();
     }

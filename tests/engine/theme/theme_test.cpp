@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/error_sink.h"
 #include "engine/device/device.h"
 #include "engine/gui/list_box.h"
 #include "engine/platform/platform.h"
@@ -60,12 +61,14 @@ TEST_F(ThemeTest, FontsAreLoadedOnceAndFailuresAreNotRetried) {
 
 TEST_F(ThemeTest, MissingThemeFontsLeaveIndexMinusOne) {
     TestTheme theme(game_->GetPlatform(), game_->GetDevice());
+    game_->SetPainterSource(&theme);
     EXPECT_EQ(GetThemeFont(), 1);  // before LoadFonts
     theme.LoadFonts();
     EXPECT_EQ(theme.GetFont(nullptr), -1);
     EXPECT_EQ(theme.GetCaptionFont(nullptr), -1);
     EXPECT_EQ(GetThemeFont(), -1);
     EXPECT_EQ(GetThemeCaptionFont(), -1);
+    game_->SetPainterSource(theme_);
 }
 
 TEST_F(ThemeTest, ThemeFontsAnswerTheCurrentTheme) {
@@ -74,7 +77,9 @@ TEST_F(ThemeTest, ThemeFontsAnswerTheCurrentTheme) {
     {
         TestTheme inner(game_->GetPlatform(), game_->GetDevice());
         inner.UseFonts(7, 8);
+        game_->SetPainterSource(&inner);
         EXPECT_EQ(GetThemeFont(), 7);
+        game_->SetPainterSource(theme_);
     }
     EXPECT_EQ(GetThemeFont(), text_font_);  // the game's theme again
 }
@@ -172,4 +177,34 @@ TEST_F(ThemeTest, AFocusedListDrawsItsFrameInTheStateColourOnlyWhileModal) {
 }
 
 }  // namespace
+std::vector<std::string> reported_lines;
+
+TEST_F(ThemeTest, AThemePictureThatDoesNotDecodeIsReportedAndMakesNoCursor) {
+    reported_lines.clear();
+    const ErrorLineSink saved = GetErrorLineSink();
+    SetErrorLineSink([](const char* line) { reported_lines.push_back(line); });
+    std::vector<uint8_t> png = EncodePng(std::vector<uint8_t>(16 * 16 * 4, 0xFF).data(), 16, 16);
+    png.resize(40);
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } cases[] = {{"garbage.tga", {1, 2, 3, 4, 5}}, {"truncated.png", png}};
+    const int cursors = game_->GetDevice()->GetCursorCount();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(std::string("windows/") + c.name, c.bytes);
+        IMAGE_HOTSPOT* image = theme_->LoadImage(c.name);
+        ASSERT_NE(image, nullptr);
+        EXPECT_FALSE(HasPicture(image));
+        ASSERT_FALSE(reported_lines.empty());
+        EXPECT_NE(reported_lines.back().find("does not decode"), std::string::npos);
+        EXPECT_NE(reported_lines.back().find(c.name), std::string::npos);
+    }
+    EXPECT_FALSE(HasPicture(theme_->LoadImage("absent.tga")));
+    EXPECT_NE(reported_lines.back().find("missing"), std::string::npos);
+    EXPECT_EQ(reported_lines.size(), 3u);
+    EXPECT_EQ(game_->GetDevice()->GetCursorCount(), cursors);  // no 0 x 0 cursor
+    SetErrorLineSink(saved);
+}
+
 }  // namespace kl::test

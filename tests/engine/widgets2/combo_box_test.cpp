@@ -107,22 +107,22 @@ TEST_F(ComboBoxTest, ClickingAnItemChoosesIt) {
     EXPECT_EQ(combo->GetItem(2)->GetOwner(), nullptr);  // the items are the box's again
     Paint();
 
-    // Choosing the chosen item again keeps it (and reports it again).
+    // Choosing the chosen item again selects none, empties the field and reports the change.
     ClickDropButton(combo);
     list = combo->GetDropList();
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->GetSelection(), list->GetFirstItem()->GetNext()->GetNext());
     driver_->Key(kEnter);
-    EXPECT_EQ(combo->GetCurSel(), 2);
-    EXPECT_STREQ(combo->GetCaption().c_str(), "Three");
-    EXPECT_EQ(combo->changes, (std::vector<int>{2, 2}));
+    EXPECT_EQ(combo->GetCurSel(), -1);
+    EXPECT_STREQ(combo->GetCaption().c_str(), "");
+    EXPECT_EQ(combo->changes, (std::vector<int>{2, -1}));
 
-    // Keys move the selection of the open list.
+    // Keys move the selection of the open list (from none: the first item, then the next).
     ClickDropButton(combo);
     driver_->Key(kDown);
     driver_->Key(kDown);
     driver_->Key(kEnter);
-    EXPECT_EQ(combo->GetCurSel(), 4);
+    EXPECT_EQ(combo->GetCurSel(), 1);
     ClickDropButton(combo);
     driver_->Key(kHome);
     driver_->Key(kEnter);
@@ -199,7 +199,7 @@ TEST_F(ComboBoxTest, SetCurSel) {
         int selected;
         const char* text;
     };
-    const Case cases[] = {{1, 1, "Two"}, {1, 1, "Two"}, {5, -1, ""}, {-1, -1, ""}, {0, 0, "One"}};
+    const Case cases[] = {{1, 1, "Two"}, {1, -1, ""}, {5, -1, ""}, {-1, -1, ""}, {0, 0, "One"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
         const int notices = combo->text_changes;
