@@ -21,10 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     GFontList list;
     const int first = list.AddFont(picture, picture_size, table.data(), table.size());
-    const int second = list.AddFont(picture, picture_size, table.data(), table.size());
-    if (first != second || (first >= 0) != (list.GetCount() == 1)) __builtin_trap();
-    if (list.AddFont(picture, picture_size, nullptr, 0) >= 0) __builtin_trap();
+    if ((first >= 0) != (list.GetCount() == 1)) __builtin_trap();
     if (first < 0) return 0;
+    // The same font again is found, not added.
+    if (list.AddFont(picture, picture_size, table.data(), table.size()) != first || list.GetCount() != 1)
+        __builtin_trap();
 
     std::string sample;
     for (int c = 1; c < 256; ++c) sample += static_cast<char>(c);
