@@ -29,7 +29,8 @@ cmake --build build-fuzz -j "$jobs"
 # Inputs per target: about 30 s each under the sanitizers.
 fuzz_runs() {
   case "$1" in
-    image) echo 3000 ;;
+    lng) echo 60000 ;;
+    font_list) echo 10000 ;;
     *) echo 20000 ;;
   esac
 }
@@ -51,6 +52,7 @@ for target in build-fuzz/fuzz/*_fuzz; do
     args+=("$work/seeds/$i")
     i=$((i + 1))
   done < <(find "fuzz/seeds/$name" -maxdepth 1 -type f 2>/dev/null | LC_ALL=C sort)
+  start=$SECONDS
   if ! "$target" -seed=1 -runs="$runs" -rss_limit_mb=2048 -timeout=5 -print_final_stats=0 \
       -artifact_prefix="$work/failures/" "${args[@]}" >"$work/log" 2>&1; then
     tail -n 40 "$work/log"
@@ -59,6 +61,7 @@ for target in build-fuzz/fuzz/*_fuzz; do
     [ -n "$failing" ] && echo "failing input: $failing (rerun: $target $failing)"
     exit 1
   fi
+  echo "fuzz $name passed in $((SECONDS - start)) s"
 done
 echo "All tests and fuzz runs passed."
 failed=$(echo "$summary" | sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/')

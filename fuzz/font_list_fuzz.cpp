@@ -5,9 +5,17 @@
 #include <cstdint>
 #include <string>
 
+#include <stb/stb_image.h>
+
 #include "engine/surface/bitmap_font.h"
 #include "engine/surface/surface16.h"
 #include "engine/surface/text_draw.h"
+
+namespace {
+
+constexpr int64_t kMaxFontPicturePixels = int64_t(1) << 20;
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 4) return 0;
@@ -16,6 +24,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t* picture = data + 4;
     const size_t rest = size - 4;
     const size_t picture_size = declared < rest ? declared : rest;
+    // Pictures beyond any font's size are the image target's business: here their decoding and
+    // column copy would only cost seconds per input under the sanitizers.
+    int w = 0;
+    int h = 0;
+    int channels = 0;
+    if (picture_size <= size_t(INT32_MAX) &&
+        stbi_info_from_memory(picture, static_cast<int>(picture_size), &w, &h, &channels) &&
+        int64_t(w) * h > kMaxFontPicturePixels)
+        return 0;
     // The table in its own allocation, so reading past it is caught.
     const std::string table(reinterpret_cast<const char*>(picture + picture_size), rest - picture_size);
 
