@@ -29,8 +29,12 @@ cmake --build build-fuzz -j "$jobs"
 # Inputs per target: about 30 s each under the sanitizers.
 fuzz_runs() {
   case "$1" in
-    lng) echo 60000 ;;
-    font_list) echo 10000 ;;
+    lng) echo 200000 ;;
+    file_names) echo 60000 ;;
+    font_table) echo 60000 ;;
+    font_list) echo 50000 ;;
+    net_framing) echo 80000 ;;
+    game_config) echo 40000 ;;
     *) echo 20000 ;;
   esac
 }
@@ -53,7 +57,9 @@ for target in build-fuzz/fuzz/*_fuzz; do
     i=$((i + 1))
   done < <(find "fuzz/seeds/$name" -maxdepth 1 -type f 2>/dev/null | LC_ALL=C sort)
   start=$SECONDS
-  if ! "$target" -seed=1 -runs="$runs" -rss_limit_mb=2048 -timeout=5 -print_final_stats=0 \
+  # -use_cmp=0: compared values include pointers, which differ from run to run and would steer
+  # the mutations differently each time.
+  if ! "$target" -seed=1 -runs="$runs" -use_cmp=0 -rss_limit_mb=2048 -timeout=5 -print_final_stats=0 \
       -artifact_prefix="$work/failures/" "${args[@]}" >"$work/log" 2>&1; then
     tail -n 40 "$work/log"
     failing=$(sed -n 's/.*Test unit written to \(.*\)$/\1/p' "$work/log" | tail -n 1)
