@@ -22,7 +22,7 @@ rm -f "$ctest_log"
 # Fuzz targets: clang build of the libraries with libFuzzer. Each target runs over its seeds and
 # then a fixed number of inputs from a fixed seed, starting from an empty corpus, so every run
 # tries the same inputs on any machine. Corpus and failing inputs stay under build-fuzz/; longer
-# runs with random seeds: scripts/fuzz_explore.sh.
+# runs with random seeds: scripts/fuzz_explore.sh (KL_FUZZ_SECONDS sets their length).
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKL_FUZZ=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" >/dev/null
 cmake --build build-fuzz -j "$jobs"
