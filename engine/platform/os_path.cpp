@@ -144,13 +144,14 @@ bool MatchesWildcard(std::string_view name, std::string_view pattern) {
     const std::u32string p = FoldedCodePoints(pattern);
     // Greedy matching with one back-tracking point for the last "*".
     size_t ni = 0, pi = 0, star = std::u32string::npos, star_n = 0;
+    // A "*" in the pattern is a wildcard even where the name holds a "*" too.
     while (ni < n.size()) {
-        if (pi < p.size() && (p[pi] == U'?' || p[pi] == n[ni])) {
-            ++ni;
-            ++pi;
-        } else if (pi < p.size() && p[pi] == U'*') {
+        if (pi < p.size() && p[pi] == U'*') {
             star = pi++;
             star_n = ni;
+        } else if (pi < p.size() && (p[pi] == U'?' || p[pi] == n[ni])) {
+            ++ni;
+            ++pi;
         } else if (star != std::u32string::npos) {
             pi = star + 1;
             ni = ++star_n;

@@ -84,13 +84,13 @@ bool IsLegalUtf8Sequence(const uint8_t* sequence, int32_t length) {
     const uint8_t first = sequence[0];
     if (length >= 2) {
         const uint8_t second = sequence[1];
-        if (second > 0xBF) return false;
+        if (second < 0x80 || second > 0xBF) return false;
         switch (first) {
         case 0xE0: if (second < 0xA0) return false; break;
         case 0xED: if (second >= 0xA0) return false; break;
         case 0xF0: if (second < 0x90) return false; break;
         case 0xF4: if (second >= 0x90) return false; break;
-        default: if (second < 0x80) return false; break;
+        default: break;
         }
     }
     return !(first >= 0x80 && first <= 0xC1) && first <= 0xF4;

@@ -69,6 +69,7 @@ TEST(Utf, Utf8ToUtf16) {
         {{0x80}, 64, UTF_SOURCE_ILLEGAL, {}, 0},                        // stray continuation
         {{0xF8, 0x88, 0x80, 0x80, 0x80}, 64, UTF_SOURCE_ILLEGAL, {}, 0},
         {{0x41, 0xE2, 0x82}, 64, UTF_SOURCE_EXHAUSTED, {u'A'}, 1},
+        {{0x41, 0xED, 0x2F, 0x80}, 64, UTF_SOURCE_ILLEGAL, {u'A'}, 1},  // "/" inside a sequence
         {{0x41, 0xF0, 0x9F, 0x98, 0x80}, 2, UTF_TARGET_EXHAUSTED, {u'A'}, 1},
     });
 }
@@ -83,6 +84,8 @@ TEST(Utf, IsLegalUtf8Sequence) {
         {{0xC2, 0xC0}, false},  {{0xE0, 0xA0, 0x80}, true},  {{0xE0, 0x9F, 0x80}, false},
         {{0xED, 0x9F, 0xBF}, true}, {{0xE1, 0x80, 0x7F}, false}, {{0xF0, 0x8F, 0x80, 0x80}, false},
         {{0xF5, 0x80, 0x80, 0x80}, false}, {{0xF8, 0x88, 0x80, 0x80, 0x80}, false},
+        // After ED and F4 the second byte must still be a continuation byte.
+        {{0xED, 0x67, 0xA0}, false}, {{0xF4, 0x2F, 0x80, 0x80}, false}, {{0xF4, 0x8F, 0xBF, 0xBF}, true},
     };
     for (const Legal& c : cases)
         EXPECT_EQ(IsLegalUtf8Sequence(c.bytes.data(), static_cast<int32_t>(c.bytes.size())), c.legal)
