@@ -28,9 +28,12 @@ struct ButtonInfo {
 
 // Indexed by button: 0 left, 1 right, 2 middle.
 const ButtonInfo kButtons[3] = {
-    {GPlatformClient::kKeyLeftButton, 1, &GPlatformClient::OnLeftDown, &GPlatformClient::OnLeftUp},
-    {GPlatformClient::kKeyRightButton, 2, &GPlatformClient::OnRightDown, &GPlatformClient::OnRightUp},
-    {GPlatformClient::kKeyMiddleButton, 4, &GPlatformClient::OnMiddleDown, &GPlatformClient::OnMiddleUp},
+    {GPlatformClient::kKeyLeftButton, 1, &GPlatformClient::OnLeftDown,
+     &GPlatformClient::OnLeftUp},
+    {GPlatformClient::kKeyRightButton, 2, &GPlatformClient::OnRightDown,
+     &GPlatformClient::OnRightUp},
+    {GPlatformClient::kKeyMiddleButton, 4, &GPlatformClient::OnMiddleDown,
+     &GPlatformClient::OnMiddleUp},
 };
 
 int FindButton(uint8_t sdl_button) {
