@@ -13,10 +13,12 @@ function(kl_library name)
   set_property(GLOBAL APPEND PROPERTY KL_ALL_LIBRARIES ${name})
 endfunction()
 
-# kl_test(name LIBS lib... [SOURCES extra...]): a GoogleTest program of every *_test.cpp in
-# the calling folder, registered test by test with CTest.
+# kl_test(name LIBS lib... [SOURCES extra...] [SAMPLE_DATA filter]): a GoogleTest program of
+# every *_test.cpp in the calling folder, registered test by test with CTest. The tests that match
+# the GoogleTest filter SAMPLE_DATA read the generated sample data of the program folder: they
+# require the sample_data fixture (tests/CMakeLists.txt), so CTest generates the data first.
 function(kl_test name)
-  cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "SAMPLE_DATA" "LIBS;SOURCES" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   add_executable(${name} ${sources} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
@@ -24,7 +26,17 @@ function(kl_test name)
     KL_TEST_OUTPUT_DIR="${KL_TEST_OUTPUT_DIR}"
     KL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     KL_PROGRAM_DIR="${KL_PROGRAM_DIR}")
-  gtest_discover_tests(${name}
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;QT_QPA_PLATFORM=offscreen"
-    DISCOVERY_TIMEOUT 60)
+  set(environment "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;QT_QPA_PLATFORM=offscreen")
+  if(ARG_SAMPLE_DATA)
+    gtest_discover_tests(${name} TEST_FILTER "-${ARG_SAMPLE_DATA}"
+      PROPERTIES ENVIRONMENT "${environment}"
+      DISCOVERY_TIMEOUT 60)
+    gtest_discover_tests(${name} TEST_FILTER "${ARG_SAMPLE_DATA}"
+      PROPERTIES ENVIRONMENT "${environment}" FIXTURES_REQUIRED sample_data
+      DISCOVERY_TIMEOUT 60)
+  else()
+    gtest_discover_tests(${name}
+      PROPERTIES ENVIRONMENT "${environment}"
+      DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()

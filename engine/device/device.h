@@ -1,9 +1,10 @@
 #pragma once
-// GDevice: the display device. It knows the game size (the picture the game draws) and the
-// screen size (the monitor's mode), keeps the list of usable display modes and the desktop
-// mode, and owns every software surface (the surface registry), the bitmap fonts and the
-// cursor records. GDeviceWindows (device_windows.h) adds the window and the display modes,
-// GDeviceKarvoniaDX9 (device_karvonia_dx9.h) the presentation.
+// GDevice, the display device, and GDeviceClient, what it asks of the game object. The device
+// knows the game size (the picture the game draws) and the screen size (the monitor's mode),
+// keeps the list of usable display modes and the desktop mode, and owns every software surface
+// (the surface registry), the bitmap fonts and the cursor records. GDeviceWindows
+// (device_windows.h) adds the window and the display modes, GDeviceKarvoniaDX9
+// (device_karvonia_dx9.h) the presentation.
 #include <cstddef>
 #include <string_view>
 #include <vector>

@@ -1,7 +1,8 @@
 #pragma once
-// GDeviceKarvoniaDX9: the game's display device. Each frame is drawn into the device's own
-// 16-bit frame (LockFrame), which Present shows in the main window through GFramePresenter,
-// fitted and centred, and hands to the frame sink when there is one.
+// GDeviceKarvoniaDX9 (and its PRESENT_OPTIONS): the game's display device; no Direct3D, it runs
+// on SDL's renderer (or the window surface). Each frame is drawn into the device's own 16-bit
+// frame (LockFrame), which Present shows in the main window through GFramePresenter, fitted and
+// centred, and hands to the frame sink when there is one.
 #include <vector>
 
 #include "engine/device/device_windows.h"
@@ -42,6 +43,7 @@ public:
     bool IsDeviceLost() override;
     void SwitchToDesktopMode() override;
 
+    // Releases the presentation: SDL's renderer and its texture (or the window surface).
     void ReleaseDirect3D();
     bool IsPresentationFailed() const { return presentation_failed_; }
     GFramePresenter& GetPresenter() { return presenter_; }

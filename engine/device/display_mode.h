@@ -1,5 +1,5 @@
 #pragma once
-// Records the display device hands across its interface.
+// Records the display device hands across its interface: DISPLAY_MODE and FRAME_LOCK.
 #include <cstdint>
 
 struct DISPLAY_MODE {

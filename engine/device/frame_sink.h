@@ -1,6 +1,6 @@
 #pragma once
-// Where presented frames can go besides (or instead of) the screen: tests and tools read what
-// the device showed without a display.
+// GFrameSink and GMemoryFrameSink: where presented frames can go besides (or instead of) the
+// screen, so that tests and tools read what the device showed without a display.
 #include <cstdint>
 #include <vector>
 

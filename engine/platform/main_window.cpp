@@ -20,49 +20,29 @@ bool IsHeadlessDriver() {
     return driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
 }
 
-// Button press: a button already down, or a second button pressed while another is held,
-// marks its key-table entry but sends no down event.
-void PressButton(GPlatformClient& game, int key, int bit, void (GPlatformClient::*down)(int)) {
-    uint8_t* keys = game.GetKeyTable();
-    if (keys[key]) return;
-    keys[key] = 1;
-    const int buttons = game.GetButtons();
-    if (buttons & GPlatformClient::kButtonBits) return;
-    game.SetButtons(buttons | bit);
-    (game.*down)(game.GetButtons() & GPlatformClient::kModifierBits);
-}
-
-void ReleaseButton(GPlatformClient& game, int key, int bit, void (GPlatformClient::*up)(int)) {
-    uint8_t* keys = game.GetKeyTable();
-    if (!keys[key]) return;
-    keys[key] = 0;
-    game.SetButtons(game.GetButtons() & ~bit);
-    game.ResetKeyRepeat();
-    (game.*up)(game.GetButtons() & GPlatformClient::kModifierBits);
-}
-
 struct ButtonInfo {
     int key;
     int bit;
     void (GPlatformClient::*down)(int);
     void (GPlatformClient::*up)(int);
-    void (GPlatformClient::*double_click)();
 };
 
-const ButtonInfo* FindButton(uint8_t sdl_button) {
-    static const ButtonInfo kButtons[3] = {
-        {GPlatformClient::kKeyLeftButton, 1, &GPlatformClient::OnLeftDown, &GPlatformClient::OnLeftUp,
-         &GPlatformClient::OnLeftDoubleClick},
-        {GPlatformClient::kKeyRightButton, 2, &GPlatformClient::OnRightDown, &GPlatformClient::OnRightUp,
-         &GPlatformClient::OnRightDoubleClick},
-        {GPlatformClient::kKeyMiddleButton, 4, &GPlatformClient::OnMiddleDown, &GPlatformClient::OnMiddleUp,
-         &GPlatformClient::OnMiddleDoubleClick},
-    };
+// Indexed by button: 0 left, 1 right, 2 middle.
+const ButtonInfo kButtons[3] = {
+    {GPlatformClient::kKeyLeftButton, 1, &GPlatformClient::OnLeftDown,
+     &GPlatformClient::OnLeftUp},
+    {GPlatformClient::kKeyRightButton, 2, &GPlatformClient::OnRightDown,
+     &GPlatformClient::OnRightUp},
+    {GPlatformClient::kKeyMiddleButton, 4, &GPlatformClient::OnMiddleDown,
+     &GPlatformClient::OnMiddleUp},
+};
+
+int FindButton(uint8_t sdl_button) {
     switch (sdl_button) {
-        case SDL_BUTTON_LEFT: return &kButtons[0];
-        case SDL_BUTTON_RIGHT: return &kButtons[1];
-        case SDL_BUTTON_MIDDLE: return &kButtons[2];
-        default: return nullptr;
+        case SDL_BUTTON_LEFT: return 0;
+        case SDL_BUTTON_RIGHT: return 1;
+        case SDL_BUTTON_MIDDLE: return 2;
+        default: return -1;
     }
 }
 
@@ -169,6 +149,38 @@ void ShowMainWindowMaximised() {
     SDL_RaiseWindow(MainWindowHandle);
 }
 
+void PressMouseButton(GPlatformClient& game, int button) {
+    if (button < 0 || button > 2) return;
+    const ButtonInfo& info = kButtons[button];
+    uint8_t* keys = game.GetKeyTable();
+    if (keys[info.key]) return;
+    keys[info.key] = 1;
+    const int buttons = game.GetButtons();
+    if (buttons & GPlatformClient::kButtonBits) return;
+    game.SetButtons(buttons | info.bit);
+    (game.*info.down)(game.GetButtons() & GPlatformClient::kModifierBits);
+}
+
+void ReleaseMouseButton(GPlatformClient& game, int button) {
+    if (button < 0 || button > 2) return;
+    const ButtonInfo& info = kButtons[button];
+    uint8_t* keys = game.GetKeyTable();
+    if (!keys[info.key]) return;
+    keys[info.key] = 0;
+    game.SetButtons(game.GetButtons() & ~info.bit);
+    game.ResetKeyRepeat();
+    (game.*info.up)(game.GetButtons() & GPlatformClient::kModifierBits);
+}
+
+void DoubleClickMouseButton(GPlatformClient& game, int button) {
+    switch (button) {
+        case 0: game.OnLeftDoubleClick(); break;
+        case 1: game.OnRightDoubleClick(); break;
+        case 2: game.OnMiddleDoubleClick(); break;
+        default: break;
+    }
+}
+
 void MainWindowProc(const SDL_Event& event) {
     if (!MainWindowHandle || !CurrentPlatform || !CurrentPlatform->GetGame()) return;
     HandleWindowMessage(*CurrentPlatform->GetGame(), event);
@@ -210,19 +222,14 @@ void HandleWindowMessage(GPlatformClient& game, const SDL_Event& event) {
             if (event.motion.xrel != 0 || event.motion.yrel != 0) game.OnRawMouseMove(event.motion.xrel, event.motion.yrel);
             break;
         case SDL_MOUSEBUTTONDOWN:
-            if (const ButtonInfo* button = FindButton(event.button.button)) {
-                // The second press of a double click becomes the double click itself, so the
-                // release after it finds the button up and sends nothing.
-                if (event.button.clicks >= 2 && event.button.clicks % 2 == 0)
-                    (game.*button->double_click)();
-                else
-                    PressButton(game, button->key, button->bit, button->down);
-            }
+            // The second press of a double click becomes the double click itself, so the
+            // release after it finds the button up and sends nothing.
+            if (event.button.clicks >= 2 && event.button.clicks % 2 == 0)
+                DoubleClickMouseButton(game, FindButton(event.button.button));
+            else
+                PressMouseButton(game, FindButton(event.button.button));
             break;
-        case SDL_MOUSEBUTTONUP:
-            if (const ButtonInfo* button = FindButton(event.button.button))
-                ReleaseButton(game, button->key, button->bit, button->up);
-            break;
+        case SDL_MOUSEBUTTONUP: ReleaseMouseButton(game, FindButton(event.button.button)); break;
         case SDL_MOUSEWHEEL: {
             int notches = event.wheel.y;
             if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;

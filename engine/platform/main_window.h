@@ -37,6 +37,14 @@ void MainWindowProc(const SDL_Event& event);
 // Input events are taken only while the window is active.
 void HandleWindowMessage(GPlatformClient& game, const SDL_Event& event);
 
+// The button messages' bookkeeping, also for scripted input; button 0 left, 1 right, 2 middle,
+// others nothing. A press of a button already down, or while another is held, marks the
+// button's key-table entry but sends no down event; a release of a button that is up sends
+// nothing.
+void PressMouseButton(GPlatformClient& game, int button);
+void ReleaseMouseButton(GPlatformClient& game, int button);
+void DoubleClickMouseButton(GPlatformClient& game, int button);
+
 // The Windows virtual-key code that an SDL scancode's key reports, keypad keys included: with
 // Num Lock off the keypad digits are the cursor keys, keypad Enter is Enter; 0 for none.
 int ScancodeToVirtualKey(int scancode, bool num_lock);

@@ -3,6 +3,7 @@
 #include "engine/base/file_io.h"
 #include "engine/surface/image_decode.h"
 #include "engine/surface/surface.h"
+#include "engine/surface/tga_encode.h"
 
 bool GSurface::LoadImage(const void* bytes, size_t count) {
     int width = 0;
@@ -53,27 +54,7 @@ std::vector<uint32_t> GSurface::ToRgbaBuffer() {
 
 bool GSurface::SaveTga(const char* path) {
     if (path == nullptr) return false;
-    const std::vector<uint32_t> rgba = ToRgbaBuffer();
-    kl::ByteWriter file;
-    file.U8(0);  // no identification field
-    file.U8(0);  // no colour map
-    file.U8(2);  // uncompressed true colour
-    file.U16(0);
-    file.U16(0);
-    file.U8(0);
-    file.U16(0);  // x origin
-    file.U16(0);  // y origin
-    file.U16(static_cast<uint16_t>(width_));
-    file.U16(static_cast<uint16_t>(height_));
-    file.U8(32);
-    file.U8(8);  // eight alpha bits, bottom-left origin
-    for (int y = height_ - 1; y >= 0; --y)
-        for (int x = 0; x < width_; ++x) {
-            const uint32_t v = rgba[size_t(y) * width_ + x];
-            file.U8(v & 0xFF);
-            file.U8(v >> 8 & 0xFF);
-            file.U8(v >> 16 & 0xFF);
-            file.U8(v >> 24 & 0xFF);
-        }
-    return kl::WriteFileReplacing(path, file.bytes().data(), file.size());
+    const std::vector<uint8_t> file = kl::EncodeTga32(width_, height_, ToRgbaBuffer());
+    if (file.empty()) return false;
+    return kl::WriteFileReplacing(path, file.data(), file.size());
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/platform/main_window.h"
 #include "engine/surface/colour.h"
 #include "engine/surface/surface16.h"
 
@@ -9,33 +10,9 @@ void GUiDriver::MoveTo(int x, int y) { MoveBy(x - game_.GetMouseX(), y - game_.G
 
 void GUiDriver::MoveBy(int dx, int dy) { game_.OnRawMouseMove(dx, dy); }
 
-void GUiDriver::Press(int button) {
-    uint8_t* keys = game_.GetKeyTable();
-    const int key = GPlatformClient::kKeyLeftButton + button;
-    if (keys[key]) return;
-    keys[key] = 1;
-    // A second button pressed while another is held is marked but sends no down event.
-    const int bits = game_.GetButtons();
-    if (bits & GPlatformClient::kButtonBits) return;
-    game_.SetButtons(bits | (1 << button));
-    const int modifiers = game_.GetButtons() & GPlatformClient::kModifierBits;
-    if (button == kLeft) game_.OnLeftDown(modifiers);
-    if (button == kRight) game_.OnRightDown(modifiers);
-    if (button == kMiddle) game_.OnMiddleDown(modifiers);
-}
+void GUiDriver::Press(int button) { PressMouseButton(game_, button); }
 
-void GUiDriver::Release(int button) {
-    uint8_t* keys = game_.GetKeyTable();
-    const int key = GPlatformClient::kKeyLeftButton + button;
-    if (!keys[key]) return;
-    keys[key] = 0;
-    game_.SetButtons(game_.GetButtons() & ~(1 << button));
-    game_.ResetKeyRepeat();
-    const int modifiers = game_.GetButtons() & GPlatformClient::kModifierBits;
-    if (button == kLeft) game_.OnLeftUp(modifiers);
-    if (button == kRight) game_.OnRightUp(modifiers);
-    if (button == kMiddle) game_.OnMiddleUp(modifiers);
-}
+void GUiDriver::Release(int button) { ReleaseMouseButton(game_, button); }
 
 void GUiDriver::Click(int x, int y, int button) {
     MoveTo(x, y);
@@ -45,9 +22,7 @@ void GUiDriver::Click(int x, int y, int button) {
 
 void GUiDriver::DoubleClick(int x, int y, int button) {
     Click(x, y, button);
-    if (button == kLeft) game_.OnLeftDoubleClick();
-    if (button == kRight) game_.OnRightDoubleClick();
-    if (button == kMiddle) game_.OnMiddleDoubleClick();
+    DoubleClickMouseButton(game_, button);
     Release(button);  // the second release finds the button up: nothing
 }
 

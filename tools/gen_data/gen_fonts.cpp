@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/base/byte_io.h"
+#include "engine/surface/tga_encode.h"
 #include "engine/base/cp1251.h"
 #include "engine/base/file_io.h"
 #include "tools/gen_data/generator.h"
@@ -77,7 +78,7 @@ Glyph RenderGlyph(const stbtt_fontinfo& font, float scale, int baseline, int hei
 std::vector<uint8_t> EncodeTga(int width, int height, const std::vector<uint8_t>& alpha) {
     std::vector<uint32_t> argb(alpha.size());
     for (size_t i = 0; i < alpha.size(); ++i) argb[i] = (uint32_t(alpha[i]) << 24) | 0xFFFFFF;
-    return EncodeTga32(width, height, argb);
+    return kl::EncodeTga32(width, height, argb);
 }
 
 bool GenerateFont(const GEN_CONTEXT& ctx, const FontSpec& face) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/base/byte_io.h"
+#include "engine/surface/tga_encode.h"
 #include "tools/gen_data/generator.h"
 
 namespace {
@@ -33,7 +34,7 @@ std::vector<uint8_t> EncodePicture(const ThemePicture& picture) {
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             argb.push_back((picture.rows[y][x] == '#' ? 0xFF000000u : 0u) | (picture.colour & 0xFFFFFFu));
-    return EncodeTga32(width, height, argb);
+    return kl::EncodeTga32(width, height, argb);
 }
 
 }  // namespace

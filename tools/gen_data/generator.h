@@ -24,6 +24,6 @@ bool WriteGeneratedFile(const GEN_CONTEXT& ctx, const std::filesystem::path& rel
 bool WriteGeneratedFile(const GEN_CONTEXT& ctx, const std::filesystem::path& relative,
                         std::string_view text);
 
-// An uncompressed 32-bit TGA (bottom row first, as the loaders expect) of a picture given as
-// 0xAARRGGBB pixels, top row first.
-std::vector<uint8_t> EncodeTga32(int width, int height, const std::vector<uint32_t>& argb);
+// Runs every step in order into ctx.program_folder; false (with a line on stderr) at the first
+// step that fails.
+bool GenerateSampleData(const GEN_CONTEXT& ctx);

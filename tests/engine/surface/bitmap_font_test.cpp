@@ -7,7 +7,7 @@
 
 #include "engine/surface/colour.h"
 #include "tests/engine/surface/font_fixture.h"
-#include "tests/engine/surface/png_writer.h"
+#include "tests/harness/png_writer.h"
 
 using kl::test::DefaultGlyph;
 using kl::test::TinyDescription;

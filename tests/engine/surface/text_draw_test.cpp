@@ -11,8 +11,8 @@
 #include "engine/surface/bitmap_font.h"
 #include "engine/surface/surface16.h"
 #include "tests/engine/surface/font_fixture.h"
-#include "tests/engine/surface/png_writer.h"
 #include "tests/engine/surface/surface_fixture.h"
+#include "tests/harness/png_writer.h"
 
 using kl::test::At;
 
@@ -215,9 +215,9 @@ TEST_F(TextDrawTest, GeneratedFontDrawsReadableText) {
     const std::filesystem::path folder = KL_PROGRAM_DIR;
     std::vector<uint8_t> picture;
     std::vector<uint8_t> description;
-    if (!kl::ReadWholeFile(folder / "arial15.tga", picture) ||
-        !kl::ReadWholeFile(folder / "arial15.txt", description))
-        GTEST_SKIP() << "arial15 is not generated in " << folder;
+    ASSERT_TRUE(kl::ReadWholeFile(folder / "arial15.tga", picture) &&
+                kl::ReadWholeFile(folder / "arial15.txt", description))
+        << "arial15 is not generated in " << folder << " (the sample_data test writes it)";
     const int font =
         list_.AddFont(picture.data(), picture.size(),
                       reinterpret_cast<const char*>(description.data()), description.size());

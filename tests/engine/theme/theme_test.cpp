@@ -7,8 +7,8 @@
 #include "engine/device/device.h"
 #include "engine/gui/list_box.h"
 #include "engine/platform/platform.h"
-#include "tests/engine/surface/png_writer.h"
 #include "tests/engine/theme/theme_fixture.h"
+#include "tests/harness/png_writer.h"
 
 namespace kl::test {
 namespace {

@@ -12,7 +12,7 @@
 #include "engine/gui/list_box.h"
 #include "engine/gui/static_text.h"
 #include "engine/theme/theme_windows.h"
-#include "tests/engine/surface/png_writer.h"
+#include "tests/harness/png_writer.h"
 #include "tests/harness/test_game.h"
 #include "tests/harness/ui_driver.h"
 
@@ -35,7 +35,7 @@ GButton* AddButton(GComponent* parent, int x, int y, const char* text, uint32_t 
 }
 
 TEST(WidgetsPicture, DrawsEveryWidgetWithTheGeneratedTheme) {
-    if (!HasGeneratedTheme()) GTEST_SKIP() << "the sample data (target sample_data) is not generated";
+    ASSERT_TRUE(HasGeneratedTheme()) << "the sample data (the sample_data test) is not generated";
     TEST_GAME_OPTIONS options;
     options.game_width = 640;
     options.game_height = 440;

@@ -1,6 +1,6 @@
 // A picture for a person to look at: an expanded tree, an open menu with two submenu levels,
 // an edit box with a selection and an open combo box, in the generated theme of the program
-// folder. Written to widgets2.png in the test output folder.
+// folder. Written to tree_menu_edit.png in the test output folder.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,8 +12,8 @@
 #include "engine/gui/menu.h"
 #include "engine/surface/surface16.h"
 #include "engine/theme/theme_windows.h"
-#include "tests/engine/surface/png_writer.h"
-#include "tests/engine/widgets2/widgets2_fixture.h"
+#include "tests/engine/gui/tree_menu_edit_fixture.h"
+#include "tests/harness/png_writer.h"
 #include "tests/harness/test_game.h"
 #include "tests/harness/ui_driver.h"
 
@@ -41,11 +41,11 @@ void ItemPoint(GListBase* list, GItem* item, int& x, int& y) {
     ItemToScreen(list, item, x, y);
 }
 
-TEST(Widgets2Picture, TreeMenuEditAndComboBox) {
+TEST(TreeMenuEditPicture, TreeMenuEditAndComboBox) {
     const fs::path theme = fs::path(KL_PROGRAM_DIR) / "windows";
-    if (!fs::exists(theme / "segoe_ui_semilight16bold.tga")) GTEST_SKIP() << "no generated theme in " << theme;
+    ASSERT_TRUE(fs::exists(theme / "segoe_ui_semilight16bold.tga")) << "no generated theme in " << theme;
 
-    auto game = std::make_unique<GTestGame>("widgets2");
+    auto game = std::make_unique<GTestGame>("tree_menu_edit");
     ASSERT_TRUE(game->Start());
     std::error_code error;
     fs::copy(theme, fs::path(game->GetFolder()) / "windows", fs::copy_options::recursive, error);
@@ -124,7 +124,7 @@ TEST(Widgets2Picture, TreeMenuEditAndComboBox) {
     GSurface16 picture;
     picture.Allocate(1000, 340);
     picture.Blit(screen, 0, 0, 0, 0, 1000, 340, false);
-    EXPECT_TRUE(WriteSurfacePng(picture, KL_TEST_OUTPUT_DIR "/widgets2.png"));
+    EXPECT_TRUE(WriteSurfacePng(picture, KL_TEST_OUTPUT_DIR "/tree_menu_edit.png"));
 
     menu.EndModal();
 }

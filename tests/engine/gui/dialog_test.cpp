@@ -6,8 +6,8 @@
 #include "engine/gui/dialog.h"
 #include "engine/gui/message_box.h"
 #include "engine/gui/static_text.h"
-#include "tests/engine/surface/png_writer.h"
 #include "tests/engine/theme/theme_fixture.h"
+#include "tests/harness/png_writer.h"
 
 namespace kl::test {
 namespace {

@@ -6,7 +6,7 @@
 #include "engine/surface/image_list.h"
 #include "engine/surface/surface16.h"
 #include "engine/theme/tree_painter.h"
-#include "tests/engine/widgets2/widgets2_fixture.h"
+#include "tests/engine/gui/tree_menu_edit_fixture.h"
 
 namespace kl::test {
 namespace {
@@ -19,7 +19,7 @@ public:
     std::vector<std::string> selections;
 };
 
-class TreeTest : public Widgets2Fixture {
+class TreeTest : public TreeMenuEditFixture {
 protected:
     // "A" (children "A1", "A2"; "A2" has "A21"), then "B" at the top level.
     SelectLog* MakeTree(uint32_t style = STYLE_VISIBLE | STYLE_BORDER | STYLE_TREE_IMAGES | STYLE_TREE_ROOT) {

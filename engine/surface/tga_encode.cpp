@@ -1,8 +1,14 @@
-#include "engine/base/byte_io.h"
-#include "tools/gen_data/generator.h"
+#include "engine/surface/tga_encode.h"
 
-std::vector<uint8_t> EncodeTga32(int width, int height, const std::vector<uint32_t>& argb) {
-    kl::ByteWriter out;
+#include "engine/base/byte_io.h"
+
+namespace kl {
+
+std::vector<uint8_t> EncodeTga32(int width, int height, std::span<const uint32_t> argb) {
+    if (width < 0 || height < 0 || width > 0xFFFF || height > 0xFFFF ||
+        argb.size() < static_cast<size_t>(width) * static_cast<size_t>(height))
+        return {};
+    ByteWriter out;
     out.U8(0);   // no image id
     out.U8(0);   // no colour map
     out.U8(2);   // uncompressed true colour
@@ -17,3 +23,5 @@ std::vector<uint8_t> EncodeTga32(int width, int height, const std::vector<uint32
         for (int x = 0; x < width; ++x) out.U32(argb[static_cast<size_t>(y) * width + x]);
     return out.bytes();
 }
+
+}  // namespace kl

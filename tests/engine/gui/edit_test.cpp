@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/gui/edit.h"
-#include "tests/engine/widgets2/widgets2_fixture.h"
+#include "tests/engine/gui/tree_menu_edit_fixture.h"
 
 namespace kl::test {
 namespace {
@@ -23,7 +23,7 @@ public:
 
 // A 60-pixel bordered field at (100, 100): content from (103, 103), 54 wide; every character
 // of the block font is 4 pixels wide.
-class EditTest : public Widgets2Fixture {
+class EditTest : public TreeMenuEditFixture {
 protected:
     static constexpr int kContentX = 103;
     static constexpr int kContentY = 103;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/gui/menu.h"
-#include "tests/engine/widgets2/widgets2_fixture.h"
+#include "tests/engine/gui/tree_menu_edit_fixture.h"
 
 namespace kl::test {
 namespace {
@@ -14,12 +14,12 @@ public:
     std::vector<std::string> commands;
 };
 
-class MenuTest : public Widgets2Fixture {
+class MenuTest : public TreeMenuEditFixture {
 protected:
     // "One", a separator, "Two" (with "Two A" and "Two B", which holds "Deep 1" and
     // "Deep 2"), "Three".
     void SetUp() override {
-        Widgets2Fixture::SetUp();
+        TreeMenuEditFixture::SetUp();
         menu_ = new CommandMenu;
         one_ = menu_->AddItem(nullptr, "One", -1, COLOR_DEFAULT, 1);
         separator_ = menu_->AddItem(nullptr, nullptr, -1, COLOR_DEFAULT);
@@ -32,7 +32,7 @@ protected:
     }
     void TearDown() override {
         delete menu_;
-        Widgets2Fixture::TearDown();
+        TreeMenuEditFixture::TearDown();
     }
     bool IsOpen() { return game_->GetTopModal() == menu_ && menu_->IsVisible(); }
     static int ScreenX(GComponent* c) { return ScreenRect(c).left; }

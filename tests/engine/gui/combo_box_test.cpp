@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/gui/combo_box.h"
-#include "tests/engine/widgets2/widgets2_fixture.h"
+#include "tests/engine/gui/tree_menu_edit_fixture.h"
 
 namespace kl::test {
 namespace {
@@ -16,7 +16,7 @@ public:
 
 // A bordered 120 x 21 combo box; its drop button is the square at the right end of the client
 // area (x 200 to 219 for a box at x 100). Items of the block font are 10 high in the list.
-class ComboBoxTest : public Widgets2Fixture {
+class ComboBoxTest : public TreeMenuEditFixture {
 protected:
     ReportingCombo* MakeCombo(int items, int y = 100, uint32_t style = STYLE_VISIBLE | STYLE_BORDER,
                               GComponent* parent = nullptr) {

@@ -1,6 +1,6 @@
 #pragma once
-// The Windows theme with block fonts (tests/engine/theme) plus the points of list items on the
-// screen, for the tree, menu, edit and combo-box tests.
+// The Windows theme with block fonts (tests/engine/theme/theme_fixture.h) plus the points of
+// list items on the screen, for the tree, menu, edit and combo-box tests.
 #include "engine/gui/list_base.h"
 #include "engine/gui/mouse_point.h"
 #include "tests/engine/theme/theme_fixture.h"
@@ -32,7 +32,7 @@ inline G_RECT ScreenRect(GComponent* c) {
     return G_RECT{x, y, x + c->GetWidth(), y + c->GetHeight()};
 }
 
-class Widgets2Fixture : public ThemeFixture {
+class TreeMenuEditFixture : public ThemeFixture {
 protected:
     // Key numbers the widgets use.
     static constexpr int kEscape = 1;

@@ -1,0 +1,64 @@
+// The generator's steps in order, the file writer every step uses and the program folders.
+#include <cstdio>
+#include <system_error>
+
+#include "engine/base/file_io.h"
+#include "tools/gen_data/generator.h"
+
+// The steps, in order; a new loader's sample files come from a step added here.
+bool GenerateProgramFolders(const GEN_CONTEXT& ctx);
+bool GenerateFonts(const GEN_CONTEXT& ctx);
+bool GenerateTheme(const GEN_CONTEXT& ctx);
+bool GenerateLanguages(const GEN_CONTEXT& ctx);
+bool GenerateGameConfig(const GEN_CONTEXT& ctx);
+
+namespace {
+
+const GEN_STEP kSteps[] = {
+    {"program folders", GenerateProgramFolders},
+    {"fonts", GenerateFonts},
+    {"theme", GenerateTheme},
+    {"languages", GenerateLanguages},
+    {"game.cfg", GenerateGameConfig},
+};
+
+}  // namespace
+
+bool WriteGeneratedFile(const GEN_CONTEXT& ctx, const std::filesystem::path& relative,
+                        const void* data, size_t size) {
+    const auto path = ctx.program_folder / relative;
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    if (!kl::WriteFileReplacing(path, data, size)) {
+        std::fprintf(stderr, "gen_data: cannot write %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool WriteGeneratedFile(const GEN_CONTEXT& ctx, const std::filesystem::path& relative,
+                        std::string_view text) {
+    return WriteGeneratedFile(ctx, relative, text.data(), text.size());
+}
+
+bool GenerateProgramFolders(const GEN_CONTEXT& ctx) {
+    std::error_code ec;
+    for (const char* folder : {"Maps", "Music", "Sound", "Init", "Image", "Object", "windows"}) {
+        std::filesystem::create_directories(ctx.program_folder / folder, ec);
+        if (ec) {
+            std::fprintf(stderr, "gen_data: cannot make %s\n", (ctx.program_folder / folder).c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool GenerateSampleData(const GEN_CONTEXT& ctx) {
+    for (const GEN_STEP& step : kSteps) {
+        if (!step.run(ctx)) {
+            std::fprintf(stderr, "gen_data: step \"%s\" failed\n", step.name);
+            return false;
+        }
+    }
+    return true;
+}
