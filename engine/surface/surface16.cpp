@@ -101,7 +101,8 @@ inline __m128i BlendAlpha4(__m128i below, __m128i above, __m128 t) {
     const __m128 one = _mm_set1_ps(1.0f);
     const __m128 keep = _mm_sub_ps(one, t);
     const __m128i blended = _mm_or_si128(
-        _mm_or_si128(BlendChannel4(below, above, 10, t, keep), BlendChannel4(below, above, 5, t, keep)),
+        _mm_or_si128(BlendChannel4(below, above, 10, t, keep),
+                     BlendChannel4(below, above, 5, t, keep)),
         BlendChannel4(below, above, 0, t, keep));
     // Alpha 0 keeps the destination, 1 takes the source as it is (its mark included).
     const __m128i zero = _mm_castps_si128(_mm_cmpeq_ps(t, _mm_setzero_ps()));
@@ -137,15 +138,16 @@ void BlendAlphaRowSse2(uint16_t* destination, const uint16_t* source, const floa
 #define KL_HAVE_AVX2_BLEND 1
 // The steps of BlendChannel4 and BlendAlpha4, eight pixels at a time.
 template <int kShift>
-[[gnu::target("avx2")]] inline __m256i BlendChannel8(__m256i below, __m256i above, __m256 t,
-                                                     __m256 keep) {
+[[gnu::target("avx2,fma")]] inline __m256i BlendChannel8(__m256i below, __m256i above,
+                                                         __m256 t, __m256 keep) {
     const __m256i mask = _mm256_set1_epi32(31);
     const __m256 high = _mm256_set1_ps(kThirtyFirstHigh);
     const __m256 low = _mm256_set1_ps(kThirtyFirstLow);
     const __m256 b = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(below, kShift), mask));
     const __m256 a = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(above, kShift), mask));
-    const __m256 bf = _mm256_add_ps(_mm256_mul_ps(b, high), _mm256_mul_ps(b, low));
-    const __m256 af = _mm256_add_ps(_mm256_mul_ps(a, high), _mm256_mul_ps(a, low));
+    // c x kThirtyFirstHigh is exact, so fusing it into the sum rounds nothing more.
+    const __m256 bf = _mm256_fmadd_ps(b, high, _mm256_mul_ps(b, low));
+    const __m256 af = _mm256_fmadd_ps(a, high, _mm256_mul_ps(a, low));
     const __m256 mixed = _mm256_add_ps(_mm256_mul_ps(keep, bf), _mm256_mul_ps(t, af));
     const __m256 v =
         _mm256_min_ps(_mm256_max_ps(mixed, _mm256_setzero_ps()), _mm256_set1_ps(1.0f));
@@ -154,8 +156,9 @@ template <int kShift>
     return _mm256_slli_epi32(field, kShift);
 }
 
-[[gnu::target("avx2")]] void BlendAlphaRowAvx2(uint16_t* destination, const uint16_t* source,
-                                               const float* alpha, int count, int& done) {
+[[gnu::target("avx2,fma")]] void BlendAlphaRowAvx2(uint16_t* destination,
+                                                   const uint16_t* source, const float* alpha,
+                                                   int count, int& done) {
     const __m256 one = _mm256_set1_ps(1.0f);
     int i = 0;
     for (; i + 8 <= count; i += 8) {
@@ -169,11 +172,13 @@ template <int kShift>
             _mm256_or_si256(BlendChannel8<10>(below, above, t, keep),
                             BlendChannel8<5>(below, above, t, keep)),
             BlendChannel8<0>(below, above, t, keep));
-        const __m256i zero = _mm256_castps_si256(_mm256_cmp_ps(t, _mm256_setzero_ps(), _CMP_EQ_OQ));
-        const __m256i whole = _mm256_castps_si256(_mm256_cmp_ps(t, one, _CMP_EQ_OQ));
-        const __m256i result = _mm256_or_si256(
-            _mm256_or_si256(_mm256_and_si256(zero, below), _mm256_and_si256(whole, above)),
-            _mm256_andnot_si256(_mm256_or_si256(zero, whole), blended));
+        // Alpha 0 keeps the destination, 1 takes the source as it is (its mark included).
+        const __m256 zero = _mm256_cmp_ps(t, _mm256_setzero_ps(), _CMP_EQ_OQ);
+        const __m256 whole = _mm256_cmp_ps(t, one, _CMP_EQ_OQ);
+        const __m256 edge = _mm256_blendv_ps(_mm256_castsi256_ps(blended),
+                                             _mm256_castsi256_ps(below), zero);
+        const __m256i result =
+            _mm256_castps_si256(_mm256_blendv_ps(edge, _mm256_castsi256_ps(above), whole));
         const __m128i packed = _mm_packus_epi32(_mm256_castsi256_si128(result),
                                                 _mm256_extracti128_si256(result, 1));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + i), packed);
@@ -193,7 +198,8 @@ void CopyUnmarked(uint16_t& destination, uint16_t source) {
 bool kl::BlendAlphaRow(uint16_t* destination, const uint16_t* source, const float* alpha,
                        int count, BlendForm form) {
 #if defined(KL_HAVE_AVX2_BLEND)
-    static const bool has_avx2 = __builtin_cpu_supports("avx2");
+    static const bool has_avx2 =
+        __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 #else
     constexpr bool has_avx2 = false;
 #endif

@@ -34,8 +34,8 @@ public:
 
 namespace kl {
 
-// The instruction sets the alpha blend of a blit row is written for; every form gives the same
-// pixels as the scalar one.
+// The instruction sets the alpha blend of a blit row is written for (Avx2 with FMA); every form
+// gives the same pixels as the scalar one.
 enum class BlendForm { Best, Scalar, Sse2, Avx2 };
 
 // Source pixels over the destination by their alpha (0 keeps it, 1 copies the source with its

@@ -31,7 +31,8 @@ uint16_t ExactBlend(uint16_t below, uint16_t above, float t) {
 // Alphas as the pictures give them (bytes / 255, the edges 0, 1, 254 and 255 often), any float
 // in 0..1, and a few beyond it that the limit must catch.
 float RandomAlpha(std::mt19937& random) {
-    static const float kEdges[] = {0.0f, 1.0f / 255, 254.0f / 255, 1.0f, 0.5f, -0.0f, -0.25f, 1.25f};
+    static const float kEdges[] = {0.0f, 1.0f / 255, 254.0f / 255, 1.0f,
+                                   0.5f, -0.0f,       -0.25f,       1.25f};
     switch (random() % 4) {
     case 0: return kEdges[random() % std::size(kEdges)];
     case 1: return float(random() % 256) / 255.0f;
