@@ -73,8 +73,10 @@ BENCHMARK(BM_TableConversionFloor);
 
 // The game's frame sequence on a real device under the current video driver: the back surface
 // presented as it is (conversion, upload, present).
+// through_frame: the sequence before the back surface was shown as it is (a copy into the
+// locked frame, then Present), kept beside it to show what the copy costs.
 void PresentPath(benchmark::State& state, PresentPath path,
-                 FrameTexture texture = FrameTexture::Automatic) {
+                 FrameTexture texture = FrameTexture::Automatic, bool through_frame = false) {
     PRESENT_OPTIONS options;
     options.path = path;
     options.texture = texture;
@@ -92,7 +94,15 @@ void PresentPath(benchmark::State& state, PresentPath path,
     const long allocations_before = AllocationCount.load();
     for (auto _ : state) {
         back->SetDirty(true);
-        device->PresentSurface(back);
+        if (through_frame) {
+            FRAME_LOCK lock;
+            device->LockFrame(lock);
+            back->CopyToBuffer(lock.pixels, lock.pitch);
+            device->UnlockFrame();
+            device->Present();
+        } else {
+            device->PresentSurface(back);
+        }
         SDL_PumpEvents();
     }
     state.counters["allocs/frame"] =
@@ -108,6 +118,11 @@ void PresentPath(benchmark::State& state, PresentPath path,
 
 void BM_PresentAutomatic(benchmark::State& state) { PresentPath(state, PresentPath::Automatic); }
 BENCHMARK(BM_PresentAutomatic);
+
+void BM_PresentAutomaticThroughFrame(benchmark::State& state) {
+    PresentPath(state, PresentPath::Automatic, FrameTexture::Automatic, true);
+}
+BENCHMARK(BM_PresentAutomaticThroughFrame);
 
 void BM_PresentRenderer(benchmark::State& state) { PresentPath(state, PresentPath::Renderer); }
 BENCHMARK(BM_PresentRenderer);
