@@ -1,50 +1,24 @@
 // Building a list of 10,000 text items and painting a 300-pixel list scrolled to its end, with
-// the Windows theme, against the reference of this run: a memcpy of a 1024 x 768 16-bit frame.
+// the Windows theme, against the reference of this run: a memcpy of a 1024 x 768 16-bit frame
+// on warm buffers (bench_fixture.h).
 // Targets: the build within 20 ms, the paint within 0.5 ms.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include "bench/bench_fonts.h"
-#include "engine/gui/component_host.h"
+#include "bench/bench_fixture.h"
 #include "engine/gui/list_box.h"
-#include "engine/surface/surface_kl.h"
-#include "engine/theme/theme_windows.h"
 
 namespace {
 
 constexpr int kItems = 10000;
 
-class BenchHost : public GComponentHost {
-public:
-    BenchHost() { surface.Allocate(1024, 768); }
-    GSurface* GetPaintSurface() override { return &surface; }
-    GComponent* GetModalParent() override { return nullptr; }
-    GSurfaceKL surface;
-};
+using kl::bench::BM_FrameMemcpy;
+using Fixture = kl::bench::WidgetBench;
 
-class BenchTheme : public GThemeWindows {
-public:
-    explicit BenchTheme(int font) : GThemeWindows(nullptr, nullptr) {
-        text_font_ = font;
-        caption_font_ = font;
-    }
-};
-
-struct Fixture {
-    Fixture() : font(kl::bench::RegisterBenchFont(fonts)) {
-        CurrentFontList = &fonts;
-        host.SetPainterSource(&theme);
-    }
-    ~Fixture() { CurrentFontList = nullptr; }
-    BenchHost host;
-    GFontList fonts;
-    int font;
-    BenchTheme theme{font};
-};
+BENCHMARK(BM_FrameMemcpy);
 
 std::vector<std::string> ItemTexts() {
     std::vector<std::string> texts;
@@ -57,18 +31,6 @@ void Fill(GListBox& list, const std::vector<std::string>& texts) {
         GItem* item = GListBox::CreateItem(COLOR_DEFAULT, -1, &list, text.c_str());
         GListBase::InsertItem(list.GetLastItem(), &list, item);
     }
-}
-
-double MemcpySeconds(int repeats) {
-    std::vector<uint16_t> from(1024 * 768, 0x1234);
-    std::vector<uint16_t> to(1024 * 768);
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < repeats; ++i) {
-        std::memcpy(to.data(), from.data(), from.size() * 2);
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-    }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / repeats;
 }
 
 void BM_BuildList(benchmark::State& state) {
@@ -92,7 +54,7 @@ void BM_BuildList(benchmark::State& state) {
     }
     const double build_seconds = seconds / builds;
     state.counters["build_ms"] = build_seconds * 1e3;
-    state.counters["ratio_to_memcpy"] = build_seconds / MemcpySeconds(200);
+    state.counters["ratio_to_memcpy"] = build_seconds / kl::bench::FrameMemcpySeconds();
 }
 BENCHMARK(BM_BuildList)->Unit(benchmark::kMillisecond);
 
@@ -116,7 +78,7 @@ void BM_PaintListAtItsEnd(benchmark::State& state) {
     }
     const double paint_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / paints;
     state.counters["paint_ms"] = paint_seconds * 1e3;
-    state.counters["ratio_to_memcpy"] = paint_seconds / MemcpySeconds(200);
+    state.counters["ratio_to_memcpy"] = paint_seconds / kl::bench::FrameMemcpySeconds();
 }
 BENCHMARK(BM_PaintListAtItsEnd)->Unit(benchmark::kMicrosecond);
 

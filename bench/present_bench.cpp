@@ -1,6 +1,15 @@
 // The cost of showing one 1024 x 768 frame, beside two floors measured in the same run: a memcpy
-// of the 1.5 MB frame and a plain table conversion from 16 to 32 bits per pixel, the least a
-// machine without a GPU must do. Target: the present path within 2x the conversion floor.
+// of the 1.5 MB frame (bench_fixture.h) and a plain table conversion from 16 to 32 bits per
+// pixel, the least a machine without a GPU must do. Target: the present path within 2x the
+// conversion floor.
+//
+// By default the benchmark runs under SDL's dummy video driver, which has no screen: the window
+// surface path converts into a buffer in memory and its update does nothing, and the renderer is
+// SDL's software one drawing into that buffer. So the dummy figures are the conversion (and the
+// software renderer's copy) only, without the upload to a display and the present. With
+// --real_display (or SDL_VIDEODRIVER set by the caller) the driver is SDL's own choice, x11 under
+// a running X server or Xvfb, and the figures include the upload and the present:
+//   xvfb-run -s "-screen 0 1024x768x24" build-rel/bench/present_bench --real_display
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -13,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_fixture.h"
 #include "engine/device/device_karvonia_dx9.h"
 #include "engine/platform/main_window.h"
 
@@ -44,16 +54,8 @@ std::vector<uint16_t> MakeFrame() {
     return frame;
 }
 
-void BM_MemcpyFloor(benchmark::State& state) {
-    const std::vector<uint16_t> source = MakeFrame();
-    std::vector<uint16_t> target(kPixels);
-    for (auto _ : state) {
-        std::memcpy(target.data(), source.data(), kPixels * 2);
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kPixels * 2));
-}
-BENCHMARK(BM_MemcpyFloor);
+using kl::bench::BM_FrameMemcpy;
+BENCHMARK(BM_FrameMemcpy);
 
 void BM_TableConversionFloor(benchmark::State& state) {
     const std::vector<uint16_t> source = MakeFrame();
@@ -69,10 +71,12 @@ void BM_TableConversionFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_TableConversionFloor);
 
-// The game's frame sequence on a real device under the current video driver: copy of the back
-// surface into the locked frame, then Present (conversion, upload, present).
+// The game's frame sequence on a real device under the current video driver: the back surface
+// presented as it is (conversion, upload, present).
+// through_frame: the sequence before the back surface was shown as it is (a copy into the
+// locked frame, then Present), kept beside it to show what the copy costs.
 void PresentPath(benchmark::State& state, PresentPath path,
-                 FrameTexture texture = FrameTexture::Automatic) {
+                 FrameTexture texture = FrameTexture::Automatic, bool through_frame = false) {
     PRESENT_OPTIONS options;
     options.path = path;
     options.texture = texture;
@@ -89,25 +93,36 @@ void PresentPath(benchmark::State& state, PresentPath path,
     std::memcpy(back->GetPixels(), frame.data(), kPixels * 2);
     const long allocations_before = AllocationCount.load();
     for (auto _ : state) {
-        FRAME_LOCK lock;
-        device->LockFrame(lock);
         back->SetDirty(true);
-        back->CopyToBuffer(lock.pixels, lock.pitch);
-        device->UnlockFrame();
-        device->Present();
+        if (through_frame) {
+            FRAME_LOCK lock;
+            device->LockFrame(lock);
+            back->CopyToBuffer(lock.pixels, lock.pitch);
+            device->UnlockFrame();
+            device->Present();
+        } else {
+            device->PresentSurface(back);
+        }
         SDL_PumpEvents();
     }
     state.counters["allocs/frame"] =
         double(AllocationCount.load() - allocations_before) / double(state.iterations());
-    state.SetLabel(device->GetPresenter().GetActivePath() == PresentPath::Renderer
-                       ? "renderer"
-                       : "window surface");
+    const char* driver = SDL_GetCurrentVideoDriver();
+    state.SetLabel(std::string(device->GetPresenter().GetActivePath() == PresentPath::Renderer
+                                   ? "renderer"
+                                   : "window surface") +
+                   " (" + (driver ? driver : "?") + ")");
     device.reset();
     DestroyMainWindow();
 }
 
 void BM_PresentAutomatic(benchmark::State& state) { PresentPath(state, PresentPath::Automatic); }
 BENCHMARK(BM_PresentAutomatic);
+
+void BM_PresentAutomaticThroughFrame(benchmark::State& state) {
+    PresentPath(state, PresentPath::Automatic, FrameTexture::Automatic, true);
+}
+BENCHMARK(BM_PresentAutomaticThroughFrame);
 
 void BM_PresentRenderer(benchmark::State& state) { PresentPath(state, PresentPath::Renderer); }
 BENCHMARK(BM_PresentRenderer);
@@ -137,12 +152,22 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    bool real_display = false;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--real_display") == 0)
+            real_display = true;
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    // The dummy driver unless asked otherwise: see the top of this file for what it leaves out.
+    if (!real_display) setenv("SDL_VIDEODRIVER", "dummy", 0);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto floor = reporter.times.find("BM_TableConversionFloor");
-    const auto copy = reporter.times.find("BM_MemcpyFloor");
+    const auto copy = reporter.times.find("BM_FrameMemcpy");
     if (floor != reporter.times.end() && floor->second > 0) {
         for (const auto& [name, time] : reporter.times)
             std::printf("%-28s %8.3f ms  %5.2fx conversion floor%s\n", name.c_str(),

@@ -1,12 +1,14 @@
-// Surface drawing against the reference of this run: a memcpy of a 1024 x 768 16-bit frame.
-// Targets: whole-screen opaque blit and FillRect within 1.5 x the reference; the other figures
-// are reported beside it.
+// Surface drawing against the reference of this run: a memcpy of a 1024 x 768 16-bit frame on
+// warm buffers (bench_fixture.h).
+// Targets: whole-screen opaque blit and FillRect within 1.5 x the reference, the alpha blit
+// within 20 x; the other figures are reported beside it.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "bench/bench_fixture.h"
 #include "engine/surface/bitmap_font.h"
 #include "engine/surface/surface_kl.h"
 #include "engine/surface/text_draw.h"
@@ -21,15 +23,7 @@ void FillPattern(GSurface& s) {
     for (int i = 0; i < s.GetWidth() * s.GetHeight(); ++i) p[i] = uint16_t(i * 2654435761u >> 17);
 }
 
-void BM_FrameMemcpy(benchmark::State& state) {
-    std::vector<uint16_t> from(kWidth * kHeight, 0x1234);
-    std::vector<uint16_t> to(kWidth * kHeight);
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), from.size() * 2);
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * kWidth * kHeight * 2);
-}
+using kl::bench::BM_FrameMemcpy;
 BENCHMARK(BM_FrameMemcpy);
 
 // A whole-screen blit of a patterned source; prepare gives the source its marks or alpha.

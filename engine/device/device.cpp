@@ -1,6 +1,7 @@
 #include "engine/device/device.h"
 
 #include <algorithm>
+#include <cstring>
 
 GDevice* CurrentDevice = nullptr;
 GDeviceClient* CurrentDeviceClient = nullptr;
@@ -38,6 +39,31 @@ bool GDevice::Init() {
     }
     initialised_once_ = true;
     ApplyMode(true, true);
+    return true;
+}
+
+bool GDevice::PresentSurface(GSurface* back) {
+    if (!back) return false;
+    FRAME_LOCK lock;
+    if (!LockFrame(lock) || !lock.pixels) return false;
+    const int width = std::min(lock.width, back->GetWidth());
+    const int height = std::min(lock.height, back->GetHeight());
+    if (lock.pitch < 4 * GetWidth()) {
+        if (width == back->GetWidth() && height == back->GetHeight()) {
+            back->CopyToBuffer(lock.pixels, lock.pitch);
+        } else if (const uint16_t* source = back->GetPixels()) {
+            // Sizes that disagree (between a lost device and the next resize): the common part.
+            for (int row = 0; row < height; ++row) {
+                std::memcpy(reinterpret_cast<uint8_t*>(lock.pixels) + size_t(row) * lock.pitch,
+                            source + size_t(row) * back->GetWidth(),
+                            size_t(width) * sizeof(uint16_t));
+            }
+        }
+    } else {
+        back->CopyToBuffer32(lock.pixels, lock.pitch);
+    }
+    UnlockFrame();
+    Present();
     return true;
 }
 

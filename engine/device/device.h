@@ -55,6 +55,10 @@ public:
     virtual void GetScreenRect(G_RECT& rect);
     virtual void Present() = 0;
     virtual GSurface* CreateSurface() = 0;
+    // Shows the finished back surface as the next frame; false when there is no frame to show
+    // it in. This one copies it (the part both share) into the locked frame and presents that; a
+    // device that can show the surface's pixels as they are skips the copy.
+    virtual bool PresentSurface(GSurface* back);
     // False (and an empty lock) when there is no frame to draw into.
     virtual bool LockFrame(FRAME_LOCK& lock) = 0;
     virtual void UnlockFrame() = 0;

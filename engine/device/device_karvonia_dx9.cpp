@@ -101,6 +101,16 @@ void GDeviceKarvoniaDX9::Present() {
     presenter_.Present(frame_.data(), game_width_, game_height_, game_width_ * 2);
 }
 
+bool GDeviceKarvoniaDX9::PresentSurface(GSurface* back) {
+    const uint16_t* pixels = back ? back->GetPixels() : nullptr;
+    if (!pixels || game_width_ <= 0 || back->GetWidth() != game_width_ ||
+        back->GetHeight() != game_height_)
+        return GDevice::PresentSurface(back);
+    if (options_.sink) options_.sink->OnFrame(pixels, game_width_, game_height_, game_width_ * 2);
+    presenter_.Present(pixels, game_width_, game_height_, game_width_ * 2);
+    return true;
+}
+
 GSurface* GDeviceKarvoniaDX9::CreateSurface() { return new GSurfaceKL; }
 
 bool GDeviceKarvoniaDX9::IsDeviceLost() { return presenter_.IsLost(); }

@@ -35,6 +35,9 @@ public:
     // The main window's client rectangle.
     void GetScreenRect(G_RECT& rect) override;
     void Present() override;
+    // A back surface of the game size goes to the sink and the screen as it is, without the
+    // copy into the device's frame (which keeps what it held); any other through the frame.
+    bool PresentSurface(GSurface* back) override;
     GSurface* CreateSurface() override;
     // The device's own frame: game width x height, pitch 2 x width.
     bool LockFrame(FRAME_LOCK& lock) override;

@@ -226,44 +226,52 @@ void GGame::PresentFrame() {
     }
     if (!back_surface_->IsDirty() || !device_) return;
     if (device_->IsDeviceLost()) device_->Init();
-    FRAME_LOCK lock;
-    if (!device_->LockFrame(lock) || !lock.pixels) return;
+    // The cursor is drawn into the back surface for this frame only: what it covers is kept and
+    // put back after presenting, so a moved mouse repaints no widget, and the device can show
+    // the back surface without copying it first.
+    const bool cursor = DrawCursorOverBack();
+    const bool shown = device_->PresentSurface(back_surface_);
+    if (cursor) RestoreUnderCursor();
+    if (shown) back_surface_->SetDirty(false);
+}
 
-    const int width = std::min(lock.width, back_surface_->GetWidth());
-    const int height = std::min(lock.height, back_surface_->GetHeight());
-    if (lock.pitch < 4 * device_->GetWidth()) {
-        if (width == back_surface_->GetWidth() && height == back_surface_->GetHeight()) {
-            back_surface_->CopyToBuffer(lock.pixels, lock.pitch);
-        } else if (const uint16_t* source = back_surface_->GetPixels()) {
-            // Sizes that disagree (between a lost device and the next resize): the common part.
-            for (int row = 0; row < height; ++row) {
-                std::memcpy(reinterpret_cast<uint8_t*>(lock.pixels) + size_t(row) * lock.pitch,
-                            source + size_t(row) * back_surface_->GetWidth(),
-                            size_t(width) * sizeof(uint16_t));
-            }
-        }
-    } else {
-        back_surface_->CopyToBuffer32(lock.pixels, lock.pitch);
-    }
+bool GGame::DrawCursorOverBack() {
+    if (!cursor_shown_) return false;
+    if (!cursor_image_) cursor_image_ = GetDefaultCursor();
+    if (!cursor_image_ || !cursor_image_->surface) return false;
+    GSurface* cursor = cursor_image_->surface;
+    const int width = back_surface_->GetWidth();
+    const int height = back_surface_->GetHeight();
+    uint16_t* pixels = back_surface_->GetPixels();
+    if (!pixels) return false;
+    // The rectangle the blit can touch, cut to the back surface.
+    const int left = std::clamp(mouse_x_, 0, width);
+    const int top = std::clamp(mouse_y_, 0, height);
+    const int right = int(std::clamp<int64_t>(int64_t(mouse_x_) + cursor->GetWidth(), 0, width));
+    const int bottom =
+        int(std::clamp<int64_t>(int64_t(mouse_y_) + cursor->GetHeight(), 0, height));
+    under_cursor_rect_ = G_RECT{left, top, std::max(left, right), std::max(top, bottom)};
+    const int saved_width = under_cursor_rect_.right - left;
+    under_cursor_.resize(size_t(saved_width) * size_t(under_cursor_rect_.bottom - top));
+    for (int y = top; y < under_cursor_rect_.bottom; ++y)
+        std::memcpy(under_cursor_.data() + size_t(y - top) * saved_width,
+                    pixels + size_t(y) * width + left, size_t(saved_width) * sizeof(uint16_t));
+    back_surface_->DropLock();
+    back_surface_->SetClipRect(0, 0, width, height);
+    back_surface_->SetOrigin(0, 0);
+    back_surface_->Blit(cursor, mouse_x_, mouse_y_, 0, 0, 0, 0, true);
+    return true;
+}
 
-    if (cursor_shown_) {
-        if (!cursor_image_) cursor_image_ = GetDefaultCursor();
-        if (cursor_image_ && cursor_image_->surface) {
-            SURFACE_LOCK view;
-            view.pixels = lock.pixels;
-            view.pitch = lock.pitch;
-            back_surface_->SetLock(view);
-            back_surface_->SetClipRect(0, 0, width, height);
-            back_surface_->SetOrigin(0, 0);
-            back_surface_->Blit(cursor_image_->surface, mouse_x_, mouse_y_, 0, 0, 0, 0, true);
-            back_surface_->DropLock();
-            back_surface_->SetClipRect(0, 0, back_surface_->GetWidth(),
-                                       back_surface_->GetHeight());
-        }
-    }
-    back_surface_->SetDirty(false);
-    device_->UnlockFrame();
-    device_->Present();
+void GGame::RestoreUnderCursor() {
+    uint16_t* pixels = back_surface_->GetPixels();
+    if (!pixels) return;
+    const G_RECT& r = under_cursor_rect_;
+    const int saved_width = r.right - r.left;
+    for (int y = r.top; y < r.bottom; ++y)
+        std::memcpy(pixels + size_t(y) * back_surface_->GetWidth() + r.left,
+                    under_cursor_.data() + size_t(y - r.top) * saved_width,
+                    size_t(saved_width) * sizeof(uint16_t));
 }
 
 void GGame::DrawImageAtMouse(IMAGE_HOTSPOT* image) {

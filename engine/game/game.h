@@ -162,8 +162,11 @@ protected:
     void PressButton(int button, int bits);
     void ReleaseButton(int button, int bits);
     void DoubleClickButton(int button);
-    // The back surface into the locked frame, the cursor into the frame, present.
+    // The cursor over the back surface, the device shows it, what the cursor covered back.
     void PresentFrame();
+    // False when no cursor is drawn; else what it covers is kept in under_cursor_.
+    bool DrawCursorOverBack();
+    void RestoreUnderCursor();
     void ChooseCursorImage();
     void DeleteTheme();
     uint32_t Now() const;
@@ -179,6 +182,9 @@ protected:
     float mouse_speed_ = 1.0f;
     IMAGE_HOTSPOT* cursor_image_ = nullptr;
     uint8_t cursor_shown_ = 1;
+    // The back surface's pixels under the cursor while a frame is presented.
+    std::vector<uint16_t> under_cursor_;
+    G_RECT under_cursor_rect_{};
     TIMER_DATA timer_{};
     int buttons_ = 0;
     uint8_t key_table_[kKeyCount] = {};

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "engine/surface/bitmap_font.h"
 
 using kl::AlphaRow;
@@ -55,6 +59,134 @@ void BlendAlpha(uint16_t& destination, uint16_t source, float a) {
     destination = a == 1 ? source : Blend(destination, ToRgb(source), a);
 }
 
+// c / 31 for a five-bit c as c x kThirtyFirstHigh + c x kThirtyFirstLow: the first product is
+// exact (a short constant), so the one rounding of the sum gives the quotient, as the check
+// below proves for every c. Two products and a sum cost a fraction of a division.
+constexpr float kThirtyFirstHigh = 0x1.084p-5f;
+constexpr float kThirtyFirstLow = 0x1.08421p-20f;
+
+constexpr bool SplitDivisionIsExact() {
+    for (int c = 0; c < 32; ++c)
+        if (float(c) * kThirtyFirstHigh + float(c) * kThirtyFirstLow != FiveBitToFloat[c])
+            return false;
+    return true;
+}
+static_assert(SplitDivisionIsExact());
+
+#if defined(__SSE2__)
+// c / 31 for four five-bit channels.
+inline __m128 FiveBitsToFloat4(__m128i channel) {
+    const __m128 c = _mm_cvtepi32_ps(channel);
+    return _mm_add_ps(_mm_mul_ps(c, _mm_set1_ps(kThirtyFirstHigh)),
+                      _mm_mul_ps(c, _mm_set1_ps(kThirtyFirstLow)));
+}
+
+// Four pixels (32-bit lanes) of one five-bit channel blended as Blend does, in place in its
+// field. Each step is the scalar one: the channel over 31 (the value FiveBitToFloat holds),
+// (1 - t) x below + t x above, limited to 0..1, x 31 + 0.5, truncated.
+inline __m128i BlendChannel4(__m128i below, __m128i above, int shift, __m128 t, __m128 keep) {
+    const __m128i mask = _mm_set1_epi32(31);
+    const __m128 k31 = _mm_set1_ps(31.0f);
+    const __m128i count = _mm_cvtsi32_si128(shift);
+    const __m128 b = FiveBitsToFloat4(_mm_and_si128(_mm_srl_epi32(below, count), mask));
+    const __m128 a = FiveBitsToFloat4(_mm_and_si128(_mm_srl_epi32(above, count), mask));
+    const __m128 mixed = _mm_add_ps(_mm_mul_ps(keep, b), _mm_mul_ps(t, a));
+    const __m128 v = _mm_min_ps(_mm_max_ps(mixed, _mm_setzero_ps()), _mm_set1_ps(1.0f));
+    const __m128i field = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(v, k31), _mm_set1_ps(0.5f)));
+    return _mm_sll_epi32(field, count);
+}
+
+// BlendAlpha for four pixels held in 32-bit lanes.
+inline __m128i BlendAlpha4(__m128i below, __m128i above, __m128 t) {
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 keep = _mm_sub_ps(one, t);
+    const __m128i blended = _mm_or_si128(
+        _mm_or_si128(BlendChannel4(below, above, 10, t, keep),
+                     BlendChannel4(below, above, 5, t, keep)),
+        BlendChannel4(below, above, 0, t, keep));
+    // Alpha 0 keeps the destination, 1 takes the source as it is (its mark included).
+    const __m128i zero = _mm_castps_si128(_mm_cmpeq_ps(t, _mm_setzero_ps()));
+    const __m128i whole = _mm_castps_si128(_mm_cmpeq_ps(t, one));
+    const __m128i result = _mm_or_si128(
+        _mm_or_si128(_mm_and_si128(zero, below), _mm_and_si128(whole, above)),
+        _mm_andnot_si128(_mm_or_si128(zero, whole), blended));
+    // Sign-extended from 16 bits so that the signed pack below keeps every value.
+    return _mm_srai_epi32(_mm_slli_epi32(result, 16), 16);
+}
+#endif
+
+#if defined(__SSE2__)
+void BlendAlphaRowSse2(uint16_t* destination, const uint16_t* source, const float* alpha,
+                       int count, int& done) {
+    const __m128i zero = _mm_setzero_si128();
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m128i below = _mm_loadu_si128(reinterpret_cast<const __m128i*>(destination + i));
+        const __m128i above = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+        const __m128i low = BlendAlpha4(_mm_unpacklo_epi16(below, zero),
+                                        _mm_unpacklo_epi16(above, zero), _mm_loadu_ps(alpha + i));
+        const __m128i high = BlendAlpha4(_mm_unpackhi_epi16(below, zero),
+                                         _mm_unpackhi_epi16(above, zero),
+                                         _mm_loadu_ps(alpha + i + 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + i), _mm_packs_epi32(low, high));
+    }
+    done = i;
+}
+#endif
+
+#if defined(__x86_64__)
+#define KL_HAVE_AVX2_BLEND 1
+// The steps of BlendChannel4 and BlendAlpha4, eight pixels at a time.
+template <int kShift>
+[[gnu::target("avx2,fma")]] inline __m256i BlendChannel8(__m256i below, __m256i above,
+                                                         __m256 t, __m256 keep) {
+    const __m256i mask = _mm256_set1_epi32(31);
+    const __m256 high = _mm256_set1_ps(kThirtyFirstHigh);
+    const __m256 low = _mm256_set1_ps(kThirtyFirstLow);
+    const __m256 b = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(below, kShift), mask));
+    const __m256 a = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(above, kShift), mask));
+    // c x kThirtyFirstHigh is exact, so fusing it into the sum rounds nothing more.
+    const __m256 bf = _mm256_fmadd_ps(b, high, _mm256_mul_ps(b, low));
+    const __m256 af = _mm256_fmadd_ps(a, high, _mm256_mul_ps(a, low));
+    const __m256 mixed = _mm256_add_ps(_mm256_mul_ps(keep, bf), _mm256_mul_ps(t, af));
+    const __m256 v =
+        _mm256_min_ps(_mm256_max_ps(mixed, _mm256_setzero_ps()), _mm256_set1_ps(1.0f));
+    const __m256i field = _mm256_cvttps_epi32(
+        _mm256_add_ps(_mm256_mul_ps(v, _mm256_set1_ps(31.0f)), _mm256_set1_ps(0.5f)));
+    return _mm256_slli_epi32(field, kShift);
+}
+
+[[gnu::target("avx2,fma")]] void BlendAlphaRowAvx2(uint16_t* destination,
+                                                   const uint16_t* source, const float* alpha,
+                                                   int count, int& done) {
+    const __m256 one = _mm256_set1_ps(1.0f);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i below = _mm256_cvtepu16_epi32(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(destination + i)));
+        const __m256i above = _mm256_cvtepu16_epi32(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i)));
+        const __m256 t = _mm256_loadu_ps(alpha + i);
+        const __m256 keep = _mm256_sub_ps(one, t);
+        const __m256i blended = _mm256_or_si256(
+            _mm256_or_si256(BlendChannel8<10>(below, above, t, keep),
+                            BlendChannel8<5>(below, above, t, keep)),
+            BlendChannel8<0>(below, above, t, keep));
+        // Alpha 0 keeps the destination, 1 takes the source as it is (its mark included).
+        const __m256 zero = _mm256_cmp_ps(t, _mm256_setzero_ps(), _CMP_EQ_OQ);
+        const __m256 whole = _mm256_cmp_ps(t, one, _CMP_EQ_OQ);
+        const __m256 edge = _mm256_blendv_ps(_mm256_castsi256_ps(blended),
+                                             _mm256_castsi256_ps(below), zero);
+        const __m256i result =
+            _mm256_castps_si256(_mm256_blendv_ps(edge, _mm256_castsi256_ps(above), whole));
+        const __m128i packed = _mm_packus_epi32(_mm256_castsi256_si128(result),
+                                                _mm256_extracti128_si256(result, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + i), packed);
+    }
+    done = i;
+}
+#endif
+
 // Marked source pixels keep the destination; written without a branch, since marks come mixed.
 void CopyUnmarked(uint16_t& destination, uint16_t source) {
     const uint16_t keep = static_cast<uint16_t>(static_cast<int16_t>(source) >> 15);
@@ -62,6 +194,43 @@ void CopyUnmarked(uint16_t& destination, uint16_t source) {
 }
 
 }  // namespace
+
+bool kl::BlendAlphaRow(uint16_t* destination, const uint16_t* source, const float* alpha,
+                       int count, BlendForm form) {
+#if defined(KL_HAVE_AVX2_BLEND)
+    static const bool has_avx2 =
+        __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+#else
+    constexpr bool has_avx2 = false;
+#endif
+#if defined(__SSE2__)
+    constexpr bool has_sse2 = true;
+#else
+    constexpr bool has_sse2 = false;
+#endif
+    if (form == BlendForm::Best) form = has_avx2 ? BlendForm::Avx2 : has_sse2 ? BlendForm::Sse2
+                                                                             : BlendForm::Scalar;
+    int done = 0;
+    switch (form) {
+    case BlendForm::Avx2:
+        if (!has_avx2) return false;
+#if defined(KL_HAVE_AVX2_BLEND)
+        BlendAlphaRowAvx2(destination, source, alpha, count, done);
+#endif
+        break;
+    case BlendForm::Sse2:
+        if (!has_sse2) return false;
+#if defined(__SSE2__)
+        BlendAlphaRowSse2(destination, source, alpha, count, done);
+#endif
+        break;
+    case BlendForm::Scalar:
+    case BlendForm::Best:
+        break;
+    }
+    for (int i = done; i < count; ++i) BlendAlpha(destination[i], source[i], alpha[i]);
+    return true;
+}
 
 GPointList::GPointList(int capacity) : items_(std::max(0, capacity)) {}
 
@@ -82,11 +251,21 @@ void GSurface16::FillRect(int x, int y, int width, int height, int colour) {
     const uint16_t pixel = ColourToPixel(colour, *this);
     const SURFACE_LOCK& view = Lock();
     if (view.pixels == nullptr) return;
-    if (x == 0 && width == width_ && view.pitch == width_ * 2) {
-        std::fill_n(PixelRow(view, y), size_t(width) * height, pixel);
+    // A pixel of two equal bytes (black, white, ...) is a memset; any other colour fills the
+    // first row and copies it, which the library does at memset speed where a loop of 16-bit
+    // stores does not.
+    const bool bytewise = (pixel >> 8) == (pixel & 0xFF);
+    if (x == 0 && width == width_ && view.pitch == width_ * 2 && bytewise) {
+        std::memset(PixelRow(view, y), pixel & 0xFF, size_t(width) * height * 2);
         return;
     }
-    for (int row = 0; row < height; ++row) std::fill_n(PixelRow(view, y + row) + x, width, pixel);
+    uint16_t* first = PixelRow(view, y) + x;
+    if (bytewise)
+        std::memset(first, pixel & 0xFF, size_t(width) * 2);
+    else
+        std::fill_n(first, width, pixel);
+    for (int row = 1; row < height; ++row)
+        std::memcpy(PixelRow(view, y + row) + x, first, size_t(width) * 2);
 }
 
 void GSurface16::DrawHLine(int x, int y, int length, int colour) {
@@ -329,8 +508,7 @@ void GSurface16::CopyRow(const ROW_COPY& row) {
     if (row.plain_copy) {
         std::memmove(row.destination, row.source, size_t(row.count) * 2);
     } else if (row.has_alpha) {
-        for (int i = 0; i < row.count; ++i)
-            BlendAlpha(row.destination[i], row.source[i], row.source_alpha[i]);
+        kl::BlendAlphaRow(row.destination, row.source, row.source_alpha, row.count);
     } else {
         for (int i = 0; i < row.count; ++i) CopyUnmarked(row.destination[i], row.source[i]);
     }

@@ -32,6 +32,20 @@ public:
     void CopyRowReversed(const ROW_COPY& row) override;
 };
 
+namespace kl {
+
+// The instruction sets the alpha blend of a blit row is written for (Avx2 with FMA); every form
+// gives the same pixels as the scalar one.
+enum class BlendForm { Best, Scalar, Sse2, Avx2 };
+
+// Source pixels over the destination by their alpha (0 keeps it, 1 copies the source with its
+// mark, else a blend in float): the blend of an alpha blit. The destination may lie before the
+// source on the same row. False, with nothing done, when this machine lacks the form.
+bool BlendAlphaRow(uint16_t* destination, const uint16_t* source, const float* alpha, int count,
+                   BlendForm form = BlendForm::Best);
+
+}  // namespace kl
+
 // The point list the flood fill keeps its frontiers in.
 class GPointList {
 public:

@@ -9,6 +9,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/device/device_karvonia_dx9.h"
@@ -190,6 +191,38 @@ TEST_P(PresentTest, RebuildsAfterALostDeviceAndKeepsTheGameSize) {
     ReadScreen();
     EXPECT_EQ(Screen(512, 384), 0x00FF00u);
     EXPECT_EQ(Screen(0, 0), 0u);
+}
+
+// The game's way: the back surface itself goes to the sink and the screen, the device's frame
+// is not written; a back surface of another size goes through the frame (the part both share).
+TEST_P(PresentTest, PresentSurfaceShowsTheBackSurfaceWithoutTheFrame) {
+    ASSERT_TRUE(device_->SetMode({1024, 768, 32}));
+    ASSERT_TRUE(back_->Allocate(1024, 768));
+    uint16_t* pixels = back_->GetPixels();
+    for (int y = 0; y < 768; ++y)
+        for (int x = 0; x < 1024; ++x) pixels[y * 1024 + x] = Pattern(x, y);
+    ASSERT_TRUE(device_->PresentSurface(back_));
+    ReadScreen();
+    for (const auto& p : {std::pair{0, 0}, {1023, 767}, {700, 3}, {333, 444}})
+        EXPECT_EQ(Screen(p.first, p.second), Expand(Pattern(p.first, p.second)))
+            << p.first << "," << p.second;
+    ASSERT_EQ(sink_.GetFrameCount(), 1);
+    EXPECT_EQ(sink_.GetPixels(), std::vector<uint16_t>(pixels, pixels + 1024 * 768));
+    FRAME_LOCK lock;
+    ASSERT_TRUE(device_->LockFrame(lock));
+    EXPECT_EQ(lock.pixels[700 * 1024 + 3], 0);  // untouched
+    device_->UnlockFrame();
+
+    GSurface* small = device_->NewSurface();
+    ASSERT_TRUE(small->Allocate(800, 600));
+    small->Clear(0x0000FF);
+    ASSERT_TRUE(device_->PresentSurface(small));
+    ReadScreen();
+    ExpectScreen({{799, 599, 0x0000FF}, {800, 599, 0}, {0, 0, 0x0000FF}, {1023, 767, 0}});
+    ASSERT_TRUE(device_->LockFrame(lock));
+    EXPECT_EQ(lock.pixels[599 * 1024 + 799], 0x001F);
+    device_->UnlockFrame();
+    EXPECT_EQ(sink_.GetFrameCount(), 2);
 }
 
 TEST_P(PresentTest, ListsTheDummyDisplayMode) {

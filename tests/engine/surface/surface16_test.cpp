@@ -139,6 +139,32 @@ INSTANTIATE_TEST_SUITE_P(
         return n;
     });
 
+// Colours whose pixel has two equal bytes (0x0000, 0x4242, 0x7F7F) and colours without, over the
+// whole surface and over a part of it: every pixel of the rectangle and none beside it.
+TEST(Surface16Test, FillRectWritesExactlyItsRectangleInEveryColour) {
+    struct Rect {
+        int x, y, width, height;
+    };
+    const Rect rects[] = {{0, 0, 13, 7}, {0, 2, 13, 3}, {3, 1, 5, 4}, {12, 6, 1, 1}};
+    for (const int colour : {0x000000, 0x849410, 0xFFDEFF, 0xFFFFFF, 0x102030}) {
+        for (const Rect& r : rects) {
+            GSurface16 s;
+            s.Allocate(13, 7);
+            s.Clear(0x00FF00);
+            const uint16_t before = At(s, 0, 0);
+            const uint16_t pixel = ColourToPixel(colour, s);
+            s.FillRect(r.x, r.y, r.width, r.height, colour);
+            for (int y = 0; y < 7; ++y)
+                for (int x = 0; x < 13; ++x) {
+                    const bool inside =
+                        x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
+                    ASSERT_EQ(At(s, x, y), inside ? pixel : before)
+                        << std::hex << colour << std::dec << " at " << x << "," << y;
+                }
+        }
+    }
+}
+
 TEST(Surface16Test, SetClipRectOutsideKeepsTheWholeSurface) {
     GSurface16 s;
     s.Allocate(4, 4);

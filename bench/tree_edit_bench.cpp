@@ -1,73 +1,26 @@
 // Trees and edit fields in the Windows theme, beside the reference of this run (a memcpy of a
-// 1024 x 768 16-bit frame).
+// 1024 x 768 16-bit frame on warm buffers, bench_fixture.h).
 // Targets: collapsing and expanding an item with 2,000 children within 5 ms together; a key
 // press in a 200-character edit field within 50 microseconds.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
-#include <vector>
 
-#include "bench/bench_fonts.h"
-#include "engine/gui/component_host.h"
+#include "bench/bench_fixture.h"
 #include "engine/gui/edit.h"
 #include "engine/gui/tree.h"
-#include "engine/surface/surface16.h"
-#include "engine/theme/theme_windows.h"
 
 namespace {
 
-constexpr int kWidth = 1024;
-constexpr int kHeight = 768;
-
-class BenchHost : public GComponentHost {
-public:
-    BenchHost() { surface.Allocate(kWidth, kHeight); }
-    GSurface* GetPaintSurface() override { return &surface; }
-    GComponent* GetModalParent() override { return nullptr; }
-    GSurface16 surface;
-};
-
-class BenchTheme : public GThemeWindows {
-public:
-    explicit BenchTheme(int font) : GThemeWindows(nullptr, nullptr) {
-        text_font_ = font;
-        caption_font_ = font;
-    }
-};
+using kl::bench::BM_FrameMemcpy;
 
 // The host, the font and the theme, made once for every benchmark.
-struct Setup {
-    Setup() : font(kl::bench::RegisterBenchFont(fonts)) {
-        CurrentFontList = &fonts;
-        theme = new BenchTheme(font);
-        host.SetPainterSource(theme);
-    }
-    ~Setup() {
-        delete theme;
-        CurrentFontList = nullptr;
-    }
-    BenchHost host;
-    GFontList fonts;
-    int font;
-    BenchTheme* theme;
-};
-
-Setup& Shared() {
-    static Setup setup;
-    return setup;
+kl::bench::WidgetBench& Shared() {
+    static kl::bench::WidgetBench bench;
+    return bench;
 }
 
-void BM_FrameMemcpy(benchmark::State& state) {
-    std::vector<uint16_t> from(size_t(kWidth) * kHeight, 0x1234);
-    std::vector<uint16_t> to(from.size());
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), from.size() * 2);
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-    }
-}
 BENCHMARK(BM_FrameMemcpy);
 
 // A tree of three top-level items; the middle one holds 2,000 children, the last one 100 more
