@@ -1,12 +1,183 @@
 #include "engine/surface/image_decode.h"
 
-#include <stb/stb_image.h>
-
+#include <algorithm>
 #include <climits>
+#include <cstring>
 
 #include "engine/surface/surface.h"
 
+// Our own copy of the decoder, limited to the kinds the programs read (PNG theme pictures and
+// cursors, JPEG loading pictures, BMP panels, TGA fonts and theme pictures): less hostile surface,
+// and every other file kind is refused.
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_NO_STDIO
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
+#define STBI_ONLY_BMP
+#define STBI_ONLY_TGA
+#define STBI_MAX_DIMENSIONS GSurface::kMaxPictureSide
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wall"
+#pragma GCC diagnostic ignored "-Wextra"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#include <stb/stb_image.h>
+#pragma GCC diagnostic pop
+
 namespace kl {
+
+namespace {
+
+enum class ImageKind { Png, Jpeg, Bmp, Tga, Unknown };
+
+// The kinds cannot be mistaken for one another: a TGA's second byte (its colour map type) is 0
+// or 1, which no other kind's signature has there.
+ImageKind KindOf(const uint8_t* data, size_t count) {
+    if (count < 2) return ImageKind::Unknown;
+    if (data[1] <= 1) return ImageKind::Tga;
+    if (data[0] == 0x89 && data[1] == 'P') return ImageKind::Png;
+    // The decoder lets fill bytes stand before the start marker too.
+    if (data[0] == 0xFF && (data[1] == 0xD8 || data[1] == 0xFF)) return ImageKind::Jpeg;
+    if (data[0] == 'B' && data[1] == 'M') return ImageKind::Bmp;
+    return ImageKind::Unknown;
+}
+
+int64_t U16At(const uint8_t* data, size_t count, size_t at) {
+    return at + 2 <= count ? int64_t(data[at]) | int64_t(data[at + 1]) << 8 : 0;
+}
+int64_t S32At(const uint8_t* data, size_t count, size_t at) {
+    if (at + 4 > count) return 0;
+    const uint32_t v = uint32_t(data[at]) | uint32_t(data[at + 1]) << 8 |
+                       uint32_t(data[at + 2]) << 16 | uint32_t(data[at + 3]) << 24;
+    return static_cast<int32_t>(v);
+}
+int64_t U16BigAt(const uint8_t* data, size_t count, size_t at) {
+    return at + 2 <= count ? int64_t(data[at]) << 8 | int64_t(data[at + 1]) : 0;
+}
+
+// The fewest bytes a file of this kind can hold for the picture its header describes (0 when
+// the header says too little; the decoder judges those). The sizes are already within the cap.
+int64_t LeastTgaBytes(const uint8_t* data, size_t count, int64_t width, int64_t height) {
+    if (count < 18) return 0;
+    const int64_t id_length = data[0];
+    const bool indexed = data[1] == 1;
+    const bool run_length = data[2] >= 8;
+    const int64_t palette_skip = U16At(data, count, 3);  // the decoder skips this many bytes
+    const int64_t palette_entries = U16At(data, count, 5);
+    const int64_t palette_bytes = indexed ? palette_entries * ((data[7] + 7) / 8) : 0;
+    const int64_t pixel_bytes = (data[16] + 7) / 8;
+    const int64_t pixels = width * height;
+    // A run-length packet is one byte and at least one pixel, and covers at most 128 pixels.
+    const int64_t image_bytes =
+        run_length ? (pixels + 127) / 128 * (1 + pixel_bytes) : pixels * pixel_bytes;
+    return 18 + id_length + (indexed ? palette_skip : 0) + palette_bytes + image_bytes;
+}
+
+int64_t LeastBmpBytes(const uint8_t* data, size_t count, int64_t width, int64_t height) {
+    if (count < 30) return 0;
+    const int64_t header_size = S32At(data, count, 14);
+    const int64_t bits = U16At(data, count, header_size == 12 ? 24 : 28);
+    if (header_size < 12 || bits <= 0 || bits > 32) return 0;
+    const int64_t row_bytes = (width * bits + 7) / 8;
+    const int64_t stride = (width * bits + 31) / 32 * 4;
+    // The last row's padding may be missing.
+    return 14 + header_size + (height - 1) * stride + row_bytes;
+}
+
+// Every 8 x 8 block of every component takes at least one bit (its first DC code).
+int64_t LeastJpegBytes(const uint8_t* data, size_t count) {
+    size_t at = 0;
+    while (at + 4 <= count) {
+        const uint8_t marker = data[at + 1];
+        // The decoder steps over stray bytes and fill bytes between segments.
+        if (data[at] != 0xFF || marker == 0xFF) {
+            ++at;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
+            at += 2;
+            continue;
+        }
+        if (marker == 0xDA || marker == 0xD9) return 0;  // a scan before any frame header
+        const size_t length = static_cast<size_t>(U16BigAt(data, count, at + 2));
+        if (marker == 0xC0 || marker == 0xC1 || marker == 0xC2) {
+            const size_t frame = at + 4;
+            if (length < 8 || frame + length - 2 > count) return 0;
+            const int64_t height = U16BigAt(data, count, frame + 1);
+            const int64_t width = U16BigAt(data, count, frame + 3);
+            const int components = data[frame + 5];
+            if (length < 8 + 3 * size_t(components)) return 0;
+            int h_max = 1;
+            int v_max = 1;
+            for (int c = 0; c < components; ++c) {
+                const uint8_t factors = data[frame + 6 + 3 * c + 1];
+                h_max = std::max(h_max, factors >> 4);
+                v_max = std::max(v_max, factors & 15);
+            }
+            int64_t blocks = 0;
+            for (int c = 0; c < components; ++c) {
+                const uint8_t factors = data[frame + 6 + 3 * c + 1];
+                const int64_t w = (width * (factors >> 4) + h_max - 1) / h_max;
+                const int64_t h = (height * (factors & 15) + v_max - 1) / v_max;
+                blocks += (w + 7) / 8 * ((h + 7) / 8);
+            }
+            return (blocks + 7) / 8;
+        }
+        at += 2 + length;
+    }
+    return 0;
+}
+
+int64_t LeastBytes(ImageKind kind, const uint8_t* data, size_t count, int width, int height) {
+    switch (kind) {
+        case ImageKind::Tga: return LeastTgaBytes(data, count, width, height);
+        case ImageKind::Bmp: return LeastBmpBytes(data, count, width, height);
+        case ImageKind::Jpeg: return LeastJpegBytes(data, count);
+        // Compressed data cut short fails inside the decoder, and it checks that the
+        // decompressed rows fill the picture.
+        case ImageKind::Png:
+        case ImageKind::Unknown: break;
+    }
+    return 0;
+}
+
+// Feeds the decoder from memory and notes when it asks for bytes past the end: the decoder
+// would quietly read zeros there, and a picture cut short must be refused.
+struct MemoryInput {
+    const uint8_t* data = nullptr;
+    size_t left = 0;
+    bool overrun = false;
+
+    static int Read(void* user, char* out, int size) {
+        auto* in = static_cast<MemoryInput*>(user);
+        if (size <= 0) return 0;
+        if (in->left == 0) {
+            in->overrun = true;
+            return 0;
+        }
+        const size_t n = std::min(in->left, size_t(size));
+        std::memcpy(out, in->data, n);
+        in->data += n;
+        in->left -= n;
+        return static_cast<int>(n);
+    }
+    static void Skip(void* user, int n) {
+        auto* in = static_cast<MemoryInput*>(user);
+        if (n < 0) return;
+        const size_t step = std::min(in->left, size_t(n));
+        in->data += step;
+        in->left -= step;
+    }
+    static int AtEnd(void* user) { return static_cast<MemoryInput*>(user)->left == 0 ? 1 : 0; }
+};
+
+const stbi_io_callbacks kMemoryCallbacks = {MemoryInput::Read, MemoryInput::Skip,
+                                            MemoryInput::AtEnd};
+
+}  // namespace
 
 void RgbaFree::operator()(uint8_t* pixels) const { stbi_image_free(pixels); }
 
@@ -14,16 +185,20 @@ RgbaPixels DecodeRgba(const void* bytes, size_t count, int& width, int& height) 
     width = 0;
     height = 0;
     if (bytes == nullptr || count == 0 || count > size_t(INT_MAX)) return nullptr;
-    const auto* data = static_cast<const stbi_uc*>(bytes);
-    const int length = static_cast<int>(count);
+    const auto* data = static_cast<const uint8_t*>(bytes);
+    const ImageKind kind = KindOf(data, count);
+    if (kind == ImageKind::Unknown) return nullptr;
     int w = 0;
     int h = 0;
     int channels = 0;
-    // Refuse oversized pictures before decoding them.
-    if (!stbi_info_from_memory(data, length, &w, &h, &channels) || !GSurface::IsAllowedSize(w, h))
+    // Refuse oversized pictures, and pictures whose header promises more than the file holds,
+    // before decoding them.
+    if (!stbi_info_from_memory(data, static_cast<int>(count), &w, &h, &channels) ||
+        !GSurface::IsAllowedPictureSize(w, h) || int64_t(count) < LeastBytes(kind, data, count, w, h))
         return nullptr;
-    RgbaPixels pixels(stbi_load_from_memory(data, length, &w, &h, &channels, 4));
-    if (!pixels || !GSurface::IsAllowedSize(w, h)) return nullptr;
+    MemoryInput input{data, count, false};
+    RgbaPixels pixels(stbi_load_from_callbacks(&kMemoryCallbacks, &input, &w, &h, &channels, 4));
+    if (!pixels || input.overrun || !GSurface::IsAllowedPictureSize(w, h)) return nullptr;
     width = w;
     height = h;
     return pixels;
