@@ -59,7 +59,10 @@ int64_t U16BigAt(const uint8_t* data, size_t count, size_t at) {
 }
 
 // The fewest bytes a file of this kind can hold for the picture its header describes (0 when
-// the header says too little; the decoder judges those). The sizes are already within the cap.
+// the header says too little; the decoder judges those; kRefused when the decoder must not see
+// the file at all). The sizes are already within the cap.
+constexpr int64_t kRefused = INT64_MAX;
+
 int64_t LeastTgaBytes(const uint8_t* data, size_t count, int64_t width, int64_t height) {
     if (count < 18) return 0;
     const int64_t id_length = data[0];
@@ -87,46 +90,91 @@ int64_t LeastBmpBytes(const uint8_t* data, size_t count, int64_t width, int64_t 
     return 14 + header_size + (height - 1) * stride + row_bytes;
 }
 
-// Every 8 x 8 block of every component takes at least one bit (its first DC code).
+// The fewest bytes of a JPEG whose frame header starts at `frame`: every 8 x 8 block of every
+// component takes at least one bit (its first DC code).
+int64_t LeastJpegFrameBytes(const uint8_t* data, size_t count, size_t frame, size_t length) {
+    if (length < 8 || frame + length - 2 > count) return 0;
+    const int64_t height = U16BigAt(data, count, frame + 1);
+    const int64_t width = U16BigAt(data, count, frame + 3);
+    const int components = data[frame + 5];
+    if (length < 8 + 3 * size_t(components)) return 0;
+    int h_max = 1;
+    int v_max = 1;
+    for (int c = 0; c < components; ++c) {
+        const uint8_t factors = data[frame + 6 + 3 * c + 1];
+        h_max = std::max(h_max, factors >> 4);
+        v_max = std::max(v_max, factors & 15);
+    }
+    int64_t blocks = 0;
+    for (int c = 0; c < components; ++c) {
+        const uint8_t factors = data[frame + 6 + 3 * c + 1];
+        const int64_t w = (width * (factors >> 4) + h_max - 1) / h_max;
+        const int64_t h = (height * (factors & 15) + v_max - 1) / v_max;
+        blocks += (w + 7) / 8 * ((h + 7) / 8);
+    }
+    return (blocks + 7) / 8;
+}
+
+// A Huffman table segment read as the decoder reads it (past the segment's end if its length
+// says so). The decoder does not check that a table holds at most 256 codes and would write
+// past its tables; false for such a segment.
+bool HuffmanTablesFit(const uint8_t* data, size_t count, size_t at) {
+    const auto byte = [&](size_t i) { return i < count ? data[i] : uint8_t(0); };
+    int64_t left = U16BigAt(data, count, at) - 2;
+    size_t p = at + 2;
+    while (left > 0) {
+        const uint8_t kind = byte(p++);
+        if (kind >> 4 > 1 || (kind & 15) > 3) return true;  // refused by the decoder
+        int codes = 0;
+        for (int i = 0; i < 16; ++i) codes += byte(p++);
+        if (codes > 256) return false;
+        p += size_t(codes);
+        left -= 17 + codes;
+    }
+    return true;
+}
+
+// Walks the segments the way the decoder finds them: stray and fill bytes are stepped over,
+// entropy-coded data is crossed up to the next marker.
 int64_t LeastJpegBytes(const uint8_t* data, size_t count) {
+    int64_t least = 0;
+    bool have_frame = false;
     size_t at = 0;
-    while (at + 4 <= count) {
-        const uint8_t marker = data[at + 1];
-        // The decoder steps over stray bytes and fill bytes between segments.
-        if (data[at] != 0xFF || marker == 0xFF) {
+    while (at + 1 < count) {
+        if (data[at] != 0xFF) {
             ++at;
             continue;
         }
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
-            at += 2;
-            continue;
+        size_t m = at + 1;
+        while (m < count && data[m] == 0xFF) ++m;
+        if (m >= count) break;
+        const uint8_t marker = data[m];
+        at = m + 1;
+        // Stuffed zero, restart and other markers without a length.
+        if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) continue;
+        if (marker == 0xD9) break;  // end of picture
+        const size_t length = static_cast<size_t>(U16BigAt(data, count, at));
+        if (length < 2) break;  // the decoder skips to the end
+        if (marker == 0xC4 && !HuffmanTablesFit(data, count, at)) return kRefused;
+        if ((marker == 0xC0 || marker == 0xC1 || marker == 0xC2) && !have_frame) {
+            have_frame = true;  // the decoder uses the first frame header only
+            least = LeastJpegFrameBytes(data, count, at + 2, length);
         }
-        if (marker == 0xDA || marker == 0xD9) return 0;  // a scan before any frame header
-        const size_t length = static_cast<size_t>(U16BigAt(data, count, at + 2));
-        if (marker == 0xC0 || marker == 0xC1 || marker == 0xC2) {
-            const size_t frame = at + 4;
-            if (length < 8 || frame + length - 2 > count) return 0;
-            const int64_t height = U16BigAt(data, count, frame + 1);
-            const int64_t width = U16BigAt(data, count, frame + 3);
-            const int components = data[frame + 5];
-            if (length < 8 + 3 * size_t(components)) return 0;
-            int h_max = 1;
-            int v_max = 1;
-            for (int c = 0; c < components; ++c) {
-                const uint8_t factors = data[frame + 6 + 3 * c + 1];
-                h_max = std::max(h_max, factors >> 4);
-                v_max = std::max(v_max, factors & 15);
-            }
-            int64_t blocks = 0;
-            for (int c = 0; c < components; ++c) {
-                const uint8_t factors = data[frame + 6 + 3 * c + 1];
-                const int64_t w = (width * (factors >> 4) + h_max - 1) / h_max;
-                const int64_t h = (height * (factors & 15) + v_max - 1) / v_max;
-                blocks += (w + 7) / 8 * ((h + 7) / 8);
-            }
-            return (blocks + 7) / 8;
-        }
-        at += 2 + length;
+        at += length;
+    }
+    return least;
+}
+
+// Every chunk must lie inside the file; the decoder would otherwise grow its buffer to the
+// length a chunk claims (up to a gigabyte) before finding the data missing.
+int64_t LeastPngBytes(const uint8_t* data, size_t count) {
+    size_t at = 8;
+    while (at + 8 <= count) {
+        const int64_t length = U16BigAt(data, count, at) << 16 | U16BigAt(data, count, at + 2);
+        const int64_t end = int64_t(at) + 12 + length;
+        if (end > int64_t(count)) return end;
+        if (std::memcmp(data + at + 4, "IEND", 4) == 0) break;
+        at = static_cast<size_t>(end);
     }
     return 0;
 }
@@ -136,9 +184,9 @@ int64_t LeastBytes(ImageKind kind, const uint8_t* data, size_t count, int width,
         case ImageKind::Tga: return LeastTgaBytes(data, count, width, height);
         case ImageKind::Bmp: return LeastBmpBytes(data, count, width, height);
         case ImageKind::Jpeg: return LeastJpegBytes(data, count);
-        // Compressed data cut short fails inside the decoder, and it checks that the
-        // decompressed rows fill the picture.
-        case ImageKind::Png:
+        // Beyond whole chunks: compressed data cut short fails inside the decoder, and it
+        // checks that the decompressed rows fill the picture.
+        case ImageKind::Png: return LeastPngBytes(data, count);
         case ImageKind::Unknown: break;
     }
     return 0;

@@ -124,6 +124,30 @@ Bytes WithJpegSize(Bytes jpeg, int width, int height) {
     return jpeg;
 }
 
+// The same JPEG with every code count of its first Huffman table set to `count`.
+Bytes WithHuffmanCounts(Bytes jpeg, uint8_t count) {
+    for (size_t i = 2; i + 21 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC4) {
+            for (size_t c = 0; c < 16; ++c) jpeg[i + 5 + c] = count;
+            return jpeg;
+        }
+    }
+    ADD_FAILURE() << "no Huffman table";
+    return jpeg;
+}
+
+// The same PNG with the length of its image data chunk replaced.
+Bytes WithIdatLength(Bytes png, uint32_t length) {
+    for (size_t i = 12; i + 4 <= png.size(); ++i) {
+        if (std::memcmp(png.data() + i, "IDAT", 4) == 0) {
+            for (int b = 0; b < 4; ++b) png[i - 4 + b] = uint8_t(length >> (24 - 8 * b));
+            return png;
+        }
+    }
+    ADD_FAILURE() << "no image data chunk";
+    return png;
+}
+
 struct Case {
     const char* name;
     Bytes bytes;
@@ -262,6 +286,8 @@ TEST(ImageDecodeTest, PicturesShorterThanTheirHeaderAreRefused) {
         {"jpeg without its end marker", Cut(jpeg, jpeg.size() - 2)},
         {"jpeg cut in the scan", Cut(jpeg, jpeg.size() * 2 / 3)},
         {"jpeg frame of 2048 x 2048", WithJpegSize(jpeg, 2048, 2048)},
+        {"jpeg huffman table of 272 codes", WithHuffmanCounts(jpeg, 17)},
+        {"png image data chunk of a gigabyte", WithIdatLength(png, 0x3FFFFFFF)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -276,7 +302,9 @@ TEST(ImageDecodeTest, PicturesShorterThanTheirHeaderAreRefused) {
         EXPECT_FALSE(surface.LoadImage(c.bytes.data(), c.bytes.size()));
         EXPECT_EQ(surface.GetWidth(), 3);
         EXPECT_EQ(surface.GetHeight(), 2);
-        if (surface.GetWidth() * surface.GetHeight() == 6) EXPECT_EQ(surface.GetPixels()[5], 0x7FFF);
+        if (surface.GetWidth() * surface.GetHeight() == 6) {
+            EXPECT_EQ(surface.GetPixels()[5], 0x7FFF);
+        }
     }
 }
 
