@@ -6,9 +6,9 @@
 
 #include "engine/surface/surface.h"
 
-// Our own copy of the decoder, limited to the kinds the programs read (PNG theme pictures and
-// cursors, JPEG loading pictures, BMP panels, TGA fonts and theme pictures): less hostile surface,
-// and every other file kind is refused.
+// The decoder (Debian's stb_image header) built here for the kinds the programs read: PNG
+// pictures and cursors, JPEG loading pictures, BMP panels, TGA fonts and theme pictures. The
+// other kinds' decoders are left out, so files of those kinds are refused.
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_NO_STDIO
@@ -58,10 +58,8 @@ int64_t U16BigAt(const uint8_t* data, size_t count, size_t at) {
     return at + 2 <= count ? int64_t(data[at]) << 8 | int64_t(data[at + 1]) : 0;
 }
 
-// The fewest bytes a file of this kind can hold for the picture its header describes (0 when
-// the header says too little; the decoder judges those; kRefused when the decoder must not see
-// the file at all). The sizes are already within the cap.
-constexpr int64_t kRefused = INT64_MAX;
+// The fewest bytes a file of each kind can hold for the picture its header describes (0 when
+// the header says too little; the decoder judges those). The sizes are already within the cap.
 
 int64_t LeastTgaBytes(const uint8_t* data, size_t count, int64_t width, int64_t height) {
     if (count < 18) return 0;
@@ -134,10 +132,15 @@ bool HuffmanTablesFit(const uint8_t* data, size_t count, size_t at) {
     return true;
 }
 
+struct JpegScan {
+    bool tables_fit = true;
+    int64_t least_bytes = 0;
+};
+
 // Walks the segments the way the decoder finds them: stray and fill bytes are stepped over,
 // entropy-coded data is crossed up to the next marker.
-int64_t LeastJpegBytes(const uint8_t* data, size_t count) {
-    int64_t least = 0;
+JpegScan ScanJpeg(const uint8_t* data, size_t count) {
+    JpegScan scan;
     bool have_frame = false;
     size_t at = 0;
     while (at + 1 < count) {
@@ -155,18 +158,20 @@ int64_t LeastJpegBytes(const uint8_t* data, size_t count) {
         if (marker == 0xD9) break;  // end of picture
         const size_t length = static_cast<size_t>(U16BigAt(data, count, at));
         if (length < 2) break;  // the decoder skips to the end
-        if (marker == 0xC4 && !HuffmanTablesFit(data, count, at)) return kRefused;
+        if (marker == 0xC4 && !HuffmanTablesFit(data, count, at)) scan.tables_fit = false;
         if ((marker == 0xC0 || marker == 0xC1 || marker == 0xC2) && !have_frame) {
             have_frame = true;  // the decoder uses the first frame header only
-            least = LeastJpegFrameBytes(data, count, at + 2, length);
+            scan.least_bytes = LeastJpegFrameBytes(data, count, at + 2, length);
         }
         at += length;
     }
-    return least;
+    return scan;
 }
 
-// Every chunk must lie inside the file; the decoder would otherwise grow its buffer to the
-// length a chunk claims (up to a gigabyte) before finding the data missing.
+// Every chunk must lie inside the file: the decoder would otherwise grow its buffer to the
+// length a chunk claims (up to a gigabyte) before finding the data missing. Beyond that,
+// compressed data cut short fails inside the decoder, and it checks that the decompressed rows
+// fill the picture.
 int64_t LeastPngBytes(const uint8_t* data, size_t count) {
     size_t at = 8;
     while (at + 8 <= count) {
@@ -175,19 +180,6 @@ int64_t LeastPngBytes(const uint8_t* data, size_t count) {
         if (end > int64_t(count)) return end;
         if (std::memcmp(data + at + 4, "IEND", 4) == 0) break;
         at = static_cast<size_t>(end);
-    }
-    return 0;
-}
-
-int64_t LeastBytes(ImageKind kind, const uint8_t* data, size_t count, int width, int height) {
-    switch (kind) {
-        case ImageKind::Tga: return LeastTgaBytes(data, count, width, height);
-        case ImageKind::Bmp: return LeastBmpBytes(data, count, width, height);
-        case ImageKind::Jpeg: return LeastJpegBytes(data, count);
-        // Beyond whole chunks: compressed data cut short fails inside the decoder, and it
-        // checks that the decompressed rows fill the picture.
-        case ImageKind::Png: return LeastPngBytes(data, count);
-        case ImageKind::Unknown: break;
     }
     return 0;
 }
@@ -236,14 +228,26 @@ RgbaPixels DecodeRgba(const void* bytes, size_t count, int& width, int& height) 
     const auto* data = static_cast<const uint8_t*>(bytes);
     const ImageKind kind = KindOf(data, count);
     if (kind == ImageKind::Unknown) return nullptr;
+    int64_t least_bytes = 0;
+    if (kind == ImageKind::Jpeg) {
+        const JpegScan scan = ScanJpeg(data, count);
+        // The decoder reads the tables while it looks for the size already.
+        if (!scan.tables_fit) return nullptr;
+        least_bytes = scan.least_bytes;
+    } else if (kind == ImageKind::Png) {
+        least_bytes = LeastPngBytes(data, count);
+    }
     int w = 0;
     int h = 0;
     int channels = 0;
     // Refuse oversized pictures, and pictures whose header promises more than the file holds,
     // before decoding them.
     if (!stbi_info_from_memory(data, static_cast<int>(count), &w, &h, &channels) ||
-        !GSurface::IsAllowedPictureSize(w, h) || int64_t(count) < LeastBytes(kind, data, count, w, h))
+        !GSurface::IsAllowedPictureSize(w, h))
         return nullptr;
+    if (kind == ImageKind::Tga) least_bytes = LeastTgaBytes(data, count, w, h);
+    if (kind == ImageKind::Bmp) least_bytes = LeastBmpBytes(data, count, w, h);
+    if (int64_t(count) < least_bytes) return nullptr;
     MemoryInput input{data, count, false};
     RgbaPixels pixels(stbi_load_from_callbacks(&kMemoryCallbacks, &input, &w, &h, &channels, 4));
     if (!pixels || input.overrun || !GSurface::IsAllowedPictureSize(w, h)) return nullptr;

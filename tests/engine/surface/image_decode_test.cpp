@@ -219,8 +219,8 @@ TEST(ImageDecodeTest, GoodPicturesGiveTheDecodersOwnPixels) {
 }
 
 TEST(ImageDecodeTest, SeedPicturesLoadAsBefore) {
-    // The seeds named "truncated_..." are hostile and must be refused; the others are pictures
-    // the programs read.
+    // The seeds named "truncated_..." and "hostile_..." must be refused; the others are
+    // pictures the programs read.
     const std::filesystem::path folder = std::filesystem::path(KL_SOURCE_DIR) / "fuzz/seeds/image";
     int loaded = 0;
     int refused = 0;
@@ -231,7 +231,8 @@ TEST(ImageDecodeTest, SeedPicturesLoadAsBefore) {
         int width = 0;
         int height = 0;
         const kl::RgbaPixels pixels = kl::DecodeRgba(bytes.data(), bytes.size(), width, height);
-        if (entry.path().filename().string().rfind("truncated_", 0) == 0) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("truncated_", 0) == 0 || name.rfind("hostile_", 0) == 0) {
             EXPECT_FALSE(pixels);
             ++refused;
             continue;
@@ -246,7 +247,7 @@ TEST(ImageDecodeTest, SeedPicturesLoadAsBefore) {
         EXPECT_EQ(Bytes(pixels.get(), pixels.get() + expected.size()), expected);
     }
     EXPECT_GE(loaded, 3);
-    EXPECT_GE(refused, 2);
+    EXPECT_GE(refused, 5);
 }
 
 TEST(ImageDecodeTest, PicturesShorterThanTheirHeaderAreRefused) {
@@ -287,6 +288,13 @@ TEST(ImageDecodeTest, PicturesShorterThanTheirHeaderAreRefused) {
         {"jpeg cut in the scan", Cut(jpeg, jpeg.size() * 2 / 3)},
         {"jpeg frame of 2048 x 2048", WithJpegSize(jpeg, 2048, 2048)},
         {"jpeg huffman table of 272 codes", WithHuffmanCounts(jpeg, 17)},
+        {"jpeg huffman table of 272 codes before the frame", [&] {
+             Bytes b = {0xFF, 0xD8, 0xFF, 0xC4, 0x01, 0x23, 0x00};  // 1 + 16 + 272 bytes
+             b.insert(b.end(), 16, 17);
+             b.insert(b.end(), 272, 0);
+             b.insert(b.end(), jpeg.begin() + 2, jpeg.end());
+             return b;
+         }()},
         {"png image data chunk of a gigabyte", WithIdatLength(png, 0x3FFFFFFF)},
     };
     for (const Case& c : cases) {
