@@ -45,31 +45,30 @@ ImageKind KindOf(const uint8_t* data, size_t count) {
     return ImageKind::Unknown;
 }
 
+// Bytes past the end read as zero, as the decoder reads them.
+int64_t ByteAt(const uint8_t* data, size_t count, size_t at) { return at < count ? data[at] : 0; }
 int64_t U16At(const uint8_t* data, size_t count, size_t at) {
-    return at + 2 <= count ? int64_t(data[at]) | int64_t(data[at + 1]) << 8 : 0;
+    return ByteAt(data, count, at) | ByteAt(data, count, at + 1) << 8;
 }
 int64_t S32At(const uint8_t* data, size_t count, size_t at) {
-    if (at + 4 > count) return 0;
-    const uint32_t v = uint32_t(data[at]) | uint32_t(data[at + 1]) << 8 |
-                       uint32_t(data[at + 2]) << 16 | uint32_t(data[at + 3]) << 24;
-    return static_cast<int32_t>(v);
+    return static_cast<int32_t>(uint32_t(U16At(data, count, at) | U16At(data, count, at + 2) << 16));
 }
 int64_t U16BigAt(const uint8_t* data, size_t count, size_t at) {
-    return at + 2 <= count ? int64_t(data[at]) << 8 | int64_t(data[at + 1]) : 0;
+    return ByteAt(data, count, at) << 8 | ByteAt(data, count, at + 1);
 }
 
 // The fewest bytes a file of each kind can hold for the picture its header describes (0 when
 // the header says too little; the decoder judges those). The sizes are already within the cap.
 
 int64_t LeastTgaBytes(const uint8_t* data, size_t count, int64_t width, int64_t height) {
-    if (count < 18) return 0;
-    const int64_t id_length = data[0];
-    const bool indexed = data[1] == 1;
-    const bool run_length = data[2] >= 8;
+    // A header cut short counts too: 18 bytes is the least.
+    const int64_t id_length = ByteAt(data, count, 0);
+    const bool indexed = ByteAt(data, count, 1) == 1;
+    const bool run_length = ByteAt(data, count, 2) >= 8;
     const int64_t palette_skip = U16At(data, count, 3);  // the decoder skips this many bytes
     const int64_t palette_entries = U16At(data, count, 5);
-    const int64_t palette_bytes = indexed ? palette_entries * ((data[7] + 7) / 8) : 0;
-    const int64_t pixel_bytes = (data[16] + 7) / 8;
+    const int64_t palette_bytes = indexed ? palette_entries * ((ByteAt(data, count, 7) + 7) / 8) : 0;
+    const int64_t pixel_bytes = (ByteAt(data, count, 16) + 7) / 8;
     const int64_t pixels = width * height;
     // A run-length packet is one byte and at least one pixel, and covers at most 128 pixels.
     const int64_t image_bytes =
@@ -78,7 +77,6 @@ int64_t LeastTgaBytes(const uint8_t* data, size_t count, int64_t width, int64_t 
 }
 
 int64_t LeastBmpBytes(const uint8_t* data, size_t count, int64_t width, int64_t height) {
-    if (count < 30) return 0;
     const int64_t header_size = S32At(data, count, 14);
     const int64_t bits = U16At(data, count, header_size == 12 ? 24 : 28);
     if (header_size < 12 || bits <= 0 || bits > 32) return 0;
@@ -94,7 +92,7 @@ int64_t LeastJpegFrameBytes(const uint8_t* data, size_t count, size_t frame, siz
     if (length < 8 || frame + length - 2 > count) return 0;
     const int64_t height = U16BigAt(data, count, frame + 1);
     const int64_t width = U16BigAt(data, count, frame + 3);
-    const int components = data[frame + 5];
+    const int components = static_cast<int>(ByteAt(data, count, frame + 5));
     if (length < 8 + 3 * size_t(components)) return 0;
     int h_max = 1;
     int v_max = 1;

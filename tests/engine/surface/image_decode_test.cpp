@@ -247,7 +247,7 @@ TEST(ImageDecodeTest, SeedPicturesLoadAsBefore) {
         EXPECT_EQ(Bytes(pixels.get(), pixels.get() + expected.size()), expected);
     }
     EXPECT_GE(loaded, 3);
-    EXPECT_GE(refused, 5);
+    EXPECT_GE(refused, 6);
 }
 
 TEST(ImageDecodeTest, PicturesShorterThanTheirHeaderAreRefused) {
@@ -268,6 +268,10 @@ TEST(ImageDecodeTest, PicturesShorterThanTheirHeaderAreRefused) {
         {"tga one byte short", Cut(tga, tga.size() - 1)},
         {"tga one row short", Cut(tga, tga.size() - 5 * 4)},
         {"tga header only", Tga(header_only, {})},
+        {"tga header cut short", Cut(Tga(TgaHeader{.image_type = 3, .width = 2048, .height = 2048,
+                                                   .bits = 8},
+                                         {}),
+                                     17)},
         {"tga palette cut", Tga(paletted, Pattern(100))},
         {"tga pixels after palette cut", Tga(paletted, Pattern(200 * 4 + 3))},
         {"tga identification field beyond the end", [&] {
