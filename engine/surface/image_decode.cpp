@@ -130,16 +130,69 @@ bool HuffmanTablesFit(const uint8_t* data, size_t count, size_t at) {
     return true;
 }
 
+// Notes which tables a Huffman (or quantisation) table segment defines, walking it as the
+// decoder does.
+void NoteTables(const uint8_t* data, size_t count, size_t at, bool huffman, unsigned& dc,
+                unsigned& ac) {
+    int64_t left = U16BigAt(data, count, at) - 2;
+    size_t p = at + 2;
+    while (left > 0) {
+        const int64_t kind = ByteAt(data, count, p++);
+        if (huffman) {
+            if (kind >> 4 > 1 || (kind & 15) > 3) return;
+            int64_t codes = 0;
+            for (int i = 0; i < 16; ++i) codes += ByteAt(data, count, p++);
+            (kind >> 4 == 0 ? dc : ac) |= 1u << (kind & 3);
+            p += size_t(codes);
+            left -= 17 + codes;
+        } else {
+            if (kind >> 4 > 1 || (kind & 15) > 3) return;
+            dc |= 1u << (kind & 3);
+            const int64_t size = kind >> 4 ? 128 : 64;
+            p += size_t(size);
+            left -= 1 + size;
+        }
+    }
+}
+
 struct JpegScan {
     bool tables_fit = true;
     int64_t least_bytes = 0;
 };
 
+// The decoder does not clear its tables: a scan that uses a Huffman or quantisation table no
+// segment defined would decode with whatever memory held before. True when every table the scan
+// at `at` (its length field) and the frame use was defined.
+bool ScanTablesDefined(const uint8_t* data, size_t count, size_t at, const uint8_t* frame,
+                       size_t frame_length, bool progressive, unsigned dc, unsigned ac,
+                       unsigned quant) {
+    if (frame == nullptr) return true;  // refused by the decoder
+    for (size_t c = 0; 8 + 3 * c + 3 <= frame_length; ++c)
+        if ((quant >> (frame[6 + 3 * c + 2] & 3) & 1) == 0) return false;
+    const int64_t components = ByteAt(data, count, at + 2);
+    const size_t tail = at + 3 + 2 * size_t(components);
+    const int64_t spectral_start = ByteAt(data, count, tail);
+    const int64_t refinement = ByteAt(data, count, tail + 2) >> 4;
+    const bool uses_dc = !progressive || (spectral_start == 0 && refinement == 0);
+    const bool uses_ac = !progressive || spectral_start > 0;
+    for (int64_t c = 0; c < components; ++c) {
+        const int64_t tables = ByteAt(data, count, at + 3 + 2 * size_t(c) + 1);
+        if (uses_dc && (dc >> (tables >> 4 & 3) & 1) == 0) return false;
+        if (uses_ac && (ac >> (tables & 3) & 1) == 0) return false;
+    }
+    return true;
+}
+
 // Walks the segments the way the decoder finds them: stray and fill bytes are stepped over,
 // entropy-coded data is crossed up to the next marker.
 JpegScan ScanJpeg(const uint8_t* data, size_t count) {
     JpegScan scan;
-    bool have_frame = false;
+    const uint8_t* frame = nullptr;  // the first frame header, from its precision byte
+    size_t frame_length = 0;
+    bool progressive = false;
+    unsigned dc_tables = 0;  // one bit a table
+    unsigned ac_tables = 0;
+    unsigned quant_tables = 0;
     size_t at = 0;
     while (at + 1 < count) {
         if (data[at] != 0xFF) {
@@ -156,11 +209,22 @@ JpegScan ScanJpeg(const uint8_t* data, size_t count) {
         if (marker == 0xD9) break;  // end of picture
         const size_t length = static_cast<size_t>(U16BigAt(data, count, at));
         if (length < 2) break;  // the decoder skips to the end
-        if (marker == 0xC4 && !HuffmanTablesFit(data, count, at)) scan.tables_fit = false;
-        if ((marker == 0xC0 || marker == 0xC1 || marker == 0xC2) && !have_frame) {
-            have_frame = true;  // the decoder uses the first frame header only
+        if (marker == 0xC4) {
+            if (!HuffmanTablesFit(data, count, at)) scan.tables_fit = false;
+            NoteTables(data, count, at, true, dc_tables, ac_tables);
+        }
+        if (marker == 0xDB) NoteTables(data, count, at, false, quant_tables, quant_tables);
+        if ((marker == 0xC0 || marker == 0xC1 || marker == 0xC2) && frame == nullptr &&
+            at + length <= count && length >= 8) {
+            // The decoder uses the first frame header only.
+            frame = data + at + 2;
+            frame_length = length;
+            progressive = marker == 0xC2;
             scan.least_bytes = LeastJpegFrameBytes(data, count, at + 2, length);
         }
+        if (marker == 0xDA && !ScanTablesDefined(data, count, at, frame, frame_length, progressive,
+                                                 dc_tables, ac_tables, quant_tables))
+            scan.tables_fit = false;
         at += length;
     }
     return scan;

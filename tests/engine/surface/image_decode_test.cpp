@@ -247,7 +247,7 @@ TEST(ImageDecodeTest, SeedPicturesLoadAsBefore) {
         EXPECT_EQ(Bytes(pixels.get(), pixels.get() + expected.size()), expected);
     }
     EXPECT_GE(loaded, 3);
-    EXPECT_GE(refused, 6);
+    EXPECT_GE(refused, 7);
 }
 
 TEST(ImageDecodeTest, PicturesShorterThanTheirHeaderAreRefused) {
@@ -297,6 +297,16 @@ TEST(ImageDecodeTest, PicturesShorterThanTheirHeaderAreRefused) {
              b.insert(b.end(), 16, 17);
              b.insert(b.end(), 272, 0);
              b.insert(b.end(), jpeg.begin() + 2, jpeg.end());
+             return b;
+         }()},
+        {"jpeg scan using a table never defined", [&] {
+             Bytes b = jpeg;
+             for (size_t i = 2; i + 6 < b.size(); ++i)
+                 if (b[i] == 0xFF && b[i + 1] == 0xDA) {
+                     b[i + 6] = 0x33;  // first component: DC and AC table 3
+                     return b;
+                 }
+             ADD_FAILURE() << "no scan";
              return b;
          }()},
         {"png image data chunk of a gigabyte", WithIdatLength(png, 0x3FFFFFFF)},
