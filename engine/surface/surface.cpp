@@ -10,10 +10,14 @@ GSurfaceProvider* CurrentSurfaceProvider = nullptr;
 
 namespace {
 
-// Larger pictures than this are refused: nothing the game draws comes near it, and a hostile
-// image header must not make us allocate gigabytes.
+// Surfaces: the back surface takes the desktop's size (a 7680 x 4320 desktop still fits), and
+// a bad size must not make us allocate gigabytes.
 constexpr int kMaxSide = 65535;
 constexpr int64_t kMaxPixels = int64_t(1) << 25;
+// Pictures read from files: the largest the programs show are whole-screen pictures (loading
+// pictures, menu backgrounds) of at most 1280 x 1024; this allows 2048 x 2048 or 2560 x 1600.
+// Fonts, cursors, theme pictures and terrain frames are far smaller, sprites are not pictures.
+constexpr int64_t kMaxPicturePixels = int64_t(1) << 22;
 
 }  // namespace
 
@@ -43,6 +47,11 @@ void GSurface::CopyToBuffer32(void*, int) {}
 bool GSurface::IsAllowedSize(int width, int height) {
     return width >= 0 && height >= 0 && width <= kMaxSide && height <= kMaxSide &&
            int64_t(width) * height <= kMaxPixels;
+}
+
+bool GSurface::IsAllowedPictureSize(int width, int height) {
+    return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
+           int64_t(width) * height <= kMaxPicturePixels;
 }
 
 bool GSurface::Allocate(int width, int height) {

@@ -109,6 +109,9 @@ public:
     // False (and empty) for negative or absurd sizes.
     bool Allocate(int width, int height);
     static bool IsAllowedSize(int width, int height);
+    // Pictures decoded from files are held to less than surfaces (see surface.cpp).
+    static constexpr int kMaxPictureSide = 8192;
+    static bool IsAllowedPictureSize(int width, int height);
     // Clip = the rectangle cut to the surface; when nothing remains the clip is the whole
     // surface and the answer false.
     bool SetClipRect(int x, int y, int width, int height);
@@ -126,7 +129,8 @@ public:
     void FadeAlpha(float delta);
 
     // Image files, screenshots (surface_image.cpp).
-    // Decodes any stb_image format; false (surface unchanged) when it cannot.
+    // Decodes a PNG, JPEG, BMP or TGA picture; false (surface unchanged) when it cannot, when the
+    // picture is larger than IsAllowedPictureSize or when its data is shorter than its header says.
     bool LoadImage(const void* bytes, size_t count);
     // width x height values RGB | alpha << 24, rows top to bottom (0 where alpha is 0).
     std::vector<uint32_t> ToRgbaBuffer();

@@ -41,12 +41,19 @@ std::vector<uint32_t> GSurface::ToRgbaBuffer() {
     std::vector<uint32_t> out(size_t(width_) * height_);
     const SURFACE_LOCK& view = Lock();
     if (view.pixels == nullptr) return out;
+    // One lock for the whole picture; the alpha is what GetAlpha answers for each pixel.
+    const bool marks_count = opaque_ == 0;
     for (int y = 0; y < height_; ++y) {
         const uint16_t* row = kl::PixelRow(view, y);
+        const float* alpha_row = view.alpha != nullptr ? kl::AlphaRow(view, y) : nullptr;
+        uint32_t* target = out.data() + size_t(y) * width_;
         for (int x = 0; x < width_; ++x) {
-            const uint32_t alpha = static_cast<uint32_t>(GetAlpha(x, y) * 255.0f);
-            out[size_t(y) * width_ + x] =
-                alpha == 0 ? 0 : static_cast<uint32_t>(PixelToColour(row[x])) | alpha << 24;
+            uint32_t alpha = 255;
+            if (alpha_row != nullptr)
+                alpha = static_cast<uint32_t>(alpha_row[x] * 255.0f);
+            else if (marks_count && (row[x] & 0x8000) != 0)
+                alpha = 0;
+            target[x] = alpha == 0 ? 0 : static_cast<uint32_t>(PixelToColour(row[x])) | alpha << 24;
         }
     }
     return out;
