@@ -14,7 +14,7 @@
 
 #include "engine/base/file_io.h"
 #include "engine/surface/surface16.h"
-#include "tests/engine/surface/png_writer.h"
+#include "tests/harness/png_writer.h"
 
 namespace {
 
