@@ -35,6 +35,8 @@ fuzz_runs() {
     font_list) echo 50000 ;;
     net_framing) echo 80000 ;;
     game_config) echo 40000 ;;
+    image) echo 100000 ;;
+    net_datagram) echo 100000 ;;
     *) echo 20000 ;;
   esac
 }
