@@ -9,21 +9,14 @@
 #include <iterator>
 #include <string>
 
+#include "tests/harness/test_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 class FileIoTest : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kl_file_io_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code error;
-        fs::remove_all(dir_, error);
-    }
     std::string Read(const fs::path& path) const {
         std::ifstream in(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -31,7 +24,8 @@ protected:
     void Write(const fs::path& path, const std::string& bytes) const { std::ofstream(path, std::ios::binary) << bytes; }
     size_t EntryCount() const { return size_t(std::distance(fs::directory_iterator(dir_), {})); }
 
-    fs::path dir_;
+    kl::TestFolder folder_{"file_io"};
+    fs::path dir_{folder_.Path()};
 };
 
 TEST_F(FileIoTest, ReaderTakesPlainFilesUpToTheLimitOnly) {
