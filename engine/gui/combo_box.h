@@ -1,4 +1,5 @@
 #pragma once
+// Holds GComboBox and its drop-down list GListBoxForComboBox.
 // GComboBox: an edit field with a drop button and a list of texts. A press on the drop button
 // (anywhere in the client area outside the field) opens the list (GListBoxForComboBox) under
 // the box, or above it near the bottom of the screen, at most 100 pixels high; the list is the

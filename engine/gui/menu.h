@@ -1,4 +1,5 @@
 #pragma once
+// Holds GMenu, GItemMenu and GItemMenuSeparator.
 // GMenu: a popup menu built on the tree. Its items may have children, which open as a submenu
 // beside the item while the pointer rests on it (to the left when there is no room on the
 // right). An open submenu is a GMenu that is the first child component of its parent menu; it

@@ -1,4 +1,5 @@
 #pragma once
+// Holds GScroller and SCROLL_AXIS.
 // GScroller: a component with a horizontal and a vertical scroll bar that appear when its content
 // (GetContentSize) is larger than its content area. The bars lie in the client area, outside the
 // content rectangle; scrolling changes only the positions (content pixels scrolled away).

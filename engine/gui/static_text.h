@@ -1,4 +1,5 @@
 #pragma once
+// Holds GStatic with its TEXT_RUN and MARKUP_VALUE records.
 // GStatic: a caption text with a small mark-up, laid out in runs of one colour and font.
 //
 // Mark-up: "<" starts a tag that ends at the next ">". A tag is a sequence of items: the word

@@ -1,4 +1,5 @@
 #pragma once
+// Holds GWidgetPainter, GEditState, GTableColumns and GPainterSource.
 // The painter a component holds: the frame and size questions of GThemeComponent plus what the
 // widgets ask for beyond them: colours, fonts, border and caption bar, scroll bars, content
 // drawing and the rectangles of list items. The theme's painters (engine/theme) implement them;

@@ -1,4 +1,5 @@
 #pragma once
+// Holds GNetSocket and GNetMessageHandler.
 // GNetSocket: one TCP or UDP socket of the network object, with its send and receive buffers,
 // and the framing that hands complete messages to the network object's message handler.
 #include "engine/net/net_address.h"

@@ -1,4 +1,5 @@
 #pragma once
+// Holds GNetwork and NET_CONNECTION.
 // GNetwork: the network object. It owns the sockets (its connection list), builds messages
 // stamped with its identification, and turns what poll(2) reports on its sockets into the
 // socket layer's events on every main-loop pass.

@@ -1,4 +1,5 @@
 #pragma once
+// Holds GPlatform and TIMER_DATA.
 // GPlatform: the engine's operating-system layer: the main loop and tick timer, the main
 // window's state, the program's and the user's folders, file search, whole files, the
 // current folder and process start. GPlatformWindows (platform_windows.h) implements it on

@@ -1,4 +1,5 @@
 #pragma once
+// Holds SYMBOL, FONT_PICTURE, BITMAP_FONT and GFontList (font_list.cpp).
 // Bitmap fonts: a picture whose alpha channel holds the glyphs plus a text table naming the font
 // and giving the rectangle of each glyph for the codes 32..255. GFontList is the list of
 // registered fonts that the display device holds (GDevice::AddFont / RegisterFont / MeasureText

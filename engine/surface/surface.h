@@ -1,4 +1,5 @@
 #pragma once
+// Holds GSurface, GSurfaceProvider and the rectangle and lock records.
 // Software surfaces: 16-bit pixel buffers (1:5:5:5, bit 15 = transparent) with an optional float
 // alpha plane. GSurface holds the fields and the drawing interface; GSurface16 (surface16.h)
 // implements it, GSurfaceKL (surface_kl.h) adds a colour key. Surfaces are made and released by

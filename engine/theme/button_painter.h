@@ -1,4 +1,5 @@
 #pragma once
+// Holds GThemeButtonWindows.
 // The button painter and the two pieces of its look that other painters share: the face (the
 // colour of the state and the caption, centred, or left-aligned beside the combo box's drop
 // button) and the border colour of the state.

@@ -1,4 +1,5 @@
 #pragma once
+// Holds GThemeComboBoxWindows.
 // The combo-box painter: a button face with the field's text left-aligned and the drop arrow in
 // the square drop button at the right end of the client area.
 #include "engine/theme/theme_painter.h"

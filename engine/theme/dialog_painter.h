@@ -1,4 +1,5 @@
 #pragma once
+// Holds GThemeDialogWindows.
 // The dialog painter: a light grey background with the dialog's background image centred on it.
 #include "engine/theme/theme_painter.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+// Holds GThemeEditWindows.
 // The edit painter: the field's text scrolled by its offset, the selection in the selection
 // colours, and the caret.
 #include "engine/theme/theme_painter.h"

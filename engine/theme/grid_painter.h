@@ -1,4 +1,5 @@
 #pragma once
+// Holds GThemeGridWindows.
 // The grid painter: a list whose caption bar carries the column captions of its table. Rows
 // are drawn by the table itself.
 #include "engine/theme/list_box_painter.h"

@@ -1,4 +1,5 @@
 #pragma once
+// Holds GThemeListBoxWindows.
 // The list-box painter: the visible items with the selection over the whole row, the item's
 // image at the left and its text beside it, vertically centred.
 #include "engine/theme/theme_painter.h"

@@ -1,4 +1,5 @@
 #pragma once
+// Holds GThemeMenuWindows.
 // The menu painter: items on light grey with an image column at the left (its edge a dark and a
 // white line), separators as a dark and a white line, and the submenu arrow at the right end
 // of an item with children.

@@ -1,4 +1,5 @@
 #pragma once
+// Holds GThemePictureWindows.
 // The picture painter: the picture's current image at the content origin, nothing behind it.
 #include "engine/theme/theme_painter.h"
 

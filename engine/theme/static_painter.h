@@ -1,4 +1,5 @@
 #pragma once
+// Holds GThemeStaticWindows.
 // The static-text painter: the runs of a GStatic on the background of its parent.
 #include "engine/theme/theme_painter.h"
 

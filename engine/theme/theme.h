@@ -1,4 +1,5 @@
 #pragma once
+// Holds GTheme, THEME_LOOK and THEME_CACHE_ENTRY.
 // GTheme: the look of the widget toolkit. It holds the colours, sizes, fonts and images of a
 // look (the data its painters read) and makes one painter for each kind of widget; widgets take
 // their painter from the component host's painter source (the game's theme) and ask it every

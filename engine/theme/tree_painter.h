@@ -1,4 +1,5 @@
 #pragma once
+// Holds GThemeTreeWindows.
 // The tree painter: items indented by level, with expand boxes (STYLE_TREE_ROOT) and connecting
 // lines (STYLE_TREE_IMAGES); the selection covers the text only. A row draws the line of every
 // ancestor that has a later sibling, so the lines come out the same wherever the view starts.
