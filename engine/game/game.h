@@ -61,7 +61,8 @@ public:
     virtual void* CreateNetwork() { return nullptr; }
     virtual void GetDesktopMode(DISPLAY_MODE& mode);
     // Writes the back surface as the first free "00000000.tga", "00000001.tga" ... of the
-    // user folder and answers its path; empty (nothing written) without a user.
+    // user folder and answers its path; empty without a user or when the picture could not be
+    // written.
     virtual CMagicString TakeScreenshot();
     virtual void RunLoop();
     void QuitLoop() override;

@@ -75,7 +75,7 @@ public:
     GFontList& operator=(const GFontList&) = delete;
     ~GFontList();
 
-    // Decodes the picture (any stb_image format) and registers it; -1 when it cannot be decoded.
+    // Decodes the picture (PNG, JPEG, BMP or TGA) and registers it; -1 when it cannot be decoded.
     int AddFont(const void* picture, size_t picture_size, const char* description,
                 size_t description_size);
     // Index of an equal font already registered, else the new font's index; -1 for a missing
