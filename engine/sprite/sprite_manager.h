@@ -253,6 +253,9 @@ private:
 // The process-wide manager while it exists (made by the resource loading at start-up).
 extern SpriteManager* CurrentSpriteManager;
 
+// Set while the editor runs: every sprite is then hit-tested by its image.
+extern bool SpriteEditorMode;
+
 // The game's counters that team-colour flashing reads (set by the session).
 extern int32_t GameTickCounter;
 extern int32_t FrameCounter;
