@@ -33,9 +33,14 @@ bool CanOpenForReading(const std::string& name) {
     return true;
 }
 
+// The label's text from the language table (the label itself without one), then the path.
 void Announce(const char* label, const std::string& path) {
     if (status_hook == nullptr) return;
-    const std::string text = std::string(label) + path;
+    const char* found = GetLanguageTexts()->FindText(label);
+    std::string text = found ? found : label;
+    // The table drops trailing blanks from its texts.
+    if (!text.empty() && text.back() != ' ') text += ' ';
+    text += path;
     status_hook(text.c_str());
 }
 
@@ -93,9 +98,9 @@ std::string SaveScreenshot(bool announce) {
     if (!frame->SaveTga(OsPathOfName(path.c_str()).c_str())) {
         kl::ReportErrorLine(("Screenshot not written: " + path).c_str());
         if (announce)
-            Announce(GetLanguageTexts()->GetText("Не удалось сохранить снимок экрана: "_cp), path);
+            Announce(LngLabel("Не удалось сохранить снимок экрана: "_cp), path);
         return std::string();
     }
-    if (announce) Announce(GetLanguageTexts()->GetText("Снимок экрана сохранён: "_cp), path);
+    if (announce) Announce(LngLabel("Снимок экрана сохранён: "_cp), path);
     return path;
 }

@@ -21,14 +21,20 @@ namespace {
 constexpr int kStagePercents[3] = {70, 50, 30};
 constexpr int kTreeClass = 0x10;
 
-// Before the session records the screen pitches, runs are measured with the screen's width
-// (and never so narrow that a row step could be mistaken for a column step).
+// The smallest pitch at which an offset still tells a row step from a column step: column
+// steps lie within two widths (in bytes) either side.
+int64_t SmallestPitch(int width) { return 4 * int64_t(std::max(width, 0)) + 2; }
+
+// Runs are measured with the landscape pitch (before the session records it, the screen's);
+// a sprite too wide for it to be read back unambiguously gets a wider one, which its geometry
+// records.
 int EncodingPitch(int width) {
-    if (LandscapePitch > 0) return LandscapePitch;
-    int pitch = CurrentSpriteManager && CurrentSpriteManager->screen_width > 0
+    int pitch = LandscapePitch;
+    if (pitch <= 0)
+        pitch = CurrentSpriteManager && CurrentSpriteManager->screen_width > 0
                     ? CurrentSpriteManager->screen_width * 2
                     : 2048;
-    return std::max(pitch, 4 * std::max(width, 0) + 4);
+    return static_cast<int>(std::max<int64_t>(pitch, SmallestPitch(width)));
 }
 
 int32_t ReadInt32(const uint8_t* p) {
@@ -218,7 +224,11 @@ int FindTeamColourPatches(const std::vector<uint8_t>& runs, std::vector<uint32_t
 }
 
 void RebaseTextureRuns(int new_pitch, Sprite& sprite, int old_pitch) {
+    // The pitch the runs were measured with, when recorded, is the one to read them with; a
+    // pitch too narrow to read them back is refused (the runs stay as they are, still drawable).
+    if (sprite.geometry.run_pitch > 0) old_pitch = sprite.geometry.run_pitch;
     if (new_pitch == old_pitch || new_pitch <= 0 || old_pitch <= 0) return;
+    if (new_pitch < SmallestPitch(sprite.Width())) return;
     const uint8_t form = sprite.geometry.form;
     if (form != kFormShapeRuns && form != kFormPixelRuns) return;
     std::vector<uint8_t>& runs = sprite.pixel_data;

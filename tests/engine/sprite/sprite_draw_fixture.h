@@ -11,6 +11,7 @@
 #include "engine/raster/raster.h"
 #include "engine/sprite/gia_writer.h"
 #include "engine/sprite/sprite_manager.h"
+#include "engine/sprite/sprite_surface.h"
 #include "engine/surface/surface_kl.h"
 #include "tests/harness/test_device.h"
 #include "tests/harness/test_folder.h"

@@ -36,7 +36,9 @@ protected:
 
     // The frame surface with every pixel set to a colour no sprite pixel has.
     GSurface& Frame() {
-        if (!manager_->frame_surface) EXPECT_TRUE(manager_->InitScreenSurfaces());
+        if (!manager_->frame_surface) {
+            EXPECT_TRUE(manager_->InitScreenSurfaces());
+        }
         Fill(*manager_->frame_surface, 0x1111);
         return *manager_->frame_surface;
     }
@@ -89,20 +91,21 @@ TEST_F(SpriteSurfaceTest, BlockGridStartsAtTheAnchorPhase) {
     EXPECT_EQ(cache.block_runs, (std::vector<uint16_t>{2, 2}));
     std::map<std::pair<int, int>, uint64_t> masks;
     for (const auto& b : cache.blocks) masks[{b.column, b.row}] = uint64_t(b.high) << 32 | b.low;
+    auto mask = [&](int column, int row) { return masks[std::make_pair(column, row)]; };
     auto bit = [](int x, int y) { return uint64_t(1) << (8 * y + x); };
     // Surface pixel (0, 0) is block (0, 0) at row 7, column 3; pixel (0, 1) starts block row 1.
-    EXPECT_TRUE(masks[{0, 0}] & bit(3, 7));
-    EXPECT_TRUE(masks[{0, 1}] & bit(3, 0));
-    EXPECT_TRUE(masks[{1, 1}] & bit(2, 6));  // pixel (7, 7)
+    EXPECT_TRUE(mask(0, 0) & bit(3, 7));
+    EXPECT_TRUE(mask(0, 1) & bit(3, 0));
+    EXPECT_TRUE(mask(1, 1) & bit(2, 6));  // pixel (7, 7)
     // Block columns -3 .. -1 lie off the surface and count as empty.
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 3; ++x) {
-            EXPECT_FALSE(masks[{0, 0}] & bit(x, y));
-            EXPECT_FALSE(masks[{0, 1}] & bit(x, y));
+            EXPECT_FALSE(mask(0, 0) & bit(x, y));
+            EXPECT_FALSE(mask(0, 1) & bit(x, y));
         }
     // Rows -7 .. -1 too, and the hole.
-    EXPECT_EQ(masks[{0, 0}] & ~(uint64_t(0xFF) << 56), 0u);
-    EXPECT_FALSE(masks[{0, 1}] & bit(5, 2));  // pixel (2, 3)
+    EXPECT_EQ(mask(0, 0) & ~(uint64_t(0xFF) << 56), 0u);
+    EXPECT_FALSE(mask(0, 1) & bit(5, 2));  // pixel (2, 3)
 }
 
 TEST_F(SpriteSurfaceTest, DrawsIntoTheFrameMirroredAndClipped) {
@@ -140,6 +143,35 @@ TEST_F(SpriteSurfaceTest, DrawsIntoTheFrameMirroredAndClipped) {
                 want = PixelOf(*ring_cache.normal_surface, c, r);
             EXPECT_EQ(PixelOf(frame, x, top + r), want) << x << "," << r;
         }
+}
+
+TEST_F(SpriteSurfaceTest, StageCopiesGetShorterImagesOfTheFullSizeEntry) {
+    SpriteAt(kStone).landscape_kind = 0x20;
+    SpriteAt(kStone).capacity = 100;
+    manager_->LinkSpriteStages();
+    Sprite& middle = *manager_->GetSprite(kSpriteCount + 1);
+    ASSERT_TRUE(CacheOf(middle).Build(middle, false));
+    Sprite& full = SpriteAt(kStone);
+    ASSERT_TRUE(full.cache);
+    EXPECT_NE(full.cache->normal_surface, nullptr);
+    EXPECT_NE(full.cache->shaded_surface, nullptr);
+    EXPECT_EQ(full.capacity, 100);
+    const int rows[3] = {14, 10, 6};  // 70, 50 and 30 percent of 20
+    const int anchors[3] = {14, 11, 9};
+    for (int k = 0; k < 3; ++k) {
+        Sprite& copy = *manager_->GetSprite(kSpriteCount + k);
+        ASSERT_TRUE(copy.cache);
+        EXPECT_EQ(copy.state, 3);
+        EXPECT_EQ(copy.geometry.anchor_y, anchors[k]);
+        for (GSurface* image : {copy.cache->normal_surface, copy.cache->shaded_surface}) {
+            ASSERT_NE(image, nullptr);
+            for (int y = 0; y < 20; ++y)
+                EXPECT_EQ((PixelOf(*image, 0, y) & 0x7FFF) != kTransparentColour, y < rows[k])
+                    << k << " row " << y;
+        }
+        EXPECT_TRUE(copy.cache->patches.empty());
+        EXPECT_FALSE(copy.cache->blocks.empty());
+    }
 }
 
 TEST_F(SpriteSurfaceTest, SlopeTexturesMakeFourEntries) {

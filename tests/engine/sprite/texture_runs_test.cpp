@@ -80,7 +80,8 @@ TEST_F(TextureRunsTest, LongRowsSplitAt255WithoutAGap) {
     // The 256th pixel starts the next run, measured from the column after an odd run less 1.
     EXPECT_EQ(pixel[1].offset, (255 - ReferenceColumnAfter(0, 255, false)) * 2);
     EXPECT_EQ(wide.geometry.form, kFormPixelRuns);
-    EXPECT_EQ(wide.geometry.run_pitch, kPitch);
+    // 1024 bytes could not tell a step to the next row from one 213 pixels on.
+    EXPECT_GT(wide.geometry.run_pitch, 4 * 300);
     DrawAt(wide, 0, 0, 0);
     ExpectImage(kWide, 0, 0, false);
 
