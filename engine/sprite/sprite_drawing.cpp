@@ -343,13 +343,21 @@ void FillSpriteRect(GSurface* surface, int colour, int x, int y, int width, int 
     surface->FillRect(x, y, width, height, PixelToColour(static_cast<uint16_t>(colour)));
 }
 
+namespace {
+
+// Runs drawn mirrored come from the mirrored copy when there is one.
+const SPRITE_GEOMETRY* PlacedBlock(const Sprite& sprite, int mode) {
+    return sprite.state == 2 && (mode & 1) && !sprite.mirrored_runs.empty()
+               ? &sprite.mirrored_geometry
+               : &sprite.geometry;
+}
+
+}  // namespace
+
 int Sprite::Draw(int mode, int x, int y, int key) {
     if (!EnsureLoaded(*this)) return 0;
-    // Runs drawn mirrored come from the mirrored copy when there is one.
-    const SPRITE_GEOMETRY* block =
-        state == 2 && (mode & 1) && !mirrored_runs.empty() ? &mirrored_geometry : &geometry;
     uint8_t scratch[sizeof(IF_ON_WINDOW_DATA)] = {};
-    const int placed = IfOnWindow(mode, block, x, y, scratch, 0);
+    const int placed = IfOnWindow(mode, PlacedBlock(*this, mode), x, y, scratch, 0);
     if ((placed & 1) == 0) return placed;
     if (state == 2) return AsmLandscapeTexture(mode == 112 ? 60 : 56, nullptr, 0, 0);
     return AsmSprite(mode, key);
@@ -358,7 +366,9 @@ int Sprite::Draw(int mode, int x, int y, int key) {
 bool Sprite::HitTestImage(int mode, int x, int y, int key) {
     if (!EnsureLoaded(*this)) return false;
     uint8_t scratch[sizeof(IF_ON_WINDOW_DATA)] = {};
-    if ((IfOnWindow(mode | 8, &geometry, x, y, scratch, 0) & 1) == 0) return false;
+    if ((IfOnWindow(mode | 8, PlacedBlock(*this, mode), x, y, scratch, 0) & 1) == 0) return false;
+    // A sprite already converted to runs has no codes left to test; its runs have the shape.
+    if (state == 2) return (AsmLandscapeTexture(52, nullptr, 0, key) & 0xFF) != 0;
     return (AsmSprite(mode | 8, key) & 0xFF) != 0;
 }
 

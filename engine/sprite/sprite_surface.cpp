@@ -283,7 +283,7 @@ void SpriteSurface::Draw(const Sprite& sprite, int y, int x, bool shaded, bool m
                        static_cast<int>(clip_bottom - clip_top));
     const G_RECT source{0, 0, width, height};
     const G_RECT to{left, top, left + width, top + height};
-    StretchBlit(source, frame, to, image, mirrored ? kStretchApplyKey : kStretchApplyKey | 2,
+    StretchBlit(source, frame, to, image, mirrored ? kStretchApplyKey : kStretchApplyKey | kStretchKeyed,
                 mirrored);
     frame->SetClipRect(kept.x, kept.y, kept.width, kept.height);
 }

@@ -120,13 +120,17 @@ TEST_F(SpriteDrawingTest, HitTestNeedsAnOpaquePixelAndTheDepthKey) {
     CSetIfKrd(47, 34);
     EXPECT_FALSE(ring.HitTest(50, 40, 6));
     SpriteEditorMode = false;
-    // Run form, tested through the runs.
+    // Run form, tested through the runs, in play and in the editor alike.
     ring.ConvertToTexture(false, false);
     ASSERT_EQ(ring.state, 2);
-    for (const auto& p : points) {
-        CSetIfKrd(p.x, p.y);
-        EXPECT_EQ(ring.HitTest(50, 40, 5), p.hit) << p.x << "," << p.y;
+    for (bool editor : {false, true}) {
+        SpriteEditorMode = editor;
+        for (const auto& p : points) {
+            CSetIfKrd(p.x, p.y);
+            EXPECT_EQ(ring.HitTest(50, 40, 5), p.hit) << p.x << "," << p.y << " " << editor;
+        }
     }
+    SpriteEditorMode = false;
 }
 
 TEST_F(SpriteDrawingTest, ScreenSurfacesAndTheirFailureBox) {
