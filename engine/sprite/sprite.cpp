@@ -68,9 +68,7 @@ void Sprite::SyncGeometry(uint8_t form) {
     geometry.pixels = pixel_data.empty() ? nullptr : pixel_data.data();
     geometry.data_size = static_cast<uint32_t>(pixel_data.size());
     geometry.form = form;
-    const int32_t mirrored_pitch = mirrored_geometry.run_pitch;
     mirrored_geometry = geometry;
-    mirrored_geometry.run_pitch = mirrored_runs.empty() ? geometry.run_pitch : mirrored_pitch;
     mirrored_geometry.pixels = mirrored_runs.empty() ? nullptr : mirrored_runs.data();
     mirrored_geometry.data_size = static_cast<uint32_t>(mirrored_runs.size());
 }
@@ -164,11 +162,11 @@ bool Sprite::LoadPixels() {
 void Sprite::SetTeamColour(int colour, bool flashing, bool flash_only) {
     if (state == 0 && !LoadPixels()) return;
     if (palette_refs.empty() || !CurrentSpriteManager) return;
-    const int c = GetFlashColour(colour, flashing, flash_only);
+    const uint16_t c = static_cast<uint16_t>(GetFlashColour(colour, flashing, flash_only));
     if (c == team_colour) return;
     for (uint16_t ref : palette_refs) {
         uint16_t* palette = CurrentSpriteManager->GetPalette(ref);
         if (palette && CurrentSpriteManager->GetPaletteSize(ref) > 0)
-            palette[0] = static_cast<uint16_t>(c);
+            palette[0] = c;
     }
 }
