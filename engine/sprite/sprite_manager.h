@@ -339,7 +339,8 @@ void RebaseTextureRuns(int new_pitch, Sprite& sprite, int old_pitch);
 bool LoadImageToSurface(const char* file_name, GSurface* surface);
 GSurface* LoadImageSurface(const char* file_name);
 bool DrawSpriteIndexToSurface(int sprite, GSurface* surface, int y);
-// Announces a written (or failed) screenshot on the status line; set by the game view.
+// Announces a written (or failed) screenshot on the status line; set by the game view, which
+// shows the text without a sound and cuts the line's remaining time to a tenth.
 using StatusTextHook = void (*)(const char* text);
 void SetScreenshotStatusHook(StatusTextHook hook);
 // Answers the path written, empty when the write failed.
