@@ -120,8 +120,9 @@ TEST_F(SpriteArchives, FamiliesAreOneRunFoundByTheirPrefix) {
 // rest; tree binding walks kind digits upward from a fixed first one and stops at a gap.
 TEST_F(SpriteArchives, FamiliesAreLargeEnoughForTheirPickers) {
     for (const SPRITE_MANIFEST_ROW& row : SpriteManifest()) {
-        if (row.art == SPRITE_ART::kTree || row.art == SPRITE_ART::kElement)
+        if (row.art == SPRITE_ART::kTree || row.art == SPRITE_ART::kElement) {
             EXPECT_GE(row.count, 2) << kl::Cp1251ToUtf8(row.prefix);
+        }
     }
     struct TreeTerrain {
         const char* tail;
@@ -170,7 +171,9 @@ TEST_F(SpriteArchives, FogTilesShareAPaletteThatRanksIntoSevenShades) {
         EXPECT_EQ(s.Height(), 32);
         for (uint16_t p : s.palette_refs) EXPECT_EQ(p, palette) << NameOf(s);
         // Mask 0 is the full shadow, mask 255 hides nothing.
-        if (m == 0 || m == 255) EXPECT_EQ(s.palette_refs.empty(), m == 255);
+        if (m == 0 || m == 255) {
+            EXPECT_EQ(s.palette_refs.empty(), m == 255);
+        }
     }
 }
 

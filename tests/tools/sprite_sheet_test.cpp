@@ -35,6 +35,20 @@ bool UsesTeamColour(Sprite& sprite) {
     return false;
 }
 
+// Points a global at a local for the test's length, and back however the test ends.
+template <typename T>
+class UseGlobal {
+public:
+    UseGlobal(T*& global, T* value) : global_(global), previous_(global) { global_ = value; }
+    ~UseGlobal() { global_ = previous_; }
+    UseGlobal(const UseGlobal&) = delete;
+    UseGlobal& operator=(const UseGlobal&) = delete;
+
+private:
+    T*& global_;
+    T* previous_;
+};
+
 struct Cell {
     int sprite, x, y;
     bool team;
@@ -47,15 +61,13 @@ TEST(SpriteSheet, EveryGeneratedSpriteDrawnWithItsName) {
                 kl::ReadWholeFile(program / "arial15.txt", description))
         << "no generated font in " << program << " (the sample_data test writes it)";
     GFontList fonts;
-    GFontList* previous_fonts = CurrentFontList;
-    CurrentFontList = &fonts;
+    const UseGlobal<GFontList> use_fonts(CurrentFontList, &fonts);
     const int font = fonts.AddFont(picture.data(), picture.size(),
                                    reinterpret_cast<const char*>(description.data()), description.size());
     ASSERT_GE(font, 0);
 
     SpriteManager manager;
-    SpriteManager* previous_manager = CurrentSpriteManager;
-    CurrentSpriteManager = &manager;
+    const UseGlobal<SpriteManager> use_manager(CurrentSpriteManager, &manager);
     manager.SetArchiveFolder((program / "Object").string());
     ASSERT_GT(manager.AllocateSpriteTables(), 0);
     manager.LoadSpriteArchives();
@@ -109,8 +121,6 @@ TEST(SpriteSheet, EveryGeneratedSpriteDrawnWithItsName) {
 
     std::filesystem::create_directories(KL_TEST_OUTPUT_DIR);
     EXPECT_TRUE(kl::test::WriteSurfacePng(sheet, KL_TEST_OUTPUT_DIR "/sprites.png"));
-    CurrentSpriteManager = previous_manager;
-    CurrentFontList = previous_fonts;
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <numbers>
 #include <string>
 #include <vector>
 
@@ -589,8 +588,11 @@ GenSprite DrawUnit(int facing) {
     s.header.anchor_x = 12;
     s.header.anchor_y = 28;
     Picture& p = s.picture;
-    const double angle = facing * std::numbers::pi / 4;
-    const double fx = std::sin(angle), fy = -std::cos(angle);
+    // Directions from a table rather than sin and cos, whose last bits may differ between
+    // libraries: the bytes must not.
+    static const double kFacing[8][2] = {{0, -1}, {0.7071, -0.7071}, {1, 0}, {0.7071, 0.7071},
+                                         {0, 1}, {-0.7071, 0.7071}, {-1, 0}, {-0.7071, -0.7071}};
+    const double fx = kFacing[facing][0], fy = kFacing[facing][1];
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 24; ++x)
             if (InEllipse(x, y, 12, 28, 7, 3)) p.Set(x, y, Rgb(40, 44, 36));  // shadow
