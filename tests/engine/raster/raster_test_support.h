@@ -25,8 +25,7 @@ public:
     Canvas(int width, int height, int spare = 0, uint16_t fill = 0x1111)
         : width_(width), height_(height), pitch_(width * 2 + spare) {
         bytes_.assign(kGuard * 2 + size_t(pitch_) * height, kGuardByte);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) Set(x, y, fill);
+        Fill(std::vector<uint16_t>(size_t(width) * height, fill));
         Select();
     }
     void Select() {
@@ -54,11 +53,21 @@ public:
                 return false;
         return true;
     }
+    // Takes the other canvas's target bytes (of the same size).
+    void CopyFrom(const Canvas& other) { bytes_ = other.bytes_; }
+    bool SameAs(const Canvas& other) const { return bytes_ == other.bytes_; }
+    // All pixels, row by row (width x height of them).
     std::vector<uint16_t> Pixels() const {
-        std::vector<uint16_t> out;
+        std::vector<uint16_t> out(size_t(width_) * height_);
         for (int y = 0; y < height_; ++y)
-            for (int x = 0; x < width_; ++x) out.push_back(At(x, y));
+            std::memcpy(out.data() + size_t(y) * width_, bytes_.data() + kGuard + size_t(y) * pitch_,
+                        size_t(width_) * 2);
         return out;
+    }
+    void Fill(const std::vector<uint16_t>& pixels) {
+        for (int y = 0; y < height_; ++y)
+            std::memcpy(bytes_.data() + kGuard + size_t(y) * pitch_, pixels.data() + size_t(y) * width_,
+                        size_t(width_) * 2);
     }
 
 private:

@@ -1,0 +1,280 @@
+// The fast forms against the plain ones on random scenes: sprites in all three forms (whole,
+// mirrored, cut by the window and the target, now and then with damaged data), random modes,
+// shade tables, textures, masks and depth. Both must leave the same target and depth buffer
+// and answer the same, and neither may touch anything outside the clip window.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <iterator>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/raster/raster.h"
+#include "engine/raster/raster_window.h"
+#include "tests/engine/raster/raster_test_support.h"
+
+namespace {
+
+using namespace kl::raster_test;
+
+constexpr int kWidth = 192;
+constexpr int kHeight = 32;
+
+struct Scene {
+    explicit Scene(std::mt19937& rng) : rng_(rng) {}
+
+    int Random(int n) { return static_cast<int>(rng_() % uint32_t(n)); }
+    int Range(int lo, int hi) { return lo + Random(hi - lo + 1); }
+    bool Chance(int percent) { return Random(100) < percent; }
+    uint16_t Colour() { return static_cast<uint16_t>(rng_() & 0x7FFF); }
+
+    std::vector<uint16_t> ShadeTable() {
+        std::vector<uint16_t> table(kShadeTableSize);
+        const int shift = Range(0, 3);
+        const int add = Range(0, 0x7FFF);
+        for (int c = 0; c < kShadeTableSize; ++c)
+            table[c] = static_cast<uint16_t>(((c >> shift) + add) & 0x7FFF);
+        return table;
+    }
+
+    std::mt19937& rng_;
+};
+
+// Shade tables made once: they are large.
+struct Tables {
+    explicit Tables(Scene& scene) {
+        for (int i = 0; i < 10; ++i) tables.push_back(scene.ShadeTable());
+    }
+    std::vector<std::vector<uint16_t>> tables;
+};
+
+IMAGE RandomShape(Scene& scene, int width, int height) {
+    IMAGE image;
+    image.width = width;
+    image.height = height;
+    const int holes = scene.Range(0, 60);
+    for (int i = 0; i < width * height; ++i)
+        image.pixels.push_back(scene.Chance(holes) ? kEmpty
+                                                   : static_cast<uint16_t>(scene.Range(0, 255)));
+    // Now and then long opaque rows, for runs at the 255-pixel limit.
+    if (scene.Chance(30)) {
+        const int y = scene.Random(height);
+        for (int x = 0; x < width; ++x)
+            image.pixels[size_t(y) * width + x] = static_cast<uint16_t>(1 + x % 200);
+    }
+    return image;
+}
+
+void Damage(Scene& scene, std::vector<uint8_t>& data) {
+    if (data.empty()) return;
+    if (scene.Chance(50)) data.resize(scene.Random(int(data.size())));
+    const int flips = scene.Range(1, 6);
+    for (int i = 0; i < flips && !data.empty(); ++i)
+        data[scene.Random(int(data.size()))] = static_cast<uint8_t>(scene.rng_());
+}
+
+// A scene drawn twice, once by each form, into copies of the same target and depth buffer.
+struct TWO_DRAWS {
+    Canvas canvas[2] = {Canvas(kWidth, kHeight, 6), Canvas(kWidth, kHeight, 6)};
+    std::vector<uint16_t> depth[2];
+    int answer[2] = {};
+};
+
+TEST(RasterAgreementTest, FastAndPlainFormsDrawTheSame) {
+    std::mt19937 rng(20240611);
+    Scene scene(rng);
+    Tables tables(scene);
+    const int sprite_modes[] = {0x000, 0x010, 0x020, 0x030, 0x040, 0x050, 0x060, 0x070, 0x0F0,
+                                0x100, 0x110, 0x120, 0x130, 0x140, 0x150, 0x160, 0x170, 0x200};
+    int hits = 0;
+    int drawn = 0;
+    TWO_DRAWS run;
+    for (int trial = 0; trial < 1500; ++trial) {
+        ResetRasterState();
+        run.canvas[0].Select();
+        // Background, depth buffer (sometimes narrower than the target), palettes.
+        const int depth_pitch = scene.Chance(80) ? run.canvas[0].pitch() : 2 * scene.Range(1, 200);
+        uint32_t noise = static_cast<uint32_t>(rng()) | 1;  // cheaper than the engine per pixel
+        const auto next_noise = [&noise] {
+            noise ^= noise << 13;
+            noise ^= noise >> 17;
+            noise ^= noise << 5;
+            return noise;
+        };
+        std::vector<uint16_t> depth_start(size_t(depth_pitch / 2) * kHeight);
+        for (auto& d : depth_start) d = static_cast<uint16_t>(next_noise() % 25);
+        std::vector<uint16_t> start_pixels(size_t(kWidth) * kHeight);
+        for (auto& c : start_pixels) c = static_cast<uint16_t>(next_noise() & 0x7FFF);
+        run.canvas[0].Fill(start_pixels);
+        run.canvas[1].Fill(start_pixels);
+        run.depth[0] = run.depth[1] = depth_start;
+
+        std::vector<std::vector<uint16_t>> palette_colours(4);
+        uint16_t* palettes[4] = {};
+        uint16_t sizes[4] = {};
+        for (int i = 0; i < 4; ++i) {
+            sizes[i] = static_cast<uint16_t>(scene.Chance(70) ? 256 : scene.Range(0, 255));
+            palette_colours[i].resize(sizes[i] + 1);
+            for (auto& c : palette_colours[i]) c = scene.Colour();
+            if (!scene.Chance(15)) palettes[i] = palette_colours[i].data();
+        }
+        CSetPalitra(palettes, sizes, 4);
+        SHADE_TABLE list[kGradationRows * kGradationColumns] = {};
+        for (int i = 0; i < kGradationColumns; ++i)
+            if (!scene.Chance(20)) list[i] = tables.tables[scene.Random(10)].data();
+        CSetGradations(list);
+        CSetTransparents(scene.Chance(85) ? tables.tables[scene.Random(10)].data() : nullptr,
+                         scene.Chance(85) ? tables.tables[scene.Random(10)].data() : nullptr);
+        CSetColor(scene.Colour());
+
+        // The sprite.
+        const int width = scene.Chance(10) ? scene.Range(250, 300) : scene.Range(1, 40);
+        const int height = scene.Range(1, 20);
+        const IMAGE shape = RandomShape(scene, width, height);
+        IMAGE colours = shape;
+        for (auto& v : colours.pixels)
+            if (v != kEmpty) v = static_cast<uint16_t>(scene.Colour() | 0x4000);
+        const int form = scene.Random(3);  // codes, shape runs, pixel runs
+        const bool mirror = scene.Chance(40);
+        const int lift = scene.Range(-3, 5);
+        const int pitch = run.canvas[0].pitch();
+        const int run_pitch = scene.Chance(60) ? pitch : 2 * (2 * width + scene.Range(1, 500));
+        std::vector<uint8_t> bytes;
+        if (form == 0) {
+            kl::CODE_IMAGE codes;
+            codes.width = width;
+            codes.height = height;
+            for (uint16_t v : shape.pixels) {
+                codes.palette.push_back(
+                    static_cast<int16_t>(v == kEmpty ? -1 : scene.Range(-1, 4)));
+                codes.index.push_back(static_cast<uint8_t>(v));
+            }
+            bytes = kl::EncodePixelCodes(codes);
+        } else {
+            // Mostly the runs that match the placement; now and then the other ones.
+            const bool mirrored_runs = scene.Chance(90) ? mirror : !mirror;
+            bytes = EncodeRuns(form == 1 ? shape : colours, lift, run_pitch, form == 1,
+                               mirrored_runs);
+        }
+        if (scene.Chance(15)) Damage(scene, bytes);
+        const ExactBytes data(bytes);
+        SPRITE_GEOMETRY g = Geometry(width, height, scene.Range(-5, width + 5),
+                                     scene.Range(-5, height + 5), lift, data,
+                                     form == 0   ? kFormCodes
+                                     : form == 1 ? kFormShapeRuns
+                                                 : kFormPixelRuns,
+                                     run_pitch);
+        g.palette_base = scene.Range(-1, 1);
+
+        // Texture and mask covering exactly the image; sometimes missing or misaligned.
+        const int texture_pitch = 2 * (width + scene.Range(0, 3));
+        std::vector<uint16_t> texture(size_t(texture_pitch / 2) * height);
+        std::vector<uint16_t> mask(texture.size());
+        for (auto& t : texture) t = scene.Colour();
+        for (auto& m : mask) m = scene.Chance(10) ? kEmpty : static_cast<uint16_t>(scene.Range(0, 9));
+        const uint16_t texturing = scene.Chance(50) ? texture[scene.Random(int(texture.size()))]
+                                                    : kEmpty;
+        for (auto& t : texture)
+            if (scene.Chance(10)) t = texturing;
+        CSetTexturingColor(texturing);
+        const void* a = texture.data();
+        int b = texture_pitch;
+        if (scene.Chance(10)) a = nullptr;
+        if (scene.Chance(3)) b += 1;
+
+        // Window (the target, more than it, or a part), placement near it, hit point, mode.
+        if (scene.Chance(20)) {
+            CSetWindow(-5, -5, kWidth + 10, kHeight + 10);
+        } else if (!scene.Chance(20)) {
+            CSetWindow(scene.Range(-20, kWidth - 20), scene.Range(-10, kHeight - 5),
+                       scene.Range(0, kWidth), scene.Range(0, kHeight + 10));
+        }
+        const RASTER_STATE& s = GetRasterState();
+        const int left = scene.Range(s.clip_x - width, s.clip_x + s.clip_width);
+        const int top = scene.Range(s.clip_y - height, s.clip_y + s.clip_height);
+        const int x = mirror ? left + width - g.anchor_x : left + g.anchor_x;
+        const int y = top + g.anchor_y + lift;
+        const int clip[4] = {s.clip_x, s.clip_y, s.clip_width, s.clip_height};
+        const int key = scene.Chance(50) ? 0 : scene.Range(1, 23);
+        int mode = 0;
+        if (form == 0) {
+            mode = sprite_modes[scene.Random(int(std::size(sprite_modes)))] | (mirror ? 1 : 0);
+            if (scene.Chance(30)) mode |= 8;
+        } else {
+            mode = scene.Chance(15) ? 52 : scene.Range(0, 70);
+        }
+        const intptr_t texture_key =
+            mode >= 24 && mode <= 39 ? reinterpret_cast<intptr_t>(mask.data()) : intptr_t(key);
+        IfOnWindow(mirror ? 1 : 0, &g, x, y, nullptr, 0);
+        int begin[2];
+        GetBeginWindow(begin);
+        const int hit_x = begin[0] + scene.Range(-2, width + 1);
+        const int hit_y = begin[1] + scene.Range(-2, height + 1);
+        CSetIfKrd(hit_x, hit_y);
+        // Often the depth the hit test asks for.
+        if (hit_x >= 0 && hit_x < depth_pitch / 2 && hit_y >= 0 && hit_y < kHeight &&
+            scene.Chance(50)) {
+            run.depth[0][size_t(hit_y) * (depth_pitch / 2) + hit_x] = static_cast<uint16_t>(key + 1);
+            run.depth[1] = run.depth[0];
+            depth_start = run.depth[0];
+        }
+
+        for (int f = 0; f < 2; ++f) {
+            CSetVideoAdr(run.canvas[f].Target());
+            CSetZ(run.depth[f].data());
+            CSetWidthZ(depth_pitch);
+            run.answer[f] = form == 0 ? kForms[f].sprite(mode, key)
+                                      : kForms[f].texture(mode, a, b, texture_key);
+        }
+        const std::string what = "trial " + std::to_string(trial) + " form " +
+                                 std::to_string(form) + " mode " + std::to_string(mode);
+        ASSERT_EQ(run.answer[0], run.answer[1]) << what;
+        ASSERT_TRUE(run.canvas[0].SameAs(run.canvas[1])) << what;
+        ASSERT_EQ(run.depth[0], run.depth[1]) << what;
+        ASSERT_TRUE(run.canvas[0].GuardsIntact()) << what;
+        hits += run.answer[0] & 1;
+        // Nothing changed outside the clip window.
+        const auto inside = [&](int px, int py) {
+            return px >= clip[0] && px < clip[0] + clip[2] && py >= clip[1] &&
+                   py < clip[1] + clip[3];
+        };
+        const auto after = run.canvas[0].Pixels();
+        int escaped = 0;
+        for (int py = 0; py < kHeight; ++py)
+            for (int px = 0; px < kWidth; ++px) {
+                const size_t i = size_t(py) * kWidth + px;
+                drawn += after[i] != start_pixels[i];
+                escaped += after[i] != start_pixels[i] && !inside(px, py);
+            }
+        for (size_t i = 0; i < depth_start.size(); ++i) {
+            const int columns = depth_pitch / 2;
+            escaped += run.depth[0][i] != depth_start[i] && !inside(int(i) % columns, int(i) / columns);
+        }
+        ASSERT_EQ(escaped, 0) << what;
+    }
+    // The scenes did draw and hit something.
+    EXPECT_GT(hits, 10);
+    EXPECT_GT(drawn, 20000);
+}
+
+TEST(RasterAgreementTest, FastOffsetSplitMatchesTheRule) {
+    std::mt19937 rng(5);
+    const int32_t edges[] = {0, 1, -1, 2, -2, std::numeric_limits<int32_t>::max(),
+                             std::numeric_limits<int32_t>::min(), 4096, -4096, 4095, -4097};
+    for (int trial = 0; trial < 150000; ++trial) {
+        const int32_t pitch = trial % 7 == 0 ? int32_t(1 + rng() % 4) : int32_t(1 + rng() % 5000);
+        const int32_t width = int32_t(rng() % 700);
+        int32_t offset = static_cast<int32_t>(rng());
+        if (trial % 3 == 0) offset = int32_t(rng() % (6 * pitch + 1)) - 3 * pitch;
+        if (trial % 11 == 0) offset = edges[rng() % std::size(edges)];
+        const kl::RUN_STEP want = kl::SplitRunOffset(offset, pitch, width);
+        const kl::raster_detail::STEP64 got =
+            kl::raster_detail::SplitRunOffsetFast(offset, pitch, width);
+        ASSERT_EQ(got.rows, want.rows) << offset << " " << pitch << " " << width;
+        ASSERT_EQ(got.columns, want.columns) << offset << " " << pitch << " " << width;
+    }
+}
+
+}  // namespace
