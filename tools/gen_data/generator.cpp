@@ -11,6 +11,7 @@ bool GenerateFonts(const GEN_CONTEXT& ctx);
 bool GenerateTheme(const GEN_CONTEXT& ctx);
 bool GenerateLanguages(const GEN_CONTEXT& ctx);
 bool GenerateGameConfig(const GEN_CONTEXT& ctx);
+bool GenerateSprites(const GEN_CONTEXT& ctx);
 
 namespace {
 
@@ -20,6 +21,7 @@ const GEN_STEP kSteps[] = {
     {"theme", GenerateTheme},
     {"languages", GenerateLanguages},
     {"game.cfg", GenerateGameConfig},
+    {"sprites", GenerateSprites},
 };
 
 }  // namespace

@@ -1,0 +1,52 @@
+#pragma once
+// The sprites the sample archives must hold: one row per single sprite or family, per archive
+// in archive order and, inside an archive, in record order. The generator draws exactly these
+// rows; the tests check the written archives against them. A new sprite the game looks up is a
+// new row (with the picture that stands for it).
+#include <string>
+#include <vector>
+
+// How a row's names are formed from its prefix.
+enum class SPRITE_NAMES {
+    kSingle,      // the prefix itself
+    kNumbered,    // prefix + "1" ... prefix + count
+    kDescending,  // prefix + three digits, count - 1 down to "000"
+};
+
+// The picture a row's sprites get (tools/gen_data/gen_sprites.cpp draws them).
+enum class SPRITE_ART {
+    kGround,       // variant: terrain 0-5 + 6 x edge group 0-3
+    kSlope,        // variant: slope family 0-8 but 3 (family 3 is family 1's sprites again)
+    kFog,          // sprite i of the row is the fog tile of mask i
+    kOffMap,
+    kDebug,
+    kTree,         // variant: terrain 0-4 + 5 x kind 0-1
+    kFelledTree,
+    kStone,        // variant: size 0-3
+    kMineral,      // variant: size 0-3
+    kMountain,     // variant: terrain 1, 3, 4 or 5
+    kElement,      // variant: terrain 0-5
+    kTargetMark,
+    kButton,       // variant: 0 left, 1 right, 2 type, 3 cancel, 4 gather
+    kPhoto,        // variant: 0 tree, 1 stone, 2 first mineral, 3 second mineral
+    kIcon,         // variant: 0 won, 1 lost, 2 playing, 3 not played
+    kUnit,         // sprite i: facing i
+    kBuilding,
+};
+
+struct SPRITE_MANIFEST_ROW {
+    const char* archive;  // file name in the "Object" folder
+    const char* prefix;   // CP1251
+    SPRITE_NAMES names;
+    int count;            // sprites of the row (1 for kSingle)
+    SPRITE_ART art;
+    int variant;
+};
+
+const std::vector<SPRITE_MANIFEST_ROW>& SpriteManifest();
+
+// The CP1251 names of a row, in record order.
+std::vector<std::string> SpriteManifestNames(const SPRITE_MANIFEST_ROW& row);
+
+// The archives of the manifest, in row order, each once.
+std::vector<std::string> SpriteManifestArchives();
