@@ -34,14 +34,8 @@ bool CanOpenForReading(const std::string& name) {
 }
 
 // The label's text from the language table (the label itself without one), then the path.
-void Announce(const char* label, const std::string& path) {
-    if (status_hook == nullptr) return;
-    const char* found = GetLanguageTexts()->FindText(label);
-    std::string text = found ? found : label;
-    // The table drops trailing blanks from its texts.
-    if (!text.empty() && text.back() != ' ') text += ' ';
-    text += path;
-    status_hook(text.c_str());
+void Announce(const std::string& text) {
+    if (status_hook != nullptr) status_hook(text.c_str());
 }
 
 }  // namespace
@@ -97,10 +91,13 @@ std::string SaveScreenshot(bool announce) {
     CreateFolderPath(folder);
     if (!frame->SaveTga(OsPathOfName(path.c_str()).c_str())) {
         kl::ReportErrorLine(("Screenshot not written: " + path).c_str());
-        if (announce)
-            Announce(LngLabel("Не удалось сохранить снимок экрана: "_cp), path);
+        if (announce) {
+            const char* label = LngLabel("Снимок экрана не записан:"_cp);
+            const char* found = GetLanguageTexts()->FindText(label);
+            Announce(std::string(found ? found : label) + " " + path);
+        }
         return std::string();
     }
-    if (announce) Announce(LngLabel("Снимок экрана сохранён: "_cp), path);
+    if (announce) Announce(path);
     return path;
 }

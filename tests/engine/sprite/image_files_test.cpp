@@ -54,7 +54,7 @@ TEST_F(ImageFilesTest, ScreenshotTakesTheFirstFreeNumber) {
     EXPECT_EQ(path, UserFolder() + "00000001.tga");
     EXPECT_TRUE(fs::is_regular_file(path));
     ASSERT_EQ(status_lines.size(), 1u);
-    EXPECT_EQ(status_lines[0], std::string("Снимок экрана сохранён: "_cp.text) + path);
+    EXPECT_EQ(status_lines[0], path);  // the path as it stands
     EXPECT_EQ(SaveScreenshot(false), UserFolder() + "00000003.tga");
     EXPECT_EQ(status_lines.size(), 1u);
 }
@@ -66,7 +66,7 @@ TEST_F(ImageFilesTest, ScreenshotThatCannotBeWrittenIsAnnounced) {
     EXPECT_EQ(SaveScreenshot(true), "");
     ASSERT_EQ(status_lines.size(), 1u);
     EXPECT_EQ(status_lines[0],
-              std::string("Не удалось сохранить снимок экрана: "_cp.text) + UserFolder() + "00000000.tga");
+              std::string("Снимок экрана не записан: "_cp.text) + UserFolder() + "00000000.tga");
     ASSERT_EQ(error_lines.size(), 1u);
     EXPECT_NE(error_lines[0].find("00000000.tga"), std::string::npos);
 }
