@@ -140,7 +140,11 @@ TEST(RasterAgreementTest, FastAndPlainFormsDrawTheSame) {
         const bool mirror = scene.Chance(40);
         const int lift = scene.Range(-3, 5);
         const int pitch = run.canvas[0].pitch();
-        const int run_pitch = scene.Chance(60) ? pitch : 2 * (2 * width + scene.Range(1, 500));
+        // The target's pitch, a wider one, or one narrower than four widths (whose offsets
+        // need the general split).
+        const int run_pitch = scene.Chance(50)   ? pitch
+                              : scene.Chance(60) ? 2 * (2 * width + scene.Range(1, 500))
+                                                 : 2 * scene.Range(1, 2 * width);
         std::vector<uint8_t> bytes;
         if (form == 0) {
             kl::CODE_IMAGE codes;
