@@ -1,5 +1,5 @@
 // Sprites in code form, drawn span by span: each span of pixel bytes is cut to the clip
-// rectangle once and handed to a loop made for its mode.
+// rectangle once and handed to a loop made for its mode and its palette's size.
 #include "engine/raster/draw_modes.h"
 #include "engine/raster/pixel_codes.h"
 #include "engine/raster/raster.h"
@@ -29,40 +29,57 @@ inline uint16_t Compose(const SHADES& shades, uint16_t own, uint16_t under) {
     }
 }
 
-// count target pixels from dst on; their pixel bytes run from src in steps of `step`.
-template <PIXEL_OP op, bool test, bool write, int step>
+// count target pixels from dst on; their pixel bytes run from src in steps of `step`. The
+// depth test chooses between the new and the old value instead of branching: depth buffers
+// are ragged, and a branch per pixel on them is mispredicted half the time. Palettes of 256
+// entries take every index (bounded = false).
+template <PIXEL_OP op, bool test, bool write, int step, bool bounded>
 void DrawSpan(const SHADES& shades, uint16_t* dst, uint16_t* depth, const uint8_t* src, int count,
               const uint16_t* colours, int size, uint16_t key1) {
     for (int j = 0; j < count; ++j) {
         const int index = src[j * step];
-        if (index >= size) continue;
-        if constexpr (test) {
-            if (depth[j] > key1) continue;
+        if constexpr (bounded) {
+            if (index >= size) continue;
         }
-        dst[j] = Compose<op>(shades, colours[index], dst[j]);
-        if constexpr (write) depth[j] = key1;
+        const uint16_t under = dst[j];
+        const uint16_t colour = Compose<op>(shades, colours[index], under);
+        if constexpr (test || write) {
+            // All ones where the pixel is drawn; the stores stay unconditional.
+            const uint16_t stored = depth[j];
+            const auto pass = static_cast<uint16_t>(0u - uint16_t(!test || stored <= key1));
+            dst[j] = static_cast<uint16_t>((colour & pass) | (under & ~pass));
+            if constexpr (write) depth[j] = static_cast<uint16_t>((key1 & pass) | (stored & ~pass));
+        } else {
+            dst[j] = colour;
+        }
     }
 }
 
 using SPAN_DRAW = void (*)(const SHADES&, uint16_t*, uint16_t*, const uint8_t*, int,
                            const uint16_t*, int, uint16_t);
 
-template <PIXEL_OP op, int step>
+template <PIXEL_OP op, int step, bool bounded>
 SPAN_DRAW PickDepth(bool test, bool write) {
-    if (test && write) return DrawSpan<op, true, true, step>;
-    if (test) return DrawSpan<op, true, false, step>;
-    if (write) return DrawSpan<op, false, true, step>;
-    return DrawSpan<op, false, false, step>;
+    if (test && write) return DrawSpan<op, true, true, step, bounded>;
+    if (test) return DrawSpan<op, true, false, step, bounded>;
+    if (write) return DrawSpan<op, false, true, step, bounded>;
+    return DrawSpan<op, false, false, step, bounded>;
 }
 
-template <int step>
+template <int step, bool bounded>
 SPAN_DRAW PickOp(PIXEL_OP op, bool test, bool write) {
     switch (op) {
-        case kOpSingle: return PickDepth<kOpSingle, step>(test, write);
-        case kOpDark: return PickDepth<kOpDark, step>(test, write);
-        case kOpBlend: return PickDepth<kOpBlend, step>(test, write);
-        default: return PickDepth<kOpPlain, step>(test, write);
+        case kOpSingle: return PickDepth<kOpSingle, step, bounded>(test, write);
+        case kOpDark: return PickDepth<kOpDark, step, bounded>(test, write);
+        case kOpBlend: return PickDepth<kOpBlend, step, bounded>(test, write);
+        default: return PickDepth<kOpPlain, step, bounded>(test, write);
     }
+}
+
+SPAN_DRAW PickSpanDraw(PIXEL_OP op, bool test, bool write, bool mirror, bool bounded) {
+    if (mirror)
+        return bounded ? PickOp<-1, true>(op, test, write) : PickOp<-1, false>(op, test, write);
+    return bounded ? PickOp<1, true>(op, test, write) : PickOp<1, false>(op, test, write);
 }
 
 }  // namespace
@@ -99,8 +116,8 @@ int AsmSprite(int mode, int key) {
     const bool test = depth_on && decoded.depth_test;
     const bool write = depth_on && decoded.depth_write;
     const bool mirror = decoded.mirror;
-    const SPAN_DRAW draw = mirror ? PickOp<-1>(decoded.op, test, write)
-                                  : PickOp<1>(decoded.op, test, write);
+    const SPAN_DRAW bounded_draw = PickSpanDraw(decoded.op, test, write, mirror, true);
+    const SPAN_DRAW full_draw = PickSpanDraw(decoded.op, test, write, mirror, false);
 
     // Image columns whose pixels land inside the clip rectangle.
     const int64_t first_column = mirror ? image.x1 - clip.x1 : clip.x0 - image.x0;
@@ -143,7 +160,8 @@ int AsmSprite(int mode, int key) {
         }
         if (!drawing) continue;
         uint16_t* depth_row = depth_on ? depth.At(x, y) : nullptr;
-        draw(shades, TargetPixel(s, x, y), depth_row, src, count, colours, size, key1);
+        (size >= 256 ? full_draw : bounded_draw)(shades, TargetPixel(s, x, y), depth_row, src,
+                                                 count, colours, size, key1);
     }
     return hit ? 1 : 0;
 }

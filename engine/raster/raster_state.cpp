@@ -98,54 +98,59 @@ void CSetIfOnWindowData(const IF_ON_WINDOW_DATA* source) {
 namespace {
 
 int32_t Saturate32(int64_t v) {
-    if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-    if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-    return static_cast<int32_t>(v);
+    constexpr int64_t lo = std::numeric_limits<int32_t>::min();
+    constexpr int64_t hi = std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(v < lo ? lo : v > hi ? hi : v);
 }
 
 int16_t Saturate16(int64_t v) {
-    if (v < std::numeric_limits<int16_t>::min()) return std::numeric_limits<int16_t>::min();
-    if (v > std::numeric_limits<int16_t>::max()) return std::numeric_limits<int16_t>::max();
-    return static_cast<int16_t>(v);
+    constexpr int64_t lo = std::numeric_limits<int16_t>::min();
+    constexpr int64_t hi = std::numeric_limits<int16_t>::max();
+    return static_cast<int16_t>(v < lo ? lo : v > hi ? hi : v);
 }
 
 }  // namespace
 
 int IfOnWindow(int mode, const SPRITE_GEOMETRY* geometry, int x, int y, void* scratch, int) {
     RASTER_STATE& s = GetRasterState();
-    IF_ON_WINDOW_DATA p;
+    IF_ON_WINDOW_DATA& p = s.placement;
     p.mode = mode;
     p.geometry = geometry;
-    if (geometry != nullptr) {
+    p.visible = 0;
+    if (geometry == nullptr) {
+        p.pixels = nullptr;
+        p.data_size = 0;
+        p.origin_x = p.origin_y = 0;
+        p.x0 = p.y0 = p.x1 = p.y1 = 0;
+    } else {
         p.pixels = geometry->pixels;
         p.data_size = geometry->data_size;
         const int64_t w = geometry->width;
         const int64_t h = geometry->height;
         const int64_t top = int64_t(y) - geometry->anchor_y - geometry->lift;
         // Mirrored, image column 0 is the rightmost one.
+        const bool mirrored = (mode & 1) != 0;
         const int64_t origin_x =
-            (mode & 1) ? int64_t(x) + geometry->anchor_x - 1 : int64_t(x) - geometry->anchor_x;
+            mirrored ? int64_t(x) + geometry->anchor_x - 1 : int64_t(x) - geometry->anchor_x;
         p.origin_x = Saturate32(origin_x);
         p.origin_y = Saturate32(top);
+        const int64_t left = mirrored ? origin_x - w + 1 : origin_x;
+        p.x0 = Saturate16(left);
+        p.y0 = Saturate16(top);
+        p.x1 = Saturate16(left + w - 1);
+        p.y1 = Saturate16(top + h - 1);
         if (w > 0 && h > 0) {
-            const int64_t left = (mode & 1) ? origin_x - w + 1 : origin_x;
             const RECT64 image{left, top, left + w, top + h};
-            p.x0 = Saturate16(image.x0);
-            p.y0 = Saturate16(image.y0);
-            p.x1 = Saturate16(image.x1 - 1);
-            p.y1 = Saturate16(image.y1 - 1);
             const RECT64 window{s.clip_x, s.clip_y, int64_t(s.clip_x) + s.clip_width,
                                 int64_t(s.clip_y) + s.clip_height};
             const RECT64 seen = kl::raster_detail::Intersect(image, window);
             if (!seen.Empty()) {
-                p.visible = 1;
-                if (seen.x0 != image.x0 || seen.y0 != image.y0 || seen.x1 != image.x1 ||
-                    seen.y1 != image.y1)
-                    p.visible |= 2;
+                const bool whole = seen.x0 == image.x0 && seen.y0 == image.y0 &&
+                                   seen.x1 == image.x1 && seen.y1 == image.y1;
+                p.visible = whole ? 1 : 3;
             }
         }
     }
-    s.placement = p;
     if (scratch != nullptr) {
         // The image's rectangle, right and bottom inclusive: the 8 bytes every caller provides.
         const int16_t rect[4] = {p.x0, p.y0, p.x1, p.y1};

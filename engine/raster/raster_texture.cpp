@@ -1,7 +1,15 @@
-// Sprites in run form. Each run is placed from the split of its offset (no division for the
-// usual steps), cut to the clip rectangle once, and handed to a loop made for its mode and
-// colour source: a memcpy for plain pixel runs, a select loop for textures.
+// Sprites in run form. One walk over the runs, made for each mode and colour source so that the
+// pixel loop sits inside it. Each run is placed from its offset as SplitRunOffset says, without
+// its division for the two usual steps (same row, next row); the row addresses of the target
+// and the texture move with the rows. A run is cut to the clip rectangle only when it crosses
+// it, and drawn by a memcpy for plain pixel runs, by groups of texels for textures.
+#include <array>
 #include <cstring>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/raster/draw_modes.h"
 #include "engine/raster/raster.h"
@@ -14,37 +22,43 @@ using namespace kl::raster_detail;
 // Where the colour of a run pixel comes from before its mode applies.
 enum SOURCE { kSourcePixels, kSourceColour, kSourceTexels, kSourceMaskedTexels, kSourceNone };
 
-struct RUN_CALL {
-    SHADE_TABLE dark = nullptr;
-    SHADE_TABLE shadow = nullptr;
-    SHADE_TABLE blend_a = nullptr;
-    SHADE_TABLE blend_b = nullptr;
-    const SHADE_TABLE* mask_shades = nullptr;  // gradation row 0
-    uint16_t colour = 0;
-    uint16_t texturing_colour = 0;
-    uint16_t key1 = 0;
-};
-
-// One clipped run: count pixels from dst on.
-struct SPAN {
-    uint16_t* dst = nullptr;
-    uint16_t* depth = nullptr;
-    const uint8_t* pixels = nullptr;  // pixel runs: the first pixel drawn (unaligned)
-    const uint16_t* texels = nullptr;
-    const uint16_t* mask = nullptr;
-    int count = 0;
+// What one call's runs share. Every field is set by AsmLandscapeTexture (no initializers:
+// the struct is filled once a call, and zeroing it first costs as much as a small draw).
+struct WALK {
+    const uint8_t* data;
+    size_t size;
+    int64_t origin_x, origin_y;
+    int64_t run_pitch;
+    int64_t width;
+    RECT64 clip;
+    RECT64 image;
+    uint8_t* target;
+    int64_t pitch;
+    DEPTH_VIEW depth;
+    const uint8_t* texels;
+    const uint8_t* mask;
+    int64_t texel_pitch;
+    // The hit test (mode 52 only: it draws nothing).
+    bool hit_wanted;
+    bool hit_needs_depth;
+    int64_t hit_x, hit_y;
+    const RASTER_STATE* state;  // the shade tables
+    uint16_t colour;
+    uint16_t texturing_colour;
+    uint16_t key1;
 };
 
 template <PIXEL_OP op>
-inline uint16_t Compose(const RUN_CALL& c, uint16_t own, uint16_t under) {
+inline uint16_t Compose(const RASTER_STATE& s, uint16_t own, uint16_t under) {
     if constexpr (op == kOpSingle) {
-        return c.colour;
+        return s.colour;
     } else if constexpr (op == kOpDark) {
-        return c.dark[own & 0x7FFF];
+        return s.gradations[0][1][own & 0x7FFF];
     } else if constexpr (op == kOpBlend) {
-        return static_cast<uint16_t>(c.blend_a[own & 0x7FFF] + c.blend_b[under & 0x7FFF]);
+        return static_cast<uint16_t>(s.transparent_a[own & 0x7FFF] +
+                                     s.transparent_b[under & 0x7FFF]);
     } else if constexpr (op == kOpShadow) {
-        return c.shadow[under & 0x7FFF];
+        return s.gradations[0][0][under & 0x7FFF];
     } else if constexpr (op == kOpBlack) {
         return 0;
     } else {
@@ -52,78 +66,284 @@ inline uint16_t Compose(const RUN_CALL& c, uint16_t own, uint16_t under) {
     }
 }
 
-template <PIXEL_OP op, SOURCE source, bool test, bool write>
-void DrawRun(const RUN_CALL& c, const SPAN& span) {
-    uint16_t* dst = span.dst;
-    const int count = span.count;
-    if constexpr (op == kOpPlain && source == kSourcePixels && !test && !write) {
-        std::memcpy(dst, span.pixels, size_t(count) * 2);
-    } else if constexpr (op == kOpPlain && source == kSourceTexels && !test && !write) {
-        const uint16_t* texels = span.texels;
-        const uint16_t skip = c.texturing_colour;
-        for (int j = 0; j < count; ++j) {
-            const uint16_t t = texels[j];
-            dst[j] = t != skip ? t : dst[j];
-        }
-    } else if constexpr ((op == kOpSingle || op == kOpBlack) && !test && !write) {
-        const uint16_t value = op == kOpSingle ? c.colour : 0;
-        for (int j = 0; j < count; ++j) dst[j] = value;
+// Texels onto the target, skipping those of the texturing colour: in groups of sixteen, eight
+// or four, the last group ending at the run's end and overlapping the one before (which writes
+// the same values again), so that a run takes few steps and few branches. A group with no
+// skipped texel is only written, the target not read.
+struct TEXEL_KEY {
+    explicit TEXEL_KEY(uint16_t skip) : skip(skip) {
+#if defined(__SSE2__)
+        lanes = _mm_set1_epi16(static_cast<short>(skip));
+#endif
+    }
+    uint16_t skip;
+#if defined(__SSE2__)
+    __m128i lanes;
+#endif
+};
+
+#if defined(__SSE2__)
+inline __m128i Load8(const uint16_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+inline void Store8(uint16_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+inline __m128i Keep(__m128i same, __m128i old, __m128i t) {
+    return _mm_or_si128(_mm_and_si128(same, old), _mm_andnot_si128(same, t));
+}
+
+inline void CopyTexels16(uint16_t* dst, const uint16_t* src, __m128i key) {
+    const __m128i a = Load8(src);
+    const __m128i b = Load8(src + 8);
+    const __m128i same_a = _mm_cmpeq_epi16(a, key);
+    const __m128i same_b = _mm_cmpeq_epi16(b, key);
+    if (_mm_movemask_epi8(_mm_or_si128(same_a, same_b)) == 0) {
+        Store8(dst, a);
+        Store8(dst + 8, b);
     } else {
-        for (int j = 0; j < count; ++j) {
-            if constexpr (test) {
-                if (span.depth[j] > c.key1) continue;
-            }
-            uint16_t own = 0;
-            if constexpr (source == kSourcePixels) {
-                own = ReadU16(span.pixels + size_t(2) * j);
-            } else if constexpr (source == kSourceColour) {
-                own = c.colour;
-            } else if constexpr (source == kSourceTexels || source == kSourceMaskedTexels) {
-                own = span.texels[j];
-                if (own == c.texturing_colour) continue;
-                if constexpr (source == kSourceMaskedTexels) {
-                    const uint16_t m = span.mask[j];
-                    if (m < kGradationColumns && c.mask_shades[m] != nullptr)
-                        own = c.mask_shades[m][own & 0x7FFF];
+        Store8(dst, Keep(same_a, Load8(dst), a));
+        Store8(dst + 8, Keep(same_b, Load8(dst + 8), b));
+    }
+}
+
+inline void CopyTexels8(uint16_t* dst, const uint16_t* src, __m128i key) {
+    const __m128i t = Load8(src);
+    const __m128i same = _mm_cmpeq_epi16(t, key);
+    Store8(dst, _mm_movemask_epi8(same) == 0 ? t : Keep(same, Load8(dst), t));
+}
+
+inline void CopyTexels4(uint16_t* dst, const uint16_t* src, __m128i key) {
+    const __m128i t = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src));
+    const __m128i same = _mm_cmpeq_epi16(t, key);
+    const __m128i kept =
+        (_mm_movemask_epi8(same) & 0xFF) == 0
+            ? t
+            : Keep(same, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(dst)), t);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), kept);
+}
+#endif
+
+inline void CopyTexels(uint16_t* dst, const uint16_t* src, int count, const TEXEL_KEY& key) {
+#if defined(__SSE2__)
+    if (count >= 16) {
+        for (int j = 0; j + 16 < count; j += 16) CopyTexels16(dst + j, src + j, key.lanes);
+        CopyTexels16(dst + count - 16, src + count - 16, key.lanes);
+        return;
+    }
+    if (count >= 8) {
+        CopyTexels8(dst, src, key.lanes);
+        CopyTexels8(dst + count - 8, src + count - 8, key.lanes);
+        return;
+    }
+    if (count >= 4) {
+        CopyTexels4(dst, src, key.lanes);
+        CopyTexels4(dst + count - 4, src + count - 4, key.lanes);
+        return;
+    }
+#endif
+    for (int j = 0; j < count; ++j)
+        if (src[j] != key.skip) dst[j] = src[j];
+}
+
+// The row addresses a walk carries: of the target row and of the texel for target column 0 of
+// that row. Wrapping arithmetic: far placements must not overflow on the way, and only rows
+// inside the clip rectangle are ever used.
+struct ROWS {
+    uint64_t target = 0;
+    uint64_t texels = 0;
+};
+
+// Draws count pixels of one run from target column x0 of row y; `pixels` is the run's pixel
+// data at x0 (pixel runs). The kernel of the hit test draws nothing and looks for the hit point.
+template <PIXEL_OP op, SOURCE source, bool test, bool write>
+struct RunKernel {
+    static constexpr bool kTexels = source == kSourceTexels || source == kSourceMaskedTexels;
+
+    explicit RunKernel(const WALK& w)
+        : key(w.texturing_colour),
+          texel_base(reinterpret_cast<uintptr_t>(w.texels) -
+                     uint64_t(w.image.y0) * uint64_t(w.texel_pitch) - uint64_t(w.image.x0) * 2),
+          mask_delta(reinterpret_cast<uintptr_t>(w.mask) - reinterpret_cast<uintptr_t>(w.texels)) {
+    }
+    TEXEL_KEY key;
+    uint64_t texel_base;
+    uint64_t mask_delta;  // from a texel to its mask pixel
+    bool hit = false;
+
+    void operator()(const WALK& w, const ROWS& rows, int64_t x0, int64_t y, int count,
+                    const uint8_t* pixels) {
+        if constexpr (op == kOpNone) {
+            if (w.hit_wanted && y == w.hit_y && w.hit_x >= x0 && w.hit_x < x0 + count &&
+                (!w.hit_needs_depth || *w.depth.At(w.hit_x, w.hit_y) == w.key1))
+                hit = true;
+            return;
+        }
+        uint16_t* dst = reinterpret_cast<uint16_t*>(rows.target) + x0;
+        const uint16_t* texels = nullptr;
+        const uint16_t* mask = nullptr;
+        if constexpr (kTexels) {
+            texels = reinterpret_cast<const uint16_t*>(rows.texels + uint64_t(x0) * 2);
+            if constexpr (source == kSourceMaskedTexels)
+                mask = reinterpret_cast<const uint16_t*>(rows.texels + uint64_t(x0) * 2 + mask_delta);
+        }
+        if constexpr (op == kOpPlain && source == kSourcePixels && !test && !write) {
+            std::memcpy(dst, pixels, size_t(count) * 2);
+        } else if constexpr (op == kOpPlain && source == kSourceTexels && !test && !write) {
+            CopyTexels(dst, texels, count, key);
+        } else if constexpr ((op == kOpSingle || op == kOpBlack) && !test && !write) {
+            const uint16_t value = op == kOpSingle ? w.colour : 0;
+            for (int j = 0; j < count; ++j) dst[j] = value;
+        } else {
+            const RASTER_STATE& s = *w.state;
+            uint16_t* depth = nullptr;
+            if constexpr (test || write) depth = w.depth.At(x0, y);
+            for (int j = 0; j < count; ++j) {
+                if constexpr (test) {
+                    if (depth[j] > w.key1) continue;
                 }
+                uint16_t own = 0;
+                if constexpr (source == kSourcePixels) {
+                    own = ReadU16(pixels + size_t(2) * j);
+                } else if constexpr (source == kSourceColour) {
+                    own = w.colour;
+                } else if constexpr (kTexels) {
+                    own = texels[j];
+                    if (own == w.texturing_colour) continue;
+                    if constexpr (source == kSourceMaskedTexels) {
+                        const uint16_t m = mask[j];
+                        if (m < kGradationColumns && s.gradations[0][m] != nullptr)
+                            own = s.gradations[0][m][own & 0x7FFF];
+                    }
+                }
+                dst[j] = Compose<op>(s, own, dst[j]);
+                if constexpr (write) depth[j] = w.key1;
             }
-            dst[j] = Compose<op>(c, own, dst[j]);
-            if constexpr (write) span.depth[j] = c.key1;
         }
     }
-}
+};
 
-using RUN_DRAW = void (*)(const RUN_CALL&, const SPAN&);
+// How far the reference column moves past a run of n pixels that starts at it
+// (ReferenceColumnAfter less the start).
+template <bool shape>
+constexpr std::array<int16_t, 256> kAdvance = [] {
+    std::array<int16_t, 256> advance{};
+    for (int n = 0; n < 256; ++n)
+        advance[n] = static_cast<int16_t>(n - (n & 1) - (shape && n == 255 ? 1 : 0));
+    return advance;
+}();
 
-template <PIXEL_OP op, SOURCE source>
-RUN_DRAW PickDepth(bool test, bool write) {
-    if (test && write) return DrawRun<op, source, true, true>;
-    if (test) return DrawRun<op, source, true, false>;
-    if (write) return DrawRun<op, source, false, true>;
-    return DrawRun<op, source, false, false>;
-}
-
-template <PIXEL_OP op>
-RUN_DRAW PickSource(SOURCE source, bool test, bool write) {
-    switch (source) {
-        case kSourcePixels: return PickDepth<op, kSourcePixels>(test, write);
-        case kSourceColour: return PickDepth<op, kSourceColour>(test, write);
-        case kSourceTexels: return PickDepth<op, kSourceTexels>(test, write);
-        case kSourceMaskedTexels: return PickDepth<op, kSourceMaskedTexels>(test, write);
-        default: return PickDepth<op, kSourceNone>(test, write);
+// Walks the runs, bounded by the data; answers whether the hit test found its pixel.
+template <bool shape, typename Kernel>
+bool WalkRuns(const WALK& w) {
+    Kernel kernel(w);
+    const uint8_t* p = w.data;
+    const uint8_t* const end = w.data + w.size;
+    // Runs encoded for a pitch above four widths step to the same row or the next one within
+    // two widths either side, where SplitRunOffset needs no division.
+    const int64_t pitch = w.run_pitch;
+    const int64_t two_widths = 2 * w.width;
+    const bool near_steps = pitch > 2 * two_widths;
+    const uint64_t step_span = uint64_t(2 * two_widths);
+    const int64_t clip_y0 = w.clip.y0;
+    const uint64_t clip_rows = uint64_t(w.clip.y1 - w.clip.y0);
+    const int64_t clip_x0 = w.clip.x0;
+    const int64_t clip_x1 = w.clip.x1;
+    const uint64_t target_pitch = uint64_t(w.pitch);
+    const uint64_t texel_pitch = uint64_t(w.texel_pitch);
+    const uint64_t target = reinterpret_cast<uintptr_t>(w.target);
+    int64_t y = w.origin_y;
+    int64_t reference = w.origin_x;  // target column the next offset is measured from
+    ROWS rows;
+    const auto place_rows = [&] {
+        rows.target = target + uint64_t(y) * target_pitch;
+        if constexpr (Kernel::kTexels) rows.texels = kernel.texel_base + uint64_t(y) * texel_pitch;
+    };
+    place_rows();
+    while (end - p >= 5) {
+        const int n = p[0];
+        if (n == 0) break;
+        const int32_t offset = ReadI32(p + 1);
+        const uint8_t* run_pixels = p + 5;
+        p += 5;
+        if constexpr (!shape) {
+            if (end - p < 2 * n) break;
+            p += 2 * n;
+        }
+        int64_t step;  // bytes along the row
+        if (near_steps && uint64_t(int64_t(offset) - pitch + two_widths) <= step_span) {
+            step = int64_t(offset) - pitch;
+            ++y;
+            rows.target += target_pitch;
+            if constexpr (Kernel::kTexels) rows.texels += texel_pitch;
+        } else if (near_steps && uint64_t(int64_t(offset) + two_widths) <= step_span) {
+            step = offset;
+        } else {
+            const STEP64 split = SplitRunOffsetFast(offset, pitch, w.width);
+            y += split.rows;
+            step = split.columns * 2;
+            place_rows();
+        }
+        int64_t x0 = reference + step / 2;
+        reference = x0 + kAdvance<shape>[n];
+        if (uint64_t(y - clip_y0) >= clip_rows) continue;
+        int64_t x1 = x0 + n;
+        const uint8_t* first_pixel = run_pixels;
+        if (x0 < clip_x0 || x1 > clip_x1) {
+            const int64_t cut = Max64(x0, clip_x0);
+            x1 = Min64(x1, clip_x1);
+            if (cut >= x1) continue;
+            if constexpr (!shape) first_pixel += 2 * (cut - x0);
+            x0 = cut;
+        }
+        kernel(w, rows, x0, y, static_cast<int>(x1 - x0), first_pixel);
     }
+    return kernel.hit;
 }
 
-RUN_DRAW PickRunDraw(PIXEL_OP op, SOURCE source, bool test, bool write) {
-    switch (op) {
-        case kOpSingle: return PickSource<kOpSingle>(source, test, write);
-        case kOpDark: return PickSource<kOpDark>(source, test, write);
-        case kOpBlend: return PickSource<kOpBlend>(source, test, write);
-        case kOpShadow: return PickSource<kOpShadow>(source, test, write);
-        case kOpBlack: return PickSource<kOpBlack>(source, test, write);
-        default: return PickSource<kOpPlain>(source, test, write);
+using WALK_RUNS = bool (*)(const WALK&);
+
+// Every walk, by [shape][op][source][test][write]; the combinations no mode makes are null.
+constexpr int kOps = kOpNone + 1;
+constexpr int kSources = kSourceNone + 1;
+
+template <bool shape, int op, int source, int test, int write>
+constexpr WALK_RUNS MakeWalk() {
+    constexpr bool texture_op = op == kOpTexture || op == kOpTextureMask;
+    if constexpr (texture_op) return nullptr;  // decoded to kOpPlain with a texel source
+    constexpr bool depth = test || write;
+    constexpr bool own_op = op == kOpPlain || op == kOpDark || op == kOpBlend;
+    if constexpr (depth && op != kOpPlain && op != kOpDark) return nullptr;
+    if constexpr (own_op) {
+        if constexpr (source == kSourceNone) return nullptr;
+        if constexpr (source == kSourceMaskedTexels && (op != kOpPlain || depth)) return nullptr;
+        if constexpr (shape && source == kSourcePixels) return nullptr;
+        if constexpr (!shape && source == kSourceColour) return nullptr;
+    } else {
+        if constexpr (source != kSourceNone || depth) return nullptr;
     }
+    return WalkRuns<shape, RunKernel<PIXEL_OP(op), SOURCE(source), bool(test), bool(write)>>;
 }
+
+template <bool shape, int op, int source>
+constexpr std::array<WALK_RUNS, 4> DepthWalks() {
+    return {MakeWalk<shape, op, source, 0, 0>(), MakeWalk<shape, op, source, 0, 1>(),
+            MakeWalk<shape, op, source, 1, 0>(), MakeWalk<shape, op, source, 1, 1>()};
+}
+
+template <bool shape, int op, int... sources>
+constexpr std::array<std::array<WALK_RUNS, 4>, kSources> SourceWalks(
+    std::integer_sequence<int, sources...>) {
+    return {DepthWalks<shape, op, sources>()...};
+}
+
+template <bool shape, int... ops>
+constexpr std::array<std::array<std::array<WALK_RUNS, 4>, kSources>, kOps> OpWalks(
+    std::integer_sequence<int, ops...>) {
+    return {SourceWalks<shape, ops>(std::make_integer_sequence<int, kSources>())...};
+}
+
+constexpr std::array<std::array<std::array<std::array<WALK_RUNS, 4>, kSources>, kOps>, 2> kWalks = {
+    OpWalks<false>(std::make_integer_sequence<int, kOps>()),
+    OpWalks<true>(std::make_integer_sequence<int, kOps>())};
 
 }  // namespace
 
@@ -134,36 +354,23 @@ int AsmLandscapeTexture(int mode, const void* a, int b, intptr_t key) {
     if (g == nullptr || p.pixels == nullptr) return 0;
     if (g->form != kFormShapeRuns && g->form != kFormPixelRuns) return 0;
     if (g->run_pitch <= 0 || g->width <= 0 || g->height <= 0) return 0;
+    const DRAW_MODE decoded = DecodeTextureMode(mode);
     const bool shape = g->form == kFormShapeRuns;
-    DRAW_MODE decoded = DecodeTextureMode(mode);
     const bool masked = decoded.op == kOpTextureMask;
     const int depth_key = masked ? 0 : static_cast<int>(key);
 
-    const RECT64 image = PlacedImage(p);
-    RECT64 clip = Intersect(DrawingWindow(s), image);
-    const DEPTH_VIEW depth = DepthView(s);
-    const bool depth_on = (decoded.depth_test || decoded.depth_write) && depth.usable;
-    if (depth_on) clip.x1 = Min64(clip.x1, depth.columns);
-    if (clip.Empty()) return 0;
-
-    RUN_CALL call;
-    call.colour = s.colour;
-    call.texturing_colour = s.texturing_colour;
-    call.key1 = static_cast<uint16_t>(depth_key + 1);
-    call.dark = s.gradations[0][1];
-    call.shadow = s.gradations[0][0];
-    call.blend_a = s.transparent_a;
-    call.blend_b = s.transparent_b;
-    call.mask_shades = s.gradations[0];
-
-    const bool hit_wanted =
-        decoded.hit_test && clip.Contains(s.hit_x, s.hit_y) &&
-        (depth_key == 0 || (depth.usable && s.hit_x < depth.columns));
-    bool drawing = decoded.op != kOpNone && TargetWritable(s);
+    WALK w;
+    w.image = PlacedImage(p);
+    w.clip = Intersect(DrawingWindow(s), w.image);
+    w.depth = DepthView(s);
+    const bool depth_on = (decoded.depth_test || decoded.depth_write) && w.depth.usable;
+    if (depth_on) w.clip.x1 = Min64(w.clip.x1, w.depth.columns);
+    if (w.clip.Empty()) return 0;
 
     // The colour source, and the modes that draw nothing with what they were given.
     const auto* texels = static_cast<const uint8_t*>(a);
     const auto* mask = reinterpret_cast<const uint8_t*>(key);
+    bool drawing = decoded.op != kOpNone && TargetWritable(s);
     SOURCE source = kSourceNone;
     PIXEL_OP op = decoded.op;
     if (op == kOpTexture || op == kOpTextureMask) {
@@ -174,62 +381,40 @@ int AsmLandscapeTexture(int mode, const void* a, int b, intptr_t key) {
     }
     if ((source == kSourceTexels || source == kSourceMaskedTexels) && !TextureUsable(texels, b))
         drawing = false;
-    if (op == kOpShadow && call.shadow == nullptr) drawing = false;
+    if (op == kOpShadow && s.gradations[0][0] == nullptr) drawing = false;
     // A missing shade table leaves the colours as they are.
-    if (op == kOpDark && call.dark == nullptr) op = kOpPlain;
-    if (op == kOpBlend && (call.blend_a == nullptr || call.blend_b == nullptr)) op = kOpPlain;
-    if (!hit_wanted && !drawing) return 0;
+    if (op == kOpDark && s.gradations[0][1] == nullptr) op = kOpPlain;
+    if (op == kOpBlend && (s.transparent_a == nullptr || s.transparent_b == nullptr)) op = kOpPlain;
+    w.hit_wanted = decoded.hit_test && w.clip.Contains(s.hit_x, s.hit_y) &&
+                   (depth_key == 0 || (w.depth.usable && s.hit_x < w.depth.columns));
+    if (!w.hit_wanted && !drawing) return 0;
+    if (!drawing) {
+        op = kOpNone;
+        source = kSourceNone;
+    }
     const bool test = depth_on && decoded.depth_test;
     const bool write = depth_on && decoded.depth_write;
-    const RUN_DRAW draw = PickRunDraw(op, source, test, write);
+    const WALK_RUNS walk = kWalks[shape][op][source][(test ? 2 : 0) + (write ? 1 : 0)];
+    if (walk == nullptr) return 0;
 
+    w.data = p.pixels;
+    w.size = p.data_size;
     // The runs are placed from image column 0 at row `lift`.
-    const int64_t origin_x = p.origin_x;
-    const int64_t origin_y = int64_t(p.origin_y) + g->lift;
-    const int64_t pitch = g->run_pitch;
-    const int64_t width = g->width;
-    const uint8_t* data = p.pixels;
-    const size_t size = p.data_size;
-    size_t at = 0;
-    int64_t row = 0;
-    int64_t reference = 0;
-    bool hit = false;
-    while (at < size) {
-        const int n = data[at];
-        if (n == 0 || size - at < 5) break;
-        const int32_t offset = ReadI32(data + at + 1);
-        at += 5;
-        const uint8_t* run_pixels = data + at;
-        if (!shape) {
-            if (size - at < size_t(2) * n) break;
-            at += size_t(2) * n;
-        }
-        const STEP64 step = SplitRunOffsetFast(offset, pitch, width);
-        row += step.rows;
-        const int64_t column = reference + step.columns;
-        reference = ReferenceAfter(column, n, shape);
-        const int64_t y = origin_y + row;
-        if (y < clip.y0 || y >= clip.y1) continue;
-        const int64_t x = origin_x + column;
-        const int64_t x0 = Max64(x, clip.x0);
-        const int64_t x1 = Min64(x + n, clip.x1);
-        if (x0 >= x1) continue;
-        if (hit_wanted && y == s.hit_y && s.hit_x >= x0 && s.hit_x < x1 &&
-            (depth_key == 0 || *depth.At(s.hit_x, s.hit_y) == call.key1))
-            hit = true;
-        if (!drawing) continue;
-        SPAN span;
-        span.count = static_cast<int>(x1 - x0);
-        span.dst = TargetPixel(s, x0, y);
-        if (depth_on) span.depth = depth.At(x0, y);
-        if (source == kSourcePixels) span.pixels = run_pixels + size_t(2) * size_t(x0 - x);
-        if (source == kSourceTexels || source == kSourceMaskedTexels) {
-            const int64_t texel_at = (y - image.y0) * b + (x0 - image.x0) * 2;
-            span.texels = reinterpret_cast<const uint16_t*>(texels + texel_at);
-            if (source == kSourceMaskedTexels)
-                span.mask = reinterpret_cast<const uint16_t*>(mask + texel_at);
-        }
-        draw(call, span);
-    }
-    return hit ? 1 : 0;
+    w.origin_x = p.origin_x;
+    w.origin_y = int64_t(p.origin_y) + g->lift;
+    w.run_pitch = g->run_pitch;
+    w.width = g->width;
+    w.target = s.target;
+    w.pitch = s.pitch;
+    w.texels = texels;
+    w.mask = mask;
+    w.texel_pitch = b;
+    w.hit_needs_depth = depth_key != 0;
+    w.hit_x = s.hit_x;
+    w.hit_y = s.hit_y;
+    w.state = &s;
+    w.colour = s.colour;
+    w.texturing_colour = s.texturing_colour;
+    w.key1 = static_cast<uint16_t>(depth_key + 1);
+    return walk(w) ? 1 : 0;
 }

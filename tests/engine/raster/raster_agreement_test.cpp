@@ -140,7 +140,11 @@ TEST(RasterAgreementTest, FastAndPlainFormsDrawTheSame) {
         const bool mirror = scene.Chance(40);
         const int lift = scene.Range(-3, 5);
         const int pitch = run.canvas[0].pitch();
-        const int run_pitch = scene.Chance(60) ? pitch : 2 * (2 * width + scene.Range(1, 500));
+        // The target's pitch, a wider one, or one narrower than four widths (whose offsets
+        // need the general split).
+        const int run_pitch = scene.Chance(50)   ? pitch
+                              : scene.Chance(60) ? 2 * (2 * width + scene.Range(1, 500))
+                                                 : 2 * scene.Range(1, 2 * width);
         std::vector<uint8_t> bytes;
         if (form == 0) {
             kl::CODE_IMAGE codes;
@@ -257,6 +261,47 @@ TEST(RasterAgreementTest, FastAndPlainFormsDrawTheSame) {
     // The scenes did draw and hit something.
     EXPECT_GT(hits, 10);
     EXPECT_GT(drawn, 20000);
+}
+
+// Offsets at the edges of the steps the fast walk tells apart without a division: the same
+// row or the next, two widths either side, for pitches just above four widths and beyond.
+TEST(RasterAgreementTest, StepEdgesAgree) {
+    for (int width : {1, 2, 5, 16}) {
+        for (int run_pitch : {4 * width, 4 * width + 1, 4 * width + 2, 4 * width + 4, 200}) {
+            std::vector<int32_t> offsets;
+            for (int base : {0, run_pitch})
+                for (int edge : {-2 * width, 2 * width})
+                    for (int d = -2; d <= 2; ++d) offsets.push_back(base + edge + d);
+            for (int shape = 0; shape < 2; ++shape) {
+                for (size_t first = 0; first < offsets.size(); ++first) {
+                    std::vector<uint8_t> bytes;
+                    // A start inside the image, then every edge offset in turn.
+                    for (size_t i = 0; i < offsets.size(); ++i) {
+                        const int n = 1 + int(i % 3);
+                        bytes.push_back(static_cast<uint8_t>(n));
+                        PutI32(bytes, i == 0 ? 2 * run_pitch : offsets[(first + i) % offsets.size()]);
+                        if (!shape)
+                            for (int k = 0; k < 2 * n; ++k) bytes.push_back(static_cast<uint8_t>(i * 7 + k));
+                    }
+                    bytes.push_back(0);
+                    const ExactBytes data(bytes);
+                    Canvas canvas[2] = {Canvas(48, 40, 0, 0x1111), Canvas(48, 40, 0, 0x1111)};
+                    for (int f = 0; f < 2; ++f) {
+                        ResetRasterState();
+                        canvas[f].Select();
+                        CSetColor(0x2222);
+                        SPRITE_GEOMETRY g = Geometry(width, 30, 0, 0, 0, data,
+                                                     shape ? kFormShapeRuns : kFormPixelRuns,
+                                                     run_pitch);
+                        IfOnWindow(0, &g, 20, 2, nullptr, 0);
+                        kForms[f].texture(56, nullptr, 0, 0);
+                    }
+                    ASSERT_TRUE(canvas[0].SameAs(canvas[1]))
+                        << "width " << width << " pitch " << run_pitch << " first " << first;
+                }
+            }
+        }
+    }
 }
 
 TEST(RasterAgreementTest, FastOffsetSplitMatchesTheRule) {
