@@ -158,9 +158,7 @@ int AsmSprite(int mode, int key) {
         const uint8_t* src = span.bytes + (mirror ? c1 - 1 : c0) - span.column;
         if (hit_wanted && !hit && y == s.hit_y && s.hit_x >= x && s.hit_x < x + count) {
             const int index = src[(s.hit_x - x) * (mirror ? -1 : 1)];
-            if (index < size &&
-                (key == 0 || *depth.At(s.hit_x, s.hit_y) == key1))
-                hit = true;
+            if (index < size && (key == 0 || *depth.At(s.hit_x, s.hit_y) == key1)) hit = true;
         }
         if (!drawing) continue;
         uint16_t* depth_row = depth_on ? depth.At(x, y) : nullptr;
