@@ -64,7 +64,8 @@ std::vector<uint8_t> EncodeRuns(int width, int height, bool shape, Opaque opaque
             int n = 0;
             while (x + n < width && n < kl::kMaxRunLength && opaque(x + n, y)) ++n;
             out.push_back(static_cast<uint8_t>(n));
-            PutI32(out, first ? y * kPitch + x * 2 : (y - previous_row) * kPitch + (x - reference) * 2);
+            PutI32(out,
+                   first ? y * kPitch + x * 2 : (y - previous_row) * kPitch + (x - reference) * 2);
             if (!shape) {
                 for (int i = 0; i < n; ++i) {
                     const uint16_t c = colour(x + i, y);
@@ -194,7 +195,8 @@ void BM_LandscapeScreen(benchmark::State& state) {
     Frame frame;
     const auto width_of_row = [](int y) { return y < 8 ? 2 * (y + 1) : 2 * (16 - y); };
     const auto runs = EncodeRuns(
-        32, 16, true, [&](int x, int y) { return x >= 16 - width_of_row(y) && x < 16 + width_of_row(y); },
+        32, 16, true,
+        [&](int x, int y) { return x >= 16 - width_of_row(y) && x < 16 + width_of_row(y); },
         [](int, int) { return uint16_t(0); });
     const SPRITE_GEOMETRY g = Geometry(32, 16, runs, kFormShapeRuns);
     std::vector<uint16_t> atlas(256 * 256);

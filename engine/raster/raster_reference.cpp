@@ -142,8 +142,7 @@ int AsmLandscapeTexture(int mode, const void* a, int b, intptr_t key) {
     const auto* texels = static_cast<const uint8_t*>(a);
     const auto* mask = reinterpret_cast<const uint8_t*>(key);
     const bool texture_op = decoded.op == kOpTexture || masked;
-    const bool own_op =
-        decoded.op == kOpPlain || decoded.op == kOpDark || decoded.op == kOpBlend;
+    const bool own_op = decoded.op == kOpPlain || decoded.op == kOpDark || decoded.op == kOpBlend;
 
     // The runs are placed from image column 0 at row `lift`.
     const int64_t origin_x = p.origin_x;

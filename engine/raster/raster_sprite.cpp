@@ -1,5 +1,9 @@
 // Sprites in code form, drawn span by span: each span of pixel bytes is cut to the clip
 // rectangle once and handed to a loop made for its mode and its palette's size.
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/raster/draw_modes.h"
 #include "engine/raster/pixel_codes.h"
 #include "engine/raster/raster.h"
@@ -154,12 +158,24 @@ int AsmSprite(int mode, int key) {
         const uint8_t* src = span.bytes + (mirror ? c1 - 1 : c0) - span.column;
         if (hit_wanted && !hit && y == s.hit_y && s.hit_x >= x && s.hit_x < x + count) {
             const int index = src[(s.hit_x - x) * (mirror ? -1 : 1)];
-            if (index < size &&
-                (key == 0 || *depth.At(s.hit_x, s.hit_y) == key1))
-                hit = true;
+            if (index < size && (key == 0 || *depth.At(s.hit_x, s.hit_y) == key1)) hit = true;
         }
         if (!drawing) continue;
         uint16_t* depth_row = depth_on ? depth.At(x, y) : nullptr;
+#if defined(__SSE2__)
+        // The next rows of a sprite lie a pitch apart, too far for the hardware to guess:
+        // ask for the target and depth two rows down while this span is drawn.
+        if (y + 2 < clip.y1) {
+            const uint16_t* ahead = TargetPixel(s, x, y + 2);
+            _mm_prefetch(reinterpret_cast<const char*>(ahead), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(ahead + count - 1), _MM_HINT_T0);
+            if (depth_on) {
+                const uint16_t* depth_ahead = depth.At(x, y + 2);
+                _mm_prefetch(reinterpret_cast<const char*>(depth_ahead), _MM_HINT_T0);
+                _mm_prefetch(reinterpret_cast<const char*>(depth_ahead + count - 1), _MM_HINT_T0);
+            }
+        }
+#endif
         (size >= 256 ? full_draw : bounded_draw)(shades, TargetPixel(s, x, y), depth_row, src,
                                                  count, colours, size, key1);
     }

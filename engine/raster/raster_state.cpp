@@ -11,7 +11,9 @@ RASTER_STATE& GetRasterState() {
     return state;
 }
 
-void CSetVideoAdr(void* pixels) { GetRasterState().target = static_cast<uint8_t*>(pixels); }
+void CSetVideoAdr(void* pixels) {
+    GetRasterState().target = static_cast<uint8_t*>(pixels);
+}
 
 void CSetWidthHeight(int pitch, int height) {
     RASTER_STATE& s = GetRasterState();
@@ -35,7 +37,9 @@ void CSetWin(int window) {
     CSetWindow(w.x, w.y, w.width, w.height);
 }
 
-void CSetColor(int colour) { GetRasterState().colour = static_cast<uint16_t>(colour); }
+void CSetColor(int colour) {
+    GetRasterState().colour = static_cast<uint16_t>(colour);
+}
 
 void CSetPalitra(uint16_t* const* palettes, const uint16_t* sizes, int count) {
     RASTER_STATE& s = GetRasterState();
@@ -64,9 +68,13 @@ void CSetTexturingColor(int colour) {
     GetRasterState().texturing_colour = static_cast<uint16_t>(colour);
 }
 
-void CSetZ(void* depth) { GetRasterState().depth = static_cast<uint8_t*>(depth); }
+void CSetZ(void* depth) {
+    GetRasterState().depth = static_cast<uint8_t*>(depth);
+}
 
-void CSetWidthZ(int pitch) { GetRasterState().depth_pitch = pitch; }
+void CSetWidthZ(int pitch) {
+    GetRasterState().depth_pitch = pitch;
+}
 
 void CSetBit1516(int bits_per_pixel, int transparent_colour) {
     RASTER_STATE& s = GetRasterState();

@@ -86,7 +86,9 @@ struct TEXEL_KEY {
 inline __m128i Load8(const uint16_t* p) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
-inline void Store8(uint16_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+inline void Store8(uint16_t* p, __m128i v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
 inline __m128i Keep(__m128i same, __m128i old, __m128i t) {
     return _mm_or_si128(_mm_and_si128(same, old), _mm_andnot_si128(same, t));
 }
@@ -162,8 +164,7 @@ struct RunKernel {
         : key(w.texturing_colour),
           texel_base(reinterpret_cast<uintptr_t>(w.texels) -
                      uint64_t(w.image.y0) * uint64_t(w.texel_pitch) - uint64_t(w.image.x0) * 2),
-          mask_delta(reinterpret_cast<uintptr_t>(w.mask) - reinterpret_cast<uintptr_t>(w.texels)) {
-    }
+          mask_delta(reinterpret_cast<uintptr_t>(w.mask) - reinterpret_cast<uintptr_t>(w.texels)) {}
     TEXEL_KEY key;
     uint64_t texel_base;
     uint64_t mask_delta;  // from a texel to its mask pixel
@@ -183,7 +184,8 @@ struct RunKernel {
         if constexpr (kTexels) {
             texels = reinterpret_cast<const uint16_t*>(rows.texels + uint64_t(x0) * 2);
             if constexpr (source == kSourceMaskedTexels)
-                mask = reinterpret_cast<const uint16_t*>(rows.texels + uint64_t(x0) * 2 + mask_delta);
+                mask =
+                    reinterpret_cast<const uint16_t*>(rows.texels + uint64_t(x0) * 2 + mask_delta);
         }
         if constexpr (op == kOpPlain && source == kSourcePixels && !test && !write) {
             std::memcpy(dst, pixels, size_t(count) * 2);

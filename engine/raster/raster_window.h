@@ -16,14 +16,20 @@ struct RECT64 {
     bool Contains(int64_t x, int64_t y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
 };
 
-inline int64_t Max64(int64_t a, int64_t b) { return a > b ? a : b; }
-inline int64_t Min64(int64_t a, int64_t b) { return a < b ? a : b; }
+inline int64_t Max64(int64_t a, int64_t b) {
+    return a > b ? a : b;
+}
+inline int64_t Min64(int64_t a, int64_t b) {
+    return a < b ? a : b;
+}
 
 inline RECT64 Intersect(const RECT64& a, const RECT64& b) {
     return {Max64(a.x0, b.x0), Max64(a.y0, b.y0), Min64(a.x1, b.x1), Min64(a.y1, b.y1)};
 }
 
-inline bool Aligned16(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 1) == 0; }
+inline bool Aligned16(const void* p) {
+    return (reinterpret_cast<uintptr_t>(p) & 1) == 0;
+}
 
 // The target as rows of 16-bit pixels: pitch / 2 columns (none for an odd pitch, whose rows
 // would not hold whole pixels), height rows.
@@ -90,7 +96,9 @@ inline int32_t ReadI32(const uint8_t* p) {
     return static_cast<int32_t>(v);
 }
 
-inline uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+inline uint16_t ReadU16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
 
 // ReferenceColumnAfter on 64-bit columns (hostile offsets can carry a column anywhere).
 inline int64_t ReferenceAfter(int64_t column, int n, bool shape) {

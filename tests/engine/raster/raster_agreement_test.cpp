@@ -159,8 +159,8 @@ TEST(RasterAgreementTest, FastAndPlainFormsDrawTheSame) {
         } else {
             // Mostly the runs that match the placement; now and then the other ones.
             const bool mirrored_runs = scene.Chance(90) ? mirror : !mirror;
-            bytes = EncodeRuns(form == 1 ? shape : colours, lift, run_pitch, form == 1,
-                               mirrored_runs);
+            bytes =
+                EncodeRuns(form == 1 ? shape : colours, lift, run_pitch, form == 1, mirrored_runs);
         }
         if (scene.Chance(15)) Damage(scene, bytes);
         const ExactBytes data(bytes);
@@ -177,9 +177,10 @@ TEST(RasterAgreementTest, FastAndPlainFormsDrawTheSame) {
         std::vector<uint16_t> texture(size_t(texture_pitch / 2) * height);
         std::vector<uint16_t> mask(texture.size());
         for (auto& t : texture) t = scene.Colour();
-        for (auto& m : mask) m = scene.Chance(10) ? kEmpty : static_cast<uint16_t>(scene.Range(0, 9));
-        const uint16_t texturing = scene.Chance(50) ? texture[scene.Random(int(texture.size()))]
-                                                    : kEmpty;
+        for (auto& m : mask)
+            m = scene.Chance(10) ? kEmpty : static_cast<uint16_t>(scene.Range(0, 9));
+        const uint16_t texturing =
+            scene.Chance(50) ? texture[scene.Random(int(texture.size()))] : kEmpty;
         for (auto& t : texture)
             if (scene.Chance(10)) t = texturing;
         CSetTexturingColor(texturing);
@@ -220,7 +221,8 @@ TEST(RasterAgreementTest, FastAndPlainFormsDrawTheSame) {
         // Often the depth the hit test asks for.
         if (hit_x >= 0 && hit_x < depth_pitch / 2 && hit_y >= 0 && hit_y < kHeight &&
             scene.Chance(50)) {
-            run.depth[0][size_t(hit_y) * (depth_pitch / 2) + hit_x] = static_cast<uint16_t>(key + 1);
+            run.depth[0][size_t(hit_y) * (depth_pitch / 2) + hit_x] =
+                static_cast<uint16_t>(key + 1);
             run.depth[1] = run.depth[0];
             depth_start = run.depth[0];
         }
@@ -254,7 +256,8 @@ TEST(RasterAgreementTest, FastAndPlainFormsDrawTheSame) {
             }
         for (size_t i = 0; i < depth_start.size(); ++i) {
             const int columns = depth_pitch / 2;
-            escaped += run.depth[0][i] != depth_start[i] && !inside(int(i) % columns, int(i) / columns);
+            escaped +=
+                run.depth[0][i] != depth_start[i] && !inside(int(i) % columns, int(i) / columns);
         }
         ASSERT_EQ(escaped, 0) << what;
     }
@@ -279,9 +282,11 @@ TEST(RasterAgreementTest, StepEdgesAgree) {
                     for (size_t i = 0; i < offsets.size(); ++i) {
                         const int n = 1 + int(i % 3);
                         bytes.push_back(static_cast<uint8_t>(n));
-                        PutI32(bytes, i == 0 ? 2 * run_pitch : offsets[(first + i) % offsets.size()]);
+                        PutI32(bytes,
+                               i == 0 ? 2 * run_pitch : offsets[(first + i) % offsets.size()]);
                         if (!shape)
-                            for (int k = 0; k < 2 * n; ++k) bytes.push_back(static_cast<uint8_t>(i * 7 + k));
+                            for (int k = 0; k < 2 * n; ++k)
+                                bytes.push_back(static_cast<uint8_t>(i * 7 + k));
                     }
                     bytes.push_back(0);
                     const ExactBytes data(bytes);
@@ -290,9 +295,9 @@ TEST(RasterAgreementTest, StepEdgesAgree) {
                         ResetRasterState();
                         canvas[f].Select();
                         CSetColor(0x2222);
-                        SPRITE_GEOMETRY g = Geometry(width, 30, 0, 0, 0, data,
-                                                     shape ? kFormShapeRuns : kFormPixelRuns,
-                                                     run_pitch);
+                        SPRITE_GEOMETRY g =
+                            Geometry(width, 30, 0, 0, 0, data,
+                                     shape ? kFormShapeRuns : kFormPixelRuns, run_pitch);
                         IfOnWindow(0, &g, 20, 2, nullptr, 0);
                         kForms[f].texture(56, nullptr, 0, 0);
                     }
@@ -306,8 +311,17 @@ TEST(RasterAgreementTest, StepEdgesAgree) {
 
 TEST(RasterAgreementTest, FastOffsetSplitMatchesTheRule) {
     std::mt19937 rng(5);
-    const int32_t edges[] = {0, 1, -1, 2, -2, std::numeric_limits<int32_t>::max(),
-                             std::numeric_limits<int32_t>::min(), 4096, -4096, 4095, -4097};
+    const int32_t edges[] = {0,
+                             1,
+                             -1,
+                             2,
+                             -2,
+                             std::numeric_limits<int32_t>::max(),
+                             std::numeric_limits<int32_t>::min(),
+                             4096,
+                             -4096,
+                             4095,
+                             -4097};
     for (int trial = 0; trial < 150000; ++trial) {
         const int32_t pitch = trial % 7 == 0 ? int32_t(1 + rng() % 4) : int32_t(1 + rng() % 5000);
         const int32_t width = int32_t(rng() % 700);

@@ -44,14 +44,14 @@ struct CLIP_CASE {
 
 // Positions and windows cutting the image at each edge, at all of them, and at the target's.
 const CLIP_CASE kClipCases[] = {
-    {20, 15, 0, 0, 40, 30},     // whole image inside
-    {20, 15, 18, 0, 40, 30},    // left edge
-    {20, 15, 0, 0, 25, 30},     // right edge
-    {20, 15, 0, 10, 40, 30},    // top edge
-    {20, 15, 0, 0, 40, 13},     // bottom edge
-    {20, 15, 18, 10, 5, 3},     // all four
-    {2, 3, -5, -5, 200, 200},   // off the target's top-left, window larger than the target
-    {38, 33, -5, -5, 200, 200}, // off the target's bottom-right
+    {20, 15, 0, 0, 40, 30},      // whole image inside
+    {20, 15, 18, 0, 40, 30},     // left edge
+    {20, 15, 0, 0, 25, 30},      // right edge
+    {20, 15, 0, 10, 40, 30},     // top edge
+    {20, 15, 0, 0, 40, 13},      // bottom edge
+    {20, 15, 18, 10, 5, 3},      // all four
+    {2, 3, -5, -5, 200, 200},    // off the target's top-left, window larger than the target
+    {38, 33, -5, -5, 200, 200},  // off the target's bottom-right
 };
 
 // What the target shows after drawing `image` at (x, y) with anchor (4, 6), lift 1.
@@ -90,13 +90,11 @@ TEST(RasterDrawTest, CodesMirroredAndClippedAtEachEdge) {
                 CSetWindow(c.clip_x, c.clip_y, c.clip_w, c.clip_h);
                 IfOnWindow(mirror, &g, c.x, c.y, nullptr, 0);
                 EXPECT_EQ(forms.sprite(mirror, 0), 0);
-                const auto expected = Expected(canvas, image, c, mirror,
-                                               [](uint16_t v, int, int) {
-                                                   return static_cast<uint16_t>(0x0100 + v);
-                                               });
-                EXPECT_EQ(canvas.Pixels(), expected)
-                    << forms.name << " clip " << c.clip_x << "," << c.clip_y << " mirror "
-                    << mirror;
+                const auto expected = Expected(canvas, image, c, mirror, [](uint16_t v, int, int) {
+                    return static_cast<uint16_t>(0x0100 + v);
+                });
+                EXPECT_EQ(canvas.Pixels(), expected) << forms.name << " clip " << c.clip_x << ","
+                                                     << c.clip_y << " mirror " << mirror;
                 EXPECT_TRUE(canvas.GuardsIntact());
             }
         }
@@ -130,8 +128,7 @@ TEST(RasterDrawTest, RunsMirroredAndClippedAtEachEdge) {
                         ResetRasterState();
                         Canvas canvas(40, 30, 12, kBackground);
                         ASSERT_EQ(canvas.pitch(), 92);
-                        const ExactBytes runs(
-                            EncodeRuns(image, 1, run_pitch, !pixel_form, mirror));
+                        const ExactBytes runs(EncodeRuns(image, 1, run_pitch, !pixel_form, mirror));
                         SPRITE_GEOMETRY g =
                             Geometry(13, 9, 4, 6, 1, runs,
                                      pixel_form ? kFormPixelRuns : kFormShapeRuns, run_pitch);
@@ -141,10 +138,9 @@ TEST(RasterDrawTest, RunsMirroredAndClippedAtEachEdge) {
                         EXPECT_EQ(forms.texture(56, nullptr, 0, 0), 0);
                         const auto expected =
                             pixel_form ? Expected(canvas, shape, c, mirror, RunColour)
-                                       : Expected(canvas, shape, c, mirror,
-                                                  [](uint16_t, int, int) {
-                                                      return uint16_t(0x2222);
-                                                  });
+                                       : Expected(canvas, shape, c, mirror, [](uint16_t, int, int) {
+                                             return uint16_t(0x2222);
+                                         });
                         EXPECT_EQ(canvas.Pixels(), expected)
                             << forms.name << " pixels " << pixel_form << " pitch " << run_pitch
                             << " clip " << c.clip_x << "," << c.clip_y << " mirror " << mirror;
@@ -241,15 +237,11 @@ struct DEPTH_CASE {
 
 TEST(RasterDrawTest, DepthWriteStoresKeyPlusOneAndTestSkipsNearer) {
     const DEPTH_CASE cases[] = {
-        {false, 0x00, {1, 1, 1, 1}, {3, 6, 5, 7}},
-        {false, 0x10, {1, 1, 1, 1}, {6, 6, 6, 6}},
-        {false, 0x20, {1, 1, 1, 0}, {3, 6, 5, 7}},
-        {false, 0x30, {1, 1, 1, 0}, {6, 6, 6, 7}},
+        {false, 0x00, {1, 1, 1, 1}, {3, 6, 5, 7}},  {false, 0x10, {1, 1, 1, 1}, {6, 6, 6, 6}},
+        {false, 0x20, {1, 1, 1, 0}, {3, 6, 5, 7}},  {false, 0x30, {1, 1, 1, 0}, {6, 6, 6, 7}},
         {false, 0x31, {1, 1, 1, 0}, {6, 6, 6, 7}},  // mirrored: the same columns
-        {false, 0x170, {1, 1, 1, 0}, {6, 6, 6, 7}},
-        {true, 56, {1, 1, 1, 1}, {3, 6, 5, 7}},
-        {true, 40, {1, 1, 1, 1}, {6, 6, 6, 6}},
-        {true, 41, {1, 1, 1, 0}, {6, 6, 6, 7}},
+        {false, 0x170, {1, 1, 1, 0}, {6, 6, 6, 7}}, {true, 56, {1, 1, 1, 1}, {3, 6, 5, 7}},
+        {true, 40, {1, 1, 1, 1}, {6, 6, 6, 6}},     {true, 41, {1, 1, 1, 0}, {6, 6, 6, 7}},
         {true, 45, {1, 1, 1, 0}, {6, 6, 6, 7}},
     };
     IMAGE image;
@@ -320,11 +312,10 @@ TEST(RasterDrawTest, HitTestAnswersFromPixels) {
                                              : Geometry(3, 3, 0, 0, 0, codes, kFormCodes);
                 CSetIfKrd(c.x, c.y);
                 IfOnWindow(240 | 8, &g, 10, 4, nullptr, 0);
-                const int answer = use_runs ? forms.texture(52, nullptr, 0, c.key)
-                                            : forms.sprite(240 | 8, c.key);
-                EXPECT_EQ(answer & 0xFF, c.answer)
-                    << forms.name << " runs " << use_runs << " at " << c.x << "," << c.y
-                    << " key " << c.key;
+                const int answer =
+                    use_runs ? forms.texture(52, nullptr, 0, c.key) : forms.sprite(240 | 8, c.key);
+                EXPECT_EQ(answer & 0xFF, c.answer) << forms.name << " runs " << use_runs << " at "
+                                                   << c.x << "," << c.y << " key " << c.key;
                 EXPECT_EQ(canvas.At(10, 4), kBackground);  // a hit test draws nothing
             }
         }
@@ -380,11 +371,11 @@ TEST(RasterDrawTest, TextureAndMaskedTextureModes) {
                     CSetTexturingColor(0x0444);
                     CSetColor(0x5555);
                     CSetGradations(list);
-                    const ExactBytes runs(EncodeRuns(ColourImage(image), 0, canvas.pitch(),
-                                                     !pixel_form, mirror));
+                    const ExactBytes runs(
+                        EncodeRuns(ColourImage(image), 0, canvas.pitch(), !pixel_form, mirror));
                     SPRITE_GEOMETRY g =
-                        Geometry(4, 3, 0, 0, 0, runs,
-                                 pixel_form ? kFormPixelRuns : kFormShapeRuns, canvas.pitch());
+                        Geometry(4, 3, 0, 0, 0, runs, pixel_form ? kFormPixelRuns : kFormShapeRuns,
+                                 canvas.pitch());
                     IfOnWindow(mirror, &g, mirror ? 6 : 2, 1, nullptr, 0);
                     const intptr_t key = mode == 24 ? reinterpret_cast<intptr_t>(mask_origin) : 0;
                     forms.texture(mode, origin, 32, key);
@@ -402,8 +393,8 @@ TEST(RasterDrawTest, TextureAndMaskedTextureModes) {
                                     case 60: want = 0x5555; break;
                                     case 24:
                                         want = texel == 0x0444 ? kBackground
-                                               : m < 8          ? shades[m][texel]
-                                                                : texel;
+                                               : m < 8         ? shades[m][texel]
+                                                               : texel;
                                         break;
                                     case 56:
                                         if (pixel_form) {

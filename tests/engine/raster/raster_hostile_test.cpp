@@ -55,22 +55,28 @@ struct HOSTILE_CASE {
 TEST(RasterHostileTest, RunsStayInsideTheWindow) {
     const bool P = true;
     const std::vector<HOSTILE_CASE> cases = {
-        {"huge offsets", Join({RunRecord(20, kMax, P), RunRecord(20, kMin, P), RunRecord(30, -1, P), {0}}),
+        {"huge offsets",
+         Join({RunRecord(20, kMax, P), RunRecord(20, kMin, P), RunRecord(30, -1, P), {0}}),
          kFormPixelRuns, 16, 16, 80},
         {"offsets walking off and back",
-         Join({RunRecord(255, 80 * 5, false), RunRecord(255, -2000000000, false),
-               RunRecord(255, 2000000000, false), RunRecord(255, 4, false), {0}}),
+         Join({RunRecord(255, 80 * 5, false),
+               RunRecord(255, -2000000000, false),
+               RunRecord(255, 2000000000, false),
+               RunRecord(255, 4, false),
+               {0}}),
          kFormShapeRuns, 16, 16, 80},
         {"odd offsets", Join({RunRecord(5, 81, P), RunRecord(5, 3, P), RunRecord(5, -79, P), {0}}),
          kFormPixelRuns, 16, 16, 80},
-        {"pitch of one", Join({RunRecord(9, 7, P), RunRecord(9, 1000, P), {0}}), kFormPixelRuns, 16, 16, 1},
-        {"odd pitch", Join({RunRecord(9, 7, false), RunRecord(9, 1000, false), {0}}), kFormShapeRuns, 16,
-         16, 81},
+        {"pitch of one", Join({RunRecord(9, 7, P), RunRecord(9, 1000, P), {0}}), kFormPixelRuns, 16,
+         16, 1},
+        {"odd pitch", Join({RunRecord(9, 7, false), RunRecord(9, 1000, false), {0}}),
+         kFormShapeRuns, 16, 16, 81},
         {"run longer than the image", Join({RunRecord(255, 0, P), RunRecord(255, 80, P), {0}}),
          kFormPixelRuns, 3, 2, 80},
         {"cut pixel run", Join({RunRecord(200, 0, false)}), kFormPixelRuns, 16, 16, 80},
         {"cut offset", {7, 1, 2}, kFormShapeRuns, 16, 16, 80},
-        {"no end", Join({RunRecord(4, 80, false), RunRecord(4, 80, false)}), kFormShapeRuns, 16, 16, 80},
+        {"no end", Join({RunRecord(4, 80, false), RunRecord(4, 80, false)}), kFormShapeRuns, 16, 16,
+         80},
         {"empty", {}, kFormShapeRuns, 16, 16, 80},
         {"huge image", Join({RunRecord(255, kMax, false), RunRecord(255, kMin, false), {0}}),
          kFormShapeRuns, kMax, kMax, 80},
@@ -103,8 +109,8 @@ TEST(RasterHostileTest, RunsStayInsideTheWindow) {
                     int depth_changed = 0;
                     for (int y = 0; y < 24; ++y)
                         for (int x = 0; x < 40; ++x)
-                            depth_changed += !(x >= 10 && x < 30 && y >= 6 && y < 18) &&
-                                             depth[y * 40 + x] != 0;
+                            depth_changed +=
+                                !(x >= 10 && x < 30 && y >= 6 && y < 18) && depth[y * 40 + x] != 0;
                     ASSERT_EQ(depth_changed, 0) << c.name;
                 }
             }
@@ -128,9 +134,9 @@ TEST(RasterHostileTest, RandomBytesStayInsideTheWindow) {
             Canvas canvas(40, 24, 0, kBackground);
             CSetPalitra(palettes, sizes, 1);
             CSetWindow(10, 6, 20, 12);
-            SPRITE_GEOMETRY g = Geometry(1 + int(rng() % 30), 1 + int(rng() % 30), 0, 0,
-                                         int(rng() % 5), data, static_cast<RUN_FORM>(form),
-                                         2 * (1 + int(rng() % 100)));
+            SPRITE_GEOMETRY g =
+                Geometry(1 + int(rng() % 30), 1 + int(rng() % 30), 0, 0, int(rng() % 5), data,
+                         static_cast<RUN_FORM>(form), 2 * (1 + int(rng() % 100)));
             IfOnWindow(int(rng() % 2), &g, int(rng() % 40), int(rng() % 24), nullptr, 0);
             if (form == kFormCodes)
                 forms.sprite(int(rng() % 0x180), 0);

@@ -52,16 +52,16 @@ TEST(RasterStateTest, IfOnWindowPlacesAndAnswers) {
     g.pixels = data;
     g.data_size = 1;
     const PLACE_CASE cases[] = {
-        {0, 50, 40, 0, 0, 100, 100, 47, 34, 47, 1},     // inside
-        {1, 50, 40, 0, 0, 100, 100, 43, 34, 52, 1},     // mirrored: x + 3 - 10 .. x + 3 - 1
-        {0, 50, 40, 48, 0, 100, 100, 47, 34, 47, 3},    // left edge cut
-        {0, 50, 40, 0, 0, 56, 100, 47, 34, 47, 3},      // right edge cut
-        {0, 50, 40, 0, 35, 100, 100, 47, 34, 47, 3},    // top edge cut
-        {0, 50, 40, 0, 0, 100, 39, 47, 34, 47, 3},      // bottom edge cut
-        {0, 50, 40, 0, 0, 100, 40, 47, 34, 47, 1},      // bottom row 39 just inside
-        {0, 50, 40, 57, 0, 100, 100, 47, 34, 47, 0},    // right of it: not visible
-        {-16, 50, 40, 0, 0, 100, 100, 47, 34, 47, 1},   // the picking mode is not mirrored
-        {0, 50, 40, 0, 0, 0, 0, 47, 34, 47, 0},         // empty window
+        {0, 50, 40, 0, 0, 100, 100, 47, 34, 47, 1},    // inside
+        {1, 50, 40, 0, 0, 100, 100, 43, 34, 52, 1},    // mirrored: x + 3 - 10 .. x + 3 - 1
+        {0, 50, 40, 48, 0, 100, 100, 47, 34, 47, 3},   // left edge cut
+        {0, 50, 40, 0, 0, 56, 100, 47, 34, 47, 3},     // right edge cut
+        {0, 50, 40, 0, 35, 100, 100, 47, 34, 47, 3},   // top edge cut
+        {0, 50, 40, 0, 0, 100, 39, 47, 34, 47, 3},     // bottom edge cut
+        {0, 50, 40, 0, 0, 100, 40, 47, 34, 47, 1},     // bottom row 39 just inside
+        {0, 50, 40, 57, 0, 100, 100, 47, 34, 47, 0},   // right of it: not visible
+        {-16, 50, 40, 0, 0, 100, 100, 47, 34, 47, 1},  // the picking mode is not mirrored
+        {0, 50, 40, 0, 0, 0, 0, 47, 34, 47, 0},        // empty window
     };
     for (const PLACE_CASE& c : cases) {
         ResetRasterState();

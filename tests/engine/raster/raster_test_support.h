@@ -16,7 +16,9 @@ namespace kl::raster_test {
 constexpr uint16_t kEmpty = 0x09CE;  // a transparent pixel of a test image
 
 // A fresh drawing state.
-inline void ResetRasterState() { GetRasterState() = RASTER_STATE{}; }
+inline void ResetRasterState() {
+    GetRasterState() = RASTER_STATE{};
+}
 
 // width x height pixels with `spare` extra bytes a row and guard bytes before and after; the
 // target and its clip window are selected on construction.
@@ -60,14 +62,14 @@ public:
     std::vector<uint16_t> Pixels() const {
         std::vector<uint16_t> out(size_t(width_) * height_);
         for (int y = 0; y < height_; ++y)
-            std::memcpy(out.data() + size_t(y) * width_, bytes_.data() + kGuard + size_t(y) * pitch_,
-                        size_t(width_) * 2);
+            std::memcpy(out.data() + size_t(y) * width_,
+                        bytes_.data() + kGuard + size_t(y) * pitch_, size_t(width_) * 2);
         return out;
     }
     void Fill(const std::vector<uint16_t>& pixels) {
         for (int y = 0; y < height_; ++y)
-            std::memcpy(bytes_.data() + kGuard + size_t(y) * pitch_, pixels.data() + size_t(y) * width_,
-                        size_t(width_) * 2);
+            std::memcpy(bytes_.data() + kGuard + size_t(y) * pitch_,
+                        pixels.data() + size_t(y) * width_, size_t(width_) * 2);
     }
 
 private:
