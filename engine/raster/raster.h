@@ -125,8 +125,9 @@ void CSetIfOnWindowData(const IF_ON_WINDOW_DATA* source);
 // Places the sprite's anchor at (x, y): the image's top-left corner goes to
 // (x - anchor x, y - anchor y - lift); with mode bit 0 the image is mirrored and covers the
 // columns x + anchor x - width .. x + anchor x - 1. Answers bit 0 when some of it lies in the
-// clip window, bit 1 when the clip window cuts it. `scratch` (may be null) receives the
-// placement; the last argument is unused.
+// clip window, bit 1 when the clip window cuts it. `scratch` (may be null, else at least 8
+// bytes) receives the image's rectangle as four int16 x0, y0, x1, y1 (inclusive); the whole
+// placement is read with CGetIfOnWindowData; the last argument is unused.
 int IfOnWindow(int mode, const SPRITE_GEOMETRY* geometry, int x, int y, void* scratch, int unused);
 // Draws the placed sprite in code form; hit modes answer 1 in the low byte on a hit.
 int AsmSprite(int mode, int key);
