@@ -23,6 +23,11 @@
 class GDevice;
 class GSurface;
 class SpriteSurface;
+namespace kl {
+class ArchiveFileReader;
+class ByteReader;
+class ByteWriter;
+}  // namespace kl
 
 // The two reserved colours of the 15-bit sprite engine, and the colour reference meaning none.
 constexpr uint16_t kTransparentColour = 0x09CE;
@@ -66,6 +71,12 @@ struct GIA_LIST_ENTRY {
     std::string short_name;  // at most 13 bytes
 };
 
+// Nine i32 (attributes, the three times low and high, size high and low), then the name and
+// the short name as short strings (an 8-bit length and the bytes), each cut to its field.
+// False when the entry is cut off (the reader then fails).
+bool ReadGiaListEntry(GIA_LIST_ENTRY& entry, kl::ByteReader& in);
+void WriteGiaListEntry(const GIA_LIST_ENTRY& entry, kl::ByteWriter& out);
+
 class Sprite {
 public:
     Sprite() = default;
@@ -83,6 +94,10 @@ public:
     void Unload();
     // Writes the team colour into entry 0 of every palette the sprite references.
     void SetTeamColour(int colour, bool flashing, bool flash_only);
+    // Reads one sprite record of an archive into this entry (name, header values, data size
+    // and position, palette base) and checks its pixel data. Answers whether the name begins
+    // with '$'; a record that is cut off or malformed fails the reader.
+    bool ReadHeader(kl::ArchiveFileReader& in, int palette_base);
 
     // Drawing (sprite_drawing.cpp).
     int Draw(int mode, int x, int y, int key);
@@ -136,6 +151,8 @@ public:
     void SyncGeometry(uint8_t form);
 };
 
+// Loading, drawing and freeing reach the manager through CurrentSpriteManager: a manager makes
+// itself current when it is made and clears it when it goes.
 class SpriteManager {
 public:
     SpriteManager();
@@ -158,10 +175,19 @@ public:
     // Closes the answer file; lookups are computed from then on.
     void CloseLookupCache();
     bool IsCacheValid() const { return cache_valid_; }
+    // The "listgia.lig" entries as they were before OpenLookupCache rewrote the list.
+    const std::vector<GIA_LIST_ENTRY>& GetPreviousArchiveList() const { return previous_list_; }
+    // Lookups computed rather than replayed from the answer file (bypassed ones included).
+    int GetSearchCount() const { return search_count_; }
     int AllocateSpriteTables();
     void LoadSpriteArchives();
+    // file_name: a name in the archive folder. Answers the number of the archive's first
+    // sprite, -1 when the archive is refused (its error line says why).
     int RegisterSpriteArchive(const char* file_name);
+    // Adds the archive's sprites and palettes to the two counts; answers 1 when it was
+    // counted, 0 when it cannot be opened or is refused.
     int CountArchiveSprites(const char* file_name, int& sprites, int& palettes);
+    // Sets the two counts over every archive of the folder; answers the number of archives.
     int CountAllArchiveSprites(int& sprites, int& palettes);
     Sprite* FindSprite(const char* name);
     int GetSpriteIndex(const char* name, bool bypass = false);
@@ -179,6 +205,8 @@ public:
     // Palette p (global number) and its size; null when not loaded or out of range.
     uint16_t* GetPalette(int p);
     int GetPaletteSize(int p) const;
+    // Palettes of an archive (0 for an unknown archive).
+    int GetArchivePaletteCount(int archive) const;
     // Loads the palettes of an archive on their first use (Sprite::LoadPixels calls it).
     bool LoadArchivePalettes(int archive, uint32_t palette_block_position, int palette_base,
                              uint8_t archive_depth);
@@ -230,6 +258,13 @@ private:
     // Appends an answer of a cached lookup (with its question) or reads the next one.
     bool ReadCachedAnswer(uint32_t question, int32_t& answer);
     void RecordAnswer(uint32_t question, int32_t answer);
+    // A cached lookup: the next answer of the file when it asks the same question and lies in
+    // [low, high], else search() (recorded unless bypassed).
+    int CachedLookup(uint32_t question, bool bypass, int low, int high,
+                     const std::function<int()>& search);
+    // Rewrites the answer file from this start's counts and answers and goes on writing.
+    void SwitchAnswersToWriting();
+    void RemoveArchiveList();
 
     GDevice* device_ = nullptr;
     std::string archive_folder_;
@@ -248,7 +283,18 @@ private:
     std::string answer_path_;
     std::string list_path_;
     std::vector<std::pair<uint32_t, int32_t>> asked_;  // this start's questions and answers
+    int32_t counts_[3] = {};  // archive, sprite and palette count heading the answer file
+    uint64_t listed_bytes_ = 0;  // total size of the listed archives
+    int listed_count_ = 0;
+    std::vector<GIA_LIST_ENTRY> previous_list_;
+    int search_count_ = 0;
 };
+
+namespace kl {
+// The "*.gia" files of a folder (empty: the current one), at most 1000, in byte order of
+// their names.
+std::vector<std::string> ListSpriteArchives(const std::string& folder);
+}  // namespace kl
 
 // The process-wide manager while it exists (made by the resource loading at start-up).
 extern SpriteManager* CurrentSpriteManager;
