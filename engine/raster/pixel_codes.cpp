@@ -2,6 +2,18 @@
 
 namespace kl {
 
+namespace {
+
+// Cursor moves stop growing far beyond any image: a long stream of skips or row moves would
+// otherwise overflow the cursor. Every pixel there lies outside the image either way.
+constexpr int32_t kCursorLimit = 1 << 30;
+
+void Advance(int32_t& cursor, int32_t by) {
+    cursor = cursor < kCursorLimit - by ? cursor + by : kCursorLimit;
+}
+
+}  // namespace
+
 bool PixelCodeReader::Next(PIXEL_SPAN& span) {
     while (pos_ < size_) {
         const uint8_t b = data_[pos_];
@@ -21,10 +33,10 @@ bool PixelCodeReader::Next(PIXEL_SPAN& span) {
             const int32_t v = (b & 0x1F) << 8 | data_[pos_ + 1];
             pos_ += 2;
             if (b & 0x40) {
-                row_ += v;
+                Advance(row_, v);
                 column_ = 0;
             } else {
-                column_ += v;
+                Advance(column_, v);
             }
             has_pixels = (b & 0x20) != 0;
         }
@@ -38,7 +50,7 @@ bool PixelCodeReader::Next(PIXEL_SPAN& span) {
         span.bytes = data_ + pos_;
         span.count = n;
         pos_ += n;
-        column_ += n;
+        Advance(column_, n);
         return true;
     }
     pos_ = size_;

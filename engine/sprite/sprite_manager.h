@@ -319,6 +319,8 @@ void GetScrollRects(const int first[2], const int second[2], int vertical[4], in
 // default); tests replace it.
 using SurfaceFailureHook = void (*)(const char* title, const char* text);
 void SetSurfaceFailureHook(SurfaceFailureHook hook);
+// Set while the editor runs: every sprite is then hit-tested by its image.
+extern bool SpriteEditorMode;
 
 // --- Run forms (texture_runs.cpp) ----------------------------------------------------------
 // The conversion surface (largest sprite size) and the two pitches the encoders use; made by
