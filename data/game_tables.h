@@ -2,9 +2,9 @@
 // The game tables: the names of actions and animations that object-type files refer to, the
 // descriptor of every command code, the sprite and sound numbers the interface uses by name,
 // and the defaults objects start from. InitGameTables fills them once at start-up, after the
-// sprite archives, the language texts and the sound manager are ready; the handler and
-// movement tables it also sets up are in the two headers below. Every order here is an index
-// that object-type files or saved games store: keep them.
+// sprite archives, the language texts and the sound manager are ready. It also lays out the
+// handler tables (handler_tables.h); the movement tables (movement_tables.h) are constant.
+// Every order here is an index that object-type files or saved games store: keep them.
 #include <cstdint>
 #include <optional>
 #include <string_view>

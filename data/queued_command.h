@@ -6,12 +6,12 @@ struct GAME_OBJECT;
 
 struct QUEUED_COMMAND {
     int32_t code = 3;
-    uint16_t type_index = 0xFFFF;  // the object type the command makes or targets; 0xFFFF none
-    int32_t x = -1;                // target cell
+    uint16_t type_index = 0xFFFF;   // the object type the command makes or targets; 0xFFFF none
+    int32_t x = -1;                 // target cell
     int32_t y = -1;
     GAME_OBJECT* target = nullptr;  // target object; none for a cell target
-    int32_t mode = 0;              // who gave it: 0 the simulation itself
-    uint8_t player = 255;          // 255 none
+    int32_t mode = 0;
+    uint8_t player = 255;  // 255 none
 };
 
 // Shown when an object's queue is empty: idle (code 3) with no target.
