@@ -93,8 +93,11 @@ int CountAnimationFrameFiles(const char* name, int number) {
 
 bool TextureAnimation::Load(const char* name, int number, int width, int height) {
     const std::string base = BaseName(name, number);
-    const bool from_files = CountFrameFiles(base) > 0;
-    frame_count = std::max(CountAnimationFrameFiles(name, number), 0);
+    SpriteManager* manager = CurrentSpriteManager;
+    // As CountAnimationFrameFiles counts, knowing which of the two it was.
+    const int files = CountFrameFiles(base);
+    const bool from_files = files > 0;
+    frame_count = from_files ? files : manager ? std::max(manager->CountSpritesWithPrefix(base.c_str()), 0) : 0;
     // Frames beyond the new count (from an earlier load) go.
     for (size_t i = frame_count; i < frames.size(); ++i) kl::DeleteSpriteSurface(frames[i]);
     frames.resize(static_cast<size_t>(frame_count), nullptr);
@@ -119,7 +122,6 @@ bool TextureAnimation::Load(const char* name, int number, int width, int height)
         return frame_count > 0;
     }
 
-    SpriteManager* manager = CurrentSpriteManager;
     const int first = manager ? manager->FindFirstSpriteWithPrefix(base.c_str(), 0) : -1;
     for (int i = 0; i < frame_count; ++i) {
         GSurface* frame = EnsureFrame(frames, i, width, height);
@@ -167,9 +169,14 @@ void TextureAnimation::BuildFrameRects(TextureAtlas& atlas, const TEXTURE_GEOMET
         if (keep && i != 0 && i != frame_count - 1) continue;
         GSurface* frame = static_cast<size_t>(i) < frames.size() ? frames[i] : nullptr;
         if (frame == nullptr) continue;
-        WrapFrame(*frame, geometry);
-        atlas.Allocate(places[i], *frame, {0, 0, geometry.texture_width, geometry.texture_height},
-                       kFrameWrap);
+        // A smaller frame has no room for the periods the texel lookup reads.
+        const bool fits = frame->GetWidth() >= geometry.texture_width &&
+                          frame->GetHeight() >= geometry.texture_height;
+        if (fits) {
+            WrapFrame(*frame, geometry);
+            atlas.Allocate(places[i], *frame, {0, 0, geometry.texture_width, geometry.texture_height},
+                           kFrameWrap);
+        }
         if (!keep) {
             kl::DeleteSpriteSurface(frame);
             frames[i] = nullptr;

@@ -50,7 +50,8 @@ public:
     void AddTintedFrames(const uint16_t* table, int n);
     // Makes each frame repeat with period L across and H down inside itself and packs it into
     // the atlas (wrap unit 32). keep: only the first and the last frame are packed and every
-    // frame surface stays; else every frame is packed and all surfaces are freed.
+    // frame surface stays; else every frame is packed and all surfaces are freed. A frame
+    // smaller than the texture size, or one the atlas cannot take, gets an empty place.
     void BuildFrameRects(TextureAtlas& atlas, const TEXTURE_GEOMETRY& geometry, bool keep);
     // Frees the remaining frame surfaces and both lists; no frames are left.
     void Release();

@@ -344,6 +344,17 @@ TEST(TextureFrames, FramesTheAtlasCannotTakeGetNoPlace) {
         EXPECT_EQ(GetAnimatedTexel(5, place, 5, g), nullptr);
     }
     EXPECT_EQ(atlas.GetPageCount(), 0);
+
+    // A frame smaller than the texture would be read past its end.
+    TextureAtlas room(g.texture_height, 2048);
+    TextureAnimation small;
+    MakeFrames(small, g);
+    delete small.frames[1];
+    small.frames[1] = PatternFrame(g.texture_width - 1, g.texture_height, 1);
+    small.BuildFrameRects(room, g, false);
+    EXPECT_NE(small.places[0].first, nullptr);
+    EXPECT_EQ(small.places[1].first, nullptr);
+    EXPECT_NE(small.places[2].first, nullptr);
 }
 
 }  // namespace
