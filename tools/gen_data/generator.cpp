@@ -12,6 +12,7 @@ bool GenerateTheme(const GEN_CONTEXT& ctx);
 bool GenerateLanguages(const GEN_CONTEXT& ctx);
 bool GenerateGameConfig(const GEN_CONTEXT& ctx);
 bool GenerateSprites(const GEN_CONTEXT& ctx);
+bool GenerateTextures(const GEN_CONTEXT& ctx);
 
 namespace {
 
@@ -22,6 +23,7 @@ const GEN_STEP kSteps[] = {
     {"languages", GenerateLanguages},
     {"game.cfg", GenerateGameConfig},
     {"sprites", GenerateSprites},
+    {"terrain textures", GenerateTextures},
 };
 
 }  // namespace

@@ -1,0 +1,18 @@
+#pragma once
+// QUEUED_COMMAND: one command of an object's queue, and the object's current command.
+#include <cstdint>
+
+struct GAME_OBJECT;
+
+struct QUEUED_COMMAND {
+    int32_t code = 3;
+    uint16_t type_index = 0xFFFF;   // the object type the command makes or targets; 0xFFFF none
+    int32_t x = -1;                 // target cell
+    int32_t y = -1;
+    GAME_OBJECT* target = nullptr;  // target object; none for a cell target
+    int32_t mode = 0;
+    uint8_t player = 255;  // 255 none
+};
+
+// Shown when an object's queue is empty: idle (code 3) with no target.
+inline constexpr QUEUED_COMMAND DefaultCommand{3, 0xFFFF, -1, -1, nullptr, 0, 255};

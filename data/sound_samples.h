@@ -1,0 +1,34 @@
+#pragma once
+// The sound manager as the data layer sees it: samples loaded by file name and played once.
+// The audio layer puts its own manager in place at start-up; until then a silent one answers
+// with sound off and -1 for every sample, so the tables and their tests run without audio.
+#include <string_view>
+
+struct GAME_OBJECT;
+
+class SoundManager {
+public:
+    virtual ~SoundManager() = default;
+
+    // With sound off the tables store -1 instead of loading their samples.
+    virtual bool IsSoundOn() const { return false; }
+    // Loads the sample from the "Sound" folder on its first use; the sample number, -1 on
+    // failure.
+    virtual int LoadSample(std::string_view file_name) {
+        (void)file_name;
+        return -1;
+    }
+    // Plays a sample once, placed at the object when there is one; -1 plays nothing.
+    virtual void Play(int sample, GAME_OBJECT* object) {
+        (void)sample;
+        (void)object;
+    }
+};
+
+// The process-wide manager; never null.
+SoundManager& GetSoundManager();
+// Null puts the silent manager back. The caller keeps ownership.
+void SetSoundManager(SoundManager* manager);
+
+// The sample's number when sound is on, else -1 (without asking the manager to load it).
+int LoadSampleIfSoundOn(SoundManager& manager, std::string_view file_name);
