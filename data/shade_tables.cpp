@@ -46,3 +46,8 @@ int ShadeTablePercent(int index) {
     if (index < 0 || index >= ShadeTableCount()) return -1;
     return Cache()[static_cast<size_t>(index)].percent;
 }
+
+SHADE_TABLE GetMinimapDarkeningTable(int closed_shadow_percent) {
+    if (ShadeTableCount() >= 5) return GetShadeTable(ShadeTablePercent(4));
+    return GetShadeTable(closed_shadow_percent);
+}

@@ -20,3 +20,8 @@ void BuildShadeTable(SHADE_TABLE_ENTRY& table, int percent);
 // The cache as it stands: the number of tables and the percent of each, in request order.
 int ShadeTableCount();
 int ShadeTablePercent(int index);  // -1 outside the cache
+
+// The table the minimap darkens explored but unseen ground with: the fifth table made at
+// start-up. With fewer than five distinct percentages configured there is none; the closed
+// shadow's percentage stands in, so the minimap still darkens.
+SHADE_TABLE GetMinimapDarkeningTable(int closed_shadow_percent);

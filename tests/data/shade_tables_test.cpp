@@ -60,4 +60,15 @@ TEST(ShadeTables, BuildLeavesATableAloneAbove100) {
     EXPECT_EQ(entry.percent, 0);
 }
 
+TEST(ShadeTables, MinimapDarkensWithTheFifthTableOrTheClosedShadow) {
+    if (ShadeTableCount() < 5) {
+        SHADE_TABLE closed = GetMinimapDarkeningTable(40);
+        EXPECT_EQ(closed, GetShadeTable(40));
+        EXPECT_NE(closed[Rgb(31, 31, 31)], Rgb(31, 31, 31));  // it darkens
+    }
+    for (int percent = 71; percent <= 75; ++percent) GetShadeTable(percent);
+    ASSERT_GE(ShadeTableCount(), 5);
+    EXPECT_EQ(GetMinimapDarkeningTable(40), GetShadeTable(ShadeTablePercent(4)));
+}
+
 }  // namespace
