@@ -3,8 +3,9 @@
 // 256 x 128, the texture size of the default frame length and height, and repeats every 96 x 96
 // pixels (the picture period of the generated "game.cfg"), so it tiles without a seam. Every
 // pattern is built on a 96 x 96 torus from hashes of the pixel position: no clock and no random
-// generator, the same bytes on every run. The files are PNG with stored (uncompressed) zlib
-// blocks, written by the small encoder below.
+// generator, the same bytes on every run.
+#include <stb/stb_image_write.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -23,74 +24,16 @@ constexpr int kFrameHeight = 128;
 constexpr int kWaterFrames = 4;
 constexpr double kTau = 6.283185307179586;
 
-// --- PNG -----------------------------------------------------------------------------------
-
-uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc = 0) {
-    static const std::array<uint32_t, 256> table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t n = 0; n < 256; ++n) {
-            uint32_t c = n;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    crc = ~crc;
-    for (size_t i = 0; i < size; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-    return ~crc;
-}
-
-uint32_t Adler32(const std::vector<uint8_t>& data) {
-    uint32_t a = 1, b = 0;
-    for (uint8_t byte : data) {
-        a = (a + byte) % 65521;
-        b = (b + a) % 65521;
-    }
-    return b << 16 | a;
-}
-
-void PutBe32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
-}
-
-void PutChunk(std::vector<uint8_t>& out, const char type[4], const std::vector<uint8_t>& data) {
-    PutBe32(out, static_cast<uint32_t>(data.size()));
-    const size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    PutBe32(out, Crc32(out.data() + start, out.size() - start));
-}
-
-// rgb: width x height x 3 bytes, rows top to bottom. An 8-bit RGB PNG without filtering.
+// rgb: width x height x 3 bytes, rows top to bottom; an 8-bit RGB PNG.
 std::vector<uint8_t> EncodePng(const std::vector<uint8_t>& rgb, int width, int height) {
-    std::vector<uint8_t> raw;
-    raw.reserve(size_t(width * 3 + 1) * height);
-    for (int y = 0; y < height; ++y) {
-        raw.push_back(0);  // filter: none
-        const auto row = rgb.begin() + ptrdiff_t(y) * width * 3;
-        raw.insert(raw.end(), row, row + ptrdiff_t(width) * 3);
-    }
-    std::vector<uint8_t> z = {0x78, 0x01};
-    constexpr size_t kBlock = 65535;
-    for (size_t at = 0; at < raw.size(); at += kBlock) {
-        const size_t n = std::min(kBlock, raw.size() - at);
-        z.push_back(at + n == raw.size() ? 1 : 0);  // a stored block; 1 marks the last
-        z.push_back(static_cast<uint8_t>(n));
-        z.push_back(static_cast<uint8_t>(n >> 8));
-        z.push_back(static_cast<uint8_t>(~n));
-        z.push_back(static_cast<uint8_t>(~n >> 8));
-        z.insert(z.end(), raw.begin() + ptrdiff_t(at), raw.begin() + ptrdiff_t(at + n));
-    }
-    PutBe32(z, Adler32(raw));
-
-    std::vector<uint8_t> header;
-    PutBe32(header, static_cast<uint32_t>(width));
-    PutBe32(header, static_cast<uint32_t>(height));
-    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB, deflate, no filter, no interlace
-    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    PutChunk(out, "IHDR", header);
-    PutChunk(out, "IDAT", z);
-    PutChunk(out, "IEND", {});
+    std::vector<uint8_t> out;
+    stbi_write_png_to_func(
+        [](void* context, void* data, int size) {
+            auto* bytes = static_cast<std::vector<uint8_t>*>(context);
+            bytes->insert(bytes->end(), static_cast<uint8_t*>(data),
+                          static_cast<uint8_t*>(data) + size);
+        },
+        &out, width, height, 3, rgb.data(), width * 3);
     return out;
 }
 
