@@ -99,8 +99,8 @@ constexpr int32_t kKeyW = 0x11, kKeyR = 0x13, kKeyT = 0x14, kKeyU = 0x16, kKeyI 
                   kKeyN = 0x31, kKeyM = 0x32;
 
 // Codes 10, 14-17, 20, 24, 27 and 37 are not described and keep the starting record.
-const std::vector<CommandRow>& CommandRows() {
-    static const std::vector<CommandRow> rows = {
+std::span<const CommandRow> CommandRows() {
+    static const CommandRow rows[] = {
         {0, LngLabel("Отмена"_cp), 1, 0, 0, 100, 0, -1, {0}},
         {1, nullptr, 0, 0, 0, 4, 10, -1, {1}},
         {2, LngLabel("Перемещение"_cp), 0, kAnyTarget, kKeyM, 1, 17, -1, {2}},
