@@ -58,7 +58,8 @@ int IfOnWindowMarker(int x, int y, const MARKER_IMAGE* image, void* scratch, int
     const int64_t w = image->width > image->outer_width ? image->width : image->outer_width;
     const int64_t h = image->height > image->outer_height ? image->height : image->outer_height;
     if (w <= 0 || h <= 0) return 0;
-    const RECT64 rect{x - w / 2, y - h / 2, x - w / 2 + w, y - h / 2 + h};
+    // Width and height reach from the centre: the points are offsets of one quadrant.
+    const RECT64 rect{x - w, y - h, x + w + 1, y + h + 1};
     if (scratch != nullptr) {
         const auto clamp16 = [](int64_t v) {
             return static_cast<int16_t>(v < -32768 ? -32768 : v > 32767 ? 32767 : v);

@@ -49,7 +49,8 @@ struct IF_ON_WINDOW_DATA {
 };
 
 // A selection-marker image: an ellipse outline as a list of points of one quadrant, and the
-// ellipse two pixels larger after it. Made by the view's ellipse cache.
+// ellipse two pixels larger after it. Width and height are the half-axes (the reach of the
+// points from the centre). Made from the ellipse cache (data/ellipse_cache.h).
 struct MARKER_IMAGE {
     int32_t width = 0;
     int32_t height = 0;

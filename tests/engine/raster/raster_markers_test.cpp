@@ -15,12 +15,12 @@ constexpr uint16_t kBackground = 0x1111;
 // One quadrant of a small ellipse, and a larger one outside it.
 struct Marker {
     Marker() {
-        image.width = 7;
-        image.height = 7;
+        image.width = 3;  // half-axes: the reach of the points from the centre
+        image.height = 3;
         image.count = 3;
         image.points = points;
-        image.outer_width = 9;
-        image.outer_height = 9;
+        image.outer_width = 4;
+        image.outer_height = 4;
         image.outer_count = 2;
         image.outer_points = outer;
     }
@@ -50,8 +50,12 @@ TEST(RasterMarkersTest, MarkerRemembersItsWindow) {
     const int second = IfOnWindowMarker(10, 10, &marker.image, nullptr, 0);
     EXPECT_EQ(second & 1, 1);
     EXPECT_NE(second >> 8, first >> 8);
-    // Out of the window: not visible.
+    // Out of the window: not visible; the larger ellipse reaches 4 pixels from the centre.
     EXPECT_EQ(IfOnWindowMarker(30, 25, &marker.image, nullptr, 0) & 1, 0);
+    EXPECT_EQ(IfOnWindowMarker(1, 10, &marker.image, nullptr, 0) & 1, 1);
+    EXPECT_EQ(IfOnWindowMarker(0, 10, &marker.image, nullptr, 0) & 1, 0);
+    EXPECT_EQ(IfOnWindowMarker(10, 18, &marker.image, nullptr, 0) & 1, 1);
+    EXPECT_EQ(IfOnWindowMarker(10, 19, &marker.image, nullptr, 0) & 1, 0);
     // CSetWin selects the remembered windows again; an unknown number changes nothing.
     CSetWin(first >> 8);
     EXPECT_EQ(GetRasterState().clip_width, 40);
