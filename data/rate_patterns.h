@@ -18,7 +18,8 @@ struct RATE_PATTERN_LIST {
     RATE_PATTERN patterns[kRatePatternRoom];
 };
 
-// Sets about rate of every 100 bytes, spread evenly from byte 0; a rate below 1 sets none.
+// Sets `rate` of the 100 bytes (rates 1-100), spread evenly from byte 0; a rate below 1
+// sets none.
 void BuildRatePattern(RATE_PATTERN& pattern, int rate);
 // Makes the list with the rate-100 pattern first; a list already made is kept.
 void CreateRatePatternList();
