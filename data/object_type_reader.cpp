@@ -788,11 +788,12 @@ bool LoadQueFile(OBJECT_TYPE_LIST& list, const char* file_name, const QUE_LOAD_O
             whole = false;
         }
         QUE_EXTENSION_RECORD ext;
-        for (int i = 0; whole && i < ext_count; ++i) {
+        for (int i = 0; error == QueReadError::Ok && i < ext_count; ++i) {
             ext = QUE_EXTENSION_RECORD();
             if (QueReadError e = ReadQueExtensionRecord(in, ext); e != QueReadError::Ok) {
                 ReportDropped(file.name, "запись действия"_cp, i, ErrorText(e));
                 whole = false;
+                error = e;
                 break;
             }
             int type = -1;
