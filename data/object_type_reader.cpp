@@ -95,14 +95,14 @@ void ApplyRow(OBJECT_TYPE& t, const QUE_TYPE_RECORD& r, int row, const QUE_LOAD_
         case 2: t.radius.base = static_cast<int8_t>((t.kind == 2 && (v == 1 || v == 2)) ? 0 : v); break;
         case 3: SetBase(t.maxLife, v); break;
         case 4: SetBase(t.attackPower, v); break;
-        case 5: t.protection.base = Low8(v) > 100 ? 100 : Low8(v); break;
+        case 5: t.protection.base = v > 100 ? 100 : Low8(v); break;
         case 6: SetBase(t.optA5, v); break;
         case 7: SetBase(t.speed, v); break;
         case 8: SetBase(t.maxInvisibility, v); break;
         case 9: t.optA29 = static_cast<int16_t>(v); break;
         case 10: t.optA30 = static_cast<int16_t>(v); break;
         case 11: SetBase(t.maxMagic, v); break;
-        case 12: t.optA9.base = Low8(v) > 100 ? 100 : Low8(v); break;
+        case 12: t.optA9.base = v > 100 ? 100 : Low8(v); break;
         case 13: SetBase(t.optA10, v); break;
         case 14: SetBase(t.optA11, v); break;
         case 15: t.optA12 = Low8(v); break;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,9 @@
 #include "engine/base/cp1251.h"
 #include "engine/base/error_sink.h"
 #include "engine/base/file_io.h"
+#include "engine/sprite/gia_writer.h"
+#include "engine/sprite/sprite_manager.h"
+#include "tests/engine/sprite/sprite_archive_fixture.h"
 #include "tests/harness/test_folder.h"
 
 namespace {
@@ -426,6 +431,120 @@ TEST_F(QueTest, FilesAreReadInNameOrderAndCounted) {
     ASSERT_EQ(list_.typeCount, 3);
     EXPECT_EQ(list_.types[0].name, String("from a"));
     EXPECT_EQ(list_.types[2].name, String("from b"));
+}
+
+}  // namespace
+
+namespace {
+
+// Archive 0 "a.gia": "s0", "s1"; archive 1 "b.gia": "f0" .. "f11" (footprint 3 x 2), "btn",
+// "pic".
+class QuePictures : public QueTest {
+protected:
+    void SetUp() override {
+        QueTest::SetUp();
+        kl::test::NamedSprites({"s0", "s1"}).WriteFile(std::filesystem::path(folder_.Path()) / "a.gia");
+        kl::GiaArchiveWriter b;
+        for (int i = 0; i < 12; ++i) {
+            kl::GIA_SPRITE_HEADER h;
+            h.name = "f" + std::to_string(i);
+            h.footprint_rows = 3;
+            h.footprint_columns = 2;
+            b.AddImage(h, kl::test::SolidImage(2, 2, 0));
+        }
+        for (const char* name : {"btn", "pic"}) {
+            kl::GIA_SPRITE_HEADER h;
+            h.name = name;
+            b.AddImage(h, kl::test::SolidImage(2, 2, 0));
+        }
+        b.AddPalette({0, 1, 2});
+        b.WriteFile(std::filesystem::path(folder_.Path()) / "b.gia");
+        manager_ = kl::test::StartManager(folder_.Path(), folder_.Path(), false);
+        ASSERT_EQ(manager_->GetSpriteCount(), 16);
+        g_lines.clear();
+    }
+    void TearDown() override {
+        manager_.reset();
+        QueTest::TearDown();
+    }
+    Sprite& At(int i) { return *manager_->GetSprite(i); }
+
+    std::unique_ptr<SpriteManager> manager_;
+};
+
+TEST_F(QuePictures, ConstructionFramesGetTheFootprintAndAMissingFrameStampsNothing) {
+    QUE_TYPE_RECORD hall = Named("hall", 4);
+    hall.SetText(21, "x\\pic");
+    hall.SetText(22, "x/pic");
+    hall.SetText(28, "Object\\f5");
+    hall.Set(38, 2);
+    QUE_TYPE_RECORD lost = Named("lost", 4);
+    lost.SetText(21, "pic");
+    lost.SetText(22, "pic");
+    lost.SetText(28, "nope");
+    lost.Set(38, 3);
+    kl::QueWriter w;
+    w.AddType(hall);
+    w.AddType(lost);
+    ASSERT_TRUE(Load(w.Bytes()));
+    const OBJECT_TYPE& t = list_.types[0];
+    EXPECT_EQ(t.selectPicture, 15);
+    EXPECT_EQ(t.productionPicture, 15);
+    EXPECT_EQ(t.firstProductionFrame, 2 + 5);
+    EXPECT_EQ(t.footprintWidth, 3);
+    EXPECT_EQ(t.footprintHeight, 2);
+    for (int i = 2; i < 16; ++i) {
+        const bool stamped = i == 7 || i == 6;
+        EXPECT_EQ((At(i).landscape_kind & 0x70) == 0x70, stamped) << i;
+    }
+    EXPECT_EQ(list_.types[1].firstProductionFrame, 10);
+    ASSERT_EQ(g_lines.size(), 1u);
+    EXPECT_EQ(g_lines[0], std::string("Объект lost - Нет картинки первого кадра производства: nope"_cp));
+}
+
+TEST_F(QuePictures, StaleCachedSpriteNumbersAreCorrectedInTheFile) {
+    QUE_SEQUENCE fresh, stale;
+    fresh.flags = stale.flags = 1u << 7;
+    fresh.picture.path = "dir\\pic";
+    fresh.picture.group = 1;
+    fresh.picture.offset = 13;
+    stale.picture.path = "dir\\s1";
+    stale.picture.group = 1;  // s1 is sprite 1 of archive 0
+    stale.picture.offset = 0;
+    QUE_EXTENSION_RECORD e = Extension("s0", "unit", 1, "Ожидание"_cp);
+    e.sequences = {fresh, stale};
+    e.commandPicture = "btn";
+    e.value6 = 0x10005;
+    QUE_EXTENSION_RECORD no_button = Extension("s0", "unit", 2, "Ожидание"_cp);
+    no_button.commandPicture = "none";
+    kl::QueWriter w;
+    QUE_TYPE_RECORD unit = Named("unit", 0);
+    w.AddType(unit);
+    w.AddExtension(e);
+    w.AddExtension(no_button);
+    ASSERT_TRUE(Load(w.Bytes()));
+    const OBJECT_TYPE& t = list_.types[0];
+    const ACTION_ANIMATION& a = (*t.actionSets[0])[1].animations[0];
+    EXPECT_EQ(list_.picturePool[static_cast<size_t>(a.sequences) + 1], 15);
+    EXPECT_EQ(list_.picturePool[static_cast<size_t>(a.sequences) + 3], 1);
+    EXPECT_EQ(t.actionSlots[kSlotIdle], 1);  // the second record has no sequences
+    ASSERT_EQ(t.commands.size(), 1u);
+    EXPECT_EQ(t.commands[0].picture, 14);
+    EXPECT_EQ(t.commands[0].commandCode, 3);
+    EXPECT_EQ(t.commands[0].queueFlag, 0);
+    EXPECT_EQ(t.commands[0].value6, 5);
+
+    // The file now holds (0, 1) for s1; everything else is as written.
+    std::vector<uint8_t> now;
+    ASSERT_TRUE(kl::ReadWholeFile(folder_.Path() + "t.que", now));
+    QUE_EXTENSION_RECORD fixed = e;
+    fixed.sequences[1].picture.group = 0;
+    fixed.sequences[1].picture.offset = 1;
+    kl::QueWriter expected;
+    expected.AddType(unit);
+    expected.AddExtension(fixed);
+    expected.AddExtension(no_button);
+    EXPECT_EQ(now, expected.Bytes());
 }
 
 }  // namespace
