@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "data/ellipse_cache.h"
 #include "data/game_tables.h"
+#include "data/rate_patterns.h"
 #include "data/que_writer.h"
 #include "engine/base/cp1251.h"
 #include "engine/base/error_sink.h"
@@ -78,7 +81,7 @@ TEST_F(QueTest, EveryOptionalRowSetsItsFieldAndKeepsTheNextRecordAligned) {
         {4, 9, {}, [](auto& t) { return t.attackPower.base == 9; }},
         {5, 250, {}, [](auto& t) { return t.protection.base == 100; }},
         {6, 5, {}, [](auto& t) { return t.optA5.base == 5; }},
-        {7, 40, {}, [](auto& t) { return t.speed.base == 40; }},
+        {7, 40, {}, [](auto& t) { return t.speed.base == 40 && t.ratePattern == GetRatePattern(40); }},
         {8, 600, {}, [](auto& t) { return t.maxInvisibility.base == 600; }},
         {9, -3, {}, [](auto& t) { return t.optA29 == -3; }},
         {10, 4, {}, [](auto& t) { return t.optA30 == 4; }},
@@ -117,6 +120,7 @@ TEST_F(QueTest, EveryOptionalRowSetsItsFieldAndKeepsTheNextRecordAligned) {
         {41, 0x201, {}, [](auto& t) { return t.aiPriority == 1; }},
         {42, 0, [](auto& r) { r.SetText(42, "l"); }, [](auto& t) { return !t.labelB11; }},
         {43, 0, {}, [](auto& t) { return t.ellipseSize == 0 && t.ellipseIndex == 0; }},
+        {43, 10, {}, [](auto& t) { return t.ellipseSize == 10 && t.ellipseIndex == GetEllipseIndex(5, 10); }},
         {44, 0x305, {}, [](auto& t) { return t.optB13 == 5; }},
         {45, 0, [](auto& r) { r.Set(45, 0); r.unitNames = {"u1", "u2"}; },
          [](auto& t) { return t.unitNames.Count() == 2 && t.unitNames.names[1] == String("u2"); }},
@@ -431,6 +435,31 @@ TEST_F(QueTest, FilesAreReadInNameOrderAndCounted) {
     ASSERT_EQ(list_.typeCount, 3);
     EXPECT_EQ(list_.types[0].name, String("from a"));
     EXPECT_EQ(list_.types[2].name, String("from b"));
+}
+
+TEST_F(QueTest, FilesBeyondTheThousandthAreLeftOutWithOneLine) {
+    kl::QueWriter one;
+    one.AddType(Named("t", 0));
+    const std::vector<uint8_t> bytes = one.Bytes();
+    for (int i = 0; i <= kMaxQueFiles; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "f%04d.que", i);
+        // Plain writes: a thousand synced replacements would be slow.
+        std::FILE* f = std::fopen((folder_.Path() + name).c_str(), "wb");
+        ASSERT_TRUE(f);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+    std::vector<int> progress;
+    QUE_LOAD_OPTIONS options;
+    options.progress = [&](int value) { progress.push_back(value); };
+    LoadObjectTypes(list_, folder_.Path().c_str(), options);
+    EXPECT_EQ(list_.typeCount, kMaxQueFiles);
+    ASSERT_FALSE(g_lines.empty());
+    EXPECT_NE(g_lines[0].find("f1000.que"), std::string::npos);
+    ASSERT_EQ(progress.size(), 67u);  // files 0, 15, ... 990
+    EXPECT_EQ(progress[0], 15);
+    EXPECT_EQ(progress[1], 20);
 }
 
 }  // namespace
