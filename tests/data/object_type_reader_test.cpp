@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <memory>
 #include <string>
 #include <vector>
@@ -574,6 +576,71 @@ TEST_F(QuePictures, StaleCachedSpriteNumbersAreCorrectedInTheFile) {
     expected.AddExtension(fixed);
     expected.AddExtension(no_button);
     EXPECT_EQ(now, expected.Bytes());
+}
+
+}  // namespace
+
+namespace {
+
+// Random records written, read back and written again give the same bytes, and the reader
+// ends exactly at the end.
+TEST(QueRecords, RandomRecordsRoundTrip) {
+    std::mt19937 random(20261219u);
+    auto text = [&] { return String(std::string(random() % 4, static_cast<char>('a' + random() % 26)).c_str()); };
+    auto frame = [&] {
+        QUE_FRAME f;
+        f.frameFlags = random() & 0x3FFu;
+        f.value = static_cast<int32_t>(random());
+        f.text = text();
+        for (int b = 2; b <= 9; ++b) f.bitValues[b] = static_cast<int32_t>(random());
+        return f;
+    };
+    for (int round = 0; round < 200; ++round) {
+        QUE_TYPE_RECORD t;
+        t.name = text();
+        for (uint32_t& word : t.flags) word = random();
+        for (int row = 1; row <= kQueRowCount; ++row) {
+            t.values[row] = static_cast<int32_t>(random());
+            t.texts[row] = text();
+        }
+        t.values[50] = static_cast<int32_t>(t.flags[2]);
+        t.values[72] = static_cast<int32_t>(t.flags[3]);
+        for (int i = 0; i < 3; ++i) t.unitNames.push_back(text());
+        for (int list = 0; list < kSoundListCount; ++list) {
+            t.soundCounts[list] = static_cast<int32_t>(random() % 13);
+            for (int i = 0; i < std::min(t.soundCounts[list], kMaxSoundNames); ++i) t.soundNames[list].push_back(text());
+        }
+        for (auto& kind : t.groups)
+            for (auto& level : kind) level.resize(random() % 2);
+        QUE_EXTENSION_RECORD e;
+        e.setName = text();
+        e.animationKind = static_cast<int32_t>(random() % 8);
+        e.commandFlags = static_cast<int32_t>(random() % 2);
+        e.sequences.resize(random() % 3);
+        for (QUE_SEQUENCE& s : e.sequences) {
+            s.flags = random() & 0x1FFFu;
+            s.picture.path = text();
+            s.sound = text();
+            s.frames = {frame()};
+            s.spawns = {frame(), frame()};
+            s.frame10 = frame();
+            s.frame11 = frame();
+            s.frame12 = frame();
+        }
+        kl::ByteWriter first;
+        WriteQueTypeRecord(first, t);
+        WriteQueExtensionRecord(first, e);
+        kl::ByteReader in(first.bytes().data(), first.size());
+        QUE_TYPE_RECORD t2;
+        QUE_EXTENSION_RECORD e2;
+        ASSERT_EQ(ReadQueTypeRecord(in, t2), QueReadError::Ok) << round;
+        ASSERT_EQ(ReadQueExtensionRecord(in, e2), QueReadError::Ok) << round;
+        EXPECT_TRUE(in.AtEnd()) << round;
+        kl::ByteWriter second;
+        WriteQueTypeRecord(second, t2);
+        WriteQueExtensionRecord(second, e2);
+        ASSERT_EQ(first.bytes(), second.bytes()) << round;
+    }
 }
 
 }  // namespace
