@@ -402,7 +402,7 @@ TEST_F(QueTest, BadInputDropsRecordsWithOneLine) {
          }), 1, 1},
         {"truncated extension", [&] {
              std::vector<uint8_t> b = extension([](auto&) {});
-             b.resize(b.size() - 3);
+             b.resize(b.size() > 3 ? b.size() - 3 : 0);
              return b;
          }(), 1, 0},
         {"huge sequence count", [&] {
@@ -449,7 +449,7 @@ TEST_F(QueTest, FilesBeyondTheThousandthAreLeftOutWithOneLine) {
     one.AddType(Named("t", 0));
     const std::vector<uint8_t> bytes = one.Bytes();
     for (int i = 0; i <= kMaxQueFiles; ++i) {
-        char name[16];
+        char name[32];
         std::snprintf(name, sizeof name, "f%04d.que", i);
         // Plain writes: a thousand synced replacements would be slow.
         std::FILE* f = std::fopen((folder_.Path() + name).c_str(), "wb");
