@@ -7,10 +7,12 @@
 #include <filesystem>
 #include <system_error>
 
+#include "data/ellipse_cache.h"
 #include "data/file_name.h"
 #include "data/game_config.h"
 #include "data/game_tables.h"
 #include "data/que_records.h"
+#include "data/rate_patterns.h"
 #include "engine/base/cp1251.h"
 #include "engine/base/error_sink.h"
 #include "engine/base/file_io.h"
@@ -18,15 +20,7 @@
 #include "engine/sprite/sprite_manager.h"
 #include "engine/text/language_texts.h"
 
-// Rate patterns and selection ellipses come from their own modules; until those are linked
-// in, a type keeps no pattern and the first ellipse entry.
-[[gnu::weak]] const uint8_t* GetRatePattern(int rate);
-[[gnu::weak]] int GetEllipseIndex(int height, int width);
-
 namespace {
-
-const uint8_t* RatePattern(int rate) { return GetRatePattern ? GetRatePattern(rate) : nullptr; }
-int EllipseIndex(int height, int width) { return GetEllipseIndex ? GetEllipseIndex(height, width) : 0; }
 
 void Report(const String& line) { kl::ReportErrorLine(line.c_str()); }
 
@@ -95,14 +89,14 @@ void ApplyRow(OBJECT_TYPE& t, const QUE_TYPE_RECORD& r, int row, const QUE_LOAD_
         case 2: t.radius.base = static_cast<int8_t>((t.kind == 2 && (v == 1 || v == 2)) ? 0 : v); break;
         case 3: SetBase(t.maxLife, v); break;
         case 4: SetBase(t.attackPower, v); break;
-        case 5: t.protection.base = Low8(v) > 100 ? 100 : Low8(v); break;
+        case 5: t.protection.base = v > 100 ? 100 : Low8(v); break;
         case 6: SetBase(t.optA5, v); break;
         case 7: SetBase(t.speed, v); break;
         case 8: SetBase(t.maxInvisibility, v); break;
         case 9: t.optA29 = static_cast<int16_t>(v); break;
         case 10: t.optA30 = static_cast<int16_t>(v); break;
         case 11: SetBase(t.maxMagic, v); break;
-        case 12: t.optA9.base = Low8(v) > 100 ? 100 : Low8(v); break;
+        case 12: t.optA9.base = v > 100 ? 100 : Low8(v); break;
         case 13: SetBase(t.optA10, v); break;
         case 14: SetBase(t.optA11, v); break;
         case 15: t.optA12 = Low8(v); break;
@@ -237,7 +231,7 @@ void ApplyTypeRecord(OBJECT_TYPE_LIST& list, OBJECT_TYPE& t, const QUE_TYPE_RECO
     // Values the rows leave for after the record.
     if (t.maxLife.base == 0) t.maxLife.base = 1;
     if (!r.Has(5) && t.kind == 4 && t.attackPower.base == 0) t.protection.base = 50;
-    t.ratePattern = RatePattern(t.speed.base);
+    t.ratePattern = GetRatePattern(t.speed.base);
     t.hasMagic = t.maxMagic.base != 0;
     const int sum = 2 * t.costMineral2 + t.costMineral1 + t.costStone + t.costWood;
     if (t.createScore == 0) t.createScore = static_cast<int16_t>(sum * 2);
@@ -246,7 +240,7 @@ void ApplyTypeRecord(OBJECT_TYPE_LIST& list, OBJECT_TYPE& t, const QUE_TYPE_RECO
     if (!r.Has(52)) t.optC6.Fill(t.optC6.base);
     if (r.Has(43)) {
         const int e = r.values[43];
-        t.ellipseIndex = e != 0 ? EllipseIndex(e / 2, e) : 0;
+        t.ellipseIndex = e != 0 ? GetEllipseIndex(e / 2, e) : 0;
     }
 
     const uint32_t f2 = t.flags2, f3 = t.flags3;
@@ -509,7 +503,7 @@ void ApplyExtension(OBJECT_TYPE_LIST& list, int type_index, const QUE_EXTENSION_
     if (!t.actionSets[set]) t.actionSets[set] = std::make_unique<ACTION_SET>();
     ACTION_LIST& actions = (*t.actionSets[set])[static_cast<size_t>(action)];
     ACTION_ANIMATION& anim = actions.animations.emplace_back();
-    anim.ratePattern = r.rate != 0 ? RatePattern(r.rate) : t.ratePattern;
+    anim.ratePattern = r.rate != 0 ? GetRatePattern(r.rate) : t.ratePattern;
     if (r.listValue != 0) actions.listValue = static_cast<uint32_t>(r.listValue);
 
     const ROLE& role = RoleTable()[r.animation];
@@ -788,11 +782,12 @@ bool LoadQueFile(OBJECT_TYPE_LIST& list, const char* file_name, const QUE_LOAD_O
             whole = false;
         }
         QUE_EXTENSION_RECORD ext;
-        for (int i = 0; whole && i < ext_count; ++i) {
+        for (int i = 0; error == QueReadError::Ok && i < ext_count; ++i) {
             ext = QUE_EXTENSION_RECORD();
             if (QueReadError e = ReadQueExtensionRecord(in, ext); e != QueReadError::Ok) {
                 ReportDropped(file.name, "запись действия"_cp, i, ErrorText(e));
                 whole = false;
+                error = e;
                 break;
             }
             int type = -1;
@@ -811,6 +806,13 @@ bool LoadQueFile(OBJECT_TYPE_LIST& list, const char* file_name, const QUE_LOAD_O
 
 void LoadObjectTypes(OBJECT_TYPE_LIST& list, const char* folder, const QUE_LOAD_OPTIONS& options) {
     AllocateObjectTypes(list, CountObjectTypes(folder));
-    for (const std::string& name : ListQueFiles(folder))
-        LoadQueFile(list, NameInFolder(folder, name.c_str()).c_str(), options);
+    const std::vector<std::string> names = ListQueFiles(folder);
+    int shown = 15;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i % 15 == 0 && options.progress) {
+            options.progress(shown);
+            shown += 5;
+        }
+        LoadQueFile(list, NameInFolder(folder, names[i].c_str()).c_str(), options);
+    }
 }

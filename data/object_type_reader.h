@@ -5,6 +5,7 @@
 // of a file from the first one that cannot be read are dropped with one "error.log" line,
 // and a record that is whole but names something impossible is dropped alone.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,9 @@ struct QUE_LOAD_OPTIONS {
     // Whether a file whose cached sprite numbers went stale may be rewritten; the loader also
     // checks that the folder is writable.
     bool allowFixUps = true;
+    // Called before every 15th file (0, 15, 30 ...) with 15, 20, 25 ... while the start-up
+    // screen shows the loading; empty: nothing shown.
+    std::function<void(int)> progress;
 };
 
 // The options from the loaded "game.cfg" and the running program.

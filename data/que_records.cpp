@@ -266,7 +266,7 @@ void WriteQueTypeRecord(kl::ByteWriter& out, const QUE_TYPE_RECORD& r) {
                 break;
             case QueForm::Sounds:
                 for (int list = 0; list < kSoundListCount; ++list) {
-                    if (!((r.flags[2] >> list) & 1u)) continue;
+                    if (!r.Has(50) || !((r.flags[2] >> list) & 1u)) continue;
                     const auto& names = r.soundNames[list];
                     const int32_t count = r.soundCounts[list] > static_cast<int32_t>(names.size())
                                               ? r.soundCounts[list]

@@ -43,8 +43,11 @@ struct QUE_TYPE_RECORD {
     std::vector<String> soundNames[kSoundListCount];
     std::vector<TYPE_SUB_RECORD> groups[2][kGroupLevels];  // rows 66 and 67
 
+    // A row of flags3 or flags4 is there only when the word itself is (rows 50 and 72).
     bool Has(int row) const {
         const QUE_ROW& r = kQueRows[row - 1];
+        if (r.word >= 2 && !((flags[1] >> 26) & 1u)) return false;
+        if (r.word == 3 && !((flags[2] >> 31) & 1u)) return false;
         return (flags[r.word] >> r.bit) & 1u;
     }
     // Sets the row's bit (and, for rows behind flags3 or flags4, the bits that bring the word).
