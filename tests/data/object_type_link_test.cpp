@@ -289,3 +289,141 @@ TEST_F(LinkTest, EmptyDatabaseLinks) {
 }
 
 }  // namespace
+
+namespace {
+
+// One animation of the spawn kind in the given action list of the first set.
+void AddSpawnAnimation(OBJECT_TYPE& t, int action, const char* target) {
+    if (!t.actionSets[0]) t.actionSets[0] = std::make_unique<ACTION_SET>();
+    ACTION_ANIMATION a;
+    a.animationKind = 3;
+    a.kindText = String(target);
+    (*t.actionSets[0])[static_cast<size_t>(action)].animations.push_back(a);
+}
+
+TEST_F(LinkTest, TickHandlersFollowTheTypeProperties) {
+    const struct {
+        const char* label;
+        void (*setup)(OBJECT_TYPE&);
+        std::vector<uint8_t> handlers;
+        int aiClass;
+    } cases[] = {
+        {"special bits 1 and 2", [](OBJECT_TYPE& t) { t.specialBits = 6; }, {1, 2}, 0},
+        {"flags2 bit 17", [](OBJECT_TYPE& t) { t.flags2 = 1u << 17; }, {19}, 3},
+        {"stone and mineral 2", [](OBJECT_TYPE& t) {
+             t.effects[10] = std::make_unique<EFFECT_RECORD>();
+             t.effects[12] = std::make_unique<EFFECT_RECORD>();
+         }, {5, 7}, -1},
+        {"repair and magic transfer", [](OBJECT_TYPE& t) {
+             t.effects[3] = std::make_unique<EFFECT_RECORD>();
+             t.effects[2] = std::make_unique<EFFECT_RECORD>();
+         }, {8, 10}, -1},
+        {"D4, B5, B6, C25", [](OBJECT_TYPE& t) {
+             t.optD4 = 1;
+             t.optB5.base = 1;
+             t.optB6.base = 1;
+             t.optC25 = 1;
+         }, {12, 14, 15, 18}, -1},
+        {"bomber", [](OBJECT_TYPE& t) {
+             t.moveClass = 8;
+             t.markB29 = 1;
+         }, {21}, -1},
+        {"air weapon", [](OBJECT_TYPE& t) {
+             t.moveClass = 10;
+             GiveAttack(t);
+         }, {17}, -1},
+        {"not active", [](OBJECT_TYPE& t) {
+             t.active = 0;
+             t.optD4 = 1;
+         }, {}, -1},
+    };
+    for (const auto& c : cases) {
+        list_ = {};
+        links_ = {};
+        Add("factory0", 0, 4);
+        c.setup(AddProduced(list_.types, "unit", 0));
+        list_.typeCount = 2;
+        Link();
+        EXPECT_EQ(Named("unit").tickHandlers, c.handlers) << c.label;
+        EXPECT_EQ(Named("unit").aiClass, c.aiClass) << c.label;
+    }
+}
+
+TEST_F(LinkTest, SpawnAnimationOutsideTheSpecialSlotsMakesATransformation) {
+    AddAll({{"sapling", 0, 3}, {"tree", 0, 3}, {"dead", 0, 3}});
+    OBJECT_TYPE& sapling = list_.types[0];
+    sapling.actionSlots[kSlotDeath] = 4;
+    AddSpawnAnimation(sapling, 1, "nothing");
+    AddSpawnAnimation(sapling, 4, "dead");  // the death slot: not a transformation
+    AddSpawnAnimation(sapling, 6, "tree");
+    AddSpawnAnimation(sapling, 7, "dead");  // after the first found: left alone
+    list_.types[2].active = 0;
+    AddSpawnAnimation(list_.types[2], 0, "tree");
+    Link();
+    const OBJECT_TYPE& s = Named("sapling");
+    EXPECT_EQ(s.becomesType, Index("tree"));
+    EXPECT_FALSE(s.playable);
+    EXPECT_TRUE(s.hasSpawnAnimation);
+    const ACTION_SET& set = *s.actionSets[0];
+    EXPECT_EQ(set[1].animations[0].animationKind, 0);
+    EXPECT_EQ(set[4].animations[0].animationKind, 3);
+    EXPECT_EQ(set[4].animations[0].kindValue, Index("dead"));  // resolved as a special slot
+    EXPECT_EQ(set[6].animations[0].kindValue, Index("tree"));
+    EXPECT_EQ(set[7].animations[0].kindValue, 0);
+    EXPECT_TRUE(set[7].animations[0].kindText.IsEmpty());
+    const OBJECT_TYPE& dead = Named("dead");
+    EXPECT_TRUE(dead.hasSpawnAnimation);
+    EXPECT_EQ(dead.becomesType, -1);
+    EXPECT_FALSE(dead.playable);
+}
+
+TEST_F(LinkTest, MutationRecordsTheCasterAsProducerOfTheChainEnd) {
+    AddAll({{"egg", 0, 3}, {"larva", 0, 3}, {"beast", 0, 3}, {"mage", 0, 3}});
+    AddSpawnAnimation(list_.types[0], 2, "larva");
+    AddSpawnAnimation(list_.types[1], 2, "beast");
+    OBJECT_TYPE& mage = list_.types[3];
+    mage.actionSlots[kSlotMutation] = 9;
+    AddSpawnAnimation(mage, 9, "egg");
+    Link();
+    const OBJECT_TYPE& beast = Named("beast");
+    EXPECT_EQ(Named("egg").becomesType, Index("larva"));
+    EXPECT_EQ(Named("mage").mutationTarget, Index("beast"));
+    EXPECT_EQ(beast.productionMode, 13);
+    EXPECT_EQ(beast.producedBy, Index("mage"));
+    EXPECT_EQ(beast.producedIndex, Index("egg"));
+    EXPECT_EQ(beast.producerCount, 1);
+    EXPECT_TRUE(beast.playable);
+}
+
+TEST_F(LinkTest, ProducedChainTakesTheAiClassOfItsEnd) {
+    AddAll({{"factory0", 0, 4}, {"cocoon", 0, 3}, {"moth", 0, 3}});
+    OBJECT_TYPE& cocoon = list_.types[1];
+    cocoon.textA24 = String("factory0");
+    cocoon.createScore = 7;
+    cocoon.aiMarks[1] = 1;
+    AddSpawnAnimation(cocoon, 3, "moth");
+    OBJECT_TYPE& moth = list_.types[2];
+    moth.specialBits = 1;  // AI class 0
+    moth.destroyScore = 3;
+    Link();
+    const OBJECT_TYPE& c = Named("cocoon");
+    const OBJECT_TYPE& m = Named("moth");
+    EXPECT_EQ(m.producedIndex, Index("cocoon"));
+    EXPECT_EQ(c.aiClass, 0);
+    EXPECT_EQ(c.aiSubclass, 8);
+    EXPECT_EQ(c.aiMarks[1], 0);
+    EXPECT_EQ(m.createScore, 7);
+    EXPECT_EQ(m.destroyScore, 3);
+}
+
+TEST_F(LinkTest, TransformationLoopDoesNotHang) {
+    AddAll({{"day", 0, 3}, {"night", 0, 3}});
+    AddSpawnAnimation(list_.types[0], 1, "night");
+    AddSpawnAnimation(list_.types[1], 1, "day");
+    list_.types[0].textA24 = String("night");
+    Link();
+    EXPECT_EQ(Named("day").becomesType, Index("night"));
+    EXPECT_EQ(Named("night").becomesType, Index("day"));
+}
+
+}  // namespace
