@@ -14,6 +14,7 @@ class SoundManager;
 
 constexpr int kRoleListPlaces = 30;
 constexpr int kMaxProducers = 8;
+// Each side's attackSlots hold attacker indexes relative to the side's first type, 255 empty.
 constexpr int kAttackSlotCount = 20;
 constexpr int kChoiceSides = 4;
 constexpr int kChoiceListCount = kChoiceSides * 2 * 3;
