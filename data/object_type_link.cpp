@@ -33,6 +33,13 @@ int16_t Find(const OBJECT_TYPE_LIST& list, const String& name) {
     return static_cast<int16_t>(FindObjectType(list, name.view()));
 }
 
+// A name a type gives for another type: one line when the database has none of that name.
+int16_t FindNamed(const OBJECT_TYPE_LIST& list, const String& name, const String& owner) {
+    const int16_t found = Find(list, name);
+    if (found < 0 && !name.IsEmpty()) Report(String("Unknown object type \"") + name + String("\" named by ") + owner);
+    return found;
+}
+
 bool HasMove(const OBJECT_TYPE& t) { return t.actionSlots[kSlotMove] >= 0; }
 bool IsAirClass(int move_class) { return move_class == 8 || move_class == 10; }
 bool Has(const OBJECT_TYPE& t, int record) { return t.effects[record - 1] != nullptr; }
@@ -249,18 +256,20 @@ private:
         OBJECT_TYPE& t = T(i);
         if (t.kind == kKindResearch && (t.optA13 || (t.sideRoles & 2) || t.optC27.base || t.maxInvisibility.base))
             t.enablingResearch = 1;
-        t.requiredType = Find(list_, t.textB8);
+        t.requiredType = FindNamed(list_, t.textB8, t.name);
         MarkEnabling(t, t.requiredType);
-        t.linkB20Type = Find(list_, t.textB20);
-        t.linkB21Type = Find(list_, t.textB21);
+        t.linkB20Type = FindNamed(list_, t.textB20, t.name);
+        t.linkB21Type = FindNamed(list_, t.textB21, t.name);
         if (t.linkB21Type >= 0) T(t.linkB21Type).linkB21Back = static_cast<int16_t>(i);
-        t.linkC7Type = Find(list_, t.textC7);
+        t.linkC7Type = FindNamed(list_, t.textC7, t.name);
         AddDistinct(links_.fireLists[0], t.linkC7Type);
-        t.linkC8Type = Find(list_, t.textC8);
-        ResolveTypeNames(t.unitNames, list_);
+        t.linkC8Type = FindNamed(list_, t.textC8, t.name);
+        t.unitNames.indexes.clear();
+        for (const String& name : t.unitNames.names) t.unitNames.indexes.push_back(FindNamed(list_, name, t.name));
+        t.unitNames.names.clear();
         for (NAME_LIST& sounds : t.soundLists) ResolveSoundNames(sounds, sounds_);
 
-        t.producerType = Find(list_, t.textA24);
+        t.producerType = FindNamed(list_, t.textA24, t.name);
         if (t.producerType >= 0 && t.producerType != i) {
             const int place = AppendProduced(t.producerType, i);
             RecordProducer(i, t.producerType, 1, place);
@@ -285,7 +294,7 @@ private:
             SetTypeCommand(t, kCommandAttack, 4, InterfaceSprites.attack_command, false);
 
         for (TYPE_COMMAND& c : t.commands) {
-            c.producedType = Find(list_, c.text);
+            c.producedType = FindNamed(list_, c.text, t.name);
             MarkEnabling(t, c.producedType);
             c.text = String();
             if (c.commandCode < kCommandCodeCount && CommandInfoTable[c.commandCode].spell) t.hasValuedCommand = 1;

@@ -129,7 +129,7 @@ TEST_F(LinkTest, AttackWithoutEntriesAndNoMoveGetsNoButtons) {
     EXPECT_TRUE(list_.types[0].commands.empty());
 }
 
-TEST_F(LinkTest, MissingTypeNamesLeaveMinusOneAndSpawnNamesAreReported) {
+TEST_F(LinkTest, MissingNamesLeaveMinusOneWithALineEach) {
     AddAll({{"keep", 0, 4}, {"peon", 0, 3}});
     OBJECT_TYPE& peon = list_.types[1];
     peon.textA24 = String("keep");
@@ -154,7 +154,12 @@ TEST_F(LinkTest, MissingTypeNamesLeaveMinusOneAndSpawnNamesAreReported) {
     EXPECT_EQ(p.commands[0].producedType, -1);
     EXPECT_TRUE(p.commands[0].text.IsEmpty());
     EXPECT_EQ(list_.picturePool, (std::vector<int16_t>{99, 99, 0, static_cast<int16_t>(Index("keep"))}));
-    EXPECT_EQ(g_lines, (std::vector<std::string>{std::string("Отсутствует зарождаемый объект:"_cp) + "lost"}));
+    EXPECT_EQ(g_lines, (std::vector<std::string>{
+                           "Unknown object type \"nowhere\" named by peon",
+                           "Unknown object type \"ghost\" named by peon",
+                           "Unknown object type \"phantom\" named by peon",
+                           std::string("Отсутствует зарождаемый объект:"_cp) + "lost",
+                       }));
     EXPECT_TRUE(list_.spawnRecords.empty());
     // Produced by the keep: listed there, and the producer noted on the produced type.
     const OBJECT_TYPE& keep = Named("keep");
@@ -246,7 +251,7 @@ TEST_F(LinkTest, AttackSlotsSpreadTheAttackers) {
 }
 
 TEST_F(LinkTest, FullMagicProducersAreCutAtEight) {
-    Add("target", 0, 3).textA24 = String("nobody");
+    Add("target", 0, 3);
     for (int i = 0; i < 9; ++i) {
         OBJECT_TYPE& caster = Add(("caster" + std::to_string(i)).c_str(), 0, 3);
         caster.actionSlots[kSlotFullMagic] = 5;
