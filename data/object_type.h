@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/text/string.h"
@@ -292,6 +293,11 @@ struct OBJECT_TYPE_LIST {
     int32_t kindCount = 0;
     std::vector<SEQUENCE_SOUND> sequenceSounds;
     std::vector<SPAWN_RECORD> spawnRecords;
+    // The reader's index of the first type of each name, over the first readerIndexed types
+    // (views into their names). Only the reader uses it, while the files are read; it goes
+    // when the loading ends, before anything can move the types.
+    std::unordered_map<std::string_view, int32_t> readerNames;
+    int32_t readerIndexed = 0;
 
     int32_t PoolCount() const { return static_cast<int32_t>(picturePool.size()); }
     OBJECT_TYPE* Type(int index) {

@@ -24,6 +24,20 @@ namespace {
 
 void Report(const String& line) { kl::ReportErrorLine(line.c_str()); }
 
+// FindObjectType through the reader's index, brought up to the types read so far.
+int FindReadType(OBJECT_TYPE_LIST& list, std::string_view name) {
+    if (list.readerIndexed > list.typeCount) {
+        list.readerNames.clear();
+        list.readerIndexed = 0;
+    }
+    for (; list.readerIndexed < list.typeCount; ++list.readerIndexed) {
+        const String& n = list.types[static_cast<size_t>(list.readerIndexed)].name;
+        list.readerNames.try_emplace(n.view(), list.readerIndexed);
+    }
+    const auto found = list.readerNames.find(name);
+    return found == list.readerNames.end() ? -1 : found->second;
+}
+
 // Names read from .que files are picture paths written by tools on either system, so "/"
 // separates like "\": a sprite name itself never holds either.
 int FindPicture(const String& path) {
@@ -218,7 +232,7 @@ void ApplyTypeRecord(OBJECT_TYPE_LIST& list, OBJECT_TYPE& t, const QUE_TYPE_RECO
     t.flags2 = r.flags[1];
     t.side = Low8(r.side);
     t.kind = Low8(r.kind);
-    if (FindObjectType(list, t.name.view()) >= 0) Report(String("Дублирование объекта - "_cp) + t.name);
+    if (FindReadType(list, t.name.view()) >= 0) Report(String("Дублирование объекта - "_cp) + t.name);
     if (t.side == 1) {
         t.rovivadiBuilding = t.kind == 4;
         t.rovivadiUnit = t.kind == 3;
@@ -478,8 +492,8 @@ int ResolvePicture(const QUE_PICTURE& p, const QUE_LOAD_OPTIONS& o, FILE_STATE& 
 }
 
 // Why a whole record is dropped, or null to keep it.
-const char* RecordFault(const OBJECT_TYPE_LIST& list, const QUE_EXTENSION_RECORD& r, int& type) {
-    type = FindObjectType(list, r.typeName.view());
+const char* RecordFault(OBJECT_TYPE_LIST& list, const QUE_EXTENSION_RECORD& r, int& type) {
+    type = FindReadType(list, r.typeName.view());
     if (type < 0) return "неизвестный тип";
     if (r.actionNumber < 0 || r.actionNumber >= kActionsPerSet) return "номер действия вне 0-31";
     if (r.animation < 0 || r.animation >= kActionNameCount) return "анимация вне 0-83";
@@ -728,6 +742,8 @@ int CountObjectTypes(const char* folder) {
 
 void AllocateObjectTypes(OBJECT_TYPE_LIST& list, int count) {
     list.types.clear();
+    list.readerNames.clear();
+    list.readerIndexed = 0;
     list.types.resize(static_cast<size_t>(count > 0 ? count : 0));
     list.typeCount = 0;
 }
@@ -815,4 +831,6 @@ void LoadObjectTypes(OBJECT_TYPE_LIST& list, const char* folder, const QUE_LOAD_
         }
         LoadQueFile(list, NameInFolder(folder, names[i].c_str()).c_str(), options);
     }
+    list.readerNames.clear();
+    list.readerIndexed = 0;
 }

@@ -4,11 +4,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "data/object_type_reader.h"
-#include "engine/base/file_io.h"
 
 namespace {
 
@@ -25,7 +25,12 @@ const std::string& Folder() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = Folder() + "t.que";
-    if (!kl::WriteFileReplacing(path, data, size)) return 0;
+    // A plain write: the loader reads files by name, and a synced replacement per input would
+    // spend the run on the disk.
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return 0;
+    const bool written = std::fwrite(data, 1, size, f) == size;
+    if (std::fclose(f) != 0 || !written) return 0;
     OBJECT_TYPE_LIST list;
     AllocateObjectTypes(list, 64);
     QUE_LOAD_OPTIONS options;

@@ -400,6 +400,11 @@ TEST_F(QueTest, BadInputDropsRecordsWithOneLine) {
              s.picture.group = 250;
              e.sequences = {s};
          }), 1, 1},
+        {"truncated extension", [&] {
+             std::vector<uint8_t> b = extension([](auto&) {});
+             b.resize(b.size() - 3);
+             return b;
+         }(), 1, 0},
         {"huge sequence count", [&] {
              std::vector<uint8_t> b = extension([](auto& e) { e.sequences.clear(); });
              // the sequence count of the first extension record
@@ -641,6 +646,23 @@ TEST(QueRecords, RandomRecordsRoundTrip) {
         WriteQueExtensionRecord(second, e2);
         ASSERT_EQ(first.bytes(), second.bytes()) << round;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The fuzz seed is a whole file: both types and the action are read without a line.
+TEST_F(QueTest, FuzzSeedIsAWholeFile) {
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(kl::ReadWholeFile(std::string(KL_SOURCE_DIR) + "/fuzz/seeds/que/type_and_action.que", bytes));
+    ASSERT_TRUE(Load(bytes));
+    ASSERT_EQ(list_.typeCount, 2);
+    EXPECT_EQ(list_.types[0].maxLife.base, 100);
+    ASSERT_TRUE(list_.types[0].actionSets[1]);
+    const ACTION_ANIMATION& a = (*list_.types[0].actionSets[1])[3].animations.at(0);
+    EXPECT_EQ(a.kindText, String("kid"));
+    EXPECT_EQ(a.next, kSameActionNext);
 }
 
 }  // namespace
