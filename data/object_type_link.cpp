@@ -78,6 +78,9 @@ public:
 
     void Run() {
         list_.typeCount = std::clamp<int32_t>(list_.typeCount, 0, static_cast<int32_t>(list_.types.size()));
+        // The reader's name index points at places that regrouping changes.
+        list_.readerNames.clear();
+        list_.readerIndexed = 0;
         CountSidesAndKinds();
         Regroup();
         Count();
