@@ -143,6 +143,8 @@ struct EFFECT_RECORD {
     uint8_t kindTwoSeen = 0;
     uint8_t commandCode = kNoCommandCode;
     int32_t owner = -1;  // set by the linking pass
+    // Copies of the entries by the targets they reach (ground, air), made by the linking pass.
+    std::vector<EFFECT_ENTRY> firstWeapons, secondWeapons;
 };
 
 // The type's action slots, one per animation role; -1 when the type has no such animation.
@@ -197,6 +199,7 @@ struct OBJECT_TYPE {
     uint8_t aiMarks[4] = {};
     uint8_t enablingResearch = 0, hasValuedCommand = 0, hasSpawnAnimation = 0, hasAttack = 0;
     int16_t mutationTarget = -1, mutationTarget2 = -1;
+    uint8_t carriedMark = 0, productionMark = 0;
 
     uint32_t flags = 0, flags2 = 0, flags3 = 0, flags4 = 0;
     uint8_t side = 0;

@@ -1,0 +1,101 @@
+#pragma once
+// The linking pass: runs once after every ".que" file is read and turns the type database into
+// its final form. It regroups the types by side and kind (the resulting order is the index that
+// tables and saved games store), resolves every name into an index, adds the standard command
+// buttons and builds the per-type tick handlers and the per-side lists the simulation and the
+// computer players pick types from.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "data/object_type.h"
+
+class SoundManager;
+
+constexpr int kRoleListPlaces = 30;
+constexpr int kMaxProducers = 8;
+// Each side's attackSlots hold attacker indexes relative to the side's first type, 255 empty.
+constexpr int kAttackSlotCount = 20;
+constexpr int kChoiceSides = 4;
+constexpr int kChoiceListCount = kChoiceSides * 2 * 3;
+constexpr int kChoicePlaces = 8;
+constexpr int kFireListCount = 3;
+
+// The per-side role lists; entries are type indexes, the attackers and C25 lists relative to
+// the side's first type.
+enum RoleList : int {
+    kRoleSpecial0,
+    kRoleSpecial1,
+    kRoleSpecial2,
+    kRoleSpecial3,
+    kRoleWoodGatherers,
+    kRoleStoneGatherers,
+    kRoleMineral1Gatherers,
+    kRoleMineral2Gatherers,
+    kRolePriorityBuildings,
+    kRoleFlyers,
+    kRoleBombers,
+    kRoleDefenceBuildings,
+    kRoleStaticAttackers,
+    kRoleAttackers,
+    kRoleC25,
+    kRoleProducingBuildings,
+    kRoleListCount,
+};
+
+struct AI_ROLE_LISTS {
+    using SIDE_LISTS = std::array<std::vector<int16_t>, kRoleListCount>;
+    std::vector<SIDE_LISTS> sides;  // one per side of the database
+    const std::vector<int16_t>* List(int side, RoleList list) const {
+        return side >= 0 && side < static_cast<int>(sides.size()) ? &sides[static_cast<size_t>(side)][list] : nullptr;
+    }
+};
+
+// The list of (side s, air a, group g) is at (2 * s + a) * 3 + g.
+struct PRODUCTION_CHOICE_LIST {
+    uint16_t count = 0;
+    uint16_t types[kChoicePlaces] = {};
+};
+constexpr int ChoiceListIndex(int side, int air, int group) { return (2 * side + air) * 3 + group; }
+
+// Per side: the main object, the first building and the first unit (-1 none).
+struct RACE_TYPES {
+    int32_t mainObject = -1;
+    int32_t firstBuilding = -1;
+    int32_t firstUnit = -1;
+};
+
+// Types the simulation addresses by name; -1 when the database lacks them.
+struct WELL_KNOWN_TYPES {
+    int32_t burningTrees = -1;
+    int32_t burningBuildings = -1;
+    int32_t magicInvisible = -1;
+    int32_t magicHealth = -1;
+    int32_t effectBerserker = -1;
+    int32_t effectVacuum = -1;
+    int32_t effectTake = -1;
+    int32_t skelet = -1;
+    int32_t kiki = -1;
+    int32_t camp = -1;
+};
+
+struct OBJECT_TYPE_LINKS {
+    AI_ROLE_LISTS roles;
+    PRODUCTION_CHOICE_LIST choices[kChoiceListCount];
+    std::vector<RACE_TYPES> races;  // one per side
+    std::vector<int16_t> fireLists[kFireListCount];  // distinct indexes each
+    WELL_KNOWN_TYPES known;
+    int32_t healerBuilding = -1;  // the producer of the last healing type
+};
+
+// Links the database in place. Sounds load through the manager only while it is on.
+void LinkObjectTypes(OBJECT_TYPE_LIST& list, OBJECT_TYPE_LINKS& links, SoundManager& sounds);
+
+// Replaces the type's command with that code by a fresh one (value6's low byte, the picture,
+// the queue flag of the command table), at the front or at the end.
+void SetTypeCommand(OBJECT_TYPE& type, int code, int value6, int picture, bool at_end);
+
+// Gives every name its type index (-1 unknown) and frees the names.
+void ResolveTypeNames(NAME_LIST& names, const OBJECT_TYPE_LIST& list);
+// Gives every name its sample while sound is on, else -1, and frees the names.
+void ResolveSoundNames(NAME_LIST& names, SoundManager& sounds);
