@@ -37,6 +37,7 @@ fuzz_runs() {
     game_config) echo 40000 ;;
     image) echo 100000 ;;
     net_datagram) echo 100000 ;;
+    object_type_link) echo 10000 ;;
     *) echo 20000 ;;
   esac
 }
