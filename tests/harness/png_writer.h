@@ -6,20 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/surface/png_encode.h"
 #include "engine/surface/surface.h"
 
 namespace kl::test {
 
 inline std::vector<uint8_t> EncodePng(const uint8_t* rgba, int width, int height) {
-    std::vector<uint8_t> out;
-    stbi_write_png_to_func(
-        [](void* context, void* data, int size) {
-            auto* bytes = static_cast<std::vector<uint8_t>*>(context);
-            bytes->insert(bytes->end(), static_cast<uint8_t*>(data),
-                          static_cast<uint8_t*>(data) + size);
-        },
-        &out, width, height, 4, rgba, width * 4);
-    return out;
+    return kl::EncodePng(rgba, width, height, 4);
 }
 
 // The surface as an RGBA PNG file (transparent pixels transparent).

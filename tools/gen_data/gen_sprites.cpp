@@ -37,18 +37,9 @@ struct Colour {
     }
 };
 
-uint32_t Hash(int x, int y, int seed) {
-    uint32_t h = static_cast<uint32_t>(x) * 0x8DA6B343u ^ static_cast<uint32_t>(y) * 0xD8163841u ^
-                 static_cast<uint32_t>(seed) * 0xCB1AB31Fu;
-    h ^= h >> 13;
-    h *= 0x5BD1E995u;
-    h ^= h >> 15;
-    return h;
-}
-
 // -range .. range, from the pixel position.
 int Noise(int x, int y, int seed, int range) {
-    return static_cast<int>(Hash(x, y, seed) % static_cast<uint32_t>(2 * range + 1)) - range;
+    return static_cast<int>(PixelHash(x, y, seed) % static_cast<uint32_t>(2 * range + 1)) - range;
 }
 
 struct Picture {
@@ -146,7 +137,7 @@ const Colour kTerrain[6] = {
 // The ground shade of terrain t at a pixel: noise and a little texture of its own.
 int32_t GroundPixel(int t, int x, int y, int seed) {
     int percent = 100 + Noise(x, y, seed, 5);
-    const uint32_t h = Hash(x, y, seed + 17);
+    const uint32_t h = PixelHash(x, y, seed + 17);
     switch (t) {
         case 0: if (h % 13 == 0) percent -= 18; break;                         // clods
         case 1: if ((x + 2 * y + seed) % 9 == 0) percent += 8; break;          // ripples
@@ -441,7 +432,7 @@ GenSprite DrawElement(int t, int v) {
     if (v == 0) {
         const Colour leaf = t == 1 ? Colour{150, 150, 70} : Colour{60, 130, 50};
         for (int n = 0; n < 7; ++n) {
-            const int x = bx - 7 + n * 2 + Noise(n, 0, seed, 1), top = by - 4 - static_cast<int>(Hash(n, 1, seed) % 5);
+            const int x = bx - 7 + n * 2 + Noise(n, 0, seed, 1), top = by - 4 - static_cast<int>(PixelHash(n, 1, seed) % 5);
             DrawLine(s.picture, x, by, x + Noise(n, 2, seed, 1), top, leaf.At(90 + n * 4));
             if (n % 2 == 0) s.picture.Set(x, top - 1, n % 4 ? Rgb(240, 220, 60) : Rgb(230, 80, 90));
         }
@@ -637,7 +628,7 @@ GenSprite DrawBuilding() {
             bool paved = false;
             for (int i = 0; i < 2 && !paved; ++i)
                 for (int j = 0; j < 2 && !paved; ++j) paved = InCell(x, y, CellX(i, j), CellY(s, i, j));
-            if (paved) p.Set(x, y, Colour{150, 146, 136}.At(Hash(x, y, 3) % 7 == 0 ? 108 : 100));
+            if (paved) p.Set(x, y, Colour{150, 146, 136}.At(PixelHash(x, y, 3) % 7 == 0 ? 108 : 100));
             // Walls: below the roof's outline and above the inset footprint's front edges.
             const double front = cy + (a / 2) * (1 - std::abs(px - cx) / a);
             if (std::abs(px - cx) < a && py <= front && py >= front - wall) {

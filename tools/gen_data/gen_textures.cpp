@@ -4,8 +4,6 @@
 // pixels (the picture period of the generated "game.cfg"), so it tiles without a seam. Every
 // pattern is built on a 96 x 96 torus from hashes of the pixel position: no clock and no random
 // generator, the same bytes on every run.
-#include <stb/stb_image_write.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -14,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/surface/png_encode.h"
 #include "tools/gen_data/generator.h"
 
 namespace {
@@ -24,34 +23,12 @@ constexpr int kFrameHeight = 128;
 constexpr int kWaterFrames = 4;
 constexpr double kTau = 6.283185307179586;
 
-// rgb: width x height x 3 bytes, rows top to bottom; an 8-bit RGB PNG.
-std::vector<uint8_t> EncodePng(const std::vector<uint8_t>& rgb, int width, int height) {
-    std::vector<uint8_t> out;
-    stbi_write_png_to_func(
-        [](void* context, void* data, int size) {
-            auto* bytes = static_cast<std::vector<uint8_t>*>(context);
-            bytes->insert(bytes->end(), static_cast<uint8_t*>(data),
-                          static_cast<uint8_t*>(data) + size);
-        },
-        &out, width, height, 3, rgb.data(), width * 3);
-    return out;
-}
-
 // --- Patterns on the 96 x 96 torus -------------------------------------------------------------
 
 int Wrap(int v) { return ((v % kPeriod) + kPeriod) % kPeriod; }
 
-uint32_t Hash(int x, int y, int seed) {
-    uint32_t h = static_cast<uint32_t>(x) * 0x8DA6B343u ^ static_cast<uint32_t>(y) * 0xD8163841u ^
-                 static_cast<uint32_t>(seed) * 0xCB1AB31Fu;
-    h ^= h >> 13;
-    h *= 0x5BD1E995u;
-    h ^= h >> 15;
-    return h;
-}
-
 // 0 .. 1 from the position.
-double Unit(int x, int y, int seed) { return (Hash(x, y, seed) % 10007) / 10006.0; }
+double Unit(int x, int y, int seed) { return (PixelHash(x, y, seed) % 10007) / 10006.0; }
 
 // Smooth noise 0 .. 1 on a lattice of cell pixels (cell divides the period), wrapping.
 double LatticeNoise(int x, int y, int cell, int seed) {
@@ -123,7 +100,7 @@ void PutPixel(std::vector<uint8_t>& rgb, size_t at, const Rgb& c) {
 Rgb Ground(int x, int y) {
     const Rgb earth{122, 88, 52};
     double f = 0.78 + 0.4 * Fbm(x, y, 11) + 0.1 * (Unit(x, y, 12) - 0.5);
-    const uint32_t h = Hash(x, y, 13);
+    const uint32_t h = PixelHash(x, y, 13);
     if (h % 29 == 0) f -= 0.22;                                   // clods
     if (h % 41 == 1 && LatticeNoise(x, y, 12, 14) > 0.5) f += 0.2;  // small stones
     return earth.Scaled(f);
@@ -145,7 +122,7 @@ Rgb Grass(int x, int y) {
     double f = 0.85 + 0.25 * Fbm(x, y, 32);
     // Blades: short upright strokes from scattered roots below the pixel.
     for (int up = 0; up < 4; ++up) {
-        const uint32_t h = Hash(x, Wrap(y + up), 33);
+        const uint32_t h = PixelHash(x, Wrap(y + up), 33);
         if (h % 9 == 0 && up < 2 + int(h >> 8) % 3) f += (h & 0x100) ? 0.22 : -0.22;
     }
     f += 0.06 * (Unit(x, y, 34) - 0.5);
@@ -203,7 +180,7 @@ bool WriteFrame(const GEN_CONTEXT& ctx, const std::string& file, Rgb (*pixel)(in
     for (int y = 0; y < kFrameHeight; ++y)
         for (int x = 0; x < kFrameWidth; ++x)
             PutPixel(rgb, (size_t(y) * kFrameWidth + x) * 3, tile[size_t(y % kPeriod) * kPeriod + x % kPeriod]);
-    const std::vector<uint8_t> png = EncodePng(rgb, kFrameWidth, kFrameHeight);
+    const std::vector<uint8_t> png = kl::EncodePng(rgb.data(), kFrameWidth, kFrameHeight, 3);
     return WriteGeneratedFile(ctx, std::filesystem::path("Image") / file, png.data(), png.size());
 }
 

@@ -27,3 +27,14 @@ bool WriteGeneratedFile(const GEN_CONTEXT& ctx, const std::filesystem::path& rel
 // Runs every step in order into ctx.program_folder; false (with a line on stderr) at the first
 // step that fails.
 bool GenerateSampleData(const GEN_CONTEXT& ctx);
+
+// A well-mixed hash of a pixel position and a seed: the drawn sample pictures take their noise
+// from it, so they come out the same on every run.
+inline uint32_t PixelHash(int x, int y, int seed) {
+    uint32_t h = static_cast<uint32_t>(x) * 0x8DA6B343u ^ static_cast<uint32_t>(y) * 0xD8163841u ^
+                 static_cast<uint32_t>(seed) * 0xCB1AB31Fu;
+    h ^= h >> 13;
+    h *= 0x5BD1E995u;
+    h ^= h >> 15;
+    return h;
+}
