@@ -189,8 +189,9 @@ TEST_F(SpriteArchives, ShapesAnchorsAndTeamColour) {
         {"ЛП_Вода2"_cp, 32, 16, 0, 8, 1, 1, false},
         {"За картой"_cp, 32, 16, 0, 8, 1, 1, false},
         {"Тень255"_cp, 64, 32, 0, 16, 2, 2, false},
-        {"Рабочий1"_cp, 24, 32, 12, 28, 1, 1, true},
-        {"Казарма"_cp, 64, 62, 0, 16, 2, 2, true},
+        {"Работник стоит1"_cp, 24, 32, 12, 28, 1, 1, true},
+        {"Жилище3"_cp, 64, 62, 0, 16, 2, 2, true},
+        {"Казарма3"_cp, 96, 78, 0, 24, 3, 3, true},
     };
     for (const Case& c : cases) {
         Sprite* s = manager_->FindSprite(c.name);

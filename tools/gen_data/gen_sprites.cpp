@@ -612,13 +612,13 @@ GenSprite DrawUnit(int facing) {
     return s;
 }
 
-// A barracks on two by two cells: walls on an inset footprint, a team-coloured roof, a door.
-GenSprite DrawBuilding() {
-    GenSprite s = ObjectCanvas(2, 2, 30);
+// A building on n by n cells: walls on an inset footprint, a team-coloured roof, a door.
+GenSprite DrawBuilding(int n) {
+    GenSprite s = ObjectCanvas(n, n, 30);
     Picture& p = s.picture;
     const int w = p.width;
-    const double cx = w / 2.0, cy = s.header.lift + 16;  // the footprint's centre
-    const double a = 28, wall = 22;                     // inset half-width, wall height
+    const double cx = w / 2.0, cy = s.header.lift + 8 * n;  // the footprint's centre
+    const double a = 14 * n, wall = 22;                     // inset half-width, wall height
     auto in_diamond = [](double x, double y, double mx, double my, double half) {
         return std::abs(x - mx) / half + std::abs(y - my) / (half / 2) <= 1.0;
     };
@@ -626,8 +626,8 @@ GenSprite DrawBuilding() {
         for (int x = 0; x < w; ++x) {
             const double px = x + 0.5, py = y + 0.5;
             bool paved = false;
-            for (int i = 0; i < 2 && !paved; ++i)
-                for (int j = 0; j < 2 && !paved; ++j) paved = InCell(x, y, CellX(i, j), CellY(s, i, j));
+            for (int i = 0; i < n && !paved; ++i)
+                for (int j = 0; j < n && !paved; ++j) paved = InCell(x, y, CellX(i, j), CellY(s, i, j));
             if (paved) p.Set(x, y, Colour{150, 146, 136}.At(PixelHash(x, y, 3) % 7 == 0 ? 108 : 100));
             // Walls: below the roof's outline and above the inset footprint's front edges.
             const double front = cy + (a / 2) * (1 - std::abs(px - cx) / a);
@@ -665,8 +665,16 @@ GenSprite DrawRowSprite(const SPRITE_MANIFEST_ROW& row, int i, int fog_palette) 
         case SPRITE_ART::kButton: return DrawButton(row.variant);
         case SPRITE_ART::kPhoto: return DrawPhoto(row.variant);
         case SPRITE_ART::kIcon: return DrawIcon(row.variant);
-        case SPRITE_ART::kUnit: return DrawUnit(i % 8);
-        case SPRITE_ART::kBuilding: return DrawBuilding();
+        case SPRITE_ART::kUnitStand: return DrawUnit(i % 8);
+        case SPRITE_ART::kUnitWalk:
+        case SPRITE_ART::kUnitStrike: return DrawUnit(i / 2);
+        case SPRITE_ART::kUnitDeath: return DrawUnit(0);
+        case SPRITE_ART::kBuilding: return DrawBuilding(BuildingArtFootprint(row.variant));
+        case SPRITE_ART::kTypeIcon: return DrawPhoto(row.variant % 4);
+        case SPRITE_ART::kProjectile:
+        case SPRITE_ART::kFire:
+        case SPRITE_ART::kDust:
+        case SPRITE_ART::kDebris: return DrawTargetMark(i % 5);
     }
     return FlatCanvas(1, 1);
 }

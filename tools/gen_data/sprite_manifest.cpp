@@ -111,14 +111,75 @@ const std::vector<SPRITE_MANIFEST_ROW> kRows = {
     {kLandscapeFile, "Элементы_КГлина"_cp, kNumbered, 3, kElement, 4},
     {kLandscapeFile, "Элементы_Вода"_cp, kNumbered, 3, kElement, 5},
 
-    // A unit in its eight facings and a building, both with team-coloured parts.
-    {kUnitsFile, "Рабочий"_cp, kNumbered, 8, kUnit, 0},
-    {kUnitsFile, "Казарма"_cp, kSingle, 1, kBuilding, 0},
+    // The generated object types. A unit's sprites are "<type> стоит1".."5" (stored facings 0-4),
+    // "<type> идёт" and "<type> бьёт" (two frames per facing), "<type> гибель" (three frames,
+    // drawn for every facing); a building's are "<type>1".."3" (two construction stages, then
+    // the finished building, whose footprint the type takes); "Значок <type>" is the panel
+    // picture of a unit, building or research. Team-coloured parts throughout.
+    {kUnitsFile, "Работник стоит"_cp, kNumbered, 5, kUnitStand, 0},
+    {kUnitsFile, "Работник идёт"_cp, kNumbered, 10, kUnitWalk, 0},
+    {kUnitsFile, "Работник бьёт"_cp, kNumbered, 10, kUnitStrike, 0},
+    {kUnitsFile, "Работник гибель"_cp, kNumbered, 3, kUnitDeath, 0},
+    {kUnitsFile, "Мечник стоит"_cp, kNumbered, 5, kUnitStand, 1},
+    {kUnitsFile, "Мечник идёт"_cp, kNumbered, 10, kUnitWalk, 1},
+    {kUnitsFile, "Мечник бьёт"_cp, kNumbered, 10, kUnitStrike, 1},
+    {kUnitsFile, "Мечник гибель"_cp, kNumbered, 3, kUnitDeath, 1},
+    {kUnitsFile, "Лучник стоит"_cp, kNumbered, 5, kUnitStand, 2},
+    {kUnitsFile, "Лучник идёт"_cp, kNumbered, 10, kUnitWalk, 2},
+    {kUnitsFile, "Лучник бьёт"_cp, kNumbered, 10, kUnitStrike, 2},
+    {kUnitsFile, "Лучник гибель"_cp, kNumbered, 3, kUnitDeath, 2},
+    {kUnitsFile, "Собиратель стоит"_cp, kNumbered, 5, kUnitStand, 3},
+    {kUnitsFile, "Собиратель идёт"_cp, kNumbered, 10, kUnitWalk, 3},
+    {kUnitsFile, "Собиратель бьёт"_cp, kNumbered, 10, kUnitStrike, 3},
+    {kUnitsFile, "Собиратель гибель"_cp, kNumbered, 3, kUnitDeath, 3},
+    {kUnitsFile, "Страж стоит"_cp, kNumbered, 5, kUnitStand, 4},
+    {kUnitsFile, "Страж идёт"_cp, kNumbered, 10, kUnitWalk, 4},
+    {kUnitsFile, "Страж бьёт"_cp, kNumbered, 10, kUnitStrike, 4},
+    {kUnitsFile, "Страж гибель"_cp, kNumbered, 3, kUnitDeath, 4},
+    {kUnitsFile, "Пращник стоит"_cp, kNumbered, 5, kUnitStand, 5},
+    {kUnitsFile, "Пращник идёт"_cp, kNumbered, 10, kUnitWalk, 5},
+    {kUnitsFile, "Пращник бьёт"_cp, kNumbered, 10, kUnitStrike, 5},
+    {kUnitsFile, "Пращник гибель"_cp, kNumbered, 3, kUnitDeath, 5},
+    {kUnitsFile, "Цитадель"_cp, kNumbered, 3, kBuilding, 0},
+    {kUnitsFile, "Жилище"_cp, kNumbered, 3, kBuilding, 1},
+    {kUnitsFile, "Казарма"_cp, kNumbered, 3, kBuilding, 2},
+    {kUnitsFile, "Сторожевая башня"_cp, kNumbered, 3, kBuilding, 3},
+    {kUnitsFile, "Святилище"_cp, kNumbered, 3, kBuilding, 4},
+    {kUnitsFile, "Хижина"_cp, kNumbered, 3, kBuilding, 5},
+    {kUnitsFile, "Логово"_cp, kNumbered, 3, kBuilding, 6},
+    {kUnitsFile, "Дозорный шпиль"_cp, kNumbered, 3, kBuilding, 7},
+    {kUnitsFile, "Точка старта"_cp, kSingle, 1, kBuilding, 8},
+    {kUnitsFile, "Значок Цитадель"_cp, kSingle, 1, kTypeIcon, 0},
+    {kUnitsFile, "Значок Работник"_cp, kSingle, 1, kTypeIcon, 1},
+    {kUnitsFile, "Значок Жилище"_cp, kSingle, 1, kTypeIcon, 2},
+    {kUnitsFile, "Значок Казарма"_cp, kSingle, 1, kTypeIcon, 3},
+    {kUnitsFile, "Значок Мечник"_cp, kSingle, 1, kTypeIcon, 4},
+    {kUnitsFile, "Значок Лучник"_cp, kSingle, 1, kTypeIcon, 5},
+    {kUnitsFile, "Значок Сторожевая башня"_cp, kSingle, 1, kTypeIcon, 6},
+    {kUnitsFile, "Значок Инженерное дело"_cp, kSingle, 1, kTypeIcon, 7},
+    {kUnitsFile, "Значок Святилище"_cp, kSingle, 1, kTypeIcon, 8},
+    {kUnitsFile, "Значок Собиратель"_cp, kSingle, 1, kTypeIcon, 9},
+    {kUnitsFile, "Значок Хижина"_cp, kSingle, 1, kTypeIcon, 10},
+    {kUnitsFile, "Значок Логово"_cp, kSingle, 1, kTypeIcon, 11},
+    {kUnitsFile, "Значок Страж"_cp, kSingle, 1, kTypeIcon, 12},
+    {kUnitsFile, "Значок Пращник"_cp, kSingle, 1, kTypeIcon, 13},
+    {kUnitsFile, "Значок Дозорный шпиль"_cp, kSingle, 1, kTypeIcon, 14},
+    {kUnitsFile, "Значок Каменная кладка"_cp, kSingle, 1, kTypeIcon, 15},
+    {kUnitsFile, "Стрела"_cp, kNumbered, 5, kProjectile, 0},
+    {kUnitsFile, "Камень пращи"_cp, kNumbered, 5, kProjectile, 1},
+    {kUnitsFile, "Огонь"_cp, kNumbered, 4, kFire, 0},
+    {kUnitsFile, "Пыль"_cp, kNumbered, 4, kDust, 0},
+    {kUnitsFile, "Обломки"_cp, kNumbered, 4, kDebris, 0},
 };
 
 }  // namespace
 
 const std::vector<SPRITE_MANIFEST_ROW>& SpriteManifest() { return kRows; }
+
+int BuildingArtFootprint(int variant) {
+    static const int kFootprints[9] = {3, 2, 3, 2, 3, 2, 3, 2, 3};
+    return variant >= 0 && variant < 9 ? kFootprints[variant] : 1;
+}
 
 std::vector<std::string> SpriteManifestNames(const SPRITE_MANIFEST_ROW& row) {
     std::vector<std::string> names;

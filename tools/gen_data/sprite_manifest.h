@@ -30,9 +30,25 @@ enum class SPRITE_ART {
     kButton,       // variant: 0 left, 1 right, 2 type, 3 cancel, 4 gather
     kPhoto,        // variant: 0 tree, 1 stone, 2 first mineral, 3 second mineral
     kIcon,         // variant: 0 won, 1 lost, 2 playing, 3 not played
-    kUnit,         // sprite i: facing i
+    // The generated object types (tools/gen_data/gen_objects.cpp names these sprites). Units:
+    // variant = unit 0-5 (Karvon worker, swordsman, archer; Rovivadi worker, guard, slinger).
+    kUnitStand,    // sprite i: stored facing i (0-4)
+    kUnitWalk,     // sprite i: facing i / 2, step i % 2
+    kUnitStrike,   // sprite i: facing i / 2, swing i % 2
+    kUnitDeath,    // sprite i: frame i of the fall
+    // Buildings: variant = building 0-7 (Karvon citadel, dwelling, barracks, tower; Rovivadi
+    // sanctuary, hut, den, spire), 8 the start point; sprite i: construction stage i, the
+    // last one finished.
     kBuilding,
+    kTypeIcon,     // variant: the icon of type 0-15 (the panel picture of a type)
+    kProjectile,   // variant 0 arrow, 1 sling stone; sprite i: stored facing i
+    kFire,         // sprite i: frame i
+    kDust,         // sprite i: frame i of the dust a fallen unit leaves
+    kDebris,       // sprite i: frame i of a building's collapse
 };
+
+// The footprint (rows = columns) of building variant v.
+int BuildingArtFootprint(int variant);
 
 struct SPRITE_MANIFEST_ROW {
     const char* archive;  // file name in the "Object" folder
