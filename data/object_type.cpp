@@ -1,5 +1,7 @@
 #include "data/object_type.h"
 
+#include <algorithm>
+
 OBJECT_TYPE::OBJECT_TYPE() {
     optC6.Fill(100);
     optC6.base = 100;
@@ -16,3 +18,13 @@ int FindObjectType(const OBJECT_TYPE_LIST& list, std::string_view name) {
     }
     return -1;
 }
+
+int32_t CostTotal(const OBJECT_TYPE& type) {
+    return type.costWood + type.costStone + type.costMineral1 + 2 * type.costMineral2;
+}
+
+uint16_t ListOrderValue(const OBJECT_TYPE& type) {
+    return static_cast<uint16_t>(std::min<int32_t>(CostTotal(type), 0xFFFF));
+}
+
+bool IsSelectableType(const OBJECT_TYPE& type) { return type.active && !(type.sideRoles & 1); }

@@ -38,12 +38,20 @@ struct PER_PLAYER {
     }
 };
 
-// Names until the linking pass turns them into indexes.
+// Names until the linking pass turns them into indexes (and frees the names). The linked list
+// keeps an 8-bit count, so it holds at most kMaxNameListCount names.
+constexpr int kMaxNameListCount = 255;
 struct NAME_LIST {
     std::vector<String> names;
     std::vector<int16_t> indexes;  // filled by the linking pass
-    int Count() const { return static_cast<int>(names.size()); }
-    void Add(const String& name) { names.push_back(name); }
+    // The names before linking, the indexes after.
+    int Count() const { return static_cast<int>(names.empty() ? indexes.size() : names.size()); }
+    // False (and nothing added) when the list is full.
+    bool Add(const String& name) {
+        if (Count() >= kMaxNameListCount) return false;
+        names.push_back(name);
+        return true;
+    }
 };
 
 // One side's run of types, built by the linking pass.
@@ -268,6 +276,16 @@ struct OBJECT_TYPE {
 
 // Sets every field to its value before a record is read.
 void InitObjectType(OBJECT_TYPE& type);
+
+// The cost total: wood + stone + mineral 1 + twice mineral 2 (the second mineral counts double).
+int32_t CostTotal(const OBJECT_TYPE& type);
+// The race tables list a side's types by this value, smallest first, and leave out those of
+// value 0: the cost total, held at 65535, so a table lists what can be bought, cheapest first.
+uint16_t ListOrderValue(const OBJECT_TYPE& type);
+// Whether players and laws may pick objects of the type: not for types that take no part in
+// play (`active` 0: projectiles, effects, types marked so) nor for the side's special building
+// (`sideRoles` bit 0), which every player owns off the map.
+bool IsSelectableType(const OBJECT_TYPE& type);
 
 // A sound name of a picture sequence, with the pool word reserved for its sample.
 struct SEQUENCE_SOUND {

@@ -5,9 +5,11 @@
 #include <utility>
 
 #include "data/game_tables.h"
+#include "data/object_type_reader.h"
 #include "data/sound_samples.h"
 #include "engine/base/cp1251.h"
 #include "engine/base/error_sink.h"
+#include "engine/sprite/sprite_manager.h"
 
 namespace {
 
@@ -97,6 +99,7 @@ public:
         SequenceSounds();
         AttackSlots();
         WellKnown();
+        RaceTypes();
     }
 
 private:
@@ -183,9 +186,32 @@ private:
                 s.unitsFrom = first - s.first;
                 s.unitsTo = s.unitsFrom + units.count + buildings.count;
             }
+        }
+    }
+
+    // What a player of the race starts with: the main object off the map, the first building
+    // at the start location (a store when the race has one) and the units around it (its
+    // workers when it has gatherers).
+    void RaceTypes() {
+        for (size_t si = 0; si < list_.sides.size(); ++si) {
+            const SIDE_TYPE_RANGE& s = list_.sides[si];
             RACE_TYPES& race = links_.races[si];
-            race.firstBuilding = buildings.count > 0 ? buildings.first : -1;
-            race.firstUnit = units.count > 0 ? units.first : -1;
+            race.mainObject = s.mainBuilding;
+            race.firstBuilding = race.firstUnit = -1;
+            int any_building = -1, any_unit = -1;
+            for (int i = s.first; i < s.first + s.count; ++i) {
+                const OBJECT_TYPE& t = T(i);
+                if (!t.active) continue;
+                if (t.kind == kKindBuilding) {
+                    if (any_building < 0) any_building = i;
+                    if (race.firstBuilding < 0 && t.specialBits) race.firstBuilding = i;
+                } else if (t.kind == kKindUnit && any_unit < 0) {
+                    any_unit = i;
+                }
+            }
+            if (race.firstBuilding < 0) race.firstBuilding = any_building;
+            const std::vector<int16_t>& gatherers = links_.roles.sides[si][kRoleWoodGatherers];
+            race.firstUnit = gatherers.empty() ? any_unit : gatherers.front();
         }
     }
 
@@ -218,7 +244,6 @@ private:
                 return false;
             });
         }
-        for (size_t si = 0; si < list_.sides.size(); ++si) links_.races[si].mainObject = list_.sides[si].mainBuilding;
     }
 
     void AddProducer(OBJECT_TYPE& end, int producer) {
@@ -351,8 +376,12 @@ private:
                 }
             }
         }
-        // Sprite group names are not linked here; the texts are done with.
-        ForEachAnimation(t, [](int, ACTION_ANIMATION& a) {
+        // A text still left names a sprite that stands for this type (a landscape sprite that
+        // a world turns into an object of the type); the texts are then done with.
+        ForEachAnimation(t, [i](int, ACTION_ANIMATION& a) {
+            if (!a.kindText.IsEmpty() && CurrentSpriteManager) {
+                if (Sprite* s = CurrentSpriteManager->FindSprite(a.kindText.c_str())) s->link = i;
+            }
             a.kindText = String();
             return true;
         });
@@ -640,6 +669,35 @@ void ResolveSoundNames(NAME_LIST& names, SoundManager& sounds) {
     for (const String& name : names.names)
         names.indexes.push_back(static_cast<int16_t>(LoadSampleIfSoundOn(sounds, name.view())));
     names.names.clear();
+}
+
+std::vector<int32_t> BuildArchiveRemap(const std::vector<GIA_LIST_ENTRY>& previous, const SpriteManager& sprites) {
+    std::vector<int32_t> remap(kSpriteGroupCount, -1);
+    const int current = std::min(sprites.GetArchiveCount(), kMaxArchives);
+    for (size_t i = 0; i < previous.size() && i < remap.size(); ++i) {
+        for (int j = 0; j < current; ++j) {
+            if (sprites.archive_names[j].view() == previous[i].name) {
+                remap[i] = j;
+                break;
+            }
+        }
+    }
+    return remap;
+}
+
+void LoadGameObjectTypes(OBJECT_TYPE_LIST& list, OBJECT_TYPE_LINKS& links, const char* folder,
+                         QUE_LOAD_OPTIONS options, SoundManager& sounds) {
+    std::vector<int32_t> remap;
+    if (CurrentSpriteManager) {
+        remap = BuildArchiveRemap(CurrentSpriteManager->GetPreviousArchiveList(), *CurrentSpriteManager);
+        options.archiveRemap = remap.data();
+    }
+    LoadObjectTypes(list, folder, options);
+    LinkObjectTypes(list, links, sounds);
+}
+
+int StartPointType(const OBJECT_TYPE_LIST& list) {
+    return list.sides.empty() ? -1 : list.sides[0].mainBuilding;
 }
 
 void LinkObjectTypes(OBJECT_TYPE_LIST& list, OBJECT_TYPE_LINKS& links, SoundManager& sounds) {

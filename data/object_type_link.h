@@ -11,6 +11,9 @@
 #include "data/object_type.h"
 
 class SoundManager;
+class SpriteManager;
+struct GIA_LIST_ENTRY;
+struct QUE_LOAD_OPTIONS;
 
 constexpr int kRoleListPlaces = 30;
 constexpr int kMaxProducers = 8;
@@ -58,7 +61,10 @@ struct PRODUCTION_CHOICE_LIST {
 };
 constexpr int ChoiceListIndex(int side, int air, int group) { return (2 * side + air) * 3 + group; }
 
-// Per side: the main object, the first building and the first unit (-1 none).
+// Per side, what a player of that race starts with (-1 none): the main object (the side's
+// special building, made off the map for every player), the first building (the side's first
+// active store; without one its first active building) and the first unit (the first wood
+// gatherer; without one the first active unit).
 struct RACE_TYPES {
     int32_t mainObject = -1;
     int32_t firstBuilding = -1;
@@ -88,8 +94,23 @@ struct OBJECT_TYPE_LINKS {
     int32_t healerBuilding = -1;  // the producer of the last healing type
 };
 
+// The start-point type: the neutral side's special building (flags3 bit 10 on a side-0 type).
+// Maps place it where a player may start; it never becomes an object. -1 when none.
+int StartPointType(const OBJECT_TYPE_LIST& list);
+
 // Links the database in place. Sounds load through the manager only while it is on.
 void LinkObjectTypes(OBJECT_TYPE_LIST& list, OBJECT_TYPE_LINKS& links, SoundManager& sounds);
+
+// Entry i (of kSpriteGroupCount) is the current number of the archive that stood at place i of
+// the previous run's archive list, -1 when that archive is gone: the sprite numbers cached in
+// ".que" files are in the previous run's numbering.
+std::vector<int32_t> BuildArchiveRemap(const std::vector<GIA_LIST_ENTRY>& previous, const SpriteManager& sprites);
+
+// The start-up's loading of the database: every ".que" file of the folder with the cached
+// sprite numbers remapped from the sprite manager's previous archive list (when there is a
+// manager), then the linking pass.
+void LoadGameObjectTypes(OBJECT_TYPE_LIST& list, OBJECT_TYPE_LINKS& links, const char* folder,
+                         QUE_LOAD_OPTIONS options, SoundManager& sounds);
 
 // Replaces the type's command with that code by a fresh one (value6's low byte, the picture,
 // the queue flag of the command table), at the front or at the end.

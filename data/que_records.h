@@ -122,4 +122,4 @@ constexpr size_t kMinQueExtensionRecord = 3 + 4 * 10 + 4 * 4 + 2 + 1 + 4 * 7 + 1
 constexpr size_t kMinQueSubRecord = 1 + 4 + 2 + 24 + 1 + 4 + 1 + 1 + 4;
 constexpr size_t kMinQueFrame = 8;
 constexpr size_t kMinQueSequence = 4;
-constexpr int32_t kMaxQueNames = 255;  // the linked name lists keep an 8-bit count
+constexpr int32_t kMaxQueNames = kMaxNameListCount;

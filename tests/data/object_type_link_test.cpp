@@ -431,4 +431,66 @@ TEST_F(LinkTest, TransformationLoopDoesNotHang) {
     EXPECT_EQ(Named("night").becomesType, Index("day"));
 }
 
+TEST_F(LinkTest, NameListsCountTheirIndexesAfterLinking) {
+    OBJECT_TYPE& t = Add("carrier", 1, 3);
+    t.unitNames.Add(String("carrier"));
+    t.unitNames.Add(String("ghost"));
+    Link();
+    const NAME_LIST& names = Named("carrier").unitNames;
+    EXPECT_TRUE(names.names.empty());
+    EXPECT_EQ(names.Count(), 2);
+    EXPECT_EQ(names.indexes[0], Index("carrier"));
+    EXPECT_EQ(names.indexes[1], -1);
+
+    NAME_LIST full;
+    for (int i = 0; i < kMaxNameListCount; ++i) ASSERT_TRUE(full.Add(String("n")));
+    EXPECT_FALSE(full.Add(String("one too many")));
+    EXPECT_EQ(full.Count(), kMaxNameListCount);
+}
+
+TEST_F(LinkTest, RaceTablePicksTheStoreAndTheWorker) {
+    AddAll({{"hut", 1, 4}, {"soldier", 1, 3}, {"store", 1, 4}, {"worker", 1, 3}, {"hq", 1, 4}, {"start", 0, 4}});
+    Named("store").specialBits = 1;
+    Named("store").textA24 = String("worker");
+    Named("worker").textA24 = String("store");
+    Named("worker").effects[9] = std::make_unique<EFFECT_RECORD>();  // gathers wood
+    for (const char* special : {"hq", "start"}) {
+        Named(special).sideRoles = 1;
+        Named(special).active = 0;
+    }
+    Link();
+    ASSERT_EQ(links_.races.size(), 2u);
+    EXPECT_EQ(links_.races[1].mainObject, Index("hq"));
+    EXPECT_EQ(links_.races[1].firstBuilding, Index("store"));
+    EXPECT_EQ(links_.races[1].firstUnit, Index("worker"));
+    EXPECT_EQ(StartPointType(list_), Index("start"));
+    EXPECT_EQ(links_.races[0].firstBuilding, -1);  // the start point is not active
+}
+
+TEST(ObjectTypeValues, ListOrderAndSelectable) {
+    struct Case {
+        uint16_t wood, stone, mineral1, mineral2;
+        uint8_t active, sideRoles;
+        uint16_t order;
+        bool selectable;
+    };
+    const Case cases[] = {
+        {100, 50, 0, 25, 1, 0, 200, true},   // the second mineral counts twice
+        {0, 0, 0, 0, 1, 2, 0, true},         // free: not listed; second-building bit only
+        {60000, 60000, 0, 0, 0, 0, 0xFFFF, false},  // held at 65535, not wrapped
+        {10, 0, 0, 0, 1, 1, 10, false},      // the side's special building
+    };
+    for (const Case& c : cases) {
+        OBJECT_TYPE t;
+        t.costWood = c.wood;
+        t.costStone = c.stone;
+        t.costMineral1 = c.mineral1;
+        t.costMineral2 = c.mineral2;
+        t.active = c.active;
+        t.sideRoles = c.sideRoles;
+        EXPECT_EQ(ListOrderValue(t), c.order);
+        EXPECT_EQ(IsSelectableType(t), c.selectable);
+    }
+}
+
 }  // namespace

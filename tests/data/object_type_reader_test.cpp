@@ -13,8 +13,10 @@
 
 #include "data/ellipse_cache.h"
 #include "data/game_tables.h"
+#include "data/object_type_link.h"
 #include "data/rate_patterns.h"
 #include "data/que_writer.h"
+#include "data/sound_samples.h"
 #include "engine/base/cp1251.h"
 #include "engine/base/error_sink.h"
 #include "engine/base/file_io.h"
@@ -583,6 +585,39 @@ TEST_F(QuePictures, StaleCachedSpriteNumbersAreCorrectedInTheFile) {
     EXPECT_EQ(now, expected.Bytes());
 }
 
+
+TEST_F(QuePictures, ArchiveRemapFollowsTheArchivesByName) {
+    std::vector<GIA_LIST_ENTRY> previous(3);
+    previous[0].name = "b.gia";
+    previous[1].name = "gone.gia";
+    previous[2].name = "a.gia";
+    const std::vector<int32_t> remap = BuildArchiveRemap(previous, *manager_);
+    ASSERT_EQ(remap.size(), static_cast<size_t>(kSpriteGroupCount));
+    EXPECT_EQ(remap[0], 1);
+    EXPECT_EQ(remap[1], -1);
+    EXPECT_EQ(remap[2], 0);
+    EXPECT_EQ(remap[3], -1);
+    EXPECT_EQ(BuildArchiveRemap({}, *manager_)[0], -1);
+}
+
+TEST_F(QuePictures, SpawnTextNamingASpriteLinksTheSpriteToTheType) {
+    QUE_EXTENSION_RECORD e = Extension("s0", "rock", 1, "Ожидание"_cp);
+    e.animationKind = 3;
+    e.kindText = "pic";  // no type has this name
+    kl::QueWriter w;
+    w.AddType(Named("rock", 0));
+    w.AddExtension(e);
+    ASSERT_TRUE(Load(w.Bytes()));
+    const int pic = manager_->GetSpriteIndex("pic");
+    ASSERT_GE(pic, 0);
+    EXPECT_EQ(At(pic).link, -1);
+    OBJECT_TYPE_LINKS links;
+    SoundManager sounds;
+    LinkObjectTypes(list_, links, sounds);
+    EXPECT_EQ(At(pic).link, FindObjectType(list_, "rock"));
+    EXPECT_EQ((*list_.types[0].actionSets[0])[1].animations[0].animationKind, 0);
+    EXPECT_TRUE(g_lines.empty());
+}
 }  // namespace
 
 namespace {
