@@ -1,6 +1,7 @@
 // Loading 1,000 object types from ten ".que" files (each type with four rows and two
 // extension records of two picture sequences), against reading the same bytes from the same
-// files. Target: the load within 50 ms.
+// files; and the same load followed by the linking pass (types of three sides and two kinds,
+// each naming its producer). Target: load and link within 50 ms.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -8,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "data/object_type_link.h"
 #include "data/object_type_reader.h"
 #include "data/que_writer.h"
+#include "data/sound_samples.h"
 #include "engine/platform/platform.h"
 
 namespace {
@@ -43,7 +46,9 @@ public:
                 r.Set(3, 100 + t);
                 r.Set(7, 30);
                 r.Set(32, 10);
-                r.SetText(27, "maker");
+                r.side = t % 3;
+                r.kind = 3 + t % 2;
+                r.SetText(27, "type 0.0");
                 w.AddType(r);
                 for (int a = 0; a < 2; ++a) {
                     QUE_EXTENSION_RECORD e;
@@ -99,6 +104,21 @@ void BM_LoadObjectTypes(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadObjectTypes)->Unit(benchmark::kMillisecond);
+
+void BM_LoadAndLinkObjectTypes(benchmark::State& state) {
+    QUE_LOAD_OPTIONS options;
+    options.allowFixUps = false;
+    SoundManager sounds;
+    for (auto _ : state) {
+        OBJECT_TYPE_LIST list;
+        OBJECT_TYPE_LINKS links;
+        LoadObjectTypes(list, Folder().Path().c_str(), options);
+        LinkObjectTypes(list, links, sounds);
+        if (list.sideCount != 3) state.SkipWithError("not linked");
+        benchmark::DoNotOptimize(list.types.data());
+    }
+}
+BENCHMARK(BM_LoadAndLinkObjectTypes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
