@@ -56,6 +56,8 @@ std::optional<String> LabelText(const String& label) {
 }
 
 uint8_t Low8(int32_t v) { return static_cast<uint8_t>(v); }
+// File values are any 32-bit number: sums wrap instead of overflowing.
+int32_t WrapAdd(int32_t v, int32_t add) { return static_cast<int32_t>(static_cast<uint32_t>(v) + static_cast<uint32_t>(add)); }
 uint16_t Low16(int32_t v) { return static_cast<uint16_t>(v); }
 
 template <class T>
@@ -99,7 +101,7 @@ void ApplyRow(OBJECT_TYPE& t, const QUE_TYPE_RECORD& r, int row, const QUE_LOAD_
     const int32_t v = r.values[row];
     const String& text = r.texts[row];
     switch (row) {
-        case 1: t.moveClass = static_cast<uint8_t>(v > 2 ? v + 5 : (v >= 1 ? v + 3 : 0)); break;
+        case 1: t.moveClass = Low8(v > 2 ? WrapAdd(v, 5) : (v >= 1 ? v + 3 : 0)); break;
         case 2: t.radius.base = static_cast<int8_t>((t.kind == 2 && (v == 1 || v == 2)) ? 0 : v); break;
         case 3: SetBase(t.maxLife, v); break;
         case 4: SetBase(t.attackPower, v); break;
@@ -205,7 +207,7 @@ void ApplyRow(OBJECT_TYPE& t, const QUE_TYPE_RECORD& r, int row, const QUE_LOAD_
             break;
         case 68: t.optC25 = Low8(v); break;
         case 69: t.optC26 = Low8(v); break;
-        case 70: t.projectileTargets = Low8(v + 1); break;
+        case 70: t.projectileTargets = Low8(WrapAdd(v, 1)); break;
         case 71:
             t.optC27.base = Low8(v);
             t.optC27.Fill(t.optC27.base);
@@ -429,10 +431,10 @@ int EffectResult(const QUE_EXTENSION_RECORD& r) {
     for (const QUE_SEQUENCE& s : r.sequences) {
         int last = 0;
         if (s.flags & (1u << 3))
-            for (const QUE_FRAME& f : s.frames) last = f.value + 1;
+            for (const QUE_FRAME& f : s.frames) last = WrapAdd(f.value, 1);
         if (s.flags & (1u << 5))
-            for (const QUE_FRAME& f : s.spawns) last = f.value + 1;
-        if (s.flags & (1u << 10)) last = s.frame10.value + 1;
+            for (const QUE_FRAME& f : s.spawns) last = WrapAdd(f.value, 1);
+        if (s.flags & (1u << 10)) last = WrapAdd(s.frame10.value, 1);
         if (last != 0) result = last;
     }
     return result;

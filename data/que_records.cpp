@@ -33,7 +33,6 @@ const QUE_ROW kQueRows[kQueRowCount] = {
 
 namespace {
 
-constexpr int kSoundRow = 51;
 constexpr int kGroupMemberRow = 66;
 
 // Rows 50 and 72 bring flags3 and flags4; a row behind one of them needs its bit too.

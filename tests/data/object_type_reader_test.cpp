@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -243,6 +244,7 @@ TEST_F(QueTest, EdgeCasesOfTheTypeRecords) {
     EXPECT_EQ(list_.typeCount, 2);
     ASSERT_EQ(g_lines.size(), 1u);
     EXPECT_EQ(g_lines[0], std::string("Дублирование объекта - twin"_cp));
+
 }
 
 QUE_FRAME Frame(uint32_t flags, int32_t value) {
@@ -335,6 +337,23 @@ TEST_F(QueTest, ExtensionEdgeCases) {
     EXPECT_EQ(t.actionSlots[kSlotDeath], -1);
     EXPECT_EQ(t.actionSlots[kSlotLanding], 7);
     EXPECT_EQ((*t.actionSets[0])[3].animations[0].next, kNoNext);
+}
+
+TEST_F(QueTest, LargestFileValuesWrapWhereTheReaderAddsToThem) {
+    QUE_TYPE_RECORD huge = Named("huge", 2);
+    huge.Set(1, INT32_MAX);
+    huge.Set(70, INT32_MAX);
+    QUE_SEQUENCE strike;
+    strike.flags = 1u << 3;
+    strike.frames = {Frame(1, INT32_MAX)};
+    QUE_EXTENSION_RECORD e = Extension("s0", "huge", 1, "Воздействие"_cp);
+    e.sequences = {strike};
+    kl::QueWriter h;
+    h.AddType(huge);
+    h.AddExtension(e);
+    ASSERT_TRUE(Load(h.Bytes()));
+    EXPECT_EQ(list_.types[0].moveClass, 4);  // 0x7FFFFFFF + 5 keeps its low byte
+    EXPECT_EQ(list_.types[0].projectileTargets, 0);
 }
 
 TEST_F(QueTest, BadInputDropsRecordsWithOneLine) {
