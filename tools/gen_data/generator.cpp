@@ -13,6 +13,7 @@ bool GenerateLanguages(const GEN_CONTEXT& ctx);
 bool GenerateGameConfig(const GEN_CONTEXT& ctx);
 bool GenerateSprites(const GEN_CONTEXT& ctx);
 bool GenerateTextures(const GEN_CONTEXT& ctx);
+bool GenerateObjectTypes(const GEN_CONTEXT& ctx);
 
 namespace {
 
@@ -24,6 +25,7 @@ const GEN_STEP kSteps[] = {
     {"game.cfg", GenerateGameConfig},
     {"sprites", GenerateSprites},
     {"terrain textures", GenerateTextures},
+    {"object types", GenerateObjectTypes},
 };
 
 }  // namespace

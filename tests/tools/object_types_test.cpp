@@ -1,0 +1,195 @@
+// The generated object types: they load and link over the generated archives without a line
+// in "error.log" and without rewriting a file, every race closes its production chains and
+// fills the lists the simulation and the computer players pick from, and the step writes the
+// same bytes on every run.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/object_type.h"
+#include "data/object_type_link.h"
+#include "data/object_type_reader.h"
+#include "data/sound_samples.h"
+#include "engine/base/cp1251.h"
+#include "engine/base/error_sink.h"
+#include "engine/base/file_io.h"
+#include "engine/sprite/sprite_manager.h"
+#include "tests/harness/test_folder.h"
+#include "tools/gen_data/generator.h"
+
+bool GenerateObjectTypes(const GEN_CONTEXT& ctx);
+
+namespace {
+
+const char* const kQueFiles[] = {"karvon.que", "nature.que", "rovivadi.que"};
+
+std::vector<std::string> error_lines;
+void CollectErrorLine(const char* line) { error_lines.emplace_back(line); }
+
+bool Contains(const std::vector<int16_t>* list, int value) {
+    return list && std::find(list->begin(), list->end(), value) != list->end();
+}
+
+class ObjectTypes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        error_lines.clear();
+        previous_sink_ = kl::GetErrorLineSink();
+        kl::SetErrorLineSink(CollectErrorLine);
+        ASSERT_TRUE(std::filesystem::exists(folder_ / "karvon.que"))
+            << "no object types in " << folder_ << " (the sample_data test writes them)";
+        manager_ = std::make_unique<SpriteManager>();
+        manager_->SetArchiveFolder(folder_.string());
+        ASSERT_GT(manager_->AllocateSpriteTables(), 0);
+        manager_->LoadSpriteArchives();
+    }
+    void TearDown() override {
+        manager_.reset();
+        kl::SetErrorLineSink(previous_sink_);
+    }
+
+    void LoadAndLink() {
+        LoadObjectTypes(list_, folder_.string().c_str(), QUE_LOAD_OPTIONS());
+        SoundManager silent;
+        LinkObjectTypes(list_, links_, silent);
+    }
+    int Find(const char* name) const { return FindObjectType(list_, name); }
+
+    const std::filesystem::path folder_ = std::filesystem::path(KL_PROGRAM_DIR) / "Object";
+    std::unique_ptr<SpriteManager> manager_;
+    kl::ErrorLineSink previous_sink_ = nullptr;
+    OBJECT_TYPE_LIST list_;
+    OBJECT_TYPE_LINKS links_;
+};
+
+TEST_F(ObjectTypes, LoadWithoutAComplaintAndRewriteNoFile) {
+    struct Snapshot {
+        std::vector<uint8_t> bytes;
+        std::filesystem::file_time_type time;
+    };
+    auto take = [&](const char* name) {
+        Snapshot s;
+        EXPECT_TRUE(kl::ReadWholeFile(folder_ / name, s.bytes)) << name;
+        s.time = std::filesystem::last_write_time(folder_ / name);
+        return s;
+    };
+    std::vector<Snapshot> before;
+    for (const char* name : kQueFiles) before.push_back(take(name));
+
+    for (int run = 0; run < 2; ++run) {
+        list_ = OBJECT_TYPE_LIST();
+        links_ = OBJECT_TYPE_LINKS();
+        LoadAndLink();
+        EXPECT_GT(list_.typeCount, 0);
+        for (size_t i = 0; i < std::size(kQueFiles); ++i) {
+            const Snapshot now = take(kQueFiles[i]);
+            EXPECT_EQ(now.bytes, before[i].bytes) << kQueFiles[i] << " run " << run;
+            EXPECT_EQ(now.time, before[i].time) << kQueFiles[i] << " run " << run;
+        }
+    }
+    for (const std::string& line : error_lines) ADD_FAILURE() << "error line: " << kl::Cp1251ToUtf8(line);
+}
+
+TEST_F(ObjectTypes, EveryRaceClosesItsChainsAndFillsItsLists) {
+    LoadAndLink();
+    ASSERT_EQ(list_.sideCount, 3);
+    for (int i = 1; i < list_.typeCount; ++i) EXPECT_LE(list_.types[i - 1].side, list_.types[i].side);
+    for (int s = 0; s < 3; ++s) EXPECT_GT(list_.sides[s].count, 0) << "side " << s;
+
+    struct Race {
+        int side;
+        const char *hq, *store, *worker, *house, *barracks, *melee, *ranged, *tower, *research, *projectile;
+    };
+    const Race races[] = {
+        {2, "Штаб Karvon"_cp, "Цитадель"_cp, "Работник"_cp, "Жилище"_cp, "Казарма"_cp, "Мечник"_cp, "Лучник"_cp,
+         "Сторожевая башня"_cp, "Инженерное дело"_cp, "Стрела"_cp},
+        {1, "Штаб Rovivadi"_cp, "Святилище"_cp, "Собиратель"_cp, "Хижина"_cp, "Логово"_cp, "Страж"_cp, "Пращник"_cp,
+         "Дозорный шпиль"_cp, "Каменная кладка"_cp, "Камень пращи"_cp},
+    };
+    for (const Race& r : races) {
+        SCOPED_TRACE("side " + std::to_string(r.side));
+        const int s = r.side;
+        const int first = list_.sides[s].first;
+        const int store = Find(r.store), worker = Find(r.worker), house = Find(r.house);
+        const int barracks = Find(r.barracks), melee = Find(r.melee), ranged = Find(r.ranged);
+        const int tower = Find(r.tower), research = Find(r.research), projectile = Find(r.projectile);
+        for (int index : {store, worker, house, barracks, melee, ranged, tower, research, projectile}) {
+            ASSERT_GE(index, 0);
+            EXPECT_EQ(list_.types[index].side, s) << kl::Cp1251ToUtf8(list_.types[index].name.view());
+        }
+        const AI_ROLE_LISTS& roles = links_.roles;
+        for (RoleList l : {kRoleSpecial0, kRoleSpecial1, kRoleSpecial2}) EXPECT_TRUE(Contains(roles.List(s, l), store));
+        for (RoleList l : {kRoleWoodGatherers, kRoleStoneGatherers, kRoleMineral1Gatherers}) {
+            ASSERT_FALSE(roles.List(s, l)->empty());
+            EXPECT_EQ(roles.List(s, l)->front(), worker);
+        }
+        EXPECT_TRUE(Contains(roles.List(s, kRolePriorityBuildings), house));
+        EXPECT_TRUE(Contains(roles.List(s, kRoleProducingBuildings), barracks));
+        EXPECT_TRUE(Contains(roles.List(s, kRoleProducingBuildings), store));
+        for (int attacker : {melee, ranged, tower}) EXPECT_TRUE(Contains(roles.List(s, kRoleAttackers), attacker - first));
+        EXPECT_TRUE(Contains(roles.List(s, kRoleStaticAttackers), tower));
+        const int filled = static_cast<int>(std::count_if(std::begin(list_.sides[s].attackSlots),
+                                                          std::end(list_.sides[s].attackSlots),
+                                                          [](uint16_t slot) { return slot != 255; }));
+        EXPECT_EQ(filled, static_cast<int>(roles.List(s, kRoleAttackers)->size()));
+
+        const EFFECT_RECORD* attack = list_.types[ranged].effects[0].get();
+        ASSERT_NE(attack, nullptr);
+        ASSERT_FALSE(attack->firstWeapons.empty());
+        EXPECT_EQ(attack->firstWeapons[0].weaponType, projectile);
+
+        for (int i = first; i < first + list_.sides[s].count; ++i) {
+            const OBJECT_TYPE& t = list_.types[i];
+            if (t.active && (t.kind == 1 || t.kind == 3 || t.kind == 4)) {
+                EXPECT_TRUE(t.playable) << kl::Cp1251ToUtf8(t.name.view());
+            }
+        }
+        EXPECT_TRUE(list_.types[research].enablingResearch);
+        EXPECT_EQ(list_.sides[s].mainBuilding, Find(r.hq));
+        for (auto [index, cells] : {std::pair{store, 3}, {house, 2}, {barracks, 3}, {tower, 2}})
+            EXPECT_EQ(list_.types[index].footprintWidth, cells) << kl::Cp1251ToUtf8(list_.types[index].name.view());
+    }
+
+    EXPECT_EQ(list_.sides[0].mainBuilding, Find("Точка старта"_cp));
+    EXPECT_EQ(list_.types[list_.sides[0].mainBuilding].footprintWidth, 3);
+    const int fire = Find("Огонь для деревьев"_cp);
+    ASSERT_GE(fire, 0);
+    EXPECT_EQ(links_.known.burningTrees, fire);
+    const std::vector<uint8_t>& handlers = list_.types[fire].tickHandlers;
+    EXPECT_NE(std::find(handlers.begin(), handlers.end(), 20), handlers.end());
+
+    const int dust = Find("Пыль"_cp), debris = Find("Обломки"_cp);
+    int deaths = 0;
+    for (int i = 0; i < list_.typeCount; ++i) {
+        OBJECT_TYPE& t = list_.types[i];
+        const int death = t.actionSlots[kSlotDeath];
+        if (death < 0) continue;
+        ASSERT_TRUE(t.actionSets[0]);
+        for (const ACTION_ANIMATION& a : (*t.actionSets[0])[death].animations) {
+            ++deaths;
+            EXPECT_EQ(a.animationKind, 3);
+            EXPECT_EQ(a.kindValue, t.kind == 3 ? dust : debris) << kl::Cp1251ToUtf8(t.name.view());
+        }
+    }
+    EXPECT_EQ(deaths, 2 * 7);  // three units and four buildings a race
+}
+
+TEST(ObjectTypeGeneration, WritesTheSameBytesEveryRun) {
+    kl::TestFolder first("objects_a");
+    kl::TestFolder second("objects_b");
+    ASSERT_TRUE(GenerateObjectTypes({first.Path(), KL_SOURCE_DIR}));
+    ASSERT_TRUE(GenerateObjectTypes({second.Path(), KL_SOURCE_DIR}));
+    for (const char* name : kQueFiles) {
+        std::vector<uint8_t> a, b;
+        ASSERT_TRUE(kl::ReadWholeFile(std::filesystem::path(first.Path()) / "Object" / name, a)) << name;
+        ASSERT_TRUE(kl::ReadWholeFile(std::filesystem::path(second.Path()) / "Object" / name, b)) << name;
+        EXPECT_FALSE(a.empty());
+        EXPECT_EQ(a, b) << name;
+    }
+}
+
+}  // namespace

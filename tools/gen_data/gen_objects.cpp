@@ -1,0 +1,464 @@
+// The object types of the "Object" folder: for each race a small economy and army that closes
+// on itself (the worker builds the store, the store trains the worker), the race's off-map
+// main object, and the neutral types every map uses (start point, resources, fires, the dust
+// and debris the dead leave). Every picture an animation shows carries the archive number and
+// offset a first start computes, so starting never has to rewrite these files.
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "data/game_tables.h"
+#include "data/que_writer.h"
+#include "engine/base/cp1251.h"
+#include "tools/gen_data/generator.h"
+#include "tools/gen_data/sprite_manifest.h"
+
+bool GenerateObjectTypes(const GEN_CONTEXT& ctx);
+
+namespace {
+
+constexpr int kKindResource = 0;
+constexpr int kKindResearch = 1;
+constexpr int kKindProjectile = 2;
+constexpr int kKindUnit = 3;
+constexpr int kKindBuilding = 4;
+constexpr int kKindEffect = 5;
+
+constexpr int kSideNeutral = 0;
+constexpr int kSideRovivadi = 1;
+constexpr int kSideKarvon = 2;
+
+// Action numbers, one per role and the same in every type.
+constexpr int kActIdle = 0;
+constexpr int kActMove = 1;
+constexpr int kActDeath = 2;
+constexpr int kActImpact = 3;  // attack, or a projectile's hit
+constexpr int kActGather = 4;  // 4-6: wood, stone, mineral 1
+constexpr int kActCarry = 7;   // 7-9: moving with wood, stone, mineral 1
+constexpr int kActCreation = 10;
+constexpr int kActFire = 11;
+constexpr int kActFlight = 12;
+
+// Row 1 value 1: the ground movement class.
+constexpr int kGroundMove = 1;
+// The scan kind of a strike is the automatic-behaviour kind less one: attack 1, gathering
+// wood, stone and mineral 1 are 10, 11 and 12.
+constexpr int kScanAttack = 0;
+constexpr int kScanGatherWood = 9;
+
+// flags2: stores of wood, stone and mineral 1; aggressive. flags3: the side's off-map object.
+constexpr uint32_t kStoreBits = 7u << 14;
+constexpr uint32_t kAggressive = 1u << 27;
+constexpr uint32_t kOffMapObject = 1u << 10;
+
+std::string Cp(const char* cp1251) { return cp1251; }
+std::string Numbered(const std::string& prefix, int n) { return prefix + std::to_string(n); }
+
+// Where the first start finds a sprite: its archive's number (the archives register in byte
+// order of their names, the manifest's order) and its place inside that archive.
+struct SPRITE_PLACE {
+    int group = -1;
+    int offset = -1;
+    std::string folder;  // the archive's name without ".gia", used as the picture's path
+};
+
+class SpritePlaces {
+public:
+    SpritePlaces() {
+        const std::vector<std::string> archives = SpriteManifestArchives();
+        std::vector<int> filled(archives.size(), 0);
+        for (const SPRITE_MANIFEST_ROW& row : SpriteManifest()) {
+            int group = 0;
+            while (archives[static_cast<size_t>(group)] != row.archive) ++group;
+            const std::string folder = std::filesystem::path(row.archive).stem().string();
+            for (const std::string& name : SpriteManifestNames(row))
+                places_[name] = {group, filled[static_cast<size_t>(group)]++, folder};
+        }
+    }
+    // The place of a manifest sprite; a name the manifest lacks is noted and fails the step.
+    SPRITE_PLACE Find(const std::string& name) {
+        const auto found = places_.find(name);
+        if (found != places_.end()) return found->second;
+        missing_.push_back(name);
+        return {};
+    }
+    std::string Path(const std::string& name) { return Find(name).folder + "\\" + name; }
+    const std::vector<std::string>& Missing() const { return missing_; }
+
+private:
+    std::map<std::string, SPRITE_PLACE> places_;
+    std::vector<std::string> missing_;
+};
+
+// The number of the action name a role goes by, as the records store it.
+int RoleNumber(const char* name) {
+    for (int i = 0; i < kActionNameCount; ++i)
+        if (ActionNames[i] == String(name)) return i;
+    return 0;
+}
+
+// Frames: each picture sequence is one frame of the animation's script.
+class Frames {
+public:
+    explicit Frames(SpritePlaces& places) : places_(places) {}
+
+    // Shows the sprite; lasts `ticks` ticks when above 0, else one step of the animation.
+    QUE_SEQUENCE Show(const std::string& sprite, int ticks) {
+        QUE_SEQUENCE s;
+        if (!sprite.empty()) {
+            const SPRITE_PLACE p = places_.Find(sprite);
+            s.flags |= 1u << 7;
+            s.picture.path = String(places_.Path(sprite).c_str());
+            s.picture.group = p.group;
+            s.picture.offset = p.offset;
+        }
+        if (ticks > 0) {
+            s.flags |= 1u;
+            s.pair[0] = s.pair[1] = ticks - 1;
+        }
+        return s;
+    }
+    // Strikes the cells in front: power 0 keeps the object's own.
+    static QUE_SEQUENCE Strike(QUE_SEQUENCE s, int scan_kind, int power, int targets) {
+        s.flags |= 1u << 3;
+        QUE_FRAME f;
+        f.frameFlags = 1u | 1u << 2 | 1u << 3;
+        f.value = scan_kind;
+        f.bitValues[3] = power;
+        f.bitValues[2] = targets;
+        s.frames.push_back(f);
+        return s;
+    }
+    // Launches a projectile of that type playing its flight action, aimed at the target.
+    static QUE_SEQUENCE Launch(QUE_SEQUENCE s, const std::string& type, int dx, int dy) {
+        s.flags |= 1u << 5;
+        QUE_FRAME f;
+        f.frameFlags = 1u | 1u << 1 | 1u << 5 | 1u << 6 | 1u << 7 | 1u << 8;
+        f.value = 0;  // attack
+        f.text = String(type.c_str());
+        f.bitValues[5] = 0;  // no automatic target: the launcher's
+        f.bitValues[6] = dx;
+        f.bitValues[7] = dy;
+        f.bitValues[8] = kActFlight;
+        s.spawns.push_back(f);
+        return s;
+    }
+
+private:
+    SpritePlaces& places_;
+};
+
+// Base values of a type; 0 leaves a row out.
+struct STATS {
+    int life, attack, protection, speed, radius;
+    int wood, stone, mineral1, mineral2;
+    int time;  // production time in the stored unit
+};
+
+struct RACE {
+    int side;
+    const char* file;
+    const char* tag;  // first letter of the set names, so that the two races' tags differ
+    std::string headquarters, store, worker, house, barracks, melee, ranged, tower, research, projectile;
+    STATS storeStats, workerStats, houseStats, barracksStats, meleeStats, rangedStats, towerStats,
+        researchStats, projectileStats;
+};
+
+// Karvon hits harder and lasts longer but pays more and moves slower; Rovivadi the other way.
+RACE Karvon() {
+    return {kSideKarvon,
+            "Object/karvon.que",
+            "K",
+            Cp("Штаб Karvon"_cp),
+            Cp("Цитадель"_cp),
+            Cp("Работник"_cp),
+            Cp("Жилище"_cp),
+            Cp("Казарма"_cp),
+            Cp("Мечник"_cp),
+            Cp("Лучник"_cp),
+            Cp("Сторожевая башня"_cp),
+            Cp("Инженерное дело"_cp),
+            Cp("Стрела"_cp),
+            {1600, 0, 60, 0, 8, 450, 350, 100, 0, 120},
+            {60, 3, 5, 50, 6, 40, 0, 20, 0, 20},
+            {450, 0, 40, 0, 4, 120, 60, 0, 0, 40},
+            {900, 0, 50, 0, 6, 220, 160, 60, 0, 80},
+            {130, 12, 20, 45, 5, 30, 0, 60, 0, 30},
+            {85, 9, 10, 45, 7, 60, 0, 45, 0, 34},
+            {650, 14, 50, 0, 8, 100, 220, 60, 25, 70},
+            {0, 0, 0, 0, 0, 120, 120, 120, 60, 60},
+            {1, 0, 0, 100, 0, 0, 0, 0, 0, 0}};
+}
+
+RACE Rovivadi() {
+    return {kSideRovivadi,
+            "Object/rovivadi.que",
+            "R",
+            Cp("Штаб Rovivadi"_cp),
+            Cp("Святилище"_cp),
+            Cp("Собиратель"_cp),
+            Cp("Хижина"_cp),
+            Cp("Логово"_cp),
+            Cp("Страж"_cp),
+            Cp("Пращник"_cp),
+            Cp("Дозорный шпиль"_cp),
+            Cp("Каменная кладка"_cp),
+            Cp("Камень пращи"_cp),
+            {1400, 0, 50, 0, 8, 380, 300, 80, 0, 100},
+            {50, 3, 5, 60, 7, 35, 0, 15, 0, 16},
+            {380, 0, 35, 0, 4, 100, 50, 0, 0, 32},
+            {760, 0, 45, 0, 6, 180, 130, 50, 0, 64},
+            {110, 10, 15, 55, 5, 25, 0, 50, 0, 24},
+            {72, 8, 8, 55, 7, 50, 0, 38, 0, 28},
+            {540, 12, 45, 0, 8, 85, 180, 50, 20, 56},
+            {0, 0, 0, 0, 0, 100, 100, 100, 50, 48},
+            {1, 0, 0, 100, 0, 0, 0, 0, 0, 0}};
+}
+
+class ObjectFile {
+public:
+    explicit ObjectFile(SpritePlaces& places) : places_(places), frames_(places) {}
+
+    QUE_TYPE_RECORD& Type(const std::string& name, int side, int kind) {
+        QUE_TYPE_RECORD& r = types_.emplace_back();
+        r.name = String(name.c_str());
+        r.side = side;
+        r.kind = kind;
+        return r;
+    }
+    void Stats(QUE_TYPE_RECORD& r, const STATS& s) {
+        const std::pair<int, int> rows[] = {{3, s.life},      {4, s.attack}, {7, s.speed},    {2, s.radius},
+                                            {32, s.wood},     {33, s.stone}, {34, s.mineral1}, {35, s.mineral2},
+                                            {25, 2 * s.time}};
+        for (const auto& [row, value] : rows)
+            if (value != 0) r.Set(row, value);
+        r.Set(5, s.protection);
+    }
+    void Icons(QUE_TYPE_RECORD& r) {
+        const std::string icon = Cp("Значок "_cp) + r.name.c_str();
+        r.SetText(21, String(places_.Path(icon).c_str()));
+        r.SetText(22, String(places_.Path(icon).c_str()));
+    }
+    void FirstFrame(QUE_TYPE_RECORD& r, const std::string& sprite) {
+        r.SetText(28, String(places_.Path(sprite).c_str()));
+    }
+
+    // One animation of the action in one action set.
+    void Animation(const std::string& type, const std::string& tag, int set, int action, const char* role,
+                   std::vector<QUE_SEQUENCE> sequences, bool loop, const char* leaves = nullptr) {
+        QUE_EXTENSION_RECORD& e = extensions_.emplace_back();
+        e.setName = String((tag + std::to_string(set)).c_str());
+        e.typeName = String(type.c_str());
+        e.listName = e.setName;
+        e.actionNumber = action;
+        e.animation = RoleNumber(role);
+        e.sequences = std::move(sequences);
+        if (leaves) {
+            e.animationKind = 3;
+            e.kindText = String(leaves);
+        }
+        e.hasNext = loop ? 1 : 0;
+        e.next = loop ? action : 0;
+    }
+
+    Frames& frames() { return frames_; }
+    bool Write(const GEN_CONTEXT& ctx, const char* file) const {
+        kl::QueWriter writer;
+        for (const QUE_TYPE_RECORD& r : types_) writer.AddType(r);
+        for (const QUE_EXTENSION_RECORD& e : extensions_) writer.AddExtension(e);
+        const std::vector<uint8_t> bytes = writer.Bytes();
+        return WriteGeneratedFile(ctx, file, bytes.data(), bytes.size());
+    }
+
+private:
+    SpritePlaces& places_;
+    Frames frames_;
+    std::deque<QUE_TYPE_RECORD> types_;  // records stay put while others are added
+    std::vector<QUE_EXTENSION_RECORD> extensions_;
+};
+
+// A unit's pictures: standing, walking and striking per stored facing, falling once.
+void AddUnit(ObjectFile& f, const RACE& race, const std::string& name, const char* tag, const STATS& s,
+             const std::string& producer, uint32_t flags2) {
+    QUE_TYPE_RECORD& r = f.Type(name, race.side, kKindUnit);
+    r.flags[1] |= flags2;
+    r.Set(1, kGroundMove);
+    f.Stats(r, s);
+    f.Icons(r);
+    r.SetText(27, String(producer.c_str()));
+    f.FirstFrame(r, name + Cp(" стоит1"_cp));
+    r.Set(43, 24);
+
+    Frames& fr = f.frames();
+    const std::string set_tag = std::string(race.tag) + tag;
+    const std::string stand = name + Cp(" стоит"_cp), walk = name + Cp(" идёт"_cp),
+                      strike = name + Cp(" бьёт"_cp), fall = name + Cp(" гибель"_cp);
+    for (int d = 0; d < kActionSetCount; ++d) {
+        f.Animation(name, set_tag, d, kActIdle, "Ожидание"_cp, {fr.Show(Numbered(stand, d + 1), 10)}, true);
+        const std::vector<QUE_SEQUENCE> steps = {fr.Show(Numbered(walk, 2 * d + 1), 0),
+                                                 fr.Show(Numbered(walk, 2 * d + 2), 0)};
+        f.Animation(name, set_tag, d, kActMove, "Движение"_cp, steps, true);
+    }
+    f.Animation(name, set_tag, 0, kActDeath, "Смерть"_cp,
+                {fr.Show(Numbered(fall, 1), 5), fr.Show(Numbered(fall, 2), 5), fr.Show(Numbered(fall, 3), 5)}, false,
+                "Пыль"_cp);
+}
+
+// The swing of a striking unit in facing d: wind-up, then the frame that hits.
+std::vector<QUE_SEQUENCE> Swing(Frames& fr, const std::string& name, int d, QUE_SEQUENCE (*hit)(QUE_SEQUENCE)) {
+    const std::string strike = name + Cp(" бьёт"_cp);
+    return {fr.Show(Numbered(strike, 2 * d + 1), 4), hit(fr.Show(Numbered(strike, 2 * d + 2), 4))};
+}
+
+void AddWorker(ObjectFile& f, const RACE& race) {
+    AddUnit(f, race, race.worker, "wk", race.workerStats, race.store, 0);
+    Frames& fr = f.frames();
+    const std::string set_tag = std::string(race.tag) + "wk";
+    const char* carry_roles[] = {"Перемещение(дерево)"_cp, "Перемещение(камень)"_cp, "Перемещение(минерал1)"_cp};
+    const std::string strike = race.worker + Cp(" бьёт"_cp), walk = race.worker + Cp(" идёт"_cp);
+    for (int k = 0; k < 3; ++k)
+        for (int d = 0; d < kActionSetCount; ++d) {
+            const std::vector<QUE_SEQUENCE> stroke = {
+                fr.Show(Numbered(strike, 2 * d + 1), 6),
+                Frames::Strike(fr.Show(Numbered(strike, 2 * d + 2), 6), kScanGatherWood + k, 0, 1)};
+            f.Animation(race.worker, set_tag, d, kActGather + k, "Воздействие"_cp, stroke, true);
+            const std::vector<QUE_SEQUENCE> steps = {fr.Show(Numbered(walk, 2 * d + 1), 0),
+                                                     fr.Show(Numbered(walk, 2 * d + 2), 0)};
+            f.Animation(race.worker, set_tag, d, kActCarry + k, carry_roles[k], steps, true);
+        }
+}
+
+void AddSoldiers(ObjectFile& f, const RACE& race) {
+    Frames& fr = f.frames();
+    AddUnit(f, race, race.melee, "ml", race.meleeStats, race.barracks, kAggressive);
+    for (int d = 0; d < kActionSetCount; ++d)
+        f.Animation(race.melee, std::string(race.tag) + "ml", d, kActImpact, "Воздействие"_cp,
+                    Swing(fr, race.melee, d, [](QUE_SEQUENCE s) { return Frames::Strike(s, kScanAttack, 0, 1); }),
+                    true);
+
+    AddUnit(f, race, race.ranged, "rg", race.rangedStats, race.barracks, kAggressive);
+    const std::string strike = race.ranged + Cp(" бьёт"_cp);
+    for (int d = 0; d < kActionSetCount; ++d) {
+        const std::vector<QUE_SEQUENCE> shot = {
+            fr.Show(Numbered(strike, 2 * d + 1), 5),
+            Frames::Launch(fr.Show(Numbered(strike, 2 * d + 2), 5), race.projectile, 0, -12)};
+        f.Animation(race.ranged, std::string(race.tag) + "rg", d, kActImpact, "Воздействие"_cp, shot, true);
+    }
+}
+
+// A building shows its finished picture; it rises through its stages and leaves debris.
+QUE_TYPE_RECORD& AddBuilding(ObjectFile& f, const RACE& race, const std::string& name, const char* tag,
+                             int cells, const STATS& s, const std::string& producer) {
+    QUE_TYPE_RECORD& r = f.Type(name, race.side, kKindBuilding);
+    r.Set(1, kGroundMove);
+    f.Stats(r, s);
+    f.Icons(r);
+    r.SetText(27, String(producer.c_str()));
+    f.FirstFrame(r, Numbered(name, 3));
+    r.Set(38, 3);
+    r.Set(43, 32 * cells);
+    Frames& fr = f.frames();
+    const std::string set_tag = std::string(race.tag) + tag;
+    f.Animation(name, set_tag, 0, kActIdle, "Ожидание"_cp, {fr.Show(Numbered(name, 3), 10)}, true);
+    f.Animation(name, set_tag, 0, kActCreation, "Создание"_cp,
+                {fr.Show(Numbered(name, 1), 10), fr.Show(Numbered(name, 2), 10), fr.Show(Numbered(name, 3), 10)},
+                false);
+    f.Animation(name, set_tag, 0, kActDeath, "Смерть"_cp, {fr.Show(Numbered(name, 1), 5)}, false, "Обломки"_cp);
+    return r;
+}
+
+void AddRace(ObjectFile& f, const RACE& race) {
+    Frames& fr = f.frames();
+    QUE_TYPE_RECORD& hq = f.Type(race.headquarters, race.side, kKindBuilding);
+    hq.Set(1, kGroundMove);
+    hq.Set(50, static_cast<int32_t>(kOffMapObject));
+
+    QUE_TYPE_RECORD& store = AddBuilding(f, race, race.store, "st", 3, race.storeStats, race.worker);
+    store.flags[1] |= kStoreBits;
+    AddWorker(f, race);
+    QUE_TYPE_RECORD& house = AddBuilding(f, race, race.house, "hs", 2, race.houseStats, race.worker);
+    house.Set(41, 1);  // built before anything else: it joins the priority buildings
+    AddBuilding(f, race, race.barracks, "br", 3, race.barracksStats, race.worker);
+    AddSoldiers(f, race);
+
+    QUE_TYPE_RECORD& tower = AddBuilding(f, race, race.tower, "tw", 2, race.towerStats, race.worker);
+    tower.flags[1] |= kAggressive;
+    tower.SetText(39, String(race.research.c_str()));
+    f.Animation(race.tower, std::string(race.tag) + "tw", 0, kActImpact, "Воздействие"_cp,
+                {Frames::Launch(fr.Show(Numbered(race.tower, 3), 8), race.projectile, 0, -40)}, true);
+
+    QUE_TYPE_RECORD& research = f.Type(race.research, race.side, kKindResearch);
+    f.Stats(research, race.researchStats);
+    f.Icons(research);
+    research.SetText(27, String(race.store.c_str()));
+
+    QUE_TYPE_RECORD& missile = f.Type(race.projectile, race.side, kKindProjectile);
+    f.Stats(missile, race.projectileStats);
+    missile.Set(70, 0);  // ground targets: the first weapon list
+    const std::string set_tag = std::string(race.tag) + "pj";
+    for (int d = 0; d < kActionSetCount; ++d)
+        f.Animation(race.projectile, set_tag, d, kActFlight, "Полёт снаряда"_cp,
+                    {fr.Show(Numbered(race.projectile, d + 1), 0)}, true);
+    f.Animation(race.projectile, set_tag, 0, kActImpact, "Воздействие"_cp,
+                {Frames::Strike(fr.Show("", 1), kScanAttack, 0, 1)}, false);
+}
+
+}  // namespace
+
+bool GenerateObjectTypes(const GEN_CONTEXT& ctx) {
+    SpritePlaces places;
+    for (const RACE& race : {Karvon(), Rovivadi()}) {
+        ObjectFile f(places);
+        AddRace(f, race);
+        if (!f.Write(ctx, race.file)) return false;
+    }
+
+    ObjectFile nature(places);
+    Frames& fr = nature.frames();
+    const std::string start = Cp("Точка старта"_cp);
+    QUE_TYPE_RECORD& point = nature.Type(start, kSideNeutral, kKindBuilding);
+    point.Set(1, kGroundMove);
+    point.Set(50, static_cast<int32_t>(kOffMapObject));
+    nature.FirstFrame(point, start);
+    nature.Animation(start, "Nsp", 0, kActIdle, "Ожидание"_cp, {fr.Show(start, 10)}, true);
+
+    struct RESOURCE {
+        const char* name;
+        const char* sprite;
+        int amount;
+    };
+    const RESOURCE resources[] = {{"Дерево"_cp, "3_Дерево_Земля4"_cp, 100},
+                                  {"Камни"_cp, "1_Камни2"_cp, 400},
+                                  {"Минералы"_cp, "4_Алмазы2"_cp, 600}};
+    for (const RESOURCE& res : resources) {
+        QUE_TYPE_RECORD& r = nature.Type(res.name, kSideNeutral, kKindResource);
+        r.Set(3, res.amount);
+        nature.FirstFrame(r, res.sprite);
+        nature.Animation(res.name, "Nrs", 0, kActIdle, "Ожидание"_cp, {fr.Show(res.sprite, 10)}, true);
+    }
+
+    const std::string flame = Cp("Огонь"_cp);
+    const char* const fires[] = {"Огонь для деревьев"_cp, "Огонь для Karvon"_cp};
+    for (const char* fire : fires) {
+        nature.Type(fire, kSideNeutral, kKindEffect);
+        std::vector<QUE_SEQUENCE> flames;
+        for (int i = 1; i <= 4; ++i) flames.push_back(fr.Show(Numbered(flame, i), 3));
+        nature.Animation(fire, "Nfr", 0, kActFire, "Огонь разрушения"_cp, flames, true);
+    }
+    const char* const remnants[] = {"Пыль"_cp, "Обломки"_cp};
+    for (const char* remains : remnants) {
+        nature.Type(remains, kSideNeutral, kKindEffect);
+        std::vector<QUE_SEQUENCE> stages;
+        for (int i = 1; i <= 4; ++i) stages.push_back(fr.Show(Numbered(remains, i), 6));
+        nature.Animation(remains, "Nrm", 0, kActCreation, "Создание"_cp, stages, false);
+    }
+    if (!nature.Write(ctx, "Object/nature.que")) return false;
+
+    for (const std::string& name : places.Missing())
+        std::fprintf(stderr, "gen_data: object types name a sprite the manifest lacks: %s\n",
+                     kl::Cp1251ToUtf8(name).c_str());
+    return places.Missing().empty();
+}
