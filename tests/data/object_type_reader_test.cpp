@@ -351,7 +351,10 @@ TEST_F(QueTest, LargestFileValuesWrapWhereTheReaderAddsToThem) {
     kl::QueWriter h;
     h.AddType(huge);
     h.AddExtension(e);
-    ASSERT_TRUE(Load(h.Bytes()));
+    // The strike's kind wraps out of range: that record alone is dropped, with its line.
+    EXPECT_FALSE(Load(h.Bytes()));
+    EXPECT_EQ(g_lines.size(), 1u);
+    ASSERT_EQ(list_.typeCount, 1);
     EXPECT_EQ(list_.types[0].moveClass, 4);  // 0x7FFFFFFF + 5 keeps its low byte
     EXPECT_EQ(list_.types[0].projectileTargets, 0);
 }
