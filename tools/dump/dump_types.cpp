@@ -3,15 +3,18 @@
 // lists the simulation and the computer players pick from. Error lines go to stderr. The
 // files are only read: stale cached sprite numbers are not written back.
 // Usage: dump_types OBJECT_FOLDER [NAME]   (NAME: print only the types whose name holds it)
+// The settings come from "game.cfg" beside the folder when there is one.
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
+#include "data/game_config.h"
 #include "data/game_tables.h"
 #include "data/object_type_link.h"
 #include "data/object_type_reader.h"
 #include "data/sound_samples.h"
+#include "data/sprite_binding.h"
 #include "engine/base/cp1251.h"
 #include "engine/base/error_sink.h"
 #include "engine/sprite/sprite_manager.h"
@@ -36,7 +39,7 @@ std::string SpriteName(int index) {
 }
 
 const char* KindName(int kind) {
-    static const char* const kNames[] = {"resource", "research", "missile", "unit", "building", "projectile"};
+    static const char* const kNames[] = {"resource", "research", "missile", "unit", "building", "projectile or effect"};
     return kind >= 0 && kind < 6 ? kNames[kind] : "?";
 }
 
@@ -66,7 +69,7 @@ void PrintType(const OBJECT_TYPE_LIST& list, int index) {
                 t.flags3, t.flags4, t.specialBits, t.specialBits2, t.sideRoles, t.aggressive ? ", aggressive" : "");
     std::printf("  pictures: select %s, production %s, first frame %s (%d stages), footprint %dx%d, ellipse %d\n",
                 SpriteName(t.selectPicture).c_str(), SpriteName(t.productionPicture).c_str(),
-                SpriteName(t.firstProductionFrame).c_str(), t.constructionFrames, t.footprintWidth,
+                (t.flags >> 25) & 1 ? SpriteName(t.firstProductionFrame).c_str() : "-", t.constructionFrames, t.footprintWidth,
                 t.footprintHeight, t.ellipseIndex);
     std::printf("  producer %s, requires %s, becomes %s, production mode %d", TypeName(t.producerType).c_str(),
                 TypeName(t.requiredType).c_str(), TypeName(t.becomesType).c_str(), t.productionMode);
@@ -175,15 +178,20 @@ int main(int argc, char** argv) {
     }
     const std::string filter = argc == 3 ? kl::Utf8ToCp1251(argv[2]) : std::string();
     kl::SetErrorLineSink(PrintErrorLine);
+    std::filesystem::path object_folder(folder);
+    if (!object_folder.has_filename()) object_folder = object_folder.parent_path();
+    const std::filesystem::path config = object_folder.parent_path() / "game.cfg";
+    if (std::filesystem::exists(config, ec)) ReadGameConfigFile(config);
     SpriteManager sprites;
     sprites.SetArchiveFolder(folder);
     sprites.AllocateSpriteTables();
     sprites.LoadSpriteArchives();
+    BindGameSprites();  // the game tables the linking pass reads (standard command pictures)
 
     OBJECT_TYPE_LIST list;
     OBJECT_TYPE_LINKS links;
     SoundManager sounds;  // silent: sound names stay unresolved
-    QUE_LOAD_OPTIONS options;
+    QUE_LOAD_OPTIONS options = QueOptionsFromConfig(false);
     options.allowFixUps = false;
     LoadGameObjectTypes(list, links, folder.c_str(), options, sounds);
     g_list = &list;
