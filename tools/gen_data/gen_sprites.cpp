@@ -1049,11 +1049,22 @@ int32_t SurfacePixel(const MATERIAL& m, int percent, int x, int y, double along,
 // Draws the volumes as seen from above-front: along each pixel's line of sight the nearest
 // solid point wins (the highest one, nearer the viewer). Walls facing the lower left are lit.
 void RenderVolumes(Picture& p, double cx, double cy, const std::vector<VOLUME>& volumes) {
-    double top = 0;
-    for (const VOLUME& m : volumes) top = std::max(top, m.wall + std::max(0.0, m.rise) + 1);
+    // Each volume's screen box and top, so that a pixel looks only as high as it must.
+    struct BOX {
+        double x0, x1, y0, y1, top;
+    };
+    std::vector<BOX> boxes;
+    for (const VOLUME& m : volumes) {
+        const double reach = m.a + m.b + 2 * m.overhang + 1, top = m.wall + std::max(0.0, m.rise) + 1;
+        const double x = cx + m.u + m.v, y = cy + (m.u - m.v) / 2;
+        boxes.push_back({x - reach, x + reach, y - reach / 2 - top, y + reach / 2 - m.base + 1, top});
+    }
     for (int y = 0; y < p.height; ++y)
         for (int x = 0; x < p.width; ++x) {
             const double dx = x + 0.5 - cx;
+            double top = -1;
+            for (const BOX& b : boxes)
+                if (x + 1 >= b.x0 && x <= b.x1 && y + 1 >= b.y0 && y <= b.y1) top = std::max(top, b.top);
             for (int t = static_cast<int>(top); t >= 0; --t) {
                 const double dy = y + 0.5 + t - cy;
                 const double u = dx / 2 + dy, v = dx / 2 - dy;
@@ -1223,7 +1234,11 @@ GenSprite DrawBuildingArt(int kind, int stage) {
         volumes.push_back(m);
         return m;
     };
-    auto finish = [&]() { RenderVolumes(p, site.cx, site.cy, volumes); };
+    auto finish = [&]() {
+        RenderVolumes(p, site.cx, site.cy, volumes);
+        // Whose building site it is: a small flag at the front corner.
+        if (!done) site.Flag(8 * n - 3, 3 - 8 * n, 0, 14, 5, 3);
+    };
     const int32_t dark = Rgb(44, 32, 26), window = Rgb(40, 44, 60), wood = kWood.At(100);
 
     switch (kind) {
