@@ -13,7 +13,9 @@
 #include "data/object_type.h"
 #include "data/object_type_link.h"
 #include "data/object_type_reader.h"
+#include "data/game_tables.h"
 #include "data/sound_samples.h"
+#include "data/sprite_binding.h"
 #include "engine/base/cp1251.h"
 #include "engine/base/error_sink.h"
 #include "engine/base/file_io.h"
@@ -46,6 +48,7 @@ protected:
         manager_->SetArchiveFolder(folder_.string());
         ASSERT_GT(manager_->AllocateSpriteTables(), 0);
         manager_->LoadSpriteArchives();
+        BindGameSprites();  // as the start-up does before the types: the tables linking reads
     }
     void TearDown() override {
         manager_.reset();
@@ -53,9 +56,8 @@ protected:
     }
 
     void LoadAndLink() {
-        LoadObjectTypes(list_, folder_.string().c_str(), QUE_LOAD_OPTIONS());
         SoundManager silent;
-        LinkObjectTypes(list_, links_, silent);
+        LoadGameObjectTypes(list_, links_, folder_.string().c_str(), QUE_LOAD_OPTIONS(), silent);
     }
     int Find(const char* name) const { return FindObjectType(list_, name); }
 
@@ -152,7 +154,27 @@ TEST_F(ObjectTypes, EveryRaceClosesItsChainsAndFillsItsLists) {
         EXPECT_EQ(list_.sides[s].mainBuilding, Find(r.hq));
         for (auto [index, cells] : {std::pair{store, 3}, {house, 2}, {barracks, 3}, {tower, 2}})
             EXPECT_EQ(list_.types[index].footprintWidth, cells) << kl::Cp1251ToUtf8(list_.types[index].name.view());
+
+        const RACE_TYPES& race = links_.races[s];
+        EXPECT_EQ(race.mainObject, Find(r.hq));
+        EXPECT_EQ(race.firstBuilding, store);
+        EXPECT_EQ(race.firstUnit, worker);
+
+        // The standard buttons show the panel's command pictures.
+        const std::pair<int, int32_t> buttons[] = {{4, InterfaceSprites.attack_command},
+                                                   {2, InterfaceSprites.move_command},
+                                                   {18, InterfaceSprites.patrol_command},
+                                                   {39, InterfaceSprites.stop_command},
+                                                   {21, InterfaceSprites.hold_position_command}};
+        const std::vector<TYPE_COMMAND>& commands = list_.types[melee].commands;
+        ASSERT_EQ(commands.size(), std::size(buttons));
+        for (size_t c = 0; c < commands.size(); ++c) {
+            EXPECT_EQ(commands[c].commandCode, buttons[c].first);
+            EXPECT_GE(buttons[c].second, 0);
+            EXPECT_EQ(commands[c].picture, buttons[c].second);
+        }
     }
+    EXPECT_EQ(StartPointType(list_), Find("Точка старта"_cp));
 
     EXPECT_EQ(list_.sides[0].mainBuilding, Find("Точка старта"_cp));
     EXPECT_EQ(list_.types[list_.sides[0].mainBuilding].footprintWidth, 3);

@@ -569,6 +569,216 @@ GenSprite DrawIcon(int kind) {
     return s;
 }
 
+// --- Command, resource and property pictures of the panel -----------------------------------
+
+// A raised 32 x 32 button face, as the other panel buttons have.
+GenSprite ButtonFace(int32_t face) {
+    GenSprite s = FlatCanvas(32, 32);
+    Picture& p = s.picture;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            int32_t c = face;
+            if (x == 0 || y == 0) c = Rgb(240, 240, 236);
+            if (x == 31 || y == 31) c = Rgb(64, 62, 60);
+            p.Set(x, y, c);
+        }
+    return s;
+}
+
+// A blade from (x0, y0) to its hilt end (x1, y1), with a cross-guard near the hilt.
+void DrawSword(Picture& p, int x0, int y0, int x1, int y1) {
+    DrawLine(p, x0, y0, x1, y1, Rgb(220, 222, 230));
+    DrawLine(p, x0 + 1, y0, x1 + 1, y1, Rgb(150, 152, 164));
+    const int hx = x1 + (x0 - x1) / 5, hy = y1 + (y0 - y1) / 5;
+    const int turn = (x0 > x1) == (y0 > y1) ? 1 : -1;
+    DrawLine(p, hx - 3, hy + 3 * turn, hx + 3, hy - 3 * turn, Rgb(150, 110, 40));
+}
+
+// A heater shield: straight sides down to half its height, then a point.
+void FillShield(Picture& p, int cx, int top, int w, int h, int32_t colour) {
+    for (int y = top; y < top + h; ++y)
+        for (int x = cx - w / 2; x <= cx + w / 2; ++x) {
+            const int depth = y - top;
+            const int half = depth < h / 2 ? w / 2 : (w / 2) * (h - depth) / (h - h / 2);
+            if (std::abs(x - cx) <= half) p.Set(x, y, colour);
+        }
+}
+
+// Command buttons: 0 move (an arrow), 1 patrol (two opposed arrows), 2 stop (a red sign),
+// 3 attack (crossed swords), 4 hold position (a shield on a post).
+GenSprite DrawCommandIcon(int kind) {
+    GenSprite s = ButtonFace(Rgb(176, 172, 164));
+    Picture& p = s.picture;
+    const int32_t ink = Rgb(24, 32, 56);
+    switch (kind) {
+        case 0:
+            for (int d = -1; d <= 1; ++d) DrawLine(p, 8 + d, 24, 20 + d, 12, ink);
+            for (int y = 0; y < 32; ++y)
+                for (int x = 0; x < 32; ++x)
+                    if (InTriangle(x, y, 25, 7, 14, 10, 22, 18)) p.Set(x, y, ink);
+            break;
+        case 1:
+            for (int y = 0; y < 32; ++y)
+                for (int x = 0; x < 32; ++x)
+                    if (InTriangle(x, y, 26, 11, 19, 6, 19, 16) || InTriangle(x, y, 6, 21, 13, 16, 13, 26))
+                        p.Set(x, y, ink);
+            FillRect(p, 7, 10, 12, 3, ink);
+            FillRect(p, 13, 20, 12, 3, ink);
+            break;
+        case 2:
+            for (int y = 0; y < 32; ++y)
+                for (int x = 0; x < 32; ++x) {
+                    const int dx = std::abs(x - 16), dy = std::abs(y - 16);
+                    if (dx <= 10 && dy <= 10 && dx + dy <= 14) p.Set(x, y, Rgb(200, 30, 30));
+                    if (dx <= 7 && dy <= 2) p.Set(x, y, Rgb(250, 250, 250));
+                }
+            break;
+        case 3:
+            DrawSword(p, 6, 6, 24, 24);
+            DrawSword(p, 25, 6, 7, 24);
+            break;
+        case 4:
+            FillRect(p, 15, 6, 2, 22, Rgb(110, 80, 40));
+            FillShield(p, 16, 9, 16, 16, Rgb(40, 70, 160));
+            FillShield(p, 16, 11, 10, 11, Rgb(220, 190, 60));
+            break;
+    }
+    return s;
+}
+
+// Resource pictures (16 x 16): 0 a log, 1 a stone, 2 and 3 crystals of the two minerals,
+// 4 magic (a star), 5 invisibility (a veiled eye), 6 population (a figure).
+GenSprite DrawResourceIcon(int kind) {
+    GenSprite s = FlatCanvas(16, 16);
+    Picture& p = s.picture;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            switch (kind) {
+                case 0:
+                    if (y >= 6 && y <= 10 && x >= 2 && x <= 12) p.Set(x, y, (x + y) % 4 ? kBark.At(100) : kBark.At(80));
+                    if (InEllipse(x, y, 13, 8, 2, 2.6)) p.Set(x, y, Rgb(214, 180, 120));
+                    break;
+                case 1:
+                    if (InEllipse(x, y, 8, 9, 6, 4.5)) p.Set(x, y, y < 8 ? Rgb(170, 168, 160) : Rgb(120, 118, 112));
+                    break;
+                case 2:
+                case 3: {
+                    const int32_t light = kind == 2 ? Rgb(120, 200, 255) : Rgb(220, 140, 255);
+                    const int32_t dark = kind == 2 ? Rgb(30, 90, 200) : Rgb(120, 40, 170);
+                    if (InTriangle(x, y, 8, 1, 3, 8, 13, 8) || InTriangle(x, y, 3, 8, 13, 8, 8, 15))
+                        p.Set(x, y, x < 8 ? light : dark);
+                    break;
+                }
+                case 4: {
+                    const int dx = std::abs(x - 8), dy = std::abs(y - 8);
+                    if ((dx <= 1 && dy <= 7) || (dy <= 1 && dx <= 7) || (dx == dy && dx <= 4)) p.Set(x, y, Rgb(90, 230, 240));
+                    break;
+                }
+                case 5:
+                    if (InEllipse(x, y, 8, 8, 7, 4)) p.Set(x, y, Rgb(230, 230, 230));
+                    if (InEllipse(x, y, 8, 8, 2.5, 2.5)) p.Set(x, y, Rgb(40, 40, 60));
+                    if (y < 8 && InEllipse(x, y, 8, 8, 7.5, 5)) p.Set(x, y, Rgb(110, 110, 130));  // the veil
+                    break;
+                case 6:
+                    if (InEllipse(x, y, 8, 4, 2.5, 2.5)) p.Set(x, y, Rgb(230, 186, 150));
+                    if (y >= 7 && y <= 14 && std::abs(x - 8) <= 3) p.Set(x, y, Rgb(60, 120, 60));
+                    break;
+            }
+        }
+    return s;
+}
+
+// Property pictures (16 x 16) in a frame of the race (grey Karvon, brown Rovivadi), by
+// property: 0 life, 1 defence, 2 magic defence, 3 strength, 4 magic strength, 5 invisibility,
+// 6 healing, 7 transport, 8 magic, 9 detection, 10 radius, 11 capacity, 12 population.
+GenSprite DrawPropertyIcon(int variant) {
+    const int kind = variant / 2;
+    const bool karvon = variant % 2 == 1;
+    GenSprite s = FlatCanvas(16, 16);
+    Picture& p = s.picture;
+    const int32_t frame = karvon ? Rgb(120, 124, 132) : Rgb(122, 88, 52);
+    const int32_t back = karvon ? Rgb(44, 48, 58) : Rgb(52, 40, 28);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) p.Set(x, y, x == 0 || y == 0 || x == 15 || y == 15 ? frame : back);
+    const int32_t star = Rgb(90, 230, 240);
+    auto mark_star = [&] {
+        for (int d = -1; d <= 1; ++d) {
+            p.Set(12 + d, 3, star);
+            p.Set(12, 3 + d, star);
+        }
+    };
+    for (int y = 1; y < 15; ++y)
+        for (int x = 1; x < 15; ++x) {
+            const int dx = std::abs(x - 8), dy = std::abs(y - 8);
+            switch (kind) {
+                case 0:
+                    if (InEllipse(x, y, 5.5, 6, 2.6, 2.6) || InEllipse(x, y, 10.5, 6, 2.6, 2.6) || InTriangle(x, y, 3, 7, 13, 7, 8, 13))
+                        p.Set(x, y, Rgb(220, 40, 40));
+                    break;
+                case 5:
+                case 9:
+                    if (InEllipse(x, y, 8, 8, 6, 3.5)) p.Set(x, y, kind == 9 ? Rgb(230, 230, 230) : Rgb(150, 150, 170));
+                    if (InEllipse(x, y, 8, 8, 2, 2)) p.Set(x, y, kind == 9 ? Rgb(200, 40, 40) : Rgb(40, 40, 60));
+                    break;
+                case 6:
+                case 8:
+                    if ((dx <= 1 && dy <= 6) || (dy <= 1 && dx <= 6)) p.Set(x, y, kind == 8 ? star : Rgb(240, 240, 240));
+                    break;
+                case 7:
+                    if (x >= 2 && x <= 13 && y >= 5 && y <= 9) p.Set(x, y, Rgb(150, 110, 60));
+                    if (InEllipse(x, y, 5, 11, 2, 2) || InEllipse(x, y, 11, 11, 2, 2)) p.Set(x, y, Rgb(60, 60, 60));
+                    break;
+                case 10:
+                    if ((InEllipse(x, y, 8, 8, 6, 6) && !InEllipse(x, y, 8, 8, 5, 5)) ||
+                        (InEllipse(x, y, 8, 8, 2.5, 2.5) && !InEllipse(x, y, 8, 8, 1.5, 1.5)))
+                        p.Set(x, y, Rgb(220, 200, 80));
+                    break;
+                case 11:
+                    if (x >= 3 && x <= 12 && y >= 5 && y <= 12)
+                        p.Set(x, y, x == 3 || x == 12 || y == 12 || y == 5 ? Rgb(180, 140, 80) : Rgb(120, 90, 50));
+                    break;
+                case 12:
+                    if (InEllipse(x, y, 8, 4, 2.2, 2.2)) p.Set(x, y, Rgb(230, 186, 150));
+                    if (y >= 7 && y <= 13 && dx <= 3) p.Set(x, y, Rgb(60, 140, 60));
+                    break;
+            }
+        }
+    switch (kind) {
+        case 1:
+        case 2:
+            FillShield(p, 8, 3, 10, 10, Rgb(70, 110, 190));
+            if (kind == 2) mark_star();
+            break;
+        case 3:
+        case 4:
+            DrawSword(p, 12, 2, 3, 13);
+            if (kind == 4) mark_star();
+            break;
+    }
+    return s;
+}
+
+// Spare panel buttons: 0 empty, 1 empty beside the radar, 2 policy (two hands), 3 chat.
+GenSprite DrawPanelButton(int kind) {
+    GenSprite s = ButtonFace(kind == 1 ? Rgb(150, 164, 150) : Rgb(176, 172, 164));
+    Picture& p = s.picture;
+    if (kind == 2) {
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                if (InEllipse(x, y, 11, 16, 6, 4)) p.Set(x, y, Rgb(230, 186, 150));
+                if (InEllipse(x, y, 21, 16, 6, 4)) p.Set(x, y, Rgb(196, 150, 110));
+            }
+        FillRect(p, 2, 14, 4, 5, Rgb(40, 70, 160));
+        FillRect(p, 26, 14, 4, 5, Rgb(160, 40, 40));
+    } else if (kind == 3) {
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                if (InEllipse(x, y, 16, 13, 11, 7) || InTriangle(x, y, 9, 17, 15, 19, 7, 26)) p.Set(x, y, Rgb(250, 250, 246));
+        for (int x = 10; x <= 22; x += 4) FillRect(p, x, 12, 2, 2, Rgb(40, 40, 40));
+    }
+    return s;
+}
+
 // --- Units ----------------------------------------------------------------------------------
 
 // Ground directions of the eight facings (0 towards the screen's top, clockwise), from a table
@@ -1718,6 +1928,10 @@ GenSprite DrawRowSprite(const SPRITE_MANIFEST_ROW& row, int i, int fog_palette) 
         case SPRITE_ART::kButton: return DrawButton(row.variant);
         case SPRITE_ART::kPhoto: return DrawPhoto(row.variant);
         case SPRITE_ART::kIcon: return DrawIcon(row.variant);
+        case SPRITE_ART::kCommandIcon: return DrawCommandIcon(row.variant);
+        case SPRITE_ART::kResourceIcon: return DrawResourceIcon(row.variant);
+        case SPRITE_ART::kPropertyIcon: return DrawPropertyIcon(row.variant);
+        case SPRITE_ART::kPanelButton: return DrawPanelButton(row.variant);
         case SPRITE_ART::kUnitStand: return DrawUnitArt(row.variant % 6, i % 5, POSE::kStand);
         case SPRITE_ART::kUnitWalk: return DrawUnitArt(row.variant % 6, i / 2 % 5, i % 2 ? POSE::kStepB : POSE::kStepA);
         case SPRITE_ART::kUnitStrike: return DrawUnitArt(row.variant % 6, i / 2 % 5, i % 2 ? POSE::kStrike : POSE::kWindUp);

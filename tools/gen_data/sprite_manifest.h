@@ -30,6 +30,10 @@ enum class SPRITE_ART {
     kButton,       // variant: 0 left, 1 right, 2 type, 3 cancel, 4 gather
     kPhoto,        // variant: 0 tree, 1 stone, 2 first mineral, 3 second mineral
     kIcon,         // variant: 0 won, 1 lost, 2 playing, 3 not played
+    kCommandIcon,  // variant: 0 move, 1 patrol, 2 stop, 3 attack, 4 hold position
+    kResourceIcon, // variant: 0 wood, 1 stone, 2 mineral 1, 3 mineral 2, 4 magic, 5 invisibility, 6 population
+    kPropertyIcon, // variant: property 0-12 x 2 + race (0 Rovivadi, 1 Karvon)
+    kPanelButton,  // variant: 0 empty, 1 empty radar, 2 policy, 3 chat
     // The generated object types (tools/gen_data/gen_objects.cpp names these sprites). Units:
     // variant = unit 0-5 (Karvon worker, swordsman, archer; Rovivadi worker, guard, slinger).
     kUnitStand,    // sprite i: stored facing i (0-4)
