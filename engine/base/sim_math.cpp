@@ -47,6 +47,8 @@ int32_t SimTruncate(float x) {
 
 int32_t SimRoundHalfUp(float x) {
     const int32_t whole = SimTruncate(x);
+    // From 2^23 on a float has no fraction (and the held ends have none to add).
+    if (!(x > -8388608.0f && x < 8388608.0f)) return whole;
     return x - static_cast<float>(whole) > 0.5f ? whole + 1 : whole;
 }
 
