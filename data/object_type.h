@@ -36,6 +36,19 @@ struct PER_PLAYER {
     void Fill(T value) {
         for (T& v : player) v = value;
     }
+    // The copy of a player 0 to 7; any other owner (the neutral one) reads the base value.
+    T At(int p) const { return p >= 0 && p < kPlayerCopies ? player[p] : base; }
+};
+
+struct SIGHT_MASK;  // the simulation's, shared between types
+
+constexpr int kMoveDirections = 5;
+// Per player and stored direction: animation steps for one cell and the screen displacement of
+// each step.
+struct MOVE_TIMING {
+    uint8_t steps[kPlayerCopies][kMoveDirections] = {};
+    double stepX[kPlayerCopies][kMoveDirections] = {};
+    double stepY[kPlayerCopies][kMoveDirections] = {};
 };
 
 // Names until the linking pass turns them into indexes (and frees the names). The linked list
@@ -217,6 +230,14 @@ struct OBJECT_TYPE {
     PER_PLAYER<uint16_t> maxLife, maxInvisibility, optB6, optB5, optC6, optC27;
     PER_PLAYER<uint8_t> attackPower, protection, speed, optA5, maxMagic, optA9, optA10, optA11;
     PER_PLAYER<int8_t> radius;
+    // Per-player state that research and the game change (object_derived.h).
+    uint8_t attackRemainder[kPlayerCopies] = {};  // hundredths of attack bonus not yet added
+    int16_t maskCost[kPlayerCopies] = {-1, -1, -1, -1, -1, -1, -1, -1};  // camouflage cost, -2 none
+    uint8_t forbidden[kPlayerCopies] = {};
+    const SIGHT_MASK* sightMasks[kPlayerCopies] = {};
+    std::unique_ptr<MOVE_TIMING> moveTiming;  // types that move and projectiles
+    // The life and magic bars over the type's objects, from its selection ellipse.
+    int32_t barSegments = 0, barOffsetX = 0, barOffsetY = 0;
 
     int16_t optA29 = 0, optA30 = 0, optA14 = 0, optA15 = 0;
     uint8_t hasMagic = 0, optA12 = 0, optA13 = 0, optA20 = 0, optA21 = 0, optA23 = 0;

@@ -11,6 +11,7 @@
 #include "data/file_name.h"
 #include "data/game_config.h"
 #include "data/game_tables.h"
+#include "data/object_derived.h"
 #include "data/que_records.h"
 #include "data/rate_patterns.h"
 #include "engine/base/cp1251.h"
@@ -257,6 +258,7 @@ void ApplyTypeRecord(OBJECT_TYPE_LIST& list, OBJECT_TYPE& t, const QUE_TYPE_RECO
     if (r.Has(43)) {
         const int e = r.values[43];
         t.ellipseIndex = e != 0 ? GetEllipseIndex(e / 2, e) : 0;
+        if (t.ellipseIndex != 0) ComputeStatusBarGeometry(t);
     }
 
     const uint32_t f2 = t.flags2, f3 = t.flags3;

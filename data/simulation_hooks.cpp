@@ -1,0 +1,12 @@
+#include "data/simulation_hooks.h"
+
+namespace kl {
+
+SimulationHooks& GetSimulationHooks() {
+    static SimulationHooks hooks;
+    return hooks;
+}
+
+void ResetSimulationHooks() { GetSimulationHooks() = SimulationHooks(); }
+
+}  // namespace kl
