@@ -4,7 +4,9 @@
 #include <cmath>
 #include <utility>
 
+#include "data/game_config.h"
 #include "data/game_tables.h"
+#include "data/object_costs.h"
 #include "data/object_type_reader.h"
 #include "data/sound_samples.h"
 #include "engine/base/cp1251.h"
@@ -694,6 +696,7 @@ void LoadGameObjectTypes(OBJECT_TYPE_LIST& list, OBJECT_TYPE_LINKS& links, const
     }
     LoadObjectTypes(list, folder, options);
     LinkObjectTypes(list, links, sounds);
+    RunObjectCostPasses(list, GAME_CONFIG);
 }
 
 int StartPointType(const OBJECT_TYPE_LIST& list) {

@@ -108,7 +108,8 @@ std::vector<int32_t> BuildArchiveRemap(const std::vector<GIA_LIST_ENTRY>& previo
 
 // The start-up's loading of the database: every ".que" file of the folder with the cached
 // sprite numbers remapped from the sprite manager's previous archive list (when there is a
-// manager), then the linking pass.
+// manager), the linking pass, then the per-player values and the cost and production-time
+// passes under the loaded settings.
 void LoadGameObjectTypes(OBJECT_TYPE_LIST& list, OBJECT_TYPE_LINKS& links, const char* folder,
                          QUE_LOAD_OPTIONS options, SoundManager& sounds);
 

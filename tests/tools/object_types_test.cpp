@@ -13,6 +13,8 @@
 #include "data/object_type.h"
 #include "data/object_type_link.h"
 #include "data/object_type_reader.h"
+#include "data/race_tables.h"
+#include "data/simulation_hooks.h"
 #include "data/game_tables.h"
 #include "data/sound_samples.h"
 #include "data/sprite_binding.h"
@@ -198,6 +200,62 @@ TEST_F(ObjectTypes, EveryRaceClosesItsChainsAndFillsItsLists) {
         }
     }
     EXPECT_EQ(deaths, 2 * 7);  // three units and four buildings a race
+}
+
+// The mission's race tables filled from the generated database: each race's buildings, units
+// and researches, cheapest first, without the off-map main object; a forbidden building and
+// what it becomes are closed to every player, a given research is made for each.
+TEST_F(ObjectTypes, RaceTablesListWhatEachRaceCanHave) {
+    LoadAndLink();
+    struct Table {
+        EditLiveObject* table;
+        std::vector<const char*> names;  // in any order; the test checks the order by cost
+    };
+    Karvon_Builders karvon_builders;
+    Karvon_Units karvon_units;
+    Karvon_Researches karvon_researches;
+    Rovivadi_Builders rovivadi_builders;
+    Rovivadi_Units rovivadi_units;
+    Rovivadi_Researches rovivadi_researches;
+    const Table tables[] = {
+        {&karvon_builders, {"Цитадель"_cp, "Жилище"_cp, "Казарма"_cp, "Сторожевая башня"_cp}},
+        {&karvon_units, {"Работник"_cp, "Мечник"_cp, "Лучник"_cp}},
+        {&karvon_researches, {"Инженерное дело"_cp}},
+        {&rovivadi_builders, {"Святилище"_cp, "Хижина"_cp, "Логово"_cp, "Дозорный шпиль"_cp}},
+        {&rovivadi_units, {"Собиратель"_cp, "Страж"_cp, "Пращник"_cp}},
+        {&rovivadi_researches, {"Каменная кладка"_cp}},
+    };
+    for (const Table& t : tables) {
+        t.table->Fill(list_);
+        ASSERT_EQ(t.table->count, static_cast<int>(t.names.size()));
+        for (const char* name : t.names) {
+            const int type = Find(name);
+            bool listed = false;
+            for (int e = 0; e < t.table->count; ++e) listed = listed || t.table->entries[e].typeIndex == type;
+            EXPECT_TRUE(listed) << kl::Cp1251ToUtf8(name);
+        }
+        for (int e = 1; e < t.table->count; ++e)
+            EXPECT_LE(ListOrderValue(list_.types[t.table->entries[e - 1].typeIndex]),
+                      ListOrderValue(list_.types[t.table->entries[e].typeIndex]));
+        for (int e = 0; e < t.table->count; ++e) EXPECT_GE(t.table->entries[e].picture, 0);
+    }
+
+    const int barracks = Find("Казарма"_cp), research = Find("Каменная кладка"_cp);
+    for (int e = 0; e < karvon_builders.count; ++e)
+        if (karvon_builders.entries[e].typeIndex == barracks) karvon_builders.entries[e].state = kTableStateForbidden;
+    for (int e = 0; e < rovivadi_researches.count; ++e) rovivadi_researches.entries[e].state = kTableStateGiven;
+    std::vector<int> made;
+    kl::GetSimulationHooks().createObject = [&](int, int, int type, int player, int) {
+        made.push_back(type * 10 + player);
+        return true;
+    };
+    ApplyObjectTableStates(karvon_builders, list_);
+    ApplyObjectTableStates(rovivadi_researches, list_);
+    kl::ResetSimulationHooks();
+    for (int p = 0; p < 8; ++p) EXPECT_EQ(list_.types[barracks].forbidden[p], 1) << p;
+    EXPECT_EQ(list_.types[Find("Логово"_cp)].forbidden[0], 0);
+    ASSERT_EQ(made.size(), 8u);
+    for (int p = 0; p < 8; ++p) EXPECT_EQ(made[static_cast<size_t>(p)], research * 10 + p);
 }
 
 TEST(ObjectTypeGeneration, WritesTheSameBytesEveryRun) {
