@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,8 @@
 #include "engine/base/byte_io.h"
 #include "engine/base/error_sink.h"
 #include "engine/base/random.h"
+#include "engine/raster/raster.h"
+#include "engine/sprite/sprite_manager.h"
 #include "tools/gen_data/gen_landscape.h"
 
 namespace {
@@ -583,6 +587,71 @@ TEST_F(LandscapeBody, OriginOfSideBySideObjectsIsCutIntoFootprints) {
         EXPECT_EQ(r, k.origin_row) << k.row << "," << k.column;
         EXPECT_EQ(c, k.origin_column) << k.row << "," << k.column;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The generated landscapes over the generated sprite archives, bound as the game binds them:
+// every stored variant exists and every stored footprint is its sprite's.
+class GeneratedLandscapes : public LandscapeBody {
+protected:
+    void SetUp() override {
+        LandscapeBody::SetUp();
+        const RASTER_STATE& s = GetRasterState();
+        for (int r = 0; r < kGradationRows; ++r)
+            for (int c = 0; c < kGradationColumns; ++c) saved_gradations_[r][c] = s.gradations[r][c];
+        saved_a_ = s.transparent_a;
+        saved_b_ = s.transparent_b;
+    }
+    void TearDown() override {
+        manager_.reset();
+        CSetGradations(&saved_gradations_[0][0]);
+        CSetTransparents(saved_a_, saved_b_);
+        LandscapeBody::TearDown();
+    }
+    std::unique_ptr<SpriteManager> manager_;
+
+private:
+    SHADE_TABLE saved_gradations_[kGradationRows][kGradationColumns] = {};
+    SHADE_TABLE saved_a_ = nullptr;
+    SHADE_TABLE saved_b_ = nullptr;
+};
+
+TEST_F(GeneratedLandscapes, ReadOverTheSampleSpritesWithoutDraws) {
+    const std::filesystem::path folder = std::filesystem::path(KL_PROGRAM_DIR) / "Object";
+    ASSERT_TRUE(std::filesystem::exists(folder / "landscape.gia")) << folder;
+    manager_ = std::make_unique<SpriteManager>();
+    manager_->SetArchiveFolder(folder.string());
+    ASSERT_GT(manager_->AllocateSpriteTables(), 0);
+    manager_->LoadSpriteArchives();
+    BindGameSprites();
+    Lines().clear();
+    LANDSCAPE_OPTIONS options;  // the game's reading over the manager's sprites
+    options.open_map = true;
+    for (const GENERATED_LANDSCAPE& land : {GenerateSampleLandscape(), GenerateLargeLandscape()}) {
+        SCOPED_TRACE(land.rows);
+        const std::vector<uint8_t> body = LandscapeBodyBytes(land);
+        MapGrid map(land.rows, land.cols, kSetup);
+        kl::ByteReader in(body.data(), body.size());
+        const uint32_t state = RANDOM_STATE;
+        ASSERT_TRUE(ReadLandscape(map, in, options));
+        EXPECT_EQ(RANDOM_STATE, state);
+        for (int r = 0; r < land.rows; ++r)
+            for (int c = 0; c < land.cols; ++c) {
+                const LANDSCAPE_RECORD& rec = land.records[size_t(r) * land.cols + c];
+                if (rec.object_code == kNoFamily) continue;
+                const Sprite* s = manager_->GetSprite(map.Cell(r, c).object_sprite);
+                ASSERT_NE(s, nullptr) << r << "," << c;
+                EXPECT_EQ(s->footprint_rows, rec.footprint_rows) << r << "," << c;
+                EXPECT_EQ(s->footprint_columns, rec.footprint_columns) << r << "," << c;
+            }
+        kl::ByteWriter out;
+        WriteLandscape(map, out);
+        EXPECT_EQ(out.bytes(), body);
+    }
+    EXPECT_TRUE(Lines().empty()) << Lines().front();
 }
 
 }  // namespace
