@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr uint16_t kNoGround = 0x7FFF;  // a ground word naming no sprite
 constexpr uint16_t kRisingSlope = 0x4000;
 constexpr uint16_t kMirroredSlope = 0x8000;
 constexpr uint8_t kMirroredVariant = 0x80;
@@ -296,10 +295,10 @@ void StampLandscape(MapGrid& map, const std::vector<LANDSCAPE_RECORD>& records,
             const FAMILY ground = GroundFamily(cell.Terrain(), rec.texture_group);
             if (ground.Usable()) {
                 const int64_t sprite = int64_t(ground.first) + PickVariant(ground, rec.texture_variant);
-                cell.ground = sprite < kNoGround ? static_cast<uint16_t>(sprite) : kNoGround;
-                if (sprite >= kNoGround) ++dropped.textures;
+                cell.ground = sprite < kNoGroundTexture ? static_cast<uint16_t>(sprite) : kNoGroundTexture;
+                if (sprite >= kNoGroundTexture) ++dropped.textures;
             } else {
-                cell.ground = kNoGround;
+                cell.ground = kNoGroundTexture;
                 ++dropped.textures;
             }
             bool slope_dropped = false;

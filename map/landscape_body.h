@@ -21,6 +21,8 @@ class ByteWriter;
 
 constexpr size_t kLandscapeRecordBytes = 12;
 constexpr uint8_t kNoFamily = 255;
+// The ground word of a cell whose texture no family can give.
+constexpr uint16_t kNoGroundTexture = 0x7FFF;
 // Object family codes.
 constexpr int kStoneCode = 50;      // 50-53: sizes 1-4
 constexpr int kMineralCode = 54;    // 54-57

@@ -127,8 +127,7 @@ MapGrid::MapGrid(int32_t rows, int32_t cols, const MAP_VIEW_SETUP& setup) { Buil
 MapGrid::~MapGrid() = default;
 
 void MapGrid::Build(int32_t rows, int32_t cols, const MAP_VIEW_SETUP& setup) {
-    const bool valid = rows >= 2 && cols >= 2 && rows <= kMaxMapSide && cols <= kMaxMapSide &&
-                       rows % 2 == 0 && cols % 2 == 0;
+    const bool valid = CheckMapSize(rows, cols, "MapGrid");
     rows_ = valid ? rows : 0;
     cols_ = valid ? cols : 0;
     half_rows_ = rows_ / 2;

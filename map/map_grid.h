@@ -117,8 +117,8 @@ bool CheckMapSize(int32_t rows, int32_t cols, const char* what);
 class MapGrid {
 public:
     // Builds every layer for rows x cols cells and centres the view. A size that CheckMapSize
-    // refuses makes an empty map (0 x 0, IsEmpty) so that callers never index past a layer;
-    // check the size first.
+    // refuses (it writes its line) makes an empty map (0 x 0, IsEmpty), so that callers never
+    // index past a layer.
     MapGrid(int32_t rows, int32_t cols);
     MapGrid(int32_t rows, int32_t cols, const MAP_VIEW_SETUP& setup);
     ~MapGrid();

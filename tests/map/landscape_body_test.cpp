@@ -455,9 +455,9 @@ TEST_F(LandscapeBody, NoFamilyMeansNothingAndNoDraw) {
     EXPECT_EQ(RANDOM_DRAW_SUM, 0u);
     EXPECT_EQ(map.Cell(0, 0).object_sprite, kNoSprite);
     EXPECT_EQ(map.Cell(0, 1).object_sprite, kNoSprite);
-    EXPECT_EQ(map.Cell(0, 2).ground & kGroundSpriteMask, 0x7FFF);
+    EXPECT_EQ(map.Cell(0, 2).ground & kGroundSpriteMask, kNoGroundTexture);
     EXPECT_EQ(map.Cell(0, 3).slope, kNoSlope);
-    EXPECT_EQ(map.Cell(1, 0).ground & kGroundSpriteMask, 0x7FFF);
+    EXPECT_EQ(map.Cell(1, 0).ground & kGroundSpriteMask, kNoGroundTexture);
     EXPECT_EQ(Lines().size(), 3u);  // objects, textures, slopes: one line each
 }
 

@@ -145,6 +145,7 @@ TEST_F(MapGridTest, SizesOutsideTheLimitsAreRefused) {
         if (k.rows * int64_t(k.cols) <= 64 * 256) {
             MapGrid map(k.rows, k.cols, kSetup);
             EXPECT_EQ(map.IsEmpty(), !k.ok);
+            EXPECT_EQ(Lines().size(), k.ok ? 0u : 2u);
         }
     }
 }
