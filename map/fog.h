@@ -14,12 +14,12 @@
 // per half-cell under a generation that the periodic fog refresh steps.
 //
 // Sight shapes belong to the simulation: AddSight takes one as a list of half-cell offsets.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
-class MapGrid;
+#include "map/map_grid.h"
 
-constexpr int kFogPlayerSlots = 8;
 constexpr uint16_t kFogUnexploredBit = 0x8000;
 
 // Fog states of a cell as the view draws it.
@@ -48,7 +48,7 @@ public:
     static constexpr uint16_t kBitsMask = 0x81FF;
     static constexpr uint16_t kGenerationStep = 512;
     // A generation that no entry can match once the cache is cleared with it.
-    static constexpr uint16_t kStale = 0x7E00;
+    static constexpr uint16_t kStale = kFogGenerationWrap;
 
     // Sizes the cache for half_rows x half_columns half-cells (every entry stale) unless it
     // already has that size.
@@ -57,9 +57,10 @@ public:
     // and every entry is made stale, so nothing cached before can match.
     void Advance();
     // Makes the next Advance clear every entry (used when the current map changes).
-    void ResetGeneration() { generation_ = kStale; }
-    uint16_t Generation() const { return generation_; }
-    void SetGeneration(uint16_t generation) { generation_ = generation; }
+    // The generation is FogCacheGeneration (map_grid.h), which the map switch also sets.
+    void ResetGeneration() { FogCacheGeneration = kStale; }
+    uint16_t Generation() const { return FogCacheGeneration; }
+    void SetGeneration(uint16_t generation) { FogCacheGeneration = generation; }
 
     int HalfRows() const { return half_rows_; }
     int HalfColumns() const { return half_columns_; }
@@ -77,7 +78,6 @@ private:
     std::vector<uint16_t> entries_;
     int half_rows_ = 0;
     int half_columns_ = 0;
-    uint16_t generation_ = 0;
 };
 
 // The cache of the current map.
@@ -97,3 +97,68 @@ struct FOG_HOOKS {
     void (*invalidate_view)(MapGrid& map) = nullptr;
 };
 extern FOG_HOOKS FogHooks;
+
+// A sight shape, made by the simulation: the half-cells a viewer sees, as offsets from the
+// half-cell it stands on.
+struct SIGHT_OFFSET {
+    int16_t half_row = 0;
+    int16_t half_column = 0;
+};
+struct SIGHT_MASK {
+    std::vector<SIGHT_OFFSET> offsets;
+};
+
+// Adds a viewer of player slot 0-7 to a half-cell (see the top of this file). When the player
+// belongs to the viewing side and the half-cell turns visible, the objects not yet seen on
+// its four cells are revealed and the minimap hears of it. A player or half-cell outside the
+// map changes nothing; answers whether anything changed.
+bool AddViewer(MapGrid& map, int player, int32_t half_row, int32_t half_column, bool detects);
+// Takes the viewer away again. A counter at 1 or 0 stays (the removal is ignored and, in
+// debug builds, reported); a detection counter at 0 stays 0.
+bool RemoveViewer(MapGrid& map, int player, int32_t half_row, int32_t half_column, bool detects);
+
+// AddViewer / RemoveViewer on every half-cell of the shape around (half_row, half_column);
+// offsets that fall off the map are skipped.
+void AddSight(MapGrid& map, int player, const SIGHT_MASK& sight, int32_t half_row,
+              int32_t half_column, bool detects);
+void RemoveSight(MapGrid& map, int player, const SIGHT_MASK& sight, int32_t half_row,
+                 int32_t half_column, bool detects);
+
+// True when a player of `allies` (bit p for slot p; the simulation knows the alliances) sees
+// the cell's half-cell now; false outside the map.
+bool IsSeenByTeam(int32_t row, uint8_t allies, int32_t column, const MapGrid& map);
+
+// The fog tile word of a half-cell of the map the cache serves: FogFullSprite + the cached
+// bits, computed afresh when the entry is of an older generation. Note the order of the
+// arguments: column first. Outside the map: the unexplored tile without neighbours.
+uint16_t GetFogTile(const MapGrid& map, int32_t half_column, int32_t half_row);
+
+// The periodic fog refresh: asks the view to compare every visible tile (except during the
+// fog-only pass of a full redraw) and steps the cache generation. The caller keeps the
+// refresh countdown.
+void RefreshFog(MapGrid& map, bool full_redraw_pass = false);
+
+// Fog states over footprints, from the fog grid. The cells tested are rows r .. r + ceil(h/2)
+// + (r & 1) - 1 and columns c .. c + ceil(w/2) + (c & 1) - 1, each taken to its half-cell.
+// The remembered object at the cell: 0 when some tested half-cell is visible, else 2.
+int GetSeenObjectFogState(const MapGrid& map, int32_t row, int32_t column);
+// A sprite's footprint at the cell: 0 when some tested half-cell is visible, else 2 when one
+// is explored, else 1.
+int GetFootprintFogState(const MapGrid& map, int32_t sprite, int32_t row, int32_t column);
+// True when some half-cell of rows r .. r + ceil(rows/2) - 1, columns c .. c + ceil(cols/2) - 1
+// (cells, taken to their half-cells) is visible.
+bool IsRectVisible(const MapGrid& map, int32_t rows, int32_t row, int32_t column, int32_t cols);
+
+// Makes what the viewing side remembers at and around a cell equal to what is there: every
+// remembered object overlapping a real one found there, and every real one overlapping those,
+// is copied into the seen sprites of its footprint (flag 0x01 cleared), the remembered ones
+// taken off the minimap and the real ones drawn on it. Note the order: column first.
+void RevealObjectsAt(MapGrid& map, int32_t column, int32_t row);
+
+// The origin (smallest row and column) of the object covering a cell, real (seen false) or as
+// remembered (seen true): the cell steps back over cells of the same sprite, at most the
+// sprite's footprint less one in each direction. False when the cell has no such object.
+bool FindFootprintOrigin(const MapGrid& map, int32_t row, int32_t column, bool seen,
+                         int32_t& origin_row, int32_t& origin_column);
+// A sprite's footprint rows and columns from the sprite manager, each at least 1.
+void SpriteFootprint(int32_t sprite, int32_t& rows, int32_t& columns);

@@ -6,6 +6,8 @@
 
 #include "data/error_log.h"
 #include "engine/base/cp1251.h"
+#include "engine/sprite/sprite_manager.h"
+#include "map/map_grid.h"
 
 namespace kl {
 
@@ -85,3 +87,38 @@ int RouteAreaFlood::Run(const RouteClass* classes, int rows, int cols, int map_n
 }
 
 }  // namespace kl
+
+namespace {
+
+constexpr int32_t kMountainKind = 0x50;
+
+bool IsMountain(uint16_t sprite) {
+    if (CurrentSpriteManager == nullptr) return false;
+    const Sprite* s = CurrentSpriteManager->GetSprite(sprite);
+    return s != nullptr && (s->landscape_kind & 0x70) == kMountainKind;
+}
+
+}  // namespace
+
+void ComputeRouteAreas(MapGrid& map) {
+    if (map.IsEmpty()) return;
+    const int32_t rows = map.rows(), cols = map.cols();
+    // Walkable cells take part, and so do cells under a landscape object other than a
+    // mountain: trees and stones block a step but belong to the area around them.
+    std::vector<kl::RouteClass> classes(size_t(rows) * size_t(cols));
+    for (int32_t r = 0; r < rows; ++r) {
+        const MAP_CELL* row = map.CellRow(r);
+        kl::RouteClass* out = &classes[size_t(r) * cols];
+        for (int32_t c = 0; c < cols; ++c) {
+            const MAP_CELL& cell = row[c];
+            const bool takes_part =
+                (cell.flags & kCellWalkable) ||
+                (cell.object_sprite != kNoSprite && !IsMountain(cell.object_sprite));
+            out[c] = !takes_part ? kl::RouteClass::kNone
+                     : (cell.flags & kCellWater) ? kl::RouteClass::kWater
+                                                 : kl::RouteClass::kLand;
+        }
+    }
+    kl::RouteAreaFlood flood;
+    flood.Run(classes.data(), rows, cols, map.map_number, map.RouteAreas());
+}
