@@ -1,6 +1,7 @@
 #include "map/fog.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "data/sprite_binding.h"
 #include "engine/base/error_sink.h"
@@ -126,16 +127,21 @@ struct FOUND_OBJECT {
     uint16_t sprite = kNoSprite;  // as found, before the reveal copies anything
 };
 
+// The objects found, in the order found. Chains of overlapping objects can spread far on a
+// map whose memory differs much from what is there, so membership is kept in a set.
+struct FOUND_LIST {
+    std::vector<FOUND_OBJECT> objects;
+    std::unordered_set<uint32_t> origins;
+};
+
 // Adds the origin of the object (real or remembered) covering the cell, once.
-void AddOrigin(const MapGrid& map, int32_t row, int32_t column, bool seen,
-               std::vector<FOUND_OBJECT>& list) {
+void AddOrigin(const MapGrid& map, int32_t row, int32_t column, bool seen, FOUND_LIST& list) {
     FOUND_OBJECT found;
     if (!FindFootprintOrigin(map, row, column, seen, found.row, found.column)) return;
-    for (const FOUND_OBJECT& f : list)
-        if (f.row == found.row && f.column == found.column) return;
+    if (!list.origins.insert(uint32_t(found.row) << 16 | uint32_t(found.column)).second) return;
     found.sprite = SpriteAt(map.Cell(row, column), seen);
     SpriteFootprint(found.sprite, found.rows, found.columns);
-    list.push_back(found);
+    list.objects.push_back(found);
 }
 
 // Visits the cells of an object's footprint that lie in the map.
@@ -314,13 +320,13 @@ void RevealObjectsAt(MapGrid& map, int32_t column, int32_t row) {
         start.flags &= static_cast<uint8_t>(~kCellUnseen);
         return;
     }
-    std::vector<FOUND_OBJECT> real, remembered;
-    real.reserve(20);
-    remembered.reserve(20);
+    FOUND_LIST real_list, remembered_list;
+    std::vector<FOUND_OBJECT>& real = real_list.objects;
+    std::vector<FOUND_OBJECT>& remembered = remembered_list.objects;
     if (start.object_sprite != kNoSprite)
-        AddOrigin(map, row, column, false, real);
+        AddOrigin(map, row, column, false, real_list);
     else
-        AddOrigin(map, row, column, true, remembered);
+        AddOrigin(map, row, column, true, remembered_list);
 
     // Objects overlap each other's footprints in chains: follow them until nothing new comes.
     size_t real_done = 0, remembered_done = 0;
@@ -328,13 +334,13 @@ void RevealObjectsAt(MapGrid& map, int32_t column, int32_t row) {
         for (; real_done < real.size(); ++real_done) {
             const FOUND_OBJECT f = real[real_done];
             ForFootprint(map, f, [&](int32_t r, int32_t c, MAP_CELL& cell) {
-                if (cell.seen_sprite != kNoSprite) AddOrigin(map, r, c, true, remembered);
+                if (cell.seen_sprite != kNoSprite) AddOrigin(map, r, c, true, remembered_list);
             });
         }
         for (; remembered_done < remembered.size(); ++remembered_done) {
             const FOUND_OBJECT f = remembered[remembered_done];
             ForFootprint(map, f, [&](int32_t r, int32_t c, MAP_CELL& cell) {
-                if (cell.object_sprite != kNoSprite) AddOrigin(map, r, c, false, real);
+                if (cell.object_sprite != kNoSprite) AddOrigin(map, r, c, false, real_list);
             });
         }
     }
