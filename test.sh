@@ -38,6 +38,8 @@ fuzz_runs() {
     image) echo 100000 ;;
     net_datagram) echo 100000 ;;
     object_type_link) echo 10000 ;;
+    landscape_body) echo 150000 ;;
+    map_grid_load) echo 80000 ;;
     *) echo 20000 ;;
   esac
 }

@@ -1,0 +1,32 @@
+#pragma once
+// The generated world landscapes of the sample data: a 64 x 64 map with grass, sand, water,
+// trees, stones, decorations and a mountain, and a 256 x 256 map of the same kinds for
+// benchmarks. They are built as landscape-body records, naming families and variants that the
+// sample sprite archives hold (tools/gen_data/sprite_manifest.h), so the bytes do not depend
+// on sprite numbers.
+#include <cstdint>
+#include <vector>
+
+#include "map/landscape_body.h"
+
+struct GENERATED_LANDSCAPE {
+    int32_t rows = 0;
+    int32_t cols = 0;
+    std::vector<LANDSCAPE_RECORD> records;  // rows x cols, row by row
+};
+
+// The small sample map: grass around a lake with an island (sand shores), a grove, stones,
+// decorations and a 3 x 3 sand mountain.
+GENERATED_LANDSCAPE GenerateSampleLandscape();
+// The 256 x 256 benchmark map: several lakes and islands, groves, rock fields and mountains.
+GENERATED_LANDSCAPE GenerateLargeLandscape();
+
+// The body bytes of a generated landscape.
+std::vector<uint8_t> LandscapeBodyBytes(const GENERATED_LANDSCAPE& landscape);
+
+// The number of sprites the sample archives hold in the family of an object code (0-67), and
+// the footprint of its variant; 0 for a code without sprites.
+int SampleObjectFamilyCount(int code);
+void SampleObjectFootprint(int code, int variant, int& rows, int& columns);
+// The number of sample sprites in ground group 0-3 of terrain 0-5.
+int SampleGroundFamilyCount(int terrain, int group);
