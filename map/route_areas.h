@@ -26,8 +26,8 @@ enum class RouteClass : uint8_t { kNone = 0, kLand = 1, kWater = 2 };
 int NumberRouteAreas(const RouteClass* classes, int rows, int cols, int map_number,
                      uint8_t* ids);
 
-// The working grids of the flood, kept between calls so that repeated numbering allocates
-// nothing once sized.
+// The flood with its working grids, sized to the map on each run (a frontier never needs more
+// than one entry per cell and the seed).
 class RouteAreaFlood {
 public:
     int Run(const RouteClass* classes, int rows, int cols, int map_number, uint8_t* ids);
