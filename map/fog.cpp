@@ -6,6 +6,7 @@
 #include "data/sprite_binding.h"
 #include "engine/base/error_sink.h"
 #include "engine/sprite/sprite_manager.h"
+#include "map/landscape_body.h"
 
 FogTileCache FogTiles;
 uint8_t FogViewingPlayers = 0;
@@ -174,19 +175,10 @@ void SpriteFootprint(int32_t sprite, int32_t& rows, int32_t& columns) {
 
 bool FindFootprintOrigin(const MapGrid& map, int32_t row, int32_t column, bool seen,
                          int32_t& origin_row, int32_t& origin_column) {
-    if (!map.InMap(row, column)) return false;
-    const uint16_t sprite = SpriteAt(map.Cell(row, column), seen);
-    if (sprite == kNoSprite) return false;
-    int32_t rows = 1, columns = 1;
-    SpriteFootprint(sprite, rows, columns);
+    if (!map.InMap(row, column) || SpriteAt(map.Cell(row, column), seen) == kNoSprite) return false;
     origin_row = row;
-    while (row - origin_row < rows - 1 && origin_row > 0 &&
-           SpriteAt(map.Cell(origin_row - 1, column), seen) == sprite)
-        --origin_row;
     origin_column = column;
-    while (column - origin_column < columns - 1 && origin_column > 0 &&
-           SpriteAt(map.Cell(row, origin_column - 1), seen) == sprite)
-        --origin_column;
+    FindObjectOrigin(map, origin_row, origin_column, seen);
     return true;
 }
 

@@ -156,8 +156,7 @@ bool IsRectVisible(const MapGrid& map, int32_t rows, int32_t row, int32_t column
 void RevealObjectsAt(MapGrid& map, int32_t column, int32_t row);
 
 // The origin (smallest row and column) of the object covering a cell, real (seen false) or as
-// remembered (seen true): the cell steps back over cells of the same sprite, at most the
-// sprite's footprint less one in each direction. False when the cell has no such object.
+// remembered (seen true), as FindObjectOrigin finds it. False when the cell has no such object.
 bool FindFootprintOrigin(const MapGrid& map, int32_t row, int32_t column, bool seen,
                          int32_t& origin_row, int32_t& origin_column);
 // A sprite's footprint rows and columns from the sprite manager, each at least 1.
