@@ -4,6 +4,7 @@
 // and the texture move with the rows. A run is cut to the clip rectangle only when it crosses
 // it, and drawn by a memcpy for plain pixel runs, by groups of texels for textures.
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -347,6 +348,160 @@ constexpr std::array<std::array<std::array<std::array<WALK_RUNS, 4>, kSources>, 
     OpWalks<false>(std::make_integer_sequence<int, kOps>()),
     OpWalks<true>(std::make_integer_sequence<int, kOps>())};
 
+// Shape runs decoded once and kept, so that a cell drawn again and again (the ground is a few
+// shapes over and over) costs one copy per run: each run as its byte offsets from the start of
+// the cell in the target and in the texture, and the box the runs cover. An entry is found by
+// the address of the runs but trusted only when it was made from the same bytes, pitches and
+// width; the bytes it compares are those the walk reads, so a changed sprite is decoded again.
+constexpr int kMaxKeptRuns = 64;
+constexpr int kKeptShapes = 16;
+constexpr int64_t kKeptReach = int64_t(1) << 20;  // farther runs are left to the walk
+
+struct KEPT_SHAPE {
+    // What the entry was made from.
+    const uint8_t* data;
+    uint32_t size;       // data_size; must match unless the walk ended at a 0 byte
+    uint32_t read;       // bytes the walk reads
+    bool ended_by_zero;  // then any size of at least read + 4 reads the same
+    bool usable;         // false: too many runs or too far for an entry
+    int64_t run_pitch, width, target_pitch, texel_pitch;
+    uint8_t bytes[kMaxKeptRuns * 5 + 1];
+    // The runs, relative to the target pixel of column 0 at the row the runs start from.
+    int count;
+    int64_t x0, y0, x1, y1;  // covered columns and rows, half-open
+    int64_t target_offset[kMaxKeptRuns];
+    int64_t texel_offset[kMaxKeptRuns];
+    uint8_t length[kMaxKeptRuns];
+};
+
+KEPT_SHAPE kept_shapes[kKeptShapes];
+
+bool SameBytes(const uint8_t* a, const uint8_t* b, size_t n) {
+#if defined(__SSE2__)
+    if (n >= 16) {
+        const auto differ = [&](size_t i) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+            const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+            return _mm_movemask_epi8(_mm_cmpeq_epi8(x, y)) != 0xFFFF;
+        };
+        for (size_t i = 0; i + 16 < n; i += 16)
+            if (differ(i)) return false;
+        return !differ(n - 16);
+    }
+#endif
+    return std::memcmp(a, b, n) == 0;
+}
+
+bool SameShape(const KEPT_SHAPE& k, const uint8_t* data, uint32_t size, const SPRITE_GEOMETRY& g,
+               int64_t target_pitch, int64_t texel_pitch) {
+    if (k.data != data || k.run_pitch != g.run_pitch || k.width != g.width ||
+        k.target_pitch != target_pitch || k.texel_pitch != texel_pitch)
+        return false;
+    if (k.ended_by_zero ? size < uint64_t(k.read) + 4 : size != k.size) return false;
+    return SameBytes(k.bytes, data, k.read);
+}
+
+// Decodes as WalkRuns<true> places runs, without clipping.
+void KeepShape(KEPT_SHAPE& k, const uint8_t* data, uint32_t size, const SPRITE_GEOMETRY& g,
+               int64_t target_pitch, int64_t texel_pitch) {
+    k.data = data;
+    k.size = size;
+    k.run_pitch = g.run_pitch;
+    k.width = g.width;
+    k.target_pitch = target_pitch;
+    k.texel_pitch = texel_pitch;
+    k.usable = false;
+    k.ended_by_zero = false;
+    k.count = 0;
+    k.x0 = k.y0 = INT64_MAX;
+    k.x1 = k.y1 = INT64_MIN;
+    const uint8_t* p = data;
+    const uint8_t* const end = data + size;
+    int64_t y = 0;
+    int64_t reference = 0;
+    while (end - p >= 5) {
+        const int n = p[0];
+        if (n == 0) {
+            k.ended_by_zero = true;
+            ++p;
+            break;
+        }
+        if (k.count == kMaxKeptRuns) return;
+        const STEP64 split = SplitRunOffsetFast(ReadI32(p + 1), g.run_pitch, g.width);
+        p += 5;
+        y += split.rows;
+        const int64_t x0 = reference + split.columns;
+        reference = x0 + kAdvance<true>[n];
+        if (y < -kKeptReach || y > kKeptReach || x0 < -kKeptReach || x0 > kKeptReach) return;
+        k.target_offset[k.count] = y * target_pitch + x0 * 2;
+        k.texel_offset[k.count] = y * texel_pitch + x0 * 2;
+        k.length[k.count] = static_cast<uint8_t>(n);
+        ++k.count;
+        k.x0 = Min64(k.x0, x0);
+        k.x1 = Max64(k.x1, x0 + n);
+        k.y0 = Min64(k.y0, y);
+        k.y1 = Max64(k.y1, y + 1);
+    }
+    k.read = static_cast<uint32_t>(p - data);
+    std::memcpy(k.bytes, data, k.read);
+    k.usable = true;
+}
+
+// Draws the placed shape runs textured (as the walk with the plain texel kernel does) from
+// their kept form, when the target and texture are usable and every run lies inside the
+// clip rectangle; answers false when the walk has to do it.
+bool DrawKeptShape(const RASTER_STATE& s, const SPRITE_GEOMETRY& g, const uint8_t* texels,
+                   int texel_pitch) {
+    const IF_ON_WINDOW_DATA& p = s.placement;
+    if (!TargetWritable(s) || !TextureUsable(texels, texel_pitch)) return false;
+    const size_t slot = (reinterpret_cast<uintptr_t>(p.pixels) >> 4) % kKeptShapes;
+    KEPT_SHAPE& k = kept_shapes[slot];
+    if (!SameShape(k, p.pixels, p.data_size, g, s.pitch, texel_pitch)) {
+        // Too big to keep: the same sprite again goes straight to the walk.
+        if (k.data == p.pixels && !k.usable && k.size == p.data_size) return false;
+        KeepShape(k, p.pixels, p.data_size, g, s.pitch, texel_pitch);
+    }
+    if (!k.usable) return false;
+    if (k.count == 0) return true;
+    const RECT64 image = PlacedImage(p);
+    const RECT64 clip = Intersect(DrawingWindow(s), image);
+    // The runs are placed from image column 0 at row `lift`.
+    const int64_t origin_x = p.origin_x;
+    const int64_t origin_y = int64_t(p.origin_y) + g.lift;
+    if (origin_x + k.x0 < clip.x0 || origin_x + k.x1 > clip.x1 || origin_y + k.y0 < clip.y0 ||
+        origin_y + k.y1 > clip.y1)
+        return false;
+    const uint64_t target = reinterpret_cast<uintptr_t>(s.target) +
+                            uint64_t(origin_y) * uint64_t(s.pitch) + uint64_t(origin_x) * 2;
+    const uint64_t first_texel = reinterpret_cast<uintptr_t>(texels) +
+                                 uint64_t(origin_y - image.y0) * uint64_t(texel_pitch) +
+                                 uint64_t(origin_x - image.x0) * 2;
+    const TEXEL_KEY key(s.texturing_colour);
+    for (int i = 0; i < k.count; ++i)
+        CopyTexels(reinterpret_cast<uint16_t*>(target + uint64_t(k.target_offset[i])),
+                   reinterpret_cast<const uint16_t*>(first_texel + uint64_t(k.texel_offset[i])),
+                   k.length[i], key);
+    return true;
+}
+
+// The texture modes decoded once.
+constexpr int kTableModes = 72;
+const std::array<DRAW_MODE, kTableModes> kTextureModes = [] {
+    std::array<DRAW_MODE, kTableModes> modes{};
+    for (int m = 0; m < kTableModes; ++m) modes[m] = DecodeTextureMode(m);
+    return modes;
+}();
+
+DRAW_MODE DecodeMode(int mode) {
+    return mode >= 0 && mode < kTableModes ? kTextureModes[mode] : DecodeTextureMode(mode);
+}
+
+// The modes whose shape runs take the plain texel kernel when a texture is given.
+bool PlainTextured(const DRAW_MODE& m) {
+    return (m.op == kOpTexture || m.op == kOpPlain) && !m.hit_test && !m.depth_test &&
+           !m.depth_write;
+}
+
 }  // namespace
 
 int AsmLandscapeTexture(int mode, const void* a, int b, intptr_t key) {
@@ -356,8 +511,11 @@ int AsmLandscapeTexture(int mode, const void* a, int b, intptr_t key) {
     if (g == nullptr || p.pixels == nullptr) return 0;
     if (g->form != kFormShapeRuns && g->form != kFormPixelRuns) return 0;
     if (g->run_pitch <= 0 || g->width <= 0 || g->height <= 0) return 0;
-    const DRAW_MODE decoded = DecodeTextureMode(mode);
+    const DRAW_MODE decoded = DecodeMode(mode);
     const bool shape = g->form == kFormShapeRuns;
+    if (shape && a != nullptr && PlainTextured(decoded) &&
+        DrawKeptShape(s, *g, static_cast<const uint8_t*>(a), b))
+        return 0;
     const bool masked = decoded.op == kOpTextureMask;
     const int depth_key = masked ? 0 : static_cast<int>(key);
 
