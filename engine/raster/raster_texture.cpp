@@ -357,6 +357,32 @@ constexpr int kMaxKeptRuns = 64;
 constexpr int kKeptShapes = 16;
 constexpr int64_t kKeptReach = int64_t(1) << 20;  // farther runs are left to the walk
 
+// Runs of 1-3, 4-7, 8-15, 16-32 and more texels: each class takes a fixed number of groups.
+constexpr int kLengthClasses = 5;
+constexpr int LengthClass(int n) {
+    return n < 4 ? 0 : n < 8 ? 1 : n < 16 ? 2 : n <= 32 ? 3 : 4;
+}
+
+template <int length_class>
+inline void CopyTexelsOfClass(uint16_t* dst, const uint16_t* src, int n, const TEXEL_KEY& key) {
+#if defined(__SSE2__)
+    if constexpr (length_class == 1) {
+        CopyTexels4(dst, src, key.lanes);
+        CopyTexels4(dst + n - 4, src + n - 4, key.lanes);
+        return;
+    } else if constexpr (length_class == 2) {
+        CopyTexels8(dst, src, key.lanes);
+        CopyTexels8(dst + n - 8, src + n - 8, key.lanes);
+        return;
+    } else if constexpr (length_class == 3) {
+        CopyTexels16(dst, src, key.lanes);
+        CopyTexels16(dst + n - 16, src + n - 16, key.lanes);
+        return;
+    }
+#endif
+    CopyTexels(dst, src, n, key);
+}
+
 struct KEPT_SHAPE {
     // What the entry was made from.
     const uint8_t* data;
@@ -369,6 +395,11 @@ struct KEPT_SHAPE {
     // The runs, relative to the target pixel of column 0 at the row the runs start from.
     int count;
     int64_t x0, y0, x1, y1;  // covered columns and rows, half-open
+    // When no two runs share a pixel, the order they are drawn in does not matter: they are
+    // sorted by length class, so that each class is drawn by one loop free of length tests;
+    // first[c] .. first[c + 1] - 1 are the runs of class c. Else they stay in order.
+    bool sorted;
+    int first[kLengthClasses + 1];
     int64_t target_offset[kMaxKeptRuns];
     int64_t texel_offset[kMaxKeptRuns];
     uint8_t length[kMaxKeptRuns];
@@ -401,6 +432,43 @@ bool SameShape(const KEPT_SHAPE& k, const uint8_t* data, uint32_t size, const SP
     return SameBytes(k.bytes, data, k.read);
 }
 
+void SortByLength(KEPT_SHAPE& k, const int64_t* rows, const int64_t* columns) {
+    k.sorted = false;
+    for (int i = 0; i < k.count; ++i)
+        for (int j = i + 1; j < k.count; ++j)
+            if (rows[i] == rows[j] && columns[i] < columns[j] + k.length[j] &&
+                columns[j] < columns[i] + k.length[i])
+                return;
+    int64_t target_offset[kMaxKeptRuns];
+    int64_t texel_offset[kMaxKeptRuns];
+    uint8_t length[kMaxKeptRuns];
+    int placed = 0;
+    for (int c = 0; c < kLengthClasses; ++c) {
+        k.first[c] = placed;
+        for (int i = 0; i < k.count; ++i) {
+            if (LengthClass(k.length[i]) != c) continue;
+            target_offset[placed] = k.target_offset[i];
+            texel_offset[placed] = k.texel_offset[i];
+            length[placed] = k.length[i];
+            ++placed;
+        }
+    }
+    k.first[kLengthClasses] = placed;
+    std::memcpy(k.target_offset, target_offset, sizeof(int64_t) * size_t(k.count));
+    std::memcpy(k.texel_offset, texel_offset, sizeof(int64_t) * size_t(k.count));
+    std::memcpy(k.length, length, size_t(k.count));
+    k.sorted = true;
+}
+
+template <int length_class>
+void DrawKeptClass(const KEPT_SHAPE& k, uint64_t target, uint64_t texels, const TEXEL_KEY& key) {
+    for (int i = k.first[length_class]; i < k.first[length_class + 1]; ++i)
+        CopyTexelsOfClass<length_class>(
+            reinterpret_cast<uint16_t*>(target + uint64_t(k.target_offset[i])),
+            reinterpret_cast<const uint16_t*>(texels + uint64_t(k.texel_offset[i])), k.length[i],
+            key);
+}
+
 // Decodes as WalkRuns<true> places runs, without clipping.
 void KeepShape(KEPT_SHAPE& k, const uint8_t* data, uint32_t size, const SPRITE_GEOMETRY& g,
                int64_t target_pitch, int64_t texel_pitch) {
@@ -419,6 +487,8 @@ void KeepShape(KEPT_SHAPE& k, const uint8_t* data, uint32_t size, const SPRITE_G
     const uint8_t* const end = data + size;
     int64_t y = 0;
     int64_t reference = 0;
+    int64_t rows[kMaxKeptRuns];
+    int64_t columns[kMaxKeptRuns];
     while (end - p >= 5) {
         const int n = p[0];
         if (n == 0) {
@@ -433,6 +503,8 @@ void KeepShape(KEPT_SHAPE& k, const uint8_t* data, uint32_t size, const SPRITE_G
         const int64_t x0 = reference + split.columns;
         reference = x0 + kAdvance<true>[n];
         if (y < -kKeptReach || y > kKeptReach || x0 < -kKeptReach || x0 > kKeptReach) return;
+        rows[k.count] = y;
+        columns[k.count] = x0;
         k.target_offset[k.count] = y * target_pitch + x0 * 2;
         k.texel_offset[k.count] = y * texel_pitch + x0 * 2;
         k.length[k.count] = static_cast<uint8_t>(n);
@@ -445,6 +517,7 @@ void KeepShape(KEPT_SHAPE& k, const uint8_t* data, uint32_t size, const SPRITE_G
     k.read = static_cast<uint32_t>(p - data);
     std::memcpy(k.bytes, data, k.read);
     k.usable = true;
+    SortByLength(k, rows, columns);
 }
 
 // Draws the placed shape runs textured (as the walk with the plain texel kernel does) from
@@ -477,6 +550,14 @@ bool DrawKeptShape(const RASTER_STATE& s, const SPRITE_GEOMETRY& g, const uint8_
                                  uint64_t(origin_y - image.y0) * uint64_t(texel_pitch) +
                                  uint64_t(origin_x - image.x0) * 2;
     const TEXEL_KEY key(s.texturing_colour);
+    if (k.sorted) {
+        DrawKeptClass<3>(k, target, first_texel, key);
+        DrawKeptClass<2>(k, target, first_texel, key);
+        DrawKeptClass<1>(k, target, first_texel, key);
+        DrawKeptClass<4>(k, target, first_texel, key);
+        DrawKeptClass<0>(k, target, first_texel, key);
+        return true;
+    }
     for (int i = 0; i < k.count; ++i)
         CopyTexels(reinterpret_cast<uint16_t*>(target + uint64_t(k.target_offset[i])),
                    reinterpret_cast<const uint16_t*>(first_texel + uint64_t(k.texel_offset[i])),
@@ -502,20 +583,12 @@ bool PlainTextured(const DRAW_MODE& m) {
            !m.depth_write;
 }
 
-}  // namespace
-
-int AsmLandscapeTexture(int mode, const void* a, int b, intptr_t key) {
-    const RASTER_STATE& s = GetRasterState();
+// Everything but the kept shapes; kept out of line so that the common call stays small.
+[[gnu::noinline]] int WalkTexture(const RASTER_STATE& s, const DRAW_MODE decoded, const void* a,
+                                  int b, intptr_t key) {
     const IF_ON_WINDOW_DATA& p = s.placement;
     const SPRITE_GEOMETRY* g = p.geometry;
-    if (g == nullptr || p.pixels == nullptr) return 0;
-    if (g->form != kFormShapeRuns && g->form != kFormPixelRuns) return 0;
-    if (g->run_pitch <= 0 || g->width <= 0 || g->height <= 0) return 0;
-    const DRAW_MODE decoded = DecodeMode(mode);
     const bool shape = g->form == kFormShapeRuns;
-    if (shape && a != nullptr && PlainTextured(decoded) &&
-        DrawKeptShape(s, *g, static_cast<const uint8_t*>(a), b))
-        return 0;
     const bool masked = decoded.op == kOpTextureMask;
     const int depth_key = masked ? 0 : static_cast<int>(key);
 
@@ -577,4 +650,20 @@ int AsmLandscapeTexture(int mode, const void* a, int b, intptr_t key) {
     w.texturing_colour = s.texturing_colour;
     w.key1 = static_cast<uint16_t>(depth_key + 1);
     return walk(w) ? 1 : 0;
+}
+
+}  // namespace
+
+int AsmLandscapeTexture(int mode, const void* a, int b, intptr_t key) {
+    const RASTER_STATE& s = GetRasterState();
+    const IF_ON_WINDOW_DATA& p = s.placement;
+    const SPRITE_GEOMETRY* g = p.geometry;
+    if (g == nullptr || p.pixels == nullptr) return 0;
+    if (g->form != kFormShapeRuns && g->form != kFormPixelRuns) return 0;
+    if (g->run_pitch <= 0 || g->width <= 0 || g->height <= 0) return 0;
+    const DRAW_MODE decoded = DecodeMode(mode);
+    if (g->form == kFormShapeRuns && a != nullptr && PlainTextured(decoded) &&
+        DrawKeptShape(s, *g, static_cast<const uint8_t*>(a), b))
+        return 0;
+    return WalkTexture(s, decoded, a, b, key);
 }
