@@ -395,10 +395,9 @@ struct KEPT_SHAPE {
     // The runs, relative to the target pixel of column 0 at the row the runs start from.
     int count;
     int64_t x0, y0, x1, y1;  // covered columns and rows, half-open
-    // When no two runs share a pixel, the order they are drawn in does not matter: they are
-    // sorted by length class, so that each class is drawn by one loop free of length tests;
-    // first[c] .. first[c + 1] - 1 are the runs of class c. Else they stay in order.
-    bool sorted;
+    // A pixel takes the texel at its place whichever run draws it, so the order of the runs
+    // does not matter: they are sorted by length class, so that each class is drawn by one
+    // loop free of length tests; first[c] .. first[c + 1] - 1 are the runs of class c.
     int first[kLengthClasses + 1];
     int64_t target_offset[kMaxKeptRuns];
     int64_t texel_offset[kMaxKeptRuns];
@@ -432,13 +431,7 @@ bool SameShape(const KEPT_SHAPE& k, const uint8_t* data, uint32_t size, const SP
     return SameBytes(k.bytes, data, k.read);
 }
 
-void SortByLength(KEPT_SHAPE& k, const int64_t* rows, const int64_t* columns) {
-    k.sorted = false;
-    for (int i = 0; i < k.count; ++i)
-        for (int j = i + 1; j < k.count; ++j)
-            if (rows[i] == rows[j] && columns[i] < columns[j] + k.length[j] &&
-                columns[j] < columns[i] + k.length[i])
-                return;
+void SortByLength(KEPT_SHAPE& k) {
     int64_t target_offset[kMaxKeptRuns];
     int64_t texel_offset[kMaxKeptRuns];
     uint8_t length[kMaxKeptRuns];
@@ -457,7 +450,6 @@ void SortByLength(KEPT_SHAPE& k, const int64_t* rows, const int64_t* columns) {
     std::memcpy(k.target_offset, target_offset, sizeof(int64_t) * size_t(k.count));
     std::memcpy(k.texel_offset, texel_offset, sizeof(int64_t) * size_t(k.count));
     std::memcpy(k.length, length, size_t(k.count));
-    k.sorted = true;
 }
 
 template <int length_class>
@@ -487,8 +479,6 @@ void KeepShape(KEPT_SHAPE& k, const uint8_t* data, uint32_t size, const SPRITE_G
     const uint8_t* const end = data + size;
     int64_t y = 0;
     int64_t reference = 0;
-    int64_t rows[kMaxKeptRuns];
-    int64_t columns[kMaxKeptRuns];
     while (end - p >= 5) {
         const int n = p[0];
         if (n == 0) {
@@ -503,8 +493,6 @@ void KeepShape(KEPT_SHAPE& k, const uint8_t* data, uint32_t size, const SPRITE_G
         const int64_t x0 = reference + split.columns;
         reference = x0 + kAdvance<true>[n];
         if (y < -kKeptReach || y > kKeptReach || x0 < -kKeptReach || x0 > kKeptReach) return;
-        rows[k.count] = y;
-        columns[k.count] = x0;
         k.target_offset[k.count] = y * target_pitch + x0 * 2;
         k.texel_offset[k.count] = y * texel_pitch + x0 * 2;
         k.length[k.count] = static_cast<uint8_t>(n);
@@ -517,7 +505,7 @@ void KeepShape(KEPT_SHAPE& k, const uint8_t* data, uint32_t size, const SPRITE_G
     k.read = static_cast<uint32_t>(p - data);
     std::memcpy(k.bytes, data, k.read);
     k.usable = true;
-    SortByLength(k, rows, columns);
+    SortByLength(k);
 }
 
 // Draws the placed shape runs textured (as the walk with the plain texel kernel does) from
@@ -550,18 +538,11 @@ bool DrawKeptShape(const RASTER_STATE& s, const SPRITE_GEOMETRY& g, const uint8_
                                  uint64_t(origin_y - image.y0) * uint64_t(texel_pitch) +
                                  uint64_t(origin_x - image.x0) * 2;
     const TEXEL_KEY key(s.texturing_colour);
-    if (k.sorted) {
-        DrawKeptClass<3>(k, target, first_texel, key);
-        DrawKeptClass<2>(k, target, first_texel, key);
-        DrawKeptClass<1>(k, target, first_texel, key);
-        DrawKeptClass<4>(k, target, first_texel, key);
-        DrawKeptClass<0>(k, target, first_texel, key);
-        return true;
-    }
-    for (int i = 0; i < k.count; ++i)
-        CopyTexels(reinterpret_cast<uint16_t*>(target + uint64_t(k.target_offset[i])),
-                   reinterpret_cast<const uint16_t*>(first_texel + uint64_t(k.texel_offset[i])),
-                   k.length[i], key);
+    DrawKeptClass<3>(k, target, first_texel, key);
+    DrawKeptClass<2>(k, target, first_texel, key);
+    DrawKeptClass<1>(k, target, first_texel, key);
+    DrawKeptClass<4>(k, target, first_texel, key);
+    DrawKeptClass<0>(k, target, first_texel, key);
     return true;
 }
 
