@@ -401,6 +401,8 @@ struct KEPT_SHAPE {
     int first[kLengthClasses + 1];
     int64_t target_offset[kMaxKeptRuns];
     int64_t texel_offset[kMaxKeptRuns];
+    int32_t row[kMaxKeptRuns];
+    int32_t column[kMaxKeptRuns];
     uint8_t length[kMaxKeptRuns];
 };
 
@@ -434,6 +436,8 @@ bool SameShape(const KEPT_SHAPE& k, const uint8_t* data, uint32_t size, const SP
 void SortByLength(KEPT_SHAPE& k) {
     int64_t target_offset[kMaxKeptRuns];
     int64_t texel_offset[kMaxKeptRuns];
+    int32_t row[kMaxKeptRuns];
+    int32_t column[kMaxKeptRuns];
     uint8_t length[kMaxKeptRuns];
     int placed = 0;
     for (int c = 0; c < kLengthClasses; ++c) {
@@ -442,6 +446,8 @@ void SortByLength(KEPT_SHAPE& k) {
             if (LengthClass(k.length[i]) != c) continue;
             target_offset[placed] = k.target_offset[i];
             texel_offset[placed] = k.texel_offset[i];
+            row[placed] = k.row[i];
+            column[placed] = k.column[i];
             length[placed] = k.length[i];
             ++placed;
         }
@@ -449,6 +455,8 @@ void SortByLength(KEPT_SHAPE& k) {
     k.first[kLengthClasses] = placed;
     std::memcpy(k.target_offset, target_offset, sizeof(int64_t) * size_t(k.count));
     std::memcpy(k.texel_offset, texel_offset, sizeof(int64_t) * size_t(k.count));
+    std::memcpy(k.row, row, sizeof(int32_t) * size_t(k.count));
+    std::memcpy(k.column, column, sizeof(int32_t) * size_t(k.count));
     std::memcpy(k.length, length, size_t(k.count));
 }
 
@@ -493,6 +501,8 @@ void KeepShape(KEPT_SHAPE& k, const uint8_t* data, uint32_t size, const SPRITE_G
         const int64_t x0 = reference + split.columns;
         reference = x0 + kAdvance<true>[n];
         if (y < -kKeptReach || y > kKeptReach || x0 < -kKeptReach || x0 > kKeptReach) return;
+        k.row[k.count] = static_cast<int32_t>(y);
+        k.column[k.count] = static_cast<int32_t>(x0);
         k.target_offset[k.count] = y * target_pitch + x0 * 2;
         k.texel_offset[k.count] = y * texel_pitch + x0 * 2;
         k.length[k.count] = static_cast<uint8_t>(n);
@@ -508,12 +518,35 @@ void KeepShape(KEPT_SHAPE& k, const uint8_t* data, uint32_t size, const SPRITE_G
     SortByLength(k);
 }
 
+// A shape cut by the clip rectangle, run by run. texel_base: the texel address of target
+// pixel (0, 0) (wrapping; only pixels inside the image are read).
+void DrawKeptClipped(const KEPT_SHAPE& k, const RASTER_STATE& s, const RECT64& clip,
+                     int64_t origin_x, int64_t origin_y, uint64_t texel_base, int64_t texel_pitch,
+                     const TEXEL_KEY& key) {
+    const uint64_t target = reinterpret_cast<uintptr_t>(s.target);
+    for (int i = 0; i < k.count; ++i) {
+        const int64_t y = origin_y + k.row[i];
+        if (y < clip.y0 || y >= clip.y1) continue;
+        const int64_t x0 = Max64(origin_x + k.column[i], clip.x0);
+        const int64_t x1 = Min64(origin_x + k.column[i] + k.length[i], clip.x1);
+        if (x0 >= x1) continue;
+        CopyTexels(reinterpret_cast<uint16_t*>(target + uint64_t(y) * uint64_t(s.pitch) +
+                                               uint64_t(x0) * 2),
+                   reinterpret_cast<const uint16_t*>(texel_base + uint64_t(y) * texel_pitch +
+                                                     uint64_t(x0) * 2),
+                   static_cast<int>(x1 - x0), key);
+    }
+}
+
 // Draws the placed shape runs textured (as the walk with the plain texel kernel does) from
 // their kept form, when the target and texture are usable and every run lies inside the
 // clip rectangle; answers false when the walk has to do it.
 bool DrawKeptShape(const RASTER_STATE& s, const SPRITE_GEOMETRY& g, const uint8_t* texels,
                    int texel_pitch) {
     const IF_ON_WINDOW_DATA& p = s.placement;
+    const RECT64 image = PlacedImage(p);
+    const RECT64 clip = Intersect(DrawingWindow(s), image);
+    if (clip.Empty()) return true;
     if (!TargetWritable(s) || !TextureUsable(texels, texel_pitch)) return false;
     const size_t slot = (reinterpret_cast<uintptr_t>(p.pixels) >> 4) % kKeptShapes;
     KEPT_SHAPE& k = kept_shapes[slot];
@@ -524,20 +557,23 @@ bool DrawKeptShape(const RASTER_STATE& s, const SPRITE_GEOMETRY& g, const uint8_
     }
     if (!k.usable) return false;
     if (k.count == 0) return true;
-    const RECT64 image = PlacedImage(p);
-    const RECT64 clip = Intersect(DrawingWindow(s), image);
     // The runs are placed from image column 0 at row `lift`.
     const int64_t origin_x = p.origin_x;
     const int64_t origin_y = int64_t(p.origin_y) + g.lift;
+    const TEXEL_KEY key(s.texturing_colour);
     if (origin_x + k.x0 < clip.x0 || origin_x + k.x1 > clip.x1 || origin_y + k.y0 < clip.y0 ||
-        origin_y + k.y1 > clip.y1)
-        return false;
+        origin_y + k.y1 > clip.y1) {
+        DrawKeptClipped(k, s, clip, origin_x, origin_y,
+                        reinterpret_cast<uintptr_t>(texels) - uint64_t(image.y0) * texel_pitch -
+                            uint64_t(image.x0) * 2,
+                        texel_pitch, key);
+        return true;
+    }
     const uint64_t target = reinterpret_cast<uintptr_t>(s.target) +
                             uint64_t(origin_y) * uint64_t(s.pitch) + uint64_t(origin_x) * 2;
     const uint64_t first_texel = reinterpret_cast<uintptr_t>(texels) +
                                  uint64_t(origin_y - image.y0) * uint64_t(texel_pitch) +
                                  uint64_t(origin_x - image.x0) * 2;
-    const TEXEL_KEY key(s.texturing_colour);
     DrawKeptClass<3>(k, target, first_texel, key);
     DrawKeptClass<2>(k, target, first_texel, key);
     DrawKeptClass<1>(k, target, first_texel, key);
