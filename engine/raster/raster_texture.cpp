@@ -539,8 +539,9 @@ void DrawKeptClipped(const KEPT_SHAPE& k, const RASTER_STATE& s, const RECT64& c
 }
 
 // Draws the placed shape runs textured (as the walk with the plain texel kernel does) from
-// their kept form, when the target and texture are usable and every run lies inside the
-// clip rectangle; answers false when the walk has to do it.
+// their kept form: the whole shape by length classes when it lies inside the clip rectangle,
+// else run by run. Answers false when the walk has to do it (an unusable target or texture,
+// a shape that cannot be kept).
 bool DrawKeptShape(const RASTER_STATE& s, const SPRITE_GEOMETRY& g, const uint8_t* texels,
                    int texel_pitch) {
     const IF_ON_WINDOW_DATA& p = s.placement;
