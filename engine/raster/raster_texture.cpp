@@ -4,6 +4,7 @@
 // and the texture move with the rows. A run is cut to the clip rectangle only when it crosses
 // it, and drawn by a memcpy for plain pixel runs, by groups of texels for textures.
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -347,16 +348,264 @@ constexpr std::array<std::array<std::array<std::array<WALK_RUNS, 4>, kSources>, 
     OpWalks<false>(std::make_integer_sequence<int, kOps>()),
     OpWalks<true>(std::make_integer_sequence<int, kOps>())};
 
-}  // namespace
+// Shape runs decoded once and kept, so that a cell drawn again and again (the ground is a few
+// shapes over and over) costs one copy per run: each run as its byte offsets from the start of
+// the cell in the target and in the texture, and the box the runs cover. An entry is found by
+// the address of the runs but trusted only when it was made from the same bytes, pitches and
+// width; the bytes it compares are those the walk reads, so a changed sprite is decoded again.
+constexpr int kMaxKeptRuns = 64;
+constexpr int kKeptShapes = 16;
+constexpr int64_t kKeptReach = int64_t(1) << 20;  // farther runs are left to the walk
 
-int AsmLandscapeTexture(int mode, const void* a, int b, intptr_t key) {
-    const RASTER_STATE& s = GetRasterState();
+// Runs of 1-3, 4-7, 8-15, 16-32 and more texels: each class takes a fixed number of groups.
+constexpr int kLengthClasses = 5;
+constexpr int LengthClass(int n) {
+    return n < 4 ? 0 : n < 8 ? 1 : n < 16 ? 2 : n <= 32 ? 3 : 4;
+}
+
+template <int length_class>
+inline void CopyTexelsOfClass(uint16_t* dst, const uint16_t* src, int n, const TEXEL_KEY& key) {
+#if defined(__SSE2__)
+    if constexpr (length_class == 1) {
+        CopyTexels4(dst, src, key.lanes);
+        CopyTexels4(dst + n - 4, src + n - 4, key.lanes);
+        return;
+    } else if constexpr (length_class == 2) {
+        CopyTexels8(dst, src, key.lanes);
+        CopyTexels8(dst + n - 8, src + n - 8, key.lanes);
+        return;
+    } else if constexpr (length_class == 3) {
+        CopyTexels16(dst, src, key.lanes);
+        CopyTexels16(dst + n - 16, src + n - 16, key.lanes);
+        return;
+    }
+#endif
+    CopyTexels(dst, src, n, key);
+}
+
+struct KEPT_SHAPE {
+    // What the entry was made from.
+    const uint8_t* data;
+    uint32_t size;       // data_size; must match unless the walk ended at a 0 byte
+    uint32_t read;       // bytes the walk reads
+    bool ended_by_zero;  // then any size of at least read + 4 reads the same
+    bool usable;         // false: too many runs or too far for an entry
+    int64_t run_pitch, width, target_pitch, texel_pitch;
+    uint8_t bytes[kMaxKeptRuns * 5 + 1];
+    // The runs, relative to the target pixel of column 0 at the row the runs start from.
+    int count;
+    int64_t x0, y0, x1, y1;  // covered columns and rows, half-open
+    // A pixel takes the texel at its place whichever run draws it, so the order of the runs
+    // does not matter: they are sorted by length class, so that each class is drawn by one
+    // loop free of length tests; first[c] .. first[c + 1] - 1 are the runs of class c.
+    int first[kLengthClasses + 1];
+    int64_t target_offset[kMaxKeptRuns];
+    int64_t texel_offset[kMaxKeptRuns];
+    int32_t row[kMaxKeptRuns];
+    int32_t column[kMaxKeptRuns];
+    uint8_t length[kMaxKeptRuns];
+};
+
+KEPT_SHAPE kept_shapes[kKeptShapes];
+
+bool SameBytes(const uint8_t* a, const uint8_t* b, size_t n) {
+#if defined(__SSE2__)
+    if (n >= 16) {
+        const auto differ = [&](size_t i) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+            const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+            return _mm_movemask_epi8(_mm_cmpeq_epi8(x, y)) != 0xFFFF;
+        };
+        for (size_t i = 0; i + 16 < n; i += 16)
+            if (differ(i)) return false;
+        return !differ(n - 16);
+    }
+#endif
+    return std::memcmp(a, b, n) == 0;
+}
+
+bool SameShape(const KEPT_SHAPE& k, const uint8_t* data, uint32_t size, const SPRITE_GEOMETRY& g,
+               int64_t target_pitch, int64_t texel_pitch) {
+    if (k.data != data || k.run_pitch != g.run_pitch || k.width != g.width ||
+        k.target_pitch != target_pitch || k.texel_pitch != texel_pitch)
+        return false;
+    if (k.ended_by_zero ? size < uint64_t(k.read) + 4 : size != k.size) return false;
+    return SameBytes(k.bytes, data, k.read);
+}
+
+void SortByLength(KEPT_SHAPE& k) {
+    int64_t target_offset[kMaxKeptRuns];
+    int64_t texel_offset[kMaxKeptRuns];
+    int32_t row[kMaxKeptRuns];
+    int32_t column[kMaxKeptRuns];
+    uint8_t length[kMaxKeptRuns];
+    int placed = 0;
+    for (int c = 0; c < kLengthClasses; ++c) {
+        k.first[c] = placed;
+        for (int i = 0; i < k.count; ++i) {
+            if (LengthClass(k.length[i]) != c) continue;
+            target_offset[placed] = k.target_offset[i];
+            texel_offset[placed] = k.texel_offset[i];
+            row[placed] = k.row[i];
+            column[placed] = k.column[i];
+            length[placed] = k.length[i];
+            ++placed;
+        }
+    }
+    k.first[kLengthClasses] = placed;
+    std::memcpy(k.target_offset, target_offset, sizeof(int64_t) * size_t(k.count));
+    std::memcpy(k.texel_offset, texel_offset, sizeof(int64_t) * size_t(k.count));
+    std::memcpy(k.row, row, sizeof(int32_t) * size_t(k.count));
+    std::memcpy(k.column, column, sizeof(int32_t) * size_t(k.count));
+    std::memcpy(k.length, length, size_t(k.count));
+}
+
+template <int length_class>
+void DrawKeptClass(const KEPT_SHAPE& k, uint64_t target, uint64_t texels, const TEXEL_KEY& key) {
+    for (int i = k.first[length_class]; i < k.first[length_class + 1]; ++i)
+        CopyTexelsOfClass<length_class>(
+            reinterpret_cast<uint16_t*>(target + uint64_t(k.target_offset[i])),
+            reinterpret_cast<const uint16_t*>(texels + uint64_t(k.texel_offset[i])), k.length[i],
+            key);
+}
+
+// Decodes as WalkRuns<true> places runs, without clipping.
+void KeepShape(KEPT_SHAPE& k, const uint8_t* data, uint32_t size, const SPRITE_GEOMETRY& g,
+               int64_t target_pitch, int64_t texel_pitch) {
+    k.data = data;
+    k.size = size;
+    k.run_pitch = g.run_pitch;
+    k.width = g.width;
+    k.target_pitch = target_pitch;
+    k.texel_pitch = texel_pitch;
+    k.usable = false;
+    k.ended_by_zero = false;
+    k.count = 0;
+    k.x0 = k.y0 = INT64_MAX;
+    k.x1 = k.y1 = INT64_MIN;
+    const uint8_t* p = data;
+    const uint8_t* const end = data + size;
+    int64_t y = 0;
+    int64_t reference = 0;
+    while (end - p >= 5) {
+        const int n = p[0];
+        if (n == 0) {
+            k.ended_by_zero = true;
+            ++p;
+            break;
+        }
+        if (k.count == kMaxKeptRuns) return;
+        const STEP64 split = SplitRunOffsetFast(ReadI32(p + 1), g.run_pitch, g.width);
+        p += 5;
+        y += split.rows;
+        const int64_t x0 = reference + split.columns;
+        reference = x0 + kAdvance<true>[n];
+        if (y < -kKeptReach || y > kKeptReach || x0 < -kKeptReach || x0 > kKeptReach) return;
+        k.row[k.count] = static_cast<int32_t>(y);
+        k.column[k.count] = static_cast<int32_t>(x0);
+        k.target_offset[k.count] = y * target_pitch + x0 * 2;
+        k.texel_offset[k.count] = y * texel_pitch + x0 * 2;
+        k.length[k.count] = static_cast<uint8_t>(n);
+        ++k.count;
+        k.x0 = Min64(k.x0, x0);
+        k.x1 = Max64(k.x1, x0 + n);
+        k.y0 = Min64(k.y0, y);
+        k.y1 = Max64(k.y1, y + 1);
+    }
+    k.read = static_cast<uint32_t>(p - data);
+    std::memcpy(k.bytes, data, k.read);
+    k.usable = true;
+    SortByLength(k);
+}
+
+// A shape cut by the clip rectangle, run by run. texel_base: the texel address of target
+// pixel (0, 0) (wrapping; only pixels inside the image are read).
+void DrawKeptClipped(const KEPT_SHAPE& k, const RASTER_STATE& s, const RECT64& clip,
+                     int64_t origin_x, int64_t origin_y, uint64_t texel_base, int64_t texel_pitch,
+                     const TEXEL_KEY& key) {
+    const uint64_t target = reinterpret_cast<uintptr_t>(s.target);
+    for (int i = 0; i < k.count; ++i) {
+        const int64_t y = origin_y + k.row[i];
+        if (y < clip.y0 || y >= clip.y1) continue;
+        const int64_t x0 = Max64(origin_x + k.column[i], clip.x0);
+        const int64_t x1 = Min64(origin_x + k.column[i] + k.length[i], clip.x1);
+        if (x0 >= x1) continue;
+        CopyTexels(reinterpret_cast<uint16_t*>(target + uint64_t(y) * uint64_t(s.pitch) +
+                                               uint64_t(x0) * 2),
+                   reinterpret_cast<const uint16_t*>(texel_base + uint64_t(y) * texel_pitch +
+                                                     uint64_t(x0) * 2),
+                   static_cast<int>(x1 - x0), key);
+    }
+}
+
+// Draws the placed shape runs textured (as the walk with the plain texel kernel does) from
+// their kept form: the whole shape by length classes when it lies inside the clip rectangle,
+// else run by run. Answers false when the walk has to do it (an unusable target or texture,
+// a shape that cannot be kept).
+bool DrawKeptShape(const RASTER_STATE& s, const SPRITE_GEOMETRY& g, const uint8_t* texels,
+                   int texel_pitch) {
+    const IF_ON_WINDOW_DATA& p = s.placement;
+    const RECT64 image = PlacedImage(p);
+    const RECT64 clip = Intersect(DrawingWindow(s), image);
+    if (clip.Empty()) return true;
+    if (!TargetWritable(s) || !TextureUsable(texels, texel_pitch)) return false;
+    const size_t slot = (reinterpret_cast<uintptr_t>(p.pixels) >> 4) % kKeptShapes;
+    KEPT_SHAPE& k = kept_shapes[slot];
+    if (!SameShape(k, p.pixels, p.data_size, g, s.pitch, texel_pitch)) {
+        // Too big to keep: the same sprite again goes straight to the walk.
+        if (k.data == p.pixels && !k.usable && k.size == p.data_size) return false;
+        KeepShape(k, p.pixels, p.data_size, g, s.pitch, texel_pitch);
+    }
+    if (!k.usable) return false;
+    if (k.count == 0) return true;
+    // The runs are placed from image column 0 at row `lift`.
+    const int64_t origin_x = p.origin_x;
+    const int64_t origin_y = int64_t(p.origin_y) + g.lift;
+    const TEXEL_KEY key(s.texturing_colour);
+    if (origin_x + k.x0 < clip.x0 || origin_x + k.x1 > clip.x1 || origin_y + k.y0 < clip.y0 ||
+        origin_y + k.y1 > clip.y1) {
+        DrawKeptClipped(k, s, clip, origin_x, origin_y,
+                        reinterpret_cast<uintptr_t>(texels) - uint64_t(image.y0) * texel_pitch -
+                            uint64_t(image.x0) * 2,
+                        texel_pitch, key);
+        return true;
+    }
+    const uint64_t target = reinterpret_cast<uintptr_t>(s.target) +
+                            uint64_t(origin_y) * uint64_t(s.pitch) + uint64_t(origin_x) * 2;
+    const uint64_t first_texel = reinterpret_cast<uintptr_t>(texels) +
+                                 uint64_t(origin_y - image.y0) * uint64_t(texel_pitch) +
+                                 uint64_t(origin_x - image.x0) * 2;
+    DrawKeptClass<3>(k, target, first_texel, key);
+    DrawKeptClass<2>(k, target, first_texel, key);
+    DrawKeptClass<1>(k, target, first_texel, key);
+    DrawKeptClass<4>(k, target, first_texel, key);
+    DrawKeptClass<0>(k, target, first_texel, key);
+    return true;
+}
+
+// The texture modes decoded once.
+constexpr int kTableModes = 72;
+const std::array<DRAW_MODE, kTableModes> kTextureModes = [] {
+    std::array<DRAW_MODE, kTableModes> modes{};
+    for (int m = 0; m < kTableModes; ++m) modes[m] = DecodeTextureMode(m);
+    return modes;
+}();
+
+DRAW_MODE DecodeMode(int mode) {
+    return mode >= 0 && mode < kTableModes ? kTextureModes[mode] : DecodeTextureMode(mode);
+}
+
+// The modes whose shape runs take the plain texel kernel when a texture is given.
+bool PlainTextured(const DRAW_MODE& m) {
+    return (m.op == kOpTexture || m.op == kOpPlain) && !m.hit_test && !m.depth_test &&
+           !m.depth_write;
+}
+
+// Everything but the kept shapes; kept out of line so that the common call stays small.
+[[gnu::noinline]] int WalkTexture(const RASTER_STATE& s, const DRAW_MODE decoded, const void* a,
+                                  int b, intptr_t key) {
     const IF_ON_WINDOW_DATA& p = s.placement;
     const SPRITE_GEOMETRY* g = p.geometry;
-    if (g == nullptr || p.pixels == nullptr) return 0;
-    if (g->form != kFormShapeRuns && g->form != kFormPixelRuns) return 0;
-    if (g->run_pitch <= 0 || g->width <= 0 || g->height <= 0) return 0;
-    const DRAW_MODE decoded = DecodeTextureMode(mode);
     const bool shape = g->form == kFormShapeRuns;
     const bool masked = decoded.op == kOpTextureMask;
     const int depth_key = masked ? 0 : static_cast<int>(key);
@@ -419,4 +668,20 @@ int AsmLandscapeTexture(int mode, const void* a, int b, intptr_t key) {
     w.texturing_colour = s.texturing_colour;
     w.key1 = static_cast<uint16_t>(depth_key + 1);
     return walk(w) ? 1 : 0;
+}
+
+}  // namespace
+
+int AsmLandscapeTexture(int mode, const void* a, int b, intptr_t key) {
+    const RASTER_STATE& s = GetRasterState();
+    const IF_ON_WINDOW_DATA& p = s.placement;
+    const SPRITE_GEOMETRY* g = p.geometry;
+    if (g == nullptr || p.pixels == nullptr) return 0;
+    if (g->form != kFormShapeRuns && g->form != kFormPixelRuns) return 0;
+    if (g->run_pitch <= 0 || g->width <= 0 || g->height <= 0) return 0;
+    const DRAW_MODE decoded = DecodeMode(mode);
+    if (g->form == kFormShapeRuns && a != nullptr && PlainTextured(decoded) &&
+        DrawKeptShape(s, *g, static_cast<const uint8_t*>(a), b))
+        return 0;
+    return WalkTexture(s, decoded, a, b, key);
 }

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -337,3 +339,109 @@ TEST(RasterAgreementTest, FastOffsetSplitMatchesTheRule) {
 }
 
 }  // namespace
+
+// The same few shapes drawn again and again, as the ground is, so that what the fast form keeps
+// of a shape is used: placed inside the window and across each of its edges, mirrored or not,
+// with textures holding the texturing colour or not; now and then a shape's bytes are changed
+// in place, its size cut, or the target or texture pitch changed, and the next draw must see it.
+TEST(RasterAgreementTest, ShapesDrawnAgainAgree) {
+    std::mt19937 rng(7031);
+    Scene scene(rng);
+    ResetRasterState();
+    Canvas canvas[2][2] = {{Canvas(kWidth, kHeight, 0), Canvas(kWidth, kHeight, 0)},
+                           {Canvas(kWidth, kHeight, 10), Canvas(kWidth, kHeight, 10)}};
+    const int pitch0 = canvas[0][0].pitch();
+    struct SHAPE {
+        int width, height;
+        std::vector<uint8_t> bytes;  // as encoded; `data` holds a copy of exactly its size
+        std::unique_ptr<uint8_t[]> data;
+    };
+    const auto diamond = [] {
+        IMAGE image{32, 16, std::vector<uint16_t>(32 * 16, kEmpty)};
+        for (int y = 0; y < 16; ++y) {
+            const int half = y < 8 ? 2 * (y + 1) : 2 * (16 - y);
+            for (int x = 16 - half; x < 16 + half; ++x) image.pixels[size_t(y) * 32 + x] = 1;
+        }
+        return image;
+    };
+    std::vector<IMAGE> images = {diamond(), RandomShape(scene, 20, 6), RandomShape(scene, 40, 12),
+                                 RandomShape(scene, 3, 2)};
+    images.push_back(IMAGE{300, 1, std::vector<uint16_t>(300, 1)});  // a run at the 255 limit
+    std::vector<SHAPE> shapes;
+    for (const IMAGE& image : images) {
+        SHAPE s{image.width, image.height, EncodeRuns(image, 0, pitch0, true), nullptr};
+        s.data.reset(new uint8_t[s.bytes.size()]);
+        std::memcpy(s.data.get(), s.bytes.data(), s.bytes.size());
+        shapes.push_back(std::move(s));
+    }
+    // The end of the diamond's runs at a 0 byte with spare bytes after it.
+    shapes[0].bytes.insert(shapes[0].bytes.end(), {0, 0, 0, 0, 7, 7});
+    shapes[0].data.reset(new uint8_t[shapes[0].bytes.size()]);
+    std::memcpy(shapes[0].data.get(), shapes[0].bytes.data(), shapes[0].bytes.size());
+
+    const int texture_pitch = 2 * 310;
+    std::vector<uint16_t> texture(size_t(texture_pitch / 2) * 16);
+    int kept_cut = 0;
+    for (int draw = 0; draw < 4000; ++draw) {
+        const size_t which = size_t(scene.Random(int(shapes.size())));
+        SHAPE& shape = shapes[which];
+        const size_t size = shape.bytes.size();
+        // Changes under the same address.
+        if (scene.Chance(3)) {
+            shape.data[size_t(scene.Random(int(size)))] = static_cast<uint8_t>(rng());
+        } else if (scene.Chance(3)) {
+            std::memcpy(shape.data.get(), shape.bytes.data(), size);
+        }
+        const uint32_t data_size = scene.Chance(4) ? uint32_t(scene.Random(int(size))) : uint32_t(size);
+        kept_cut += data_size != size;
+        const int target = scene.Chance(10) ? 1 : 0;
+        const int pitch = canvas[target][0].pitch();
+        const int run_pitch = scene.Chance(90) ? pitch0 : pitch;
+        const ExactBytes unused({});
+        SPRITE_GEOMETRY g = Geometry(shape.width, shape.height, 0, 0, 0, unused, kFormShapeRuns,
+                                     run_pitch);
+        g.pixels = shape.data.get();
+        g.data_size = data_size;
+
+        const bool keyed = scene.Chance(30);
+        const uint16_t texturing = keyed ? scene.Colour() : kEmpty;
+        for (auto& t : texture) {
+            t = scene.Colour();
+            if (t == kEmpty || (keyed && scene.Chance(10))) t = texturing;
+        }
+        CSetTexturingColor(texturing);
+        const int b = scene.Chance(5) ? texture_pitch - 2 * scene.Range(0, 5) : texture_pitch;
+
+        // Mostly inside the window, often across one of its edges.
+        if (scene.Chance(70))
+            CSetWindow(0, 0, kWidth, kHeight);
+        else
+            CSetWindow(scene.Range(0, 20), scene.Range(0, 6), scene.Range(kWidth - 40, kWidth),
+                       scene.Range(kHeight - 10, kHeight));
+        const RASTER_STATE& s = GetRasterState();
+        const int left = scene.Chance(60)
+                             ? scene.Range(s.clip_x, s.clip_x + s.clip_width - shape.width)
+                             : scene.Range(s.clip_x - shape.width, s.clip_x + s.clip_width);
+        const int top = scene.Chance(60)
+                            ? scene.Range(s.clip_y, s.clip_y + s.clip_height - shape.height)
+                            : scene.Range(s.clip_y - shape.height, s.clip_y + s.clip_height);
+        const bool mirror = scene.Chance(20);
+        const int x = mirror ? left + shape.width : left;
+        const int modes[] = {16, 8, 21, 23, 56, 0, 40, 52};
+        const int mode = scene.Chance(80) ? 16 : modes[scene.Random(int(std::size(modes)))];
+        int answer[2] = {};
+        for (int f = 0; f < 2; ++f) {
+            CSetVideoAdr(canvas[target][f].Target());
+            CSetWidthHeight(pitch, kHeight);
+            IfOnWindow(mirror ? 1 : 0, &g, x, top, nullptr, 0);
+            CSetIfKrd(left + 2, top + 1);
+            answer[f] = kForms[f].texture(mode, texture.data(), b, 0);
+        }
+        const std::string what = "draw " + std::to_string(draw) + " shape " +
+                                 std::to_string(which) + " mode " + std::to_string(mode);
+        ASSERT_EQ(answer[0], answer[1]) << what;
+        ASSERT_TRUE(canvas[target][0].SameAs(canvas[target][1])) << what;
+        ASSERT_TRUE(canvas[target][0].GuardsIntact()) << what;
+    }
+    EXPECT_GT(kept_cut, 20);
+}
