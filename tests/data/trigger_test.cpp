@@ -352,13 +352,17 @@ TEST_F(TriggerTest, UserObjectTriggers) {
     // Keep-existing leaves it and answers false.
     EXPECT_FALSE(AddUserObjectTrigger(m, "Rock", 7, 2, 12, true));
     EXPECT_EQ(std::tie(rock->icon, rock->objectIndex, rock->worldNumber), std::make_tuple(6, 11, -1));
-    // Names of other triggers are not taken over.
-    for (const char* other : {"Wood", "Hall", "User1"}) {
-        EXPECT_FALSE(AddUserObjectTrigger(m, other, 1, 1, 1, false)) << other;
+    // A trigger of another class that bears the name is left alone: the object gets its own.
+    for (const char* other : {"Wood", "Hall"}) {
+        EXPECT_TRUE(AddUserObjectTrigger(m, other, 1, 1, 1, false)) << other;
     }
-    EXPECT_EQ(m.triggerCount, base + 1);
-    EXPECT_EQ(g_lines.size(), 3u);
+    EXPECT_EQ(m.triggerCount, base + 3);
+    EXPECT_EQ(GetFixedTrigger(kTriggerWood)->icon, -1);
+    EXPECT_EQ(GetFixedTrigger(kTriggerWood)->worldNumber, -1);
     EXPECT_EQ(dynamic_cast<TriggerObject*>(m.triggers[FindTriggerByName(m, "Hall")])->typeIndex, 0);
+    EXPECT_NE(dynamic_cast<TriggerObjectUser*>(m.triggers[base + 2]), nullptr);
+    EXPECT_TRUE(DeleteUserObjectTrigger(m, base + 2));
+    EXPECT_TRUE(DeleteUserObjectTrigger(m, base + 1));
 
     EXPECT_TRUE(AddUserObjectTrigger(m, "A", 1, 4, 1, false));
     EXPECT_TRUE(AddUserObjectTrigger(m, "B", 1, 5, 2, false));
