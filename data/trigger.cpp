@@ -5,6 +5,7 @@
 
 #include "data/mission.h"
 #include "data/object_type.h"
+#include "data/tag_writer.h"
 #include "engine/base/error_sink.h"
 #include "engine/text/language_texts.h"
 
@@ -292,6 +293,14 @@ bool TriggerObjectUser::Read(kl::ByteReader& in) {
     locationText.Read(in);
     objectIndex = in.I32();
     return in.ok();
+}
+
+TRIGGER_EXPORT TagWriterExport() {
+    TRIGGER_EXPORT out;
+    out.setName = [](const String& name) { SetTagName(name); };
+    out.addAttribute = [](const String& name, const String& value) { return AddTagAttribute(name, value); };
+    out.write = [] { return WriteTag(); };
+    return out;
 }
 
 void TriggerObjectUser::ExportLocation(const TRIGGER_EXPORT& out) const {

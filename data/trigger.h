@@ -115,6 +115,8 @@ struct TRIGGER_EXPORT {
     std::function<bool(const String& name, const String& value)> addAttribute;
     std::function<bool()> write;
 };
+// The export through the process-wide tag writer (its file and depth set by the caller).
+TRIGGER_EXPORT TagWriterExport();
 
 class Trigger {
 public:

@@ -8,7 +8,10 @@
 
 #include "data/game_config.h"
 #include "data/mission.h"
+#include "data/tag_writer.h"
 #include "engine/base/error_sink.h"
+#include "engine/base/file_io.h"
+#include "tests/harness/test_folder.h"
 
 namespace {
 
@@ -488,6 +491,22 @@ TEST_F(TriggerTest, ExportAndSetup) {
     EXPECT_EQ(GetFixedTrigger(kTriggerStones)->icon, 33);
     EXPECT_EQ(GetFixedTrigger(kTriggerTeam)->caption.view(), "TTeam");
     EXPECT_EQ(std::string(GetFixedTriggerInfo(kTriggerWood).iconSprite), "Trigger Tree");
+}
+
+TEST_F(TriggerTest, ExportThroughTheTagWriter) {
+    kl::TestFolder folder("trigger_export");
+    const std::string path = folder.Path() + "export.xml";
+    InitTagWriter();
+    TagWriter.file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(TagWriter.file, nullptr);
+    TriggerObjectUser t;
+    t.SetName("Old gate");
+    t.locationText = "North wall";
+    t.ExportLocation(TagWriterExport());
+    FreeTagWriter();
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(kl::ReadWholeFile(path, bytes));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "\r\n<Old__gate location=\"North__wall\"/>");
 }
 
 }  // namespace
