@@ -469,34 +469,27 @@ int FindTriggerByName(const Mission& mission, std::string_view name) {
 
 bool AddUserObjectTrigger(Mission& mission, const String& name, int32_t icon, int32_t world_number,
                           int32_t object_index, bool keep_existing) {
-    const int found = FindTriggerByName(mission, name.view());
-    if (found >= 0) {
-        if (!IsUserObjectEntry(mission, found)) {
-            // Only a user-object trigger can point at a map object.
-            Report("Map object \"" + std::string(name.view()) +
-                   "\" bears the name of another trigger and gets no trigger of its own");
+    // Only user-object entries are candidates: any other trigger of the same name is of another
+    // class and has no object fields to take.
+    TriggerObjectUser* found = nullptr;
+    const int32_t used = Held(mission.triggerCount, kTriggerTableCapacity);
+    for (int32_t i = 0; i < used && !found; ++i)
+        if (SameName(mission.triggers[i], name.view()) && IsUserObjectEntry(mission, i))
+            found = static_cast<TriggerObjectUser*>(mission.triggers[i]);
+    if (found && keep_existing) return false;
+    if (!found) {
+        if (mission.triggerCount >= kTriggerTableCapacity) {
+            Report("Map object \"" + std::string(name.view()) + "\": trigger table is full; it gets no trigger");
             return false;
         }
-        if (keep_existing) return false;
-        auto* t = static_cast<TriggerObjectUser*>(mission.triggers[found]);
-        t->SetName(CMagicString(name.view()));
-        t->SetCaption(GetTriggerCaption("TUser's objects"));
-        t->icon = icon;
-        t->worldNumber = world_number;
-        t->objectIndex = object_index;
-        return true;
+        found = new TriggerObjectUser;
+        mission.triggers[mission.triggerCount++] = found;
     }
-    if (mission.triggerCount >= kTriggerTableCapacity) {
-        Report("Map object \"" + std::string(name.view()) + "\": trigger table is full; it gets no trigger");
-        return false;
-    }
-    auto t = std::make_unique<TriggerObjectUser>();
-    t->SetName(CMagicString(name.view()));
-    t->SetCaption(GetTriggerCaption("TUser's objects"));
-    t->icon = icon;
-    t->worldNumber = world_number;
-    t->objectIndex = object_index;
-    mission.triggers[mission.triggerCount++] = t.release();
+    found->SetName(CMagicString(name.view()));
+    found->SetCaption(GetTriggerCaption("TUser's objects"));
+    found->icon = icon;
+    found->worldNumber = world_number;
+    found->objectIndex = object_index;
     return true;
 }
 

@@ -318,8 +318,8 @@ void TickTimers();
 // The index of the first table entry bearing exactly the name, -1 when none.
 int FindTriggerByName(const Mission& mission, std::string_view name);
 // Gives a named map object its trigger. Only a user-object trigger of that name is taken over
-// (unless keep_existing, which leaves it and answers false); otherwise a new one is appended.
-// A name that another kind of trigger bears is refused, as is a full table, with a line.
+// (unless keep_existing, which leaves it and answers false); otherwise a new one is appended,
+// even when a trigger of another class bears the name. A full table refuses it with a line.
 bool AddUserObjectTrigger(Mission& mission, const String& name, int32_t icon, int32_t world_number,
                           int32_t object_index, bool keep_existing);
 // Deletes the user-object trigger at the table index; the last entry takes its place.
