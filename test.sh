@@ -38,6 +38,8 @@ fuzz_runs() {
     image) echo 100000 ;;
     net_datagram) echo 100000 ;;
     object_type_link) echo 10000 ;;
+    campaign_file) echo 20000 ;;
+    menu_ctl) echo 80000 ;;
     *) echo 20000 ;;
   esac
 }

@@ -156,12 +156,19 @@ void CEditKLDoc::ScanCatalogueIn(const char* maps_folder) {
     campaigns.clear();
     maps.clear();
     ScanFolders(maps_folder, false);
-    const int32_t counted_campaigns = campaignCount, counted_maps = mapCount;
-    campaigns.assign(static_cast<size_t>(counted_campaigns), CAMPAIGN_ENTRY());
-    for (CAMPAIGN_ENTRY& c : campaigns) InitCampaignEntry(c);
-    maps.assign(static_cast<size_t>(counted_maps), MAP_ENTRY());
-    campaignCount = mapCount = 0;
+    PrepareFillingPass();
     ScanFolders(maps_folder, true);
+    FinishScan();
+}
+
+void CEditKLDoc::PrepareFillingPass() {
+    campaigns.assign(static_cast<size_t>(std::max(campaignCount, 0)), CAMPAIGN_ENTRY());
+    for (CAMPAIGN_ENTRY& c : campaigns) InitCampaignEntry(c);
+    maps.assign(static_cast<size_t>(std::max(mapCount, 0)), MAP_ENTRY());
+    campaignCount = mapCount = 0;
+}
+
+void CEditKLDoc::FinishScan() {
     // Files that went away between the passes leave fewer entries than were counted.
     campaigns.resize(static_cast<size_t>(campaignCount));
     maps.resize(static_cast<size_t>(mapCount));

@@ -97,7 +97,12 @@ public:
     // order: the first counts the campaigns and maps, the second fills exactly that many.
     void ScanCatalogueIn(const char* maps_folder);
     // One campaign file's bytes; file_name names it in the entries (filling) and error lines.
+    // The counting pass only counts; the filling pass fills at most the counted entries.
     void ReadCatalogueFile(kl::ByteReader& in, const CMagicString& file_name, bool filling);
+    // Between the passes: entries for the counted numbers, the counts back to 0.
+    void PrepareFillingPass();
+    // After the filling pass: the lists cut to what was filled, each campaign's missions too.
+    void FinishScan();
 
     // Fewest players first, then the smallest map, then by name.
     void SortMapCatalogue();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/base/error_sink.h"
+#include "engine/base/file_io.h"
 #include "tests/data/campaign_fixture.h"
 
 namespace {
@@ -237,6 +238,36 @@ TEST_F(CampaignFileTest, VisitorStopsTheWalk) {
     EXPECT_EQ(result.end, CampaignWalkEnd::kStopped);
     EXPECT_EQ(visited, 2);
     EXPECT_TRUE(g_lines.empty());
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<uint8_t> SeedBytes(const char* name) {
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(kl::ReadWholeFile(std::string(KL_SOURCE_DIR) + "/fuzz/seeds/campaign_file/" + name, bytes)) << name;
+    return bytes;
+}
+
+TEST_F(CampaignFileTest, FuzzSeedsReadAsTheirNamesSay) {
+    struct CASE {
+        const char* name;
+        CampaignWalkEnd end;
+        int nodes;
+    };
+    const CASE cases[] = {
+        {"tree.klc", CampaignWalkEnd::kEndByte, 6},
+        {"single_map.klc", CampaignWalkEnd::kEndByte, 2},
+        {"cut_world.klc", CampaignWalkEnd::kBadBody, 1},
+        {"unknown_kind.klc", CampaignWalkEnd::kUnknownKind, 2},
+    };
+    for (const CASE& c : cases) {
+        CAMPAIGN_WALK_RESULT result;
+        Walk(SeedBytes(c.name), &result);
+        EXPECT_EQ(result.end, c.end) << c.name;
+        EXPECT_EQ(result.nodes, c.nodes) << c.name;
+    }
 }
 
 }  // namespace
