@@ -259,6 +259,30 @@ TEST_F(CatalogueTest, ACampaignKeepsFiftyMissions) {
     EXPECT_EQ(g_lines.size(), 2u);
 }
 
+TEST_F(CatalogueTest, FillingStopsAtTheCountedEntries) {
+    kl::test::CampaignBuilder one, three;
+    one.AddMission("A", true);
+    one.Campaign("C");
+    const std::vector<uint8_t> counted = one.Bytes();
+    three.AddMission("A", true);
+    three.AddMission("B", true);
+    three.Campaign("C");
+    three.Campaign("D");
+    three.AddMission("D1");
+    three.AddMission("E", true);
+    const std::vector<uint8_t> grown = three.Bytes();  // the file grew between the passes
+    kl::ByteReader first(counted.data(), counted.size());
+    doc_.ReadCatalogueFile(first, "f.klc", false);
+    doc_.PrepareFillingPass();
+    kl::ByteReader second(grown.data(), grown.size());
+    doc_.ReadCatalogueFile(second, "f.klc", true);
+    doc_.FinishScan();
+    EXPECT_EQ(Names(doc_.maps), (std::vector<std::string>{"A"}));
+    EXPECT_EQ(Names(doc_.campaigns), (std::vector<std::string>{"C"}));
+    EXPECT_EQ(doc_.campaigns[0].missionCount, 0);  // D1 belonged to the campaign that had no room
+    EXPECT_EQ(g_lines.size(), 3u);  // B, D and E
+}
+
 TEST_F(CatalogueTest, MapSortKeyDoesNotOverflow) {
     auto add = [&](const char* name, int players, int rows, int columns) {
         MAP_ENTRY& e = doc_.maps.emplace_back();
