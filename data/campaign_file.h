@@ -57,7 +57,8 @@ struct CAMPAIGN_NODE {
 };
 
 struct CAMPAIGN_WALK {
-    // Makes the record a body is read into; none: MakeCampaignNodeRecord on `types`.
+    // Makes the record a body is read into (none: MakeCampaignNodeRecord on `types`); a maker
+    // that gives no record stops the walk.
     std::function<std::unique_ptr<CMW>(const CAMPAIGN_NODE_HEADER&)> makeRecord;
     const OBJECT_TYPE_LIST* types = nullptr;
     // Called once per node read whole; false stops the walk. The record is deleted afterwards

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -362,6 +363,6 @@ bool CEditKLDoc::ReadMenuCtlFile(const char* name, CMagicString& player) {
     if (!ReadNamedFile(name, bytes)) return false;
     kl::ByteReader in(bytes.data(), bytes.size());
     if (ReadMenuCtlBytes(in, player)) return true;
-    kl::ReportErrorLine(("\"menu.ctl\" is cut off; the best results not read whole are cleared"));
+    kl::ReportErrorLine("\"menu.ctl\" is cut off; the best results not read whole are cleared");
     return false;
 }
