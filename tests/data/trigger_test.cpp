@@ -16,9 +16,12 @@ std::vector<std::string> g_lines;
 void Collect(const char* line) { g_lines.emplace_back(line); }
 
 struct FAKE_OBJECT {
+    FAKE_OBJECT(int32_t owner_player, int32_t type_index, bool is_dying = false, int32_t full_points = 10,
+                int32_t max_points = 10)
+        : owner(owner_player), type(type_index), dying(is_dying), full(full_points), max(max_points) {}
     int32_t owner, type;
-    bool dying = false;
-    int32_t full = 10, max = 10;
+    bool dying;
+    int32_t full, max;
     int32_t world = 0;
     std::string name;
     bool inside = true;  // what IsInsideLocation answers
