@@ -40,6 +40,8 @@ fuzz_runs() {
     object_type_link) echo 10000 ;;
     landscape_body) echo 150000 ;;
     map_grid_load) echo 80000 ;;
+    campaign_file) echo 20000 ;;
+    menu_ctl) echo 80000 ;;
     *) echo 20000 ;;
   esac
 }
