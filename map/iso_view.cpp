@@ -12,10 +12,10 @@
 #include "engine/sprite/sprite_manager.h"
 #include "engine/surface/surface.h"
 #include "map/fog.h"
+#include "map/slope_system.h"
 #include "map/texture_animation.h"
 
 LANDSCAPE_TEXTURES LandscapeTextures;
-bool (*DrawCellSlope)(MapGrid& map, const CELL_DRAW& cell) = nullptr;
 ISO_VIEW_HOOKS IsoViewHooks;
 
 namespace {
@@ -325,6 +325,31 @@ private:
     std::vector<SAVED> saved_;
 };
 
+// A slope layer through DrawCellTexture: the record's context is the cell.
+void DrawSlopeLayer(const SLOPE_DRAW_RECORD& record, const uint16_t* source, const CLIP_RECT* clip) {
+    const auto& cell = *static_cast<const CELL_DRAW*>(record.context);
+    const int32_t ground = cell.ground & kGroundSpriteMask;
+    if (clip == nullptr) {
+        DrawCellTexture(cell, ground, source, false);
+        return;
+    }
+    const RASTER_STATE& s = Raster();
+    const CLIP_RECT saved{s.clip_x, s.clip_y, s.clip_width, s.clip_height};
+    const CLIP_RECT narrowed = Intersect(saved, *clip);
+    if (narrowed.width <= 0 || narrowed.height <= 0) return;
+    CSetWindow(narrowed.x, narrowed.y, narrowed.width, narrowed.height);
+    DrawCellTexture(cell, ground, source, true);
+    CSetWindow(saved.x, saved.y, saved.width, saved.height);
+}
+
+void DrawSlope(const MapGrid& map, const CELL_DRAW& cell, const Sprite& ground) {
+    SLOPE_DRAW_RECORD record =
+        MakeSlopeDrawRecord(cell.row, cell.column, cell.x, cell.y, cell.fog_state, &ground.geometry);
+    record.draw_layer = DrawSlopeLayer;
+    record.context = const_cast<CELL_DRAW*>(&cell);
+    DrawSlopeCell(map, record);
+}
+
 void DrawGroundEntry(MapGrid& map, const GROUND_ENTRY& e, DRAW_PASS pass) {
     const CELL_DRAW cell = CellRecord(map, e.row, e.column, e.ground, e.fog_state, pass);
     Sprite* ground = SpriteAt(e.ground & kGroundSpriteMask);
@@ -344,7 +369,7 @@ void DrawGroundEntry(MapGrid& map, const GROUND_ENTRY& e, DRAW_PASS pass) {
     if ((Place(&ground->geometry, cell.x, cell.y) & 1) == 0) return;
     auto draw = [&] {
         if (!(e.ground & kGroundCovered)) DrawCellTexture(cell, e.ground & kGroundSpriteMask, nullptr, false);
-        if (map.Cell(e.row, e.column).slope != kNoSlope && DrawCellSlope) DrawCellSlope(map, cell);
+        if (map.Cell(e.row, e.column).slope != kNoSlope) DrawSlope(map, cell, *ground);
     };
     if (pass == kPassFlush) {
         const CoveredPixels keep(ground->geometry, cell.x, cell.y);
@@ -622,6 +647,7 @@ void DrawCellTexture(const CELL_DRAW& cell, int32_t sprite, const uint16_t* sour
     const uint16_t tile = cell.fog_tile;
 
     auto corner = [&](const uint16_t* ref) { return ref ? OffsetTexel(ref, corner_x, corner_y, pitch) : nullptr; };
+    auto terrain_texels = [&](bool dark) { return corner(TerrainTexel(terrain, dark, mx, my)); };
     // The quarter of the fog tile that belongs to this cell.
     auto mask = [&]() -> const uint16_t* {
         const int m = int(tile & 0x7FFF) - int(full);
@@ -646,12 +672,12 @@ void DrawCellTexture(const CELL_DRAW& cell, int32_t sprite, const uint16_t* sour
             return;
         }
         const uint16_t* m = mask();
-        const uint16_t* texels = source ? corner(source) : corner(TerrainTexel(terrain, true, mx, my));
+        const uint16_t* texels = source ? source : terrain_texels(true);
         draw(base + 8, m ? texels : nullptr, m);
         return;
     }
     const bool dark = cell.fog_state == kFogExplored;
-    const uint16_t* texels = source ? corner(source) : corner(TerrainTexel(terrain, dark, mx, my));
+    const uint16_t* texels = source ? source : terrain_texels(dark);
     const bool plain = tile == full || tile == static_cast<uint16_t>(FogClearSprite);
     const uint16_t* m = plain ? nullptr : mask();
     int mode = m ? base + 8 : base;

@@ -77,15 +77,11 @@ struct CELL_DRAW {
 };
 
 // Draws the cell's diamond (the shape of `sprite`, a ground or slope sprite placed at the cell)
-// textured and fogged. source: the texel under the cell's reference point in an atlas page (the
-// pages' pitch), or null for the terrain of the ground sprite. slope_clip: a slope layer drawn
-// with its rectangle as clip window.
+// textured and fogged. source: the texel that lands on the top-left of the sprite's image, in an
+// atlas page (the pages' pitch), or null for the terrain of the cell's ground. slope_clip: a
+// slope layer drawn with its rectangle as clip window.
 void DrawCellTexture(const CELL_DRAW& cell, int32_t sprite, const uint16_t* source, bool slope_clip);
 
-// The slope drawing of a cell with a drawer (its slope field after the slopes are built): a
-// single layer over a covered ground is drawn in place of the ground, any other drawer through
-// its own drawing. Answers whether it drew. Filled by the slope code; null draws none.
-extern bool (*DrawCellSlope)(MapGrid& map, const CELL_DRAW& cell);
 // --- The view ------------------------------------------------------------------------------
 struct ISO_VIEW_HOOKS {
     // Recomputes the volumes of the playing placed sounds for the new view.
