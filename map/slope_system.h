@@ -139,19 +139,25 @@ public:
 // covered cell's single layer drawn as its ground.
 const uint16_t* GetSlopeLayerTexel(const SLOPE_DRAW_RECORD& record, const SlopeSystem& drawer);
 
-// The builder's growable array of working drawers (kSlopePoolBlock at a time).
+// The builder's growable array of working drawers (kSlopePoolBlock at a time), with an index
+// by cell so that finding a cell's drawer does not walk the pool.
 class SlopePool {
 public:
-    SlopePool();
-    // A fresh drawer for a cell; null when the pool cannot grow (it is then left empty).
+    // For a map of rows x cols cells.
+    SlopePool(int32_t rows, int32_t cols);
+    // A fresh drawer for a cell inside the map that has none; null otherwise or when the pool
+    // is full (drawer numbers must fit a slope field).
     SlopeSystemGlobal* Add(int16_t row, int16_t column);
-    // The drawer of a cell, searched from the start; null when it has none.
+    // The drawer of a cell; null when it has none.
     SlopeSystemGlobal* Find(int16_t row, int16_t column);
     size_t size() const { return drawers_.size(); }
     std::vector<SlopeSystemGlobal>& drawers() { return drawers_; }
 
 private:
+    int32_t rows_;
+    int32_t cols_;
     std::vector<SlopeSystemGlobal> drawers_;
+    std::vector<int32_t> index_;  // per cell, the drawer's place in drawers_, -1 none
 };
 
 // A map's drawers, sized exactly: a cell's drawer number indexes the four arrays one after the

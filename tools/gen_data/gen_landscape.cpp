@@ -152,6 +152,13 @@ public:
             }
     }
 
+    // A slope of a family's variant lying over the cells from (r, c).
+    void Slope(int r, int c, int family, int variant, bool mirrored) {
+        LANDSCAPE_RECORD& rec = At(r, c);
+        rec.slope_family = static_cast<uint8_t>(family);
+        rec.slope_variant = static_cast<uint8_t>(variant | (mirrored ? 0x80 : 0));
+    }
+
     GENERATED_LANDSCAPE Take() { return std::move(land_); }
 
 private:
@@ -206,6 +213,11 @@ GENERATED_LANDSCAPE GenerateSampleLandscape() {
     b.Rocks({52, 52, 5, 6, kGrass}, kStoneCode, 30);
     b.Rocks({56, 8, 3, 3, kGrass}, kMineralCode, 35);
     b.Decorations(25);
+    // Slopes on the grass east of the lake: a front slope (whose upper cells hide their
+    // ground), a side slope drawn mirrored, and a rise.
+    b.Slope(22, 44, 0, 0, false);
+    b.Slope(26, 50, 2, 1, true);
+    b.Slope(30, 40, 6, 2, false);
     return b.Take();
 }
 
