@@ -15,7 +15,6 @@
 #include "map/slope_system.h"
 #include "map/texture_animation.h"
 
-LANDSCAPE_TEXTURES LandscapeTextures;
 ISO_VIEW_HOOKS IsoViewHooks;
 
 namespace {
@@ -134,10 +133,19 @@ const uint16_t* OffsetTexel(const uint16_t* texel, int64_t columns, int64_t rows
 // The texel of the terrain frame under a map point.
 const uint16_t* TerrainTexel(int terrain, bool dark, int64_t mx, int64_t my) {
     if (terrain < 0 || terrain >= kTerrainCount) return nullptr;
-    const ATLAS_PLACE& place = dark ? LandscapeTextures.dark_frames[terrain] : LandscapeTextures.frames[terrain];
-    return GetAnimatedTexel(static_cast<int>(Mod(mx, 1 << 24)), place,
-                            static_cast<int>(Mod(my + kTerrainTexelRowOffset, 1 << 24)),
-                            LandscapeTextures.geometry);
+    const TERRAIN_TEXTURES& t = TerrainTextures;
+    const ATLAS_PLACE* place = &t.first_frames[terrain];
+    if (dark) {
+        // The tinted copy of frame 0: the second place for water (its copy was taken out of the
+        // cycle), else half the frames further when several were loaded and tinted.
+        place = &t.second_frames[terrain];
+        const TextureAnimation* a = t.animations[terrain].get();
+        if (terrain != kWaterTerrain && a != nullptr && a->frame_count >= 4 &&
+            a->places.size() >= size_t(a->frame_count))
+            place = &a->places[size_t(a->frame_count / 2)];
+    }
+    return GetAnimatedTexel(static_cast<int>(Mod(mx, 1 << 24)), *place,
+                            static_cast<int>(Mod(my + kTerrainTexelRowOffset, 1 << 24)), t.geometry);
 }
 
 RASTER_STATE& Raster() { return GetRasterState(); }
@@ -522,7 +530,7 @@ int SpanClass(MapGrid& map, int32_t row, int32_t column) {
 
 // A texel of a terrain's current frame (or its dark copy) for a map pixel; false without one.
 bool SpanTexel(int terrain, bool dark, int64_t mx, int64_t my, uint16_t& out) {
-    if (const TextureAnimation* a = LandscapeTextures.span_animations[terrain]) {
+    if (const TextureAnimation* a = TerrainTextures.separate[terrain].get()) {
         const int half = a->frame_count / 2;
         if (half > 0) {
             const int frame = (a->current_frame % half + half) % half + (dark ? half : 0);
@@ -636,7 +644,7 @@ void DrawCellTexture(const CELL_DRAW& cell, int32_t sprite, const uint16_t* sour
     // Textures are addressed from the placed image's corner.
     const int64_t corner_x = int64_t(p.origin_x) - cell.x;
     const int64_t corner_y = int64_t(p.origin_y) - cell.y;
-    const int64_t pitch = LandscapeTextures.pitch;
+    const int64_t pitch = TerrainTextures.atlas ? TerrainTextures.atlas->GetPagePitch() : 0;
     const bool erase = cell.pass == kPassErase;
     int base = cell.pass == kPassFull ? 16 : cell.pass == kPassFlush ? 21 : 20;
     if (slope_clip) base += 2;
@@ -652,7 +660,7 @@ void DrawCellTexture(const CELL_DRAW& cell, int32_t sprite, const uint16_t* sour
     auto mask = [&]() -> const uint16_t* {
         const int m = int(tile & 0x7FFF) - int(full);
         if (FogFullSprite < 0 || m < 0 || m >= kFogTileCount) return nullptr;
-        const uint16_t* entry = LandscapeTextures.fog_tiles[m];
+        const uint16_t* entry = TerrainTextures.fog_tiles[m];
         if (entry == nullptr) return nullptr;
         const int a = cell.row & 1, b = cell.column & 1;
         // The entry is one row above the tile's left corner row.
@@ -738,7 +746,7 @@ void DrawQueued(MapGrid& map, DRAW_PASS pass) {
         EmptyQueues();
         return;
     }
-    if (LandscapeTextures.atlas) LandscapeTextures.atlas->LockPages();
+    if (TerrainTextures.atlas) TerrainTextures.atlas->LockPages();
     for (const GROUND_ENTRY& e : Queues.ground) {
         map.Cell(e.row, e.column).flags &= static_cast<uint8_t>(~kCellGroundQueued);
         DrawGroundEntry(map, e, pass);
@@ -758,7 +766,7 @@ void DrawQueuedCells(MapGrid& map, bool fog_list) {
         Queues.off_map.clear();
         return;
     }
-    if (LandscapeTextures.atlas) LandscapeTextures.atlas->LockPages();
+    if (TerrainTextures.atlas) TerrainTextures.atlas->LockPages();
     for (const GROUND_ENTRY& e : list) {
         map.Cell(e.row, e.column).flags &= static_cast<uint8_t>(~kCellGroundQueued);
         DrawGroundEntry(map, e, kPassFull);

@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "map/map_grid.h"
+#include "map/terrain_textures.h"
 #include "map/texture_animation.h"
 
 class TextureAnimation;
@@ -41,25 +42,10 @@ int32_t DiagonalLine(const MapGrid& map, int32_t row, int32_t column);
 // without a manager).
 CLIP_RECT ViewWindow(const MapGrid& map);
 
-// --- Textures the view draws from (filled by the terrain-texture loading) ------------------
-constexpr int kTerrainCount = 6;
-constexpr int kWaterTerrain = 5;
-constexpr int kFogTileCount = 256;
-constexpr int kTerrainTexelRowOffset = 20000;  // map y + this is the texture row
-struct LANDSCAPE_TEXTURES {
-    TEXTURE_GEOMETRY geometry;
-    int32_t pitch = 0;                     // bytes a row of the atlas pages
-    ATLAS_PLACE frames[kTerrainCount];      // frame 0 of each terrain's animation
-    ATLAS_PLACE dark_frames[kTerrainCount]; // its darkened copy
-    // Mask m: the atlas texel of column 0, row h / 2 - 1 of the fog tile of neighbour mask m.
-    const uint16_t* fog_tiles[kFogTileCount] = {};
-    // The animations (current frames for the span drawing; null when a terrain is absent).
-    TextureAnimation* animations[kTerrainCount] = {};
-    // The separate copies of span mode: plain frames, the darkened ones in the second half.
-    TextureAnimation* span_animations[kTerrainCount] = {};
-    TextureAtlas* atlas = nullptr;  // locked before drawing
-};
-extern LANDSCAPE_TEXTURES LandscapeTextures;
+// The view draws from TerrainTextures (map/terrain_textures.h): frame 0 of each terrain and its
+// darkened copy, the fog-tile masks, and in span mode the terrains' current frames. Texture rows
+// are the map y + kTerrainTexelRowOffset.
+constexpr int kTerrainTexelRowOffset = 20000;
 
 // --- Drawing one cell ------------------------------------------------------------------------
 enum DRAW_PASS : uint8_t { kPassFull, kPassFlush, kPassErase };

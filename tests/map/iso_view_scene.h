@@ -19,6 +19,7 @@
 #include "map/fog.h"
 #include "map/iso_view.h"
 #include "map/map_grid.h"
+#include "map/terrain_textures.h"
 #include "map/texture_animation.h"
 #include "tests/harness/test_folder.h"
 
@@ -77,8 +78,7 @@ public:
         BuildTextures();
     }
     ~IsoScene() {
-        for (int t = 0; t < kTerrainCount; ++t) LandscapeTextures.animations[t] = nullptr;
-        LandscapeTextures = LANDSCAPE_TEXTURES{};
+        ReleaseTerrainTextures();
         manager_->landscape_surface = nullptr;
         manager_->work_surface = nullptr;
         CSetZ(nullptr);
@@ -214,11 +214,11 @@ private:
 
     void BuildTextures() {
         const TEXTURE_GEOMETRY geometry = TextureGeometryOf(96, 96);
-        atlas_ = std::make_unique<TextureAtlas>(geometry.texture_height, 2048);
-        LandscapeTextures = LANDSCAPE_TEXTURES{};
-        LandscapeTextures.geometry = geometry;
-        LandscapeTextures.pitch = atlas_->GetPagePitch();
-        LandscapeTextures.atlas = atlas_.get();
+        ReleaseTerrainTextures();
+        TERRAIN_TEXTURES& textures = TerrainTextures;
+        textures.atlas = std::make_unique<TextureAtlas>(geometry.texture_height, 2048);
+        textures.geometry = geometry;
+        TextureAtlas& atlas = *textures.atlas;
         // Shade k darkens by k eighths; 1 is the closed shadow.
         for (int k = 0; k < kGradationColumns; ++k) {
             shades_[k].resize(kShadeTableSize);
@@ -233,7 +233,7 @@ private:
         CSetGradations(&table[0][0]);
         const uint16_t colours[kTerrainCount] = {0x2A06, 0x6B0F, 0x1E65, 0x4210, 0x5145, 0x1996};
         for (int t = 0; t < kTerrainCount; ++t) {
-            auto& a = animations_[t];
+            auto& a = textures.animations[t];
             a = std::make_unique<TextureAnimation>();
             GSurface* frame = new GSurfaceKL;
             frame->Allocate(geometry.texture_width, geometry.texture_height);
@@ -247,10 +247,9 @@ private:
             a->frames.push_back(frame);
             a->frame_count = 1;
             a->AddTintedFrames(dark_.data(), 0);
-            a->BuildFrameRects(*atlas_, geometry, false);
-            LandscapeTextures.frames[t] = a->places[0];
-            LandscapeTextures.dark_frames[t] = a->places[1];
-            LandscapeTextures.animations[t] = a.get();
+            a->BuildFrameRects(atlas, geometry, false);
+            textures.first_frames[t] = a->places[0];
+            textures.second_frames[t] = a->places[1];
         }
         for (int m = 0; m < kFogTileCount; ++m) {
             GSurfaceKL tile;
@@ -258,9 +257,9 @@ private:
             uint16_t* p = tile.GetPixels();
             for (int y = 0; y < 32; ++y)
                 for (int x = 0; x < 64; ++x) p[y * 64 + x] = static_cast<uint16_t>((x / 4 + y / 2 + m) % 11);
-            uint16_t* at = atlas_->Allocate(tile);
-            LandscapeTextures.fog_tiles[m] =
-                at ? reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(at) + 15 * atlas_->GetPagePitch()) : nullptr;
+            uint16_t* at = atlas.Allocate(tile);
+            textures.fog_tiles[m] =
+                at ? reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(at) + 15 * atlas.GetPagePitch()) : nullptr;
         }
     }
 
@@ -291,8 +290,6 @@ private:
     TestFolder folder_{"iso_scene"};
     std::unique_ptr<SpriteManager> manager_;
     GSurfaceKL landscape_, depth_;
-    std::unique_ptr<TextureAtlas> atlas_;
-    std::unique_ptr<TextureAnimation> animations_[kTerrainCount];
     std::vector<uint16_t> shades_[kGradationColumns];
     std::vector<uint16_t> dark_;
     SHADE_TABLE saved_gradations_[kGradationRows][kGradationColumns] = {};
