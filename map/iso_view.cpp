@@ -40,6 +40,7 @@ int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, 
 struct GROUND_ENTRY {
     int32_t row, column;
     uint16_t ground;
+    uint16_t fog_tile;
     uint8_t fog_state;
 };
 struct OFF_MAP_ENTRY {
@@ -210,8 +211,8 @@ void QueueGround(MapGrid& map, int32_t row, int32_t column, std::vector<GROUND_E
     MAP_CELL& cell = map.Cell(row, column);
     if (cell.flags & kCellGroundQueued) return;
     cell.flags |= kCellGroundQueued;
-    list.push_back({row, column, cell.ground,
-                    static_cast<uint8_t>(GetFogTileState(CellFogTile(map, row, column)))});
+    const uint16_t tile = CellFogTile(map, row, column);
+    list.push_back({row, column, cell.ground, tile, static_cast<uint8_t>(GetFogTileState(tile))});
 }
 
 // The object the cell shows, queued at its origin once.
@@ -243,8 +244,19 @@ void QueueObjectAt(MapGrid& map, int32_t row, int32_t column, bool in_clip) {
 void QueueCells(MapGrid& map, const CLIP_RECT& map_rect, bool in_clip) {
     Adopt(map);
     const int32_t off_map = OffMapSprite;
+    // The walk reaches as far as objects can stand; a tile is only worth queueing when its box
+    // meets the clip window.
+    const RASTER_STATE& raster = Raster();
+    const int64_t clip_x0 = raster.clip_x, clip_y0 = raster.clip_y;
+    const int64_t clip_x1 = clip_x0 + raster.clip_width, clip_y1 = clip_y0 + raster.clip_height;
+    auto tile_meets_clip = [&](int32_t row, int32_t column) {
+        const ISO_POINT at = CellToScreen(map, row, column);
+        return at.x + 32 > clip_x0 && at.x < clip_x1 && at.y + 8 > clip_y0 && at.y - 8 < clip_y1;
+    };
     WalkRectCells(map_rect, [&](int32_t row, int32_t column) {
+        const bool tile = tile_meets_clip(row, column);
         if (!map.InMap(row, column)) {
+            if (!tile) return;
             if (in_clip) {
                 Sprite* s = SpriteAt(off_map);
                 if (s == nullptr || !SpriteInClip(*s, CellToScreen(map, row, column), true)) return;
@@ -252,7 +264,8 @@ void QueueCells(MapGrid& map, const CLIP_RECT& map_rect, bool in_clip) {
             Queues.off_map.push_back({row, column});
             return;
         }
-        if (in_clip) {
+        if (!tile) {
+        } else if (in_clip) {
             const MAP_CELL& cell = map.Cell(row, column);
             Sprite* ground = SpriteAt(cell.ground & kGroundSpriteMask);
             if (ground == nullptr) ground = SpriteAt(off_map);
@@ -285,8 +298,8 @@ void AddDirty(MapGrid& map, int32_t row, int32_t column) {
 
 // --- Drawing -------------------------------------------------------------------------------------
 
-CELL_DRAW CellRecord(const MapGrid& map, int32_t row, int32_t column, uint16_t ground, uint8_t fog_state,
-                     DRAW_PASS pass) {
+CELL_DRAW CellRecord(const MapGrid& map, int32_t row, int32_t column, uint16_t ground, uint16_t fog_tile,
+                     uint8_t fog_state, DRAW_PASS pass) {
     CELL_DRAW cell;
     cell.row = row;
     cell.column = column;
@@ -294,43 +307,44 @@ CELL_DRAW CellRecord(const MapGrid& map, int32_t row, int32_t column, uint16_t g
     cell.x = at.x;
     cell.y = at.y;
     cell.ground = ground;
-    cell.fog_tile = map.InMap(row, column) ? CellFogTile(map, row, column) : uint16_t(FogFullSprite | kFogUnexploredBit);
+    cell.fog_tile = fog_tile;
     cell.fog_state = fog_state;
     cell.pass = pass;
     return cell;
 }
 
-// The pixels of a box where the depth is not 0 (an object covers them), to put back after a
-// ground is drawn again under them.
+// The pixels of a tile box where the depth is not 0 (an object covers them), to put back after a
+// ground is drawn again under them. Ground images fit their tile box (FitsTileBox).
 class CoveredPixels {
 public:
     CoveredPixels(const SPRITE_GEOMETRY& g, int32_t x, int32_t y) {
         const RASTER_STATE& s = Raster();
         if (s.target == nullptr || s.depth == nullptr || s.depth_pitch < 2 || s.pitch < 2) return;
-        const CLIP_RECT box{Clamp32(int64_t(x) - g.anchor_x), Clamp32(int64_t(y) - g.anchor_y - g.lift), g.width,
-                            g.height};
+        const CLIP_RECT box{Clamp32(int64_t(x) - g.anchor_x), Clamp32(int64_t(y) - g.anchor_y - g.lift),
+                            std::min(g.width, 32), std::min(g.height, 16)};
         const CLIP_RECT target{0, 0, std::min(s.pitch, s.depth_pitch) / 2, s.height};
-        rect_ = Intersect(Intersect(box, {s.clip_x, s.clip_y, s.clip_width, s.clip_height}), target);
-        for (int row = rect_.y; row < rect_.y + rect_.height; ++row) {
+        const CLIP_RECT r = Intersect(Intersect(box, {s.clip_x, s.clip_y, s.clip_width, s.clip_height}), target);
+        for (int row = r.y; row < r.y + r.height; ++row) {
             const auto* depth = reinterpret_cast<const uint16_t*>(s.depth + size_t(row) * s.depth_pitch);
             const auto* pixels = reinterpret_cast<const uint16_t*>(s.target + size_t(row) * s.pitch);
-            for (int column = rect_.x; column < rect_.x + rect_.width; ++column)
-                if (depth[column] != 0) saved_.push_back({row, column, pixels[column]});
+            for (int column = r.x; column < r.x + r.width; ++column)
+                if (depth[column] != 0 && count_ < kMaxPixels) saved_[count_++] = {row, column, pixels[column]};
         }
     }
     ~CoveredPixels() {
         const RASTER_STATE& s = Raster();
-        for (const SAVED& p : saved_)
-            reinterpret_cast<uint16_t*>(s.target + size_t(p.row) * s.pitch)[p.column] = p.pixel;
+        for (int i = 0; i < count_; ++i)
+            reinterpret_cast<uint16_t*>(s.target + size_t(saved_[i].row) * s.pitch)[saved_[i].column] = saved_[i].pixel;
     }
 
 private:
+    static constexpr int kMaxPixels = 32 * 16;
     struct SAVED {
         int row, column;
         uint16_t pixel;
     };
-    CLIP_RECT rect_;
-    std::vector<SAVED> saved_;
+    SAVED saved_[kMaxPixels];
+    int count_ = 0;
 };
 
 // A slope layer through DrawCellTexture: the record's context is the cell.
@@ -358,13 +372,20 @@ void DrawSlope(const MapGrid& map, const CELL_DRAW& cell, const Sprite& ground) 
     DrawSlopeCell(map, record);
 }
 
+// A ground image must lie inside its cell's tile box: the walks find tiles by their boxes, and
+// the texture and fog reads stay inside the frames and fog tiles only for such images.
+bool FitsTileBox(const SPRITE_GEOMETRY& g) {
+    const int64_t x0 = -int64_t(g.anchor_x), y0 = -int64_t(g.anchor_y) - g.lift;
+    return x0 >= 0 && x0 + g.width <= 32 && y0 >= -8 && y0 + g.height <= 8;
+}
+
 void DrawGroundEntry(MapGrid& map, const GROUND_ENTRY& e, DRAW_PASS pass) {
-    const CELL_DRAW cell = CellRecord(map, e.row, e.column, e.ground, e.fog_state, pass);
+    const CELL_DRAW cell = CellRecord(map, e.row, e.column, e.ground, e.fog_tile, e.fog_state, pass);
     Sprite* ground = SpriteAt(e.ground & kGroundSpriteMask);
-    if (ground == nullptr || !EnsureShapeRuns(*ground)) {
+    if (ground == nullptr || !EnsureShapeRuns(*ground) || !FitsTileBox(ground->geometry)) {
         // No texture: the cell is drawn as the off-map tile, so no pixel keeps an old picture.
         Sprite* off = SpriteAt(OffMapSprite);
-        if (off == nullptr || !EnsureShapeRuns(*off)) return;
+        if (off == nullptr || !EnsureShapeRuns(*off) || !FitsTileBox(off->geometry)) return;
         if ((Place(&off->geometry, cell.x, cell.y) & 1) == 0) return;
         if (pass == kPassFlush) {
             const CoveredPixels keep(off->geometry, cell.x, cell.y);
@@ -374,7 +395,6 @@ void DrawGroundEntry(MapGrid& map, const GROUND_ENTRY& e, DRAW_PASS pass) {
         }
         return;
     }
-    if ((Place(&ground->geometry, cell.x, cell.y) & 1) == 0) return;
     auto draw = [&] {
         if (!(e.ground & kGroundCovered)) DrawCellTexture(cell, e.ground & kGroundSpriteMask, nullptr, false);
         if (map.Cell(e.row, e.column).slope != kNoSlope) DrawSlope(map, cell, *ground);

@@ -4,6 +4,7 @@
 // that overhangs its neighbours and a 2 x 2 stone; terrain frames and their dark copies, 256
 // fog-tile masks and shade tables in one texture atlas; landscape and depth surfaces with the
 // view window inside them; and a map filled from a seed.
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -105,9 +106,10 @@ public:
         return setup;
     }
 
-    // Grounds by patches, water flagged, trees and stones here and there; with an open map the
-    // objects are seen at once, otherwise they wait for their cells to be seen.
-    void Fill(MapGrid& map, uint32_t seed, bool open_map) const {
+    // Grounds by patches, water flagged, trees and stones here and there (about one try in
+    // `sparseness` cells); with an open map the objects are seen at once, otherwise they wait for
+    // their cells to be seen.
+    void Fill(MapGrid& map, uint32_t seed, bool open_map, int sparseness = 6) const {
         SceneRandom random(seed);
         for (int r = 0; r < map.rows(); ++r)
             for (int c = 0; c < map.cols(); ++c) {
@@ -118,7 +120,7 @@ public:
                 cell.cell_class = static_cast<uint8_t>(kSceneTerrains[ground] << kTerrainShift);
                 cell.flags = ground == kSceneWater ? kCellWater : kCellWalkable;
             }
-        for (int k = 0; k < map.rows() * map.cols() / 6; ++k) {
+        for (int k = 0; k < map.rows() * map.cols() / std::max(sparseness, 1); ++k) {
             const int r = random.Below(map.rows()), c = random.Below(map.cols());
             if (map.Cell(r, c).ground == kSceneWater) continue;
             PlaceObject(map, r, c, random.Below(4) == 0 ? kSceneStone : kSceneTree, open_map);

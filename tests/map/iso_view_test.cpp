@@ -92,7 +92,9 @@ TEST(IsoGeometry, WalkVisitsEveryTouchedTileColumnByColumn) {
             const int x = 16 * (r + c), y = 8 * (c - r);
             const bool touches = x + 31 >= rect.x && x < rect.x + rect.width && y + 7 >= rect.y &&
                                  y - 8 < rect.y + rect.height;
-            if (touches) EXPECT_TRUE(seen.count({r, c})) << r << "," << c;
+            if (touches) {
+                EXPECT_TRUE(seen.count({r, c})) << r << "," << c;
+            }
         }
 }
 
