@@ -522,7 +522,7 @@ void BuildSlopes(MapGrid& map, SpriteManager& manager) {
     auto pool = std::make_unique<SlopePool>(map.rows(), map.cols());
     map.slope_pool = pool.get();
     WorkArea work(largest_width, largest_height);
-    BUILD b{map, manager, *pool, work};
+    BUILD b{map, manager, *pool, work, nullptr, 0, 0, 0, {}};
     b.pitch = SlopeTexturePitch;
 
     for (const COLLECTED& item : list) {

@@ -195,6 +195,14 @@ void SampleObjectFootprint(int code, int variant, int& rows, int& columns) {
     if (code >= kMountainCode && code < kElementCode) rows = columns = variant % 2 == 0 ? 3 : 2;
 }
 
+int SampleSlopeFamilyCount(int family) {
+    static const char* const kPrefixes[9] = {
+        "Передний склон"_cp, "Задний склон"_cp, "Боковой склон"_cp, "Задний склон"_cp,
+        "Передний закрытый склон"_cp, "ПодъемСправаСверху"_cp, "ПодъемСправаСнизу"_cp,
+        "ПодъемСлеваСверху"_cp, "ПодъемСлеваСнизу"_cp};
+    return family < 0 || family > 8 ? 0 : ManifestCount(kPrefixes[family]);
+}
+
 int SampleGroundFamilyCount(int terrain, int group) {
     if (terrain < 0 || terrain > kWater || group < 0 || group > 3) return 0;
     return ManifestCount(std::string(kGroupPrefixes[group]) + kTerrainNames[terrain]);

@@ -28,5 +28,7 @@ std::vector<uint8_t> LandscapeBodyBytes(const GENERATED_LANDSCAPE& landscape);
 // the footprint of its variant; 0 for a code without sprites.
 int SampleObjectFamilyCount(int code);
 void SampleObjectFootprint(int code, int variant, int& rows, int& columns);
+// The number of sample sprites in slope family 0-8 (family 3 names family 1's sprites again).
+int SampleSlopeFamilyCount(int family);
 // The number of sample sprites in ground group 0-3 of terrain 0-5.
 int SampleGroundFamilyCount(int terrain, int group);
