@@ -92,6 +92,11 @@ void Adopt(MapGrid& map) {
     Queues.owner = &map;
 }
 
+// Entries are checked against the map: a map may be made where one with older entries was.
+void ClearFlags(MapGrid& map, int32_t row, int32_t column, uint8_t flags) {
+    if (map.InMap(row, column)) map.Cell(row, column).flags &= static_cast<uint8_t>(~flags);
+}
+
 Sprite* SpriteAt(int32_t n) {
     if (CurrentSpriteManager == nullptr || n < 0 || n == kNoSprite) return nullptr;
     Sprite* s = CurrentSpriteManager->GetSprite(n);
@@ -227,7 +232,7 @@ void QueueObjectAt(MapGrid& map, int32_t row, int32_t column, bool in_clip) {
         if (s == nullptr) return;
         const bool texture = (s->landscape_kind & kBuildingKind) == kBuildingKind && s->state != 2;
         if (texture) {
-            if (!s->LoadPixels() && s->state == 0) return;
+            if (s->state == 0 && !s->LoadPixels()) return;
             if ((Place(&s->geometry, CellToScreen(map, origin_row, origin_column).x,
                        CellToScreen(map, origin_row, origin_column).y) & 1) == 0)
                 return;
@@ -438,7 +443,7 @@ void DrawObjectEntries(MapGrid& map, DRAW_PASS pass) {
     });
     for (const ORDERED_OBJECT& o : order) {
         const OBJECT_ENTRY& e = o.entry;
-        if (map.InMap(e.row, e.column)) map.Cell(e.row, e.column).flags &= static_cast<uint8_t>(~kCellObjectQueued);
+        ClearFlags(map, e.row, e.column, kCellObjectQueued);
         Sprite* s = SpriteAt(e.sprite);
         if (s == nullptr) continue;
         const ISO_POINT at = CellToScreen(map, e.row, e.column);
@@ -474,12 +479,10 @@ bool SelectSurfaces() {
 }
 
 void ClearMarks(MapGrid& map) {
-    for (const GROUND_ENTRY& e : Queues.ground) map.Cell(e.row, e.column).flags &= static_cast<uint8_t>(~kCellGroundQueued);
-    for (const GROUND_ENTRY& e : Queues.fog_ground)
-        map.Cell(e.row, e.column).flags &= static_cast<uint8_t>(~kCellGroundQueued);
-    for (const OBJECT_ENTRY& e : Queues.objects)
-        if (map.InMap(e.row, e.column)) map.Cell(e.row, e.column).flags &= static_cast<uint8_t>(~kCellObjectQueued);
-    for (const DIRTY_ENTRY& e : Queues.dirty) map.Cell(e.row, e.column).flags &= static_cast<uint8_t>(~kCellRedrawFlags);
+    for (const GROUND_ENTRY& e : Queues.ground) ClearFlags(map, e.row, e.column, kCellGroundQueued);
+    for (const GROUND_ENTRY& e : Queues.fog_ground) ClearFlags(map, e.row, e.column, kCellGroundQueued);
+    for (const OBJECT_ENTRY& e : Queues.objects) ClearFlags(map, e.row, e.column, kCellObjectQueued);
+    for (const DIRTY_ENTRY& e : Queues.dirty) ClearFlags(map, e.row, e.column, kCellRedrawFlags);
 }
 
 void EmptyQueues() {
@@ -768,7 +771,8 @@ void DrawQueued(MapGrid& map, DRAW_PASS pass) {
     }
     if (TerrainTextures.atlas) TerrainTextures.atlas->LockPages();
     for (const GROUND_ENTRY& e : Queues.ground) {
-        map.Cell(e.row, e.column).flags &= static_cast<uint8_t>(~kCellGroundQueued);
+        if (!map.InMap(e.row, e.column)) continue;
+        ClearFlags(map, e.row, e.column, kCellGroundQueued);
         DrawGroundEntry(map, e, pass);
     }
     for (const OFF_MAP_ENTRY& e : Queues.off_map) DrawOffMapEntry(map, e);
@@ -781,14 +785,15 @@ void DrawQueuedCells(MapGrid& map, bool fog_list) {
     const kl::RasterTargetScope keep;
     std::vector<GROUND_ENTRY>& list = fog_list ? Queues.fog_ground : Queues.ground;
     if (!SelectSurfaces()) {
-        for (const GROUND_ENTRY& e : list) map.Cell(e.row, e.column).flags &= static_cast<uint8_t>(~kCellGroundQueued);
+        for (const GROUND_ENTRY& e : list) ClearFlags(map, e.row, e.column, kCellGroundQueued);
         list.clear();
         Queues.off_map.clear();
         return;
     }
     if (TerrainTextures.atlas) TerrainTextures.atlas->LockPages();
     for (const GROUND_ENTRY& e : list) {
-        map.Cell(e.row, e.column).flags &= static_cast<uint8_t>(~kCellGroundQueued);
+        if (!map.InMap(e.row, e.column)) continue;
+        ClearFlags(map, e.row, e.column, kCellGroundQueued);
         DrawGroundEntry(map, e, kPassFull);
     }
     for (const OFF_MAP_ENTRY& e : Queues.off_map) DrawOffMapEntry(map, e);
@@ -803,10 +808,11 @@ void FlushDirtyCells(MapGrid& map) {
     // Judging may draw, and drawing never adds to the dirty list: take it whole.
     std::vector<DIRTY_ENTRY> dirty;
     dirty.swap(Queues.dirty);
-    for (const DIRTY_ENTRY& e : dirty) map.Cell(e.row, e.column).flags &= static_cast<uint8_t>(~kCellRedrawFlags);
+    for (const DIRTY_ENTRY& e : dirty) ClearFlags(map, e.row, e.column, kCellRedrawFlags);
     const CLIP_RECT window = ViewWindow(map);
     SetClip(window);
     for (const DIRTY_ENTRY& e : dirty) {
+        if (!map.InMap(e.row, e.column)) continue;
         MAP_CELL& cell = map.Cell(e.row, e.column);
         const uint16_t tile = CellFogTile(map, e.row, e.column);
         if (tile != e.fog_tile && !(cell.flags & kCellGroundQueued)) QueueGround(map, e.row, e.column, Queues.ground);

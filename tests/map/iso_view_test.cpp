@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -322,6 +323,28 @@ TEST_F(IsoView, SpanDrawingFillsUniformCellsAndLeavesNoQueue) {
     const int drawn = CountNot(w.landscape, 0x7FFF);
     EXPECT_GT(drawn, 0);
     EXPECT_LT(drawn, int(w.landscape.size()));
+}
+
+}  // namespace
+
+namespace {
+
+// Entries left by a map that is gone never reach into a smaller map made in its place.
+TEST_F(IsoView, SmallerMapInTheSamePlaceIgnoresOldEntries) {
+    std::optional<MapGrid> map;
+    map.emplace(24, 24, scene_.Setup(true));
+    scene_.Fill(*map, 7, true);
+    InvalidateView(*map);
+    QueueScreenRect(*map, CLIP_RECT{map->view_x, map->view_y, 300, 200});
+    ASSERT_GT(GetQueueSizes().dirty, 0u);
+    map.reset();
+    map.emplace(2, 2, scene_.Setup(true));
+    scene_.Fill(*map, 7, true);
+    FlushDirtyCells(*map);
+    RedrawView(*map);
+    InvalidateView(*map);
+    FlushDirtyCells(*map);
+    EXPECT_EQ(GetQueueSizes().dirty, 0u);
 }
 
 }  // namespace
