@@ -1,10 +1,12 @@
 #include "map/terrain_textures.h"
 
 #include <algorithm>
+#include <string>
 
 #include "data/game_config.h"
 #include "data/shade_tables.h"
 #include "data/sprite_binding.h"
+#include "engine/base/error_sink.h"
 #include "engine/raster/raster.h"
 #include "engine/sprite/drawing_support.h"
 #include "engine/sprite/sprite_manager.h"
@@ -17,6 +19,9 @@ const char* const TerrainAnimationNames[kTerrainCount] = {"Ground", "Sand", "Gra
 TERRAIN_TEXTURES TerrainTextures;
 
 namespace {
+
+constexpr int kFogTileWidth = 64;  // a half-cell: two by two cells
+constexpr int kFogTileHeight = 32;
 
 // Water first, then the land terrains.
 constexpr int kLoadOrder[kTerrainCount] = {kWaterTerrain, 0, 1, 2, 4, 3};
@@ -110,9 +115,17 @@ void LoadFogTiles(SpriteManager& manager) {
     TERRAIN_TEXTURES& t = TerrainTextures;
     if (FogFullSprite < 0) return;
     const int pitch = t.atlas->GetPagePitch();
+    bool reported = false;
     for (int m = 0; m < kFogTileCount; ++m) {
         Sprite* sprite = manager.GetSprite(FogFullSprite + m);
-        if (sprite == nullptr || sprite->Width() <= 0 || sprite->Height() <= 0) continue;
+        if (sprite == nullptr) continue;
+        // The view reads every tile as a whole half-cell diamond: another size would take it
+        // past the tile's place in the atlas.
+        if (sprite->Width() != kFogTileWidth || sprite->Height() != kFogTileHeight) {
+            if (!reported) kl::ReportErrorLine(("Fog tile of the wrong size: " + std::string(sprite->name.c_str())).c_str());
+            reported = true;
+            continue;
+        }
         sprite->Unload();
         if (!sprite->LoadPixels()) continue;
         GSurface* surface = kl::NewSpriteSurface(sprite->Width(), sprite->Height());

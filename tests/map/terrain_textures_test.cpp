@@ -6,11 +6,13 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "data/game_config.h"
 #include "data/sprite_binding.h"
 #include "engine/base/byte_io.h"
+#include "engine/base/error_sink.h"
 #include "engine/raster/raster.h"
 #include "map/landscape_body.h"
 #include "map/map_grid.h"
@@ -59,6 +61,25 @@ TEST(TerrainTextures, PagesAreTallEnoughForTheTallestSlope) {
     const MAP_CELL before = second->Cell(4, 4);
     ASSERT_TRUE(LoadTerrainTextures());
     EXPECT_EQ(second->Cell(4, 4), before);
+}
+
+std::vector<std::string> g_lines;
+void Collect(const char* line) { g_lines.emplace_back(line); }
+
+TEST(TerrainTextures, FogTilesOfAnotherSizeAreLeftOutWithOneLine) {
+    SlopeScene scene({{2, 2, 100, COVER::kAll}});
+    auto map = scene.Map(8, 8, {{3, 3, 1}});
+    LoadedMapsScope maps({map.get()});
+    g_lines.clear();
+    kl::SetErrorLineSink(Collect);
+    const int32_t saved = FogFullSprite;
+    FogFullSprite = 0;  // the scene's sprites are slopes, not 64 x 32 half-cell tiles
+    const bool loaded = LoadTerrainTextures();
+    FogFullSprite = saved;
+    kl::SetErrorLineSink(nullptr);
+    ASSERT_TRUE(loaded);
+    for (int m = 0; m < kFogTileCount; ++m) EXPECT_EQ(TerrainTextures.fog_tiles[m], nullptr) << m;
+    EXPECT_EQ(g_lines.size(), 1u);
 }
 
 // Over the generated archives, "Image" folder and the 64 x 64 sample landscape.
