@@ -17,6 +17,10 @@
 #include "engine/base/file_io.h"
 #include "engine/sprite/sprite_manager.h"
 #include "map/world_file.h"
+#include "tests/harness/test_folder.h"
+#include "tools/gen_data/generator.h"
+
+bool GenerateMaps(const GEN_CONTEXT& ctx);
 
 namespace {
 
@@ -139,6 +143,24 @@ TEST_F(SampleWorlds, EveryWorldLoadsWithoutALine) {
     }
     EXPECT_EQ(worlds, 6);
     EXPECT_TRUE(Lines().empty()) << Lines().front();
+}
+
+// The maps step writes the same files with the same bytes on every run.
+TEST(MapGeneration, WritesTheSameBytesEveryRun) {
+    kl::TestFolder first("maps_first"), second("maps_second");
+    ASSERT_TRUE(GenerateMaps({first.Path(), KL_SOURCE_DIR}));
+    ASSERT_TRUE(GenerateMaps({second.Path(), KL_SOURCE_DIR}));
+    int files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(first.Path())) {
+        if (!entry.is_regular_file()) continue;
+        ++files;
+        const std::filesystem::path relative = std::filesystem::relative(entry.path(), first.Path());
+        std::vector<uint8_t> a, b;
+        ASSERT_TRUE(kl::ReadWholeFile(entry.path(), a));
+        ASSERT_TRUE(kl::ReadWholeFile(std::filesystem::path(second.Path()) / relative, b)) << relative;
+        EXPECT_EQ(a, b) << relative;
+    }
+    EXPECT_EQ(files, 9);  // three campaign files and six world files
 }
 
 }  // namespace
