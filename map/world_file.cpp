@@ -9,6 +9,7 @@
 #include "engine/base/file_io.h"
 #include "engine/base/random.h"
 #include "engine/platform/platform.h"
+#include "engine/sprite/sprite_manager.h"
 
 std::string CurrentMapFolder;
 std::string SourceMapPath;
@@ -445,6 +446,12 @@ bool PlaceMapObject(const MAP_OBJECT& record, int32_t slot) {
         }
     }
     return true;
+}
+
+int32_t LinkedSpriteType(int32_t sprite) {
+    if (!CurrentSpriteManager) return -1;
+    const Sprite* s = CurrentSpriteManager->GetSprite(sprite);
+    return s ? s->link : -1;
 }
 
 void PlaceMapSpriteObjects(MAP_OBJECT_LIST& list, MapGrid& layer) {

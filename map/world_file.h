@@ -134,13 +134,17 @@ struct MAP_OBJECT_CREATION {
 MAP_OBJECT_CREATION& GetMapObjectCreation();
 void ResetMapObjectCreation();
 
+// The type the linking pass noted on a sprite of the current sprite manager, -1 none.
+int32_t LinkedSpriteType(int32_t sprite);
+
 // What the world-file code takes from start-up.
 struct WORLD_FILE_SETUP {
     const OBJECT_TYPE_LIST* types = nullptr;
     bool editor = false;
     LANDSCAPE_OPTIONS landscape;  // how landscape bodies are read and written
-    // The object type a landscape sprite stands for, -1 none (none by default).
-    std::function<int32_t(int32_t sprite)> spriteType;
+    // The object type a landscape sprite stands for, -1 none: by default the type the linking
+    // pass noted on the current sprite manager's sprite.
+    std::function<int32_t(int32_t sprite)> spriteType = LinkedSpriteType;
     // The mission whose user-object triggers named objects get; none: no triggers.
     Mission* mission = nullptr;
     // The folder of saved-game copies of world files (with its closing separator).
