@@ -1,0 +1,299 @@
+// The sample maps and campaigns of the "Maps" folder: the single map "Duel" (two opposing
+// players, each with a store and workers beside a resource field), a four-player map of start
+// points, and the campaign file "Maps/Campaign/Campaign.klc": three missions for Karvon and one
+// for Rovivadi, whose laws show a timer and grant the victory. Every world has a fixed map id,
+// and its world file lies beside its campaign file.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/campaign_file.h"
+#include "data/law.h"
+#include "data/mission.h"
+#include "engine/base/byte_io.h"
+#include "engine/base/cp1251.h"
+#include "map/world_file.h"
+#include "tools/gen_data/gen_landscape.h"
+#include "tools/gen_data/generator.h"
+
+bool GenerateMaps(const GEN_CONTEXT& ctx);
+
+namespace {
+
+// Type names of the generated object types (tools/gen_data/gen_objects.cpp), CP1251.
+struct RACE_NAMES {
+    const char* store;
+    const char* worker;
+    int32_t storeHitPoints;
+    int32_t workerHitPoints;
+};
+const RACE_NAMES kKarvonNames{"Цитадель"_cp, "Работник"_cp, 1600, 60};
+const RACE_NAMES kRovivadiNames{"Святилище"_cp, "Собиратель"_cp, 1400, 50};
+const char* const kStartPointName = "Точка старта"_cp;
+constexpr int kStoreCells = 3;
+constexpr int kWorkersPerBase = 3;
+
+const RACE_NAMES& NamesOf(int32_t race) { return race == kRaceKarvon ? kKarvonNames : kRovivadiNames; }
+
+// A free place for a size x size object near (row, column): no water under it and no
+// landscape object whose footprint could reach it (objects are stored at their last cell, at
+// most three cells on).
+bool IsFree(const GENERATED_LANDSCAPE& land, int row, int column, int size) {
+    if (row < 1 || column < 1 || row + size + 3 > land.rows || column + size + 3 > land.cols) return false;
+    for (int r = row; r < row + size + 3; ++r)
+        for (int c = column; c < column + size + 3; ++c) {
+            const LANDSCAPE_RECORD& rec = land.records[size_t(r) * land.cols + c];
+            if (rec.object_code != kNoFamily) return false;
+            if (r < row + size && c < column + size && (rec.flags & kCellWater)) return false;
+        }
+    return true;
+}
+
+void FindFree(const GENERATED_LANDSCAPE& land, int& row, int& column, int size) {
+    for (int d = 0; d < land.rows; ++d)
+        for (int r = row - d; r <= row + d; ++r)
+            for (int c = column - d; c <= column + d; ++c) {
+                if (std::max(std::abs(r - row), std::abs(c - column)) != d) continue;
+                if (IsFree(land, r, c, size)) {
+                    row = r;
+                    column = c;
+                    return;
+                }
+            }
+}
+
+MAP_OBJECT Record(const char* type, int row, int column, int owner, int facing, int32_t hit_points) {
+    MAP_OBJECT r;
+    r.typeName = type;
+    r.type = -1;  // found by its name when the map is placed
+    r.row = row;
+    r.column = column;
+    r.facing = facing;
+    r.owner = owner;
+    r.hitPoints = r.maxHitPoints = hit_points;
+    return r;
+}
+
+// A store with workers in front of it for the player, near (row, column).
+void AddBase(const GENERATED_LANDSCAPE& land, std::vector<MAP_OBJECT>& objects, int owner, int32_t race, int row,
+             int column) {
+    const RACE_NAMES& names = NamesOf(race);
+    FindFree(land, row, column, kStoreCells + 2);
+    objects.push_back(Record(names.store, row, column, owner, 0, names.storeHitPoints));
+    for (int i = 0; i < kWorkersPerBase; ++i)
+        objects.push_back(Record(names.worker, row + kStoreCells + 1, column + i, owner, kDrawnFacing,
+                                 names.workerHitPoints));
+}
+
+void AddStartPoint(const GENERATED_LANDSCAPE& land, std::vector<MAP_OBJECT>& objects, int owner, int row,
+                   int column) {
+    FindFree(land, row, column, 1);
+    objects.push_back(Record(kStartPointName, row, column, owner, 0, 0));
+}
+
+std::vector<uint8_t> WorldFileBytes(const GENERATED_LANDSCAPE& land, const std::vector<MAP_OBJECT>& objects) {
+    kl::ByteWriter out;
+    for (const LANDSCAPE_RECORD& r : land.records) WriteLandscapeRecord(r, out);
+    out.I32(0);
+    out.I32(static_cast<int32_t>(objects.size()));
+    for (const MAP_OBJECT& o : objects) WriteMapObject(out, o);
+    return out.bytes();
+}
+
+void SetPlayer(Mission& mission, int slot, const char* name, int32_t race, int32_t alliance) {
+    MISSION_PLAYER& p = mission.players[slot];
+    p.name = name;
+    p.race = race;
+    p.alliance = alliance;
+    p.present = 1;
+    p.wood = 500;
+    p.stones = 300;
+    p.minerals = 200;
+}
+
+LAW_OPERAND TriggerOperand(const char* trigger, int32_t player) {
+    LAW_OPERAND o;
+    ResetLawOperand(o);
+    o.kind = kOperandTrigger;
+    o.triggerName = trigger;
+    o.player = player;
+    return o;
+}
+
+LAW_OPERAND NumberOperand(int32_t number) {
+    LAW_OPERAND o;
+    ResetLawOperand(o);
+    o.kind = kOperandNumber;
+    o.number = number;
+    return o;
+}
+
+// One condition "System Timer" >= seconds and one action.
+std::unique_ptr<LAW_RECORD> TimerLaw(int32_t seconds, int32_t code, const LAW_OPERAND& operand) {
+    auto law = std::make_unique<LAW_RECORD>();
+    InitLaw(*law);
+    law->conditionCount = 1;
+    law->conditions[0].comparison = 5;  // greater or equal
+    law->conditions[0].a = TriggerOperand("System Timer", 0);
+    law->conditions[0].b = NumberOperand(seconds);
+    law->actionCount = 1;
+    law->actions[0].code = code;
+    law->actions[0].operands[0] = operand;
+    return law;
+}
+
+constexpr int32_t kShowTimerAction = 50;
+constexpr int32_t kVictoryAction = 160;
+
+// From the first second the system timer is shown; the player wins by holding out.
+void AddLaws(Mission& mission, int32_t victory_seconds) {
+    mission.laws[0] = TimerLaw(0, kShowTimerAction, TriggerOperand("System Timer", 0));
+    mission.laws[1] = TimerLaw(victory_seconds, kVictoryAction, TriggerOperand("Team", 0));
+    mission.lawCount = 2;
+}
+
+struct WORLD_PLAN {
+    std::unique_ptr<World> world;
+    std::vector<MAP_OBJECT> objects;
+};
+
+// The world's header fields and counts from its objects; the world file is written later.
+std::unique_ptr<World> MakeWorld(Mission& mission, const char* name, int32_t map_id,
+                                 const GENERATED_LANDSCAPE& land, const std::vector<MAP_OBJECT>& objects) {
+    auto world = std::make_unique<World>(&mission);
+    world->name = name;
+    world->mapId = map_id;
+    world->rows = land.rows;
+    world->columns = land.cols;
+    for (const MAP_OBJECT& o : objects) {
+        if (o.owner < 0 || o.owner >= kMissionPlayerCount) continue;
+        if (o.typeName == String(kStartPointName))
+            ++world->startPoints[o.owner];
+        else
+            ++world->objects[o.owner];
+    }
+    return world;
+}
+
+bool WriteWorld(const GEN_CONTEXT& ctx, const std::string& folder, const World& world,
+                const GENERATED_LANDSCAPE& land, const std::vector<MAP_OBJECT>& objects) {
+    const std::vector<uint8_t> bytes = WorldFileBytes(land, objects);
+    const std::string file = std::string(world.name.view()) + std::to_string(world.mapId) + ".klm";
+    return WriteGeneratedFile(ctx, std::filesystem::path("Maps") / folder / file, bytes.data(), bytes.size());
+}
+
+bool WriteCampaignBytes(const GEN_CONTEXT& ctx, const std::string& relative, CampaignFileWriter& writer) {
+    kl::ByteWriter out;
+    if (!writer.Write(out)) {
+        std::fprintf(stderr, "gen_data: a text of %s is too long\n", relative.c_str());
+        return false;
+    }
+    return WriteGeneratedFile(ctx, relative, out.bytes().data(), out.size());
+}
+
+// Two opposing bases: player 0 by the grove, player 1 by the stone field.
+std::vector<MAP_OBJECT> DuelObjects(const GENERATED_LANDSCAPE& land, int32_t race0, int32_t race1) {
+    std::vector<MAP_OBJECT> objects;
+    AddBase(land, objects, 0, race0, 20, 20);
+    AddBase(land, objects, 1, race1, 44, 44);
+    return objects;
+}
+
+bool GenerateDuel(const GEN_CONTEXT& ctx, const GENERATED_LANDSCAPE& land) {
+    Mission mission;
+    mission.name = "Duel";
+    mission.description = "Two commanders, one valley.";
+    mission.tasks = "Destroy the enemy.";
+    SetPlayer(mission, 0, "West", kRaceKarvon, 1);
+    SetPlayer(mission, 1, "East", kRaceRovivadi, 2);
+    const std::vector<MAP_OBJECT> objects = DuelObjects(land, kRaceKarvon, kRaceRovivadi);
+    std::unique_ptr<World> world = MakeWorld(mission, "Duel", 101, land, objects);
+    CampaignFileWriter writer;
+    if (!writer.AddSingleMission(mission) || !writer.AddWorld(*world)) return false;
+    return WriteWorld(ctx, "Duel", *world, land, objects) && WriteCampaignBytes(ctx, "Maps/Duel/Duel.klc", writer);
+}
+
+bool GenerateFourCorners(const GEN_CONTEXT& ctx, const GENERATED_LANDSCAPE& land) {
+    Mission mission;
+    mission.name = "Four Corners";
+    mission.description = "Two allies against one, watched by a fourth.";
+    mission.tasks = "Defeat the enemy alliance.";
+    SetPlayer(mission, 0, "North", kRaceKarvon, 1);
+    SetPlayer(mission, 1, "West", kRaceKarvon, 1);
+    SetPlayer(mission, 2, "South", kRaceRovivadi, 2);
+    SetPlayer(mission, 3, "Watcher", kRaceRovivadi, 9);  // allied with everybody: an observer
+    std::vector<MAP_OBJECT> objects;
+    AddStartPoint(land, objects, 0, 8, 8);
+    AddStartPoint(land, objects, 1, 8, 54);
+    AddStartPoint(land, objects, 2, 54, 54);
+    AddStartPoint(land, objects, 3, 54, 16);
+    std::unique_ptr<World> world = MakeWorld(mission, "FourCorners", 202, land, objects);
+    CampaignFileWriter writer;
+    if (!writer.AddSingleMission(mission) || !writer.AddWorld(*world)) return false;
+    return WriteWorld(ctx, "FourCorners", *world, land, objects) &&
+           WriteCampaignBytes(ctx, "Maps/FourCorners/FourCorners.klc", writer);
+}
+
+struct MISSION_PLAN {
+    const char* name;
+    const char* world;
+    int32_t mapId;
+    int32_t victorySeconds;
+};
+
+bool GenerateCampaigns(const GEN_CONTEXT& ctx, const GENERATED_LANDSCAPE& land) {
+    struct CAMPAIGN_PLAN {
+        const char* name;
+        int32_t race;
+        int32_t level;
+        std::vector<MISSION_PLAN> missions;
+    };
+    const CAMPAIGN_PLAN plans[] = {
+        {"Karvon Frontier", kRaceKarvon, 0,
+         {{"Outpost", "Outpost", 301, 300}, {"Crossing", "Crossing", 302, 600}, {"Stronghold", "Stronghold", 303, 900}}},
+        {"Rovivadi Awakening", kRaceRovivadi, 1, {{"Shrine", "Shrine", 401, 600}}},
+    };
+    std::vector<std::unique_ptr<Company>> campaigns;
+    std::vector<std::unique_ptr<Mission>> missions;
+    std::vector<std::unique_ptr<World>> worlds;
+    CampaignFileWriter writer;
+    for (const CAMPAIGN_PLAN& plan : plans) {
+        auto campaign = std::make_unique<Company>();
+        campaign->name = plan.name;
+        campaign->race = plan.race;
+        campaign->level = plan.level;
+        campaign->description = "A sample campaign.";
+        if (!writer.AddCampaign(*campaign)) return false;
+        const int32_t enemy = plan.race == kRaceKarvon ? kRaceRovivadi : kRaceKarvon;
+        for (const MISSION_PLAN& m : plan.missions) {
+            auto mission = std::make_unique<Mission>();
+            mission->name = m.name;
+            mission->description = "Hold out until the timer runs out.";
+            mission->tasks = "Survive.";
+            SetPlayer(*mission, 0, "Commander", plan.race, 1);
+            SetPlayer(*mission, 1, "Enemy", enemy, 2);
+            AddLaws(*mission, m.victorySeconds);
+            const std::vector<MAP_OBJECT> objects = DuelObjects(land, plan.race, enemy);
+            std::unique_ptr<World> world = MakeWorld(*mission, m.world, m.mapId, land, objects);
+            if (!writer.AddMission(*mission) || !writer.AddWorld(*world)) return false;
+            if (!WriteWorld(ctx, "Campaign", *world, land, objects)) return false;
+            missions.push_back(std::move(mission));
+            worlds.push_back(std::move(world));
+        }
+        campaigns.push_back(std::move(campaign));
+    }
+    const bool written = WriteCampaignBytes(ctx, "Maps/Campaign/Campaign.klc", writer);
+    worlds.clear();  // before their missions
+    return written;
+}
+
+}  // namespace
+
+bool GenerateMaps(const GEN_CONTEXT& ctx) {
+    const GENERATED_LANDSCAPE land = GenerateSampleLandscape();
+    return GenerateDuel(ctx, land) && GenerateFourCorners(ctx, land) && GenerateCampaigns(ctx, land);
+}
