@@ -23,6 +23,7 @@ inline void Collect(const char* line) { g_lines.emplace_back(line); }
 struct FAKE_UNIT {
     int32_t owner = 0;
     int32_t type = 0;
+    bool alive = true;  // false: a free slot
     bool dying = false;
     bool inside = false;  // inside every location
     bool unit = true;
@@ -40,6 +41,7 @@ public:
     int32_t ObjectCount() const override { return static_cast<int32_t>(objects.size()); }
     bool GetObject(int32_t index, TRIGGER_OBJECT& out) const override {
         const FAKE_UNIT& o = objects[static_cast<size_t>(index)];
+        if (!o.alive) return false;
         out.owner = o.owner;
         out.type = o.type;
         out.dying = o.dying;
