@@ -169,14 +169,7 @@ bool ReadMapObjects(MAP_OBJECT_LIST& list, kl::ByteReader& in, const char* what)
         Report(std::string(what) + ": negative placed-object count " + std::to_string(stored));
         return false;
     }
-    bool whole = true;
-    int32_t keep = stored;
-    if (stored > kMapObjectCapacity) {
-        Report(std::string(what) + ": " + std::to_string(stored) + " placed objects, only the first " +
-               std::to_string(kMapObjectCapacity) + " are kept");
-        keep = kMapObjectCapacity;
-        whole = false;
-    }
+    const int32_t keep = std::min(stored, kMapObjectCapacity);
     for (int32_t i = 0; i < keep; ++i) {
         MAP_OBJECT& r = list.records[static_cast<size_t>(i)];
         InitMapObject(r);
@@ -188,7 +181,12 @@ bool ReadMapObjects(MAP_OBJECT_LIST& list, kl::ByteReader& in, const char* what)
         }
         list.count = i + 1;
     }
-    return whole;
+    if (stored > kMapObjectCapacity) {
+        Report(std::string(what) + ": " + std::to_string(stored) + " placed objects, only the first " +
+               std::to_string(kMapObjectCapacity) + " are kept");
+        return false;
+    }
+    return true;
 }
 
 int32_t DropBadMapObjects(MAP_OBJECT_LIST& list, int32_t rows, int32_t columns, const char* what) {
