@@ -410,6 +410,15 @@ MISSION_LOCATION* GetOperandLocation(LAW_OPERAND& operand) {
     return index >= 0 ? &GetRunningMission()->locations[index] : nullptr;
 }
 
+MISSION_LOCATION* RunningMissionTriggerGame::GetOperandLocation(LAW_OPERAND& operand) {
+    return ::GetOperandLocation(operand);
+}
+
+int32_t RunningMissionTriggerGame::FindWorldIndex(const String& world_name) const {
+    const GameMission* mission = GetRunningMission();
+    return mission ? mission->FindWorldIndex(world_name) : -1;
+}
+
 int32_t GetOperandValue(LAW_OPERAND& operand) {
     // Whatever this operand counts is all the selection list holds afterwards.
     GetLawSelection().count = 0;

@@ -45,6 +45,14 @@ enum LawActionCode : int32_t {
     kLawRevealTeam = 220,
 };
 
+// The part of the triggers' view of the game that the laws answer: operand locations and world
+// indexes of the running mission. The session's provider derives from it.
+class RunningMissionTriggerGame : public TriggerGame {
+public:
+    MISSION_LOCATION* GetOperandLocation(LAW_OPERAND& operand) override;
+    int32_t FindWorldIndex(const String& world_name) const override;
+};
+
 // The operand's trigger in the running mission's table, found by name and cached; the cache is
 // checked against the name on every use, since the table's entries move. None when no entry
 // bears the name.

@@ -30,7 +30,7 @@ struct FAKE_UNIT {
     int32_t command = 3;
 };
 
-class FakeGame : public TriggerGame {
+class FakeGame : public RunningMissionTriggerGame {
 public:
     std::vector<FAKE_UNIT> objects;
     const OBJECT_TYPE_LIST* types = nullptr;
@@ -54,11 +54,6 @@ public:
     }
     bool IsInsideLocation(int32_t object, const MISSION_LOCATION&) const override {
         return objects[static_cast<size_t>(object)].inside;
-    }
-    MISSION_LOCATION* GetOperandLocation(LAW_OPERAND& operand) override { return ::GetOperandLocation(operand); }
-    int32_t FindWorldIndex(const String& name) const override {
-        const GameMission* m = GetRunningMission();
-        return m ? m->FindWorldIndex(name) : -1;
     }
 };
 
