@@ -285,6 +285,7 @@ bool MapGrid::Load(kl::ByteReader& in) {
             cell.flags = static_cast<uint8_t>(cell.flags & ~kCellRedrawFlags);
         }
     in.Skip(4 + slopes.size() * 6);
+    slope_drawers.Clear();  // the slope fields hold slope words again
     slope_cells_ = std::move(slopes);
     for (const SLOPE_CELL& s : slope_cells_) Cell(s.row, s.column).slope = s.slope;
     redraw_pending = 0;

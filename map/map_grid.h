@@ -21,6 +21,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "map/slope_system.h"
+
 namespace kl {
 class ByteReader;
 class ByteWriter;
@@ -229,6 +231,14 @@ public:
     int32_t alert_check = kAlertCheckTicks;
     int32_t alert_seen_object = -1;     // attacked own object seen on screen, -1 none
     int32_t alert_waiting_object = -1;  // attacked own object waiting for an alert, -1 none
+
+    // --- Slope drawers (map/slope_system.h) -------------------------------------------------
+    // Filled by BuildSlopes; after it the cells' slope fields hold drawer numbers. The pool and
+    // the current layer exist only while the builder runs.
+    SLOPE_DRAWERS slope_drawers;
+    SlopePool* slope_pool = nullptr;
+    uint8_t slope_layer = kNoSlopeLayer;
+    // --- End of slope drawers ---------------------------------------------------------------
 
 private:
     size_t CellIndex(int32_t row, int32_t column) const {

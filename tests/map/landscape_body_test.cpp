@@ -144,6 +144,8 @@ protected:
             else if (code < kElementCode) MountainFamilies[code - kMountainCode] = {f.first, f.count, nullptr};
             else ElementFamilies[code - kElementCode] = {f.first, f.count, nullptr};
         }
+        for (int f = 0; f < kSlopeFamilyCount; ++f)
+            SlopeFamilies[f] = f == 3 ? SlopeFamilies[1] : family(SampleSlopeFamilyCount(f));
     }
 
     // A grass cell record with ground variant 1 of group 0 and no object or slope.
@@ -237,13 +239,17 @@ TEST_F(LandscapeBody, GeneratedSampleHoldsEveryKindOfLand) {
     ASSERT_EQ(land.rows, 64);
     ASSERT_EQ(land.cols, 64);
     std::map<int, int> terrains, objects;
+    std::vector<std::pair<int, int>> slopes;  // family, variant
     for (const LANDSCAPE_RECORD& r : land.records) {
         ++terrains[r.cell_class >> kTerrainShift];
         if (r.object_code != kNoFamily) ++objects[r.object_code < kStoneCode ? 0 : r.object_code < kMineralCode ? kStoneCode
                                                 : r.object_code < kMountainCode ? kMineralCode
                                                 : r.object_code < kElementCode ? kMountainCode : kElementCode];
-        EXPECT_EQ(r.slope_family, kNoFamily);
+        if (r.slope_family != kNoFamily) slopes.emplace_back(r.slope_family, r.slope_variant);
     }
+    // A front slope, a mirrored side slope and a rise.
+    const std::vector<std::pair<int, int>> expected_slopes = {{0, 0}, {2, 0x81}, {6, 2}};
+    EXPECT_EQ(slopes, expected_slopes);
     for (int t : {1, 2, 5}) EXPECT_GT(terrains[t], 0) << t;
     for (int code : {0, kStoneCode, kMineralCode, kElementCode}) EXPECT_GT(objects[code], 0) << code;
     EXPECT_EQ(objects[kMountainCode], 1);

@@ -152,6 +152,13 @@ public:
             }
     }
 
+    // A slope of a family's variant lying over the cells from (r, c).
+    void Slope(int r, int c, int family, int variant, bool mirrored) {
+        LANDSCAPE_RECORD& rec = At(r, c);
+        rec.slope_family = static_cast<uint8_t>(family);
+        rec.slope_variant = static_cast<uint8_t>(variant | (mirrored ? 0x80 : 0));
+    }
+
     GENERATED_LANDSCAPE Take() { return std::move(land_); }
 
 private:
@@ -188,6 +195,14 @@ void SampleObjectFootprint(int code, int variant, int& rows, int& columns) {
     if (code >= kMountainCode && code < kElementCode) rows = columns = variant % 2 == 0 ? 3 : 2;
 }
 
+int SampleSlopeFamilyCount(int family) {
+    static const char* const kPrefixes[9] = {
+        "Передний склон"_cp, "Задний склон"_cp, "Боковой склон"_cp, "Задний склон"_cp,
+        "Передний закрытый склон"_cp, "ПодъемСправаСверху"_cp, "ПодъемСправаСнизу"_cp,
+        "ПодъемСлеваСверху"_cp, "ПодъемСлеваСнизу"_cp};
+    return family < 0 || family > 8 ? 0 : ManifestCount(kPrefixes[family]);
+}
+
 int SampleGroundFamilyCount(int terrain, int group) {
     if (terrain < 0 || terrain > kWater || group < 0 || group > 3) return 0;
     return ManifestCount(std::string(kGroupPrefixes[group]) + kTerrainNames[terrain]);
@@ -206,6 +221,11 @@ GENERATED_LANDSCAPE GenerateSampleLandscape() {
     b.Rocks({52, 52, 5, 6, kGrass}, kStoneCode, 30);
     b.Rocks({56, 8, 3, 3, kGrass}, kMineralCode, 35);
     b.Decorations(25);
+    // Slopes on the grass east of the lake: a front slope (whose upper cells hide their
+    // ground), a side slope drawn mirrored, and a rise.
+    b.Slope(22, 44, 0, 0, false);
+    b.Slope(26, 50, 2, 1, true);
+    b.Slope(30, 40, 6, 2, false);
     return b.Take();
 }
 

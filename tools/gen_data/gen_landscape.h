@@ -16,7 +16,7 @@ struct GENERATED_LANDSCAPE {
 };
 
 // The small sample map: grass around a lake with an island (sand shores), a grove, stones,
-// decorations and a 3 x 3 sand mountain.
+// decorations, a 3 x 3 sand mountain and slopes of families 0, 2 (mirrored) and 6.
 GENERATED_LANDSCAPE GenerateSampleLandscape();
 // The 256 x 256 benchmark map: several lakes and islands, groves, rock fields and mountains.
 GENERATED_LANDSCAPE GenerateLargeLandscape();
@@ -28,5 +28,7 @@ std::vector<uint8_t> LandscapeBodyBytes(const GENERATED_LANDSCAPE& landscape);
 // the footprint of its variant; 0 for a code without sprites.
 int SampleObjectFamilyCount(int code);
 void SampleObjectFootprint(int code, int variant, int& rows, int& columns);
+// The number of sample sprites in slope family 0-8 (family 3 names family 1's sprites again).
+int SampleSlopeFamilyCount(int family);
 // The number of sample sprites in ground group 0-3 of terrain 0-5.
 int SampleGroundFamilyCount(int terrain, int group);
