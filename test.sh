@@ -43,6 +43,7 @@ fuzz_runs() {
     campaign_file) echo 20000 ;;
     menu_ctl) echo 80000 ;;
     world_file) echo 50000 ;;
+    law_state) echo 50000 ;;
     *) echo 20000 ;;
   esac
 }
