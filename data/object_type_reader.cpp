@@ -486,7 +486,10 @@ int ResolvePicture(const QUE_PICTURE& p, const QUE_LOAD_OPTIONS& o, FILE_STATE& 
         }
     }
     if (name.IsEmpty()) return -1;
-    const int index = m->GetSpriteIndex(name.c_str());
+    // Whether this look-up happens depends on the previous run's archive list (a first start
+    // has none), so it stays out of the lookup cache's answers, which must follow the same
+    // look-ups on every start.
+    const int index = m->GetSpriteIndex(name.c_str(), true);
     const Sprite* s = m->GetSprite(index);
     if (!s || s->archive < 0 || s->archive >= m->GetArchiveCount()) return index;
     const int32_t g = s->archive, off = index - m->archive_first_sprite[s->archive];
