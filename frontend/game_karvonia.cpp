@@ -1,0 +1,1 @@
+#include "frontend/game_karvonia.h"
