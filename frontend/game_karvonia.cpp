@@ -67,6 +67,8 @@ GGameKarvonia::~GGameKarvonia() {
         IMAGE_HOTSPOT* image = icons_.GetImage(i);
         if (image && image->surface && device_ && device_->DeleteSurface(image->surface)) image->surface = nullptr;
     }
+    // The sprites hold surfaces of the device, which goes with the game object.
+    FreeGameResources();
 }
 
 bool GGameKarvonia::Init(void* instance) {
@@ -107,7 +109,10 @@ bool GGameKarvonia::Init(void* instance) {
     GAME_RESOURCE_OPTIONS options;
     options.platform = platform;
     options.device = device_;
-    options.progress = [this](const char* text) { ShowLoadingProgress(this, text); };
+    options.progress = [this](const char* text) {
+        show_fps_ = GAME_CONFIG.showFps ? 1 : 0;  // the settings are read by now
+        ShowLoadingProgress(this, text);
+    };
     LoadGameResourceData(options);
     show_fps_ = GAME_CONFIG.showFps ? 1 : 0;
 
@@ -145,9 +150,11 @@ bool GGameKarvonia::Init(void* instance) {
     return true;
 }
 
-void GGameKarvonia::LoadCampaignStateIcons() {
+int GGameKarvonia::LoadCampaignStateIcons() {
+    int added = 0;
     SpriteManager* sprites = GetGameResources().sprites.get();
     for (int state = 0; state < kCampaignStateIconCount; ++state) {
+        if (!device_) break;
         GSurface* surface = device_->NewSurface();
         if (!surface) continue;
         surface->Allocate(kIconSize, kIconSize);
@@ -165,9 +172,13 @@ void GGameKarvonia::LoadCampaignStateIcons() {
             keyed->SetKeyChanged(true);
             keyed->ApplyColourKey();
         }
-        if (IMAGE_HOTSPOT* image = device_->AddCursor(surface)) icon_index_[state] = icons_.Add(*image);
+        if (IMAGE_HOTSPOT* image = device_->AddCursor(surface)) {
+            icon_index_[state] = icons_.Add(*image);
+            if (icon_index_[state] >= 0) ++added;
+        }
         device_->DeleteSurface(surface);
     }
+    return added;
 }
 
 void GGameKarvonia::ReadMenuControl() {
@@ -192,8 +203,9 @@ void GGameKarvonia::OnFirstRun() {
     }
 }
 
-GGameKarvonia_DX9::GGameKarvonia_DX9(std::string program_folder)
-    : GGameKarvonia(0x4B4C4741, 0x4D452020, 0x00000001, 0x00000000), program_folder_(std::move(program_folder)) {}
+GGameKarvonia_DX9::GGameKarvonia_DX9(std::string program_folder, GTickClock* clock)
+    : GGameKarvonia(0x4B4C4741, 0x4D452020, 0x00000001, 0x00000000), program_folder_(std::move(program_folder)),
+      clock_(clock) {}
 
 GGameKarvonia_DX9::~GGameKarvonia_DX9() = default;
 
@@ -201,7 +213,7 @@ GDevice* GGameKarvonia_DX9::CreateDevice(void* instance) { return new GDeviceKar
 
 GPlatform* GGameKarvonia_DX9::CreatePlatform(GGame* game, const CMagicString& program_name) {
     auto* platform = new GPlatformWindows(game, program_name.c_str(),
-                                          program_folder_.empty() ? nullptr : program_folder_.c_str());
+                                          program_folder_.empty() ? nullptr : program_folder_.c_str(), clock_);
     SetErrorLogFolder(platform->GetDataFolder());
     return platform;
 }

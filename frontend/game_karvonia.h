@@ -10,6 +10,7 @@
 
 class CEditKLDoc;
 class GSceneLoading;
+class GTickClock;
 
 // The campaign-state icons, in image-list order of their indices.
 enum CampaignStateIcon : int {
@@ -23,7 +24,7 @@ enum CampaignStateIcon : int {
 class GGameKarvonia : public GGame {
 public:
     GGameKarvonia(uint32_t id0, uint32_t id1, uint32_t id2, uint32_t id3);
-    // Releases the icon surfaces, then the game object goes.
+    // Releases the icon surfaces and the loaded resources, then the game object goes.
     ~GGameKarvonia() override;
     // The whole start-up, from the platform to the first screen. False only when GGame::Init
     // or the first SetMode fails.
@@ -38,8 +39,11 @@ public:
     const DISPLAY_MODE& GetRequestedMode() const { return requested_mode_; }
     GSceneLoading* GetLoadingScene() const { return loading_scene_; }
 
+    // The four campaign-state icons into the image list; an icon whose sprite is missing is
+    // skipped with a line in "error.log". Answers the icons added.
+    int LoadCampaignStateIcons();
+
 private:
-    void LoadCampaignStateIcons();
     void ReadMenuControl();
 
     IMAGE_HOTSPOT* default_cursor_ = nullptr;
@@ -52,8 +56,8 @@ private:
 class GGameKarvonia_DX9 : public GGameKarvonia {
 public:
     // program_folder: the folder taken as the program's; empty means the executable's (tests
-    // give a copy of the data).
-    explicit GGameKarvonia_DX9(std::string program_folder = {});
+    // give a copy of the data). clock: none means the SDL clock; not owned.
+    explicit GGameKarvonia_DX9(std::string program_folder = {}, GTickClock* clock = nullptr);
     ~GGameKarvonia_DX9() override;
     GDevice* CreateDevice(void* instance) override;
     // The platform; the error log goes to its data folder from here on, before the first-run
@@ -62,6 +66,7 @@ public:
 
 private:
     std::string program_folder_;
+    GTickClock* clock_;
 };
 
 // The catalogue document of the game, while the entry runs.
