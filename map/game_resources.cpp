@@ -75,7 +75,8 @@ bool LoadGameResourceData(const GAME_RESOURCE_OPTIONS& options) {
     LANGUAGE_TEXTS* texts = GetLanguageTexts();
     resources.sprites = std::make_unique<SpriteManager>();
     SpriteManager& sprites = *resources.sprites;
-    sprites.Setup(options.device, GAME_CONFIG.menusInstalled);
+    // Without a device nothing is drawn: no background surfaces.
+    sprites.Setup(options.device, GAME_CONFIG.menusInstalled && options.device);
     progress("Developer.png");
     if (GAME_CONFIG.useSplash && options.progress && platform) platform->Sleep(1000);
     CSetBit1516(15, kTransparentColour);
@@ -146,5 +147,6 @@ void FreeGameResources() {
     resources.research.clear();
     resources.types.reset();
     resources.typeLinks.reset();
+    if (resources.sprites) resources.sprites->FreeSurfaces();
     resources.sprites.reset();
 }
