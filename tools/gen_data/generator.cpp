@@ -14,6 +14,7 @@ bool GenerateGameConfig(const GEN_CONTEXT& ctx);
 bool GenerateSprites(const GEN_CONTEXT& ctx);
 bool GenerateTextures(const GEN_CONTEXT& ctx);
 bool GenerateObjectTypes(const GEN_CONTEXT& ctx);
+bool GenerateStartupFiles(const GEN_CONTEXT& ctx);
 
 namespace {
 
@@ -26,6 +27,7 @@ const GEN_STEP kSteps[] = {
     {"sprites", GenerateSprites},
     {"terrain textures", GenerateTextures},
     {"object types", GenerateObjectTypes},
+    {"start-up files", GenerateStartupFiles},
 };
 
 }  // namespace
