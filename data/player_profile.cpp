@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "data/error_log.h"
 #include "data/short_string.h"
+#include "engine/base/error_sink.h"
 #include "engine/device/device.h"
 #include "engine/platform/platform.h"
 
@@ -298,7 +298,7 @@ void PLAYER_PROFILE::Load() {
     const CMagicString name = playerName;
     if (!Read(in)) {
         Clear();
-        WriteErrorLog(String((CMagicString("Damaged player profile: ") + ProfilePath(folder)).view()));
+        kl::ReportErrorLine((CMagicString("Damaged player profile: ") + ProfilePath(folder)).c_str());
     }
     // The folder names the player, whatever name the file holds.
     playerName = name;
@@ -318,7 +318,7 @@ bool PLAYER_PROFILE::Save() const {
 
 bool PLAYER_PROFILE::SetPlayer(const CMagicString& name) {
     if (!name.IsEmpty() && !IsValidPlayerName(name.view())) {
-        WriteErrorLog(String((CMagicString("Player name refused: ") + name).view()));
+        kl::ReportErrorLine((CMagicString("Player name refused: ") + name).c_str());
         return false;
     }
     Save();
