@@ -75,8 +75,11 @@ BENCHMARK(BM_TableConversionFloor);
 // presented as it is (conversion, upload, present).
 // through_frame: the sequence before the back surface was shown as it is (a copy into the
 // locked frame, then Present), kept beside it to show what the copy costs.
+// unchanged: the same frame every time, which the presenter shows only once (an idle menu);
+// otherwise one pixel changes per frame, so every frame is shown.
 void PresentPath(benchmark::State& state, PresentPath path,
-                 FrameTexture texture = FrameTexture::Automatic, bool through_frame = false) {
+                 FrameTexture texture = FrameTexture::Automatic, bool through_frame = false,
+                 bool unchanged = false) {
     PRESENT_OPTIONS options;
     options.path = path;
     options.texture = texture;
@@ -92,8 +95,10 @@ void PresentPath(benchmark::State& state, PresentPath path,
     const std::vector<uint16_t> frame = MakeFrame();
     std::memcpy(back->GetPixels(), frame.data(), kPixels * 2);
     const long allocations_before = AllocationCount.load();
+    uint16_t* corner = back->GetPixels() + kPixels - 1;
     for (auto _ : state) {
         back->SetDirty(true);
+        if (!unchanged) *corner ^= 1;
         if (through_frame) {
             FRAME_LOCK lock;
             device->LockFrame(lock);
@@ -123,6 +128,12 @@ void BM_PresentAutomaticThroughFrame(benchmark::State& state) {
     PresentPath(state, PresentPath::Automatic, FrameTexture::Automatic, true);
 }
 BENCHMARK(BM_PresentAutomaticThroughFrame);
+
+// An unchanged frame: the comparison with the frame shown last, no present.
+void BM_PresentAutomaticUnchanged(benchmark::State& state) {
+    PresentPath(state, PresentPath::Automatic, FrameTexture::Automatic, false, true);
+}
+BENCHMARK(BM_PresentAutomaticUnchanged);
 
 void BM_PresentRenderer(benchmark::State& state) { PresentPath(state, PresentPath::Renderer); }
 BENCHMARK(BM_PresentRenderer);

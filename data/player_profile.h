@@ -5,6 +5,7 @@
 // numbers 32-bit little-endian, flags single bytes.
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "engine/base/byte_io.h"
@@ -59,11 +60,81 @@ struct PLAYED_MISSION {
     bool Write(kl::ByteWriter& out) const;
 };
 
-// The current player: its name and the missions and maps it has played.
+// Screen modes are width * 10000 + height.
+constexpr int32_t kDefaultScreenMode = 8000600;
+
+// The player's remembered choices: the campaign and map selections and nine numbers.
+struct PROFILE_SETTINGS {
+    CMagicString campaignName;
+    CMagicString missionName;
+    CMagicString campaignFile;
+    CMagicString campaignFolder;
+    uint8_t campaignSelected = 0;
+    CMagicString mapName;
+    CMagicString mapFile;
+    CMagicString mapFolder;
+    uint8_t mapSelected = 0;
+    int32_t raceFilter = 3;  // 3 both races, 1 Karvon, 2 Rovivadi
+    int32_t colour = 5006;   // no colour; only kept
+    int32_t digitalVolume = 3;
+    int32_t musicVolume = 3;
+    int32_t gameSpeed = 2;
+    int32_t mouseSpeed = 3;
+    int32_t mouseScroll = 1;
+    int32_t keyScroll = 3;
+    int32_t screenMode = kDefaultScreenMode;  // width * 10000 + height
+
+    // Everything but the two folders back to the defaults; the screen mode becomes the display
+    // device's current mode (800 x 600 without a device).
+    void SetDefaults();
+    // Four texts, a flag, three texts, a flag, nine numbers. A screen mode below 4 is the older
+    // form, an index: 0 800 x 600, 1 1024 x 768, 3 1280 x 1024, any other 1152 x 864.
+    bool Read(kl::ByteReader& in);
+    bool Write(kl::ByteWriter& out) const;
+};
+// The marker after the settings of "control.usr"; without it the file is of the oldest form.
+constexpr int32_t kProfileMarker = -523465;
+
+// A player name that can become a folder name: not empty, at most 255 bytes, no separators,
+// no "." or "..", no control bytes and none of the bytes a file name may not hold.
+bool IsValidPlayerName(std::string_view name);
+
+// The current player ("control.usr" in the player's folder under the Users folder).
 struct PLAYER_PROFILE {
     int32_t version = 1;
     CMagicString playerName;  // empty while no player is chosen
+    CMagicString currentServer;
+    PROFILE_SETTINGS settings;
+    std::vector<GAME_RESULT> ownResults;
     std::vector<PLAYED_MISSION> playedMissions;
+    std::vector<CMagicString> servers;
+
+    PLAYER_PROFILE();
+    PLAYER_PROFILE(const PLAYER_PROFILE&) = default;
+    PLAYER_PROFILE& operator=(const PLAYER_PROFILE&) = default;
+    // Saves the current player's file.
+    ~PLAYER_PROFILE();
+
+    const CMagicString& GetName() const { return playerName; }
+    // Settings to their defaults, the three lists emptied; name, server and version stay.
+    void Clear();
+    // The "control.usr" body. A file that ends after a whole part (an older, shorter file)
+    // leaves the rest as it was and answers true; a file cut inside a record, or with an
+    // impossible count, answers false (the lists read so far are kept).
+    bool Read(kl::ByteReader& in);
+    void Write(kl::ByteWriter& out) const;
+    // Reads the player's "control.usr"; a missing folder or file clears the profile, a damaged
+    // file clears it and writes a line to "error.log". Nothing with an empty name or without a
+    // platform.
+    void Load();
+    // Writes the player's "control.usr" through a temporary file renamed over the old one,
+    // making the player's folder; false when nothing was written (no name, no platform, a name
+    // that cannot be a folder, a folder or file that cannot be made).
+    bool Save() const;
+    // Saves the old player, then makes name current (the platform's user too), clears and
+    // loads. A name that cannot be a folder name is refused with a line in "error.log" and
+    // nothing changes: answers false.
+    bool SetPlayer(const CMagicString& name);
 
     // The first entry whose three texts equal the arguments byte for byte; none when absent.
     const PLAYED_MISSION* FindPlayedMission(const CMagicString& campaign, const CMagicString& mission,
@@ -71,4 +142,13 @@ struct PLAYER_PROFILE {
     // Appends the entry, or marks a listed one won; true when the list changed.
     bool AddPlayedMission(const CMagicString& campaign, const CMagicString& mission, const CMagicString& file,
                           bool won);
+    // Appends the name when it is not listed; it becomes the current server either way.
+    void AddServer(const CMagicString& name);
+    // Takes the first equal entry out; the current server empties when it was that name.
+    void RemoveServer(const CMagicString& name);
+    // A copy of server index, or of the current server for -1.
+    CMagicString GetServer(int index) const;
 };
+
+// The catalogue's player change: the named profile becomes current (PLAYER_PROFILE::SetPlayer).
+bool SelectProfile(PLAYER_PROFILE& profile, const CMagicString& name);

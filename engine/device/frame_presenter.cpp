@@ -46,8 +46,26 @@ GFramePresenter::~GFramePresenter() { Release(); }
 
 int GFramePresenter::WatchEvents(void* presenter, SDL_Event* event) {
     // Called on whichever thread pushes the event; the flag is atomic.
-    if (event->type == SDL_RENDER_TARGETS_RESET || event->type == SDL_RENDER_DEVICE_RESET)
-        static_cast<GFramePresenter*>(presenter)->lost_ = true;
+    auto* self = static_cast<GFramePresenter*>(presenter);
+    if (event->type == SDL_RENDER_TARGETS_RESET || event->type == SDL_RENDER_DEVICE_RESET) {
+        // Only a renderer has textures to lose; the window surface is fetched afresh anyway.
+        if (self->renderer_) self->lost_ = true;
+        self->must_show_ = true;
+    }
+    // The window's content may be gone or misplaced: the next frame is shown whatever it is.
+    if (event->type == SDL_WINDOWEVENT)
+        switch (event->window.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            self->must_show_ = true;
+            break;
+        default:
+            break;
+        }
     return 0;
 }
 
@@ -80,10 +98,10 @@ bool GFramePresenter::Create(SDL_Window* window, PresentPath path, int attempts,
         window_ = nullptr;
         return false;
     }
-    if (renderer_) {
-        SDL_AddEventWatch(&GFramePresenter::WatchEvents, this);
-        watching_ = true;
-    }
+    // Both paths learn when the window must be painted again; the renderer's also when it
+    // lost its textures.
+    SDL_AddEventWatch(&GFramePresenter::WatchEvents, this);
+    watching_ = true;
     lost_ = false;
     return true;
 }
@@ -132,6 +150,7 @@ void GFramePresenter::Release() {
     window_ = nullptr;
     last_fit_ = FRAME_FIT{};
     lost_ = false;
+    must_show_ = true;
 }
 
 PresentPath GFramePresenter::GetActivePath() const {
@@ -142,10 +161,33 @@ PresentPath GFramePresenter::GetActivePath() const {
 
 void GFramePresenter::Present(const uint16_t* pixels, int width, int height, int pitch) {
     if (!pixels || width <= 0 || height <= 0 || pitch < width * 2) return;
+    if (!IsReady()) return;
+    if (IsShownAlready(pixels, width, height, pitch)) {
+        ++skipped_count_;
+        return;
+    }
+    ++shown_count_;
     if (renderer_)
         PresentWithRenderer(pixels, width, height, pitch);
     else if (use_surface_)
         PresentToSurface(pixels, width, height, pitch);
+}
+
+bool GFramePresenter::IsShownAlready(const uint16_t* pixels, int width, int height, int pitch) {
+    const size_t row_bytes = size_t(width) * sizeof(uint16_t);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(pixels);
+    bool same = !must_show_.exchange(false) && width == shown_width_ && height == shown_height_;
+    if (same) {
+        for (int row = 0; row < height && same; ++row)
+            same = std::memcmp(shown_frame_.data() + size_t(row) * width, bytes + size_t(row) * pitch, row_bytes) == 0;
+        if (same) return true;
+    }
+    shown_frame_.resize(size_t(width) * size_t(height));
+    for (int row = 0; row < height; ++row)
+        std::memcpy(shown_frame_.data() + size_t(row) * width, bytes + size_t(row) * pitch, row_bytes);
+    shown_width_ = width;
+    shown_height_ = height;
+    return false;
 }
 
 uint32_t GFramePresenter::ChooseTextureFormat() const {
@@ -271,6 +313,7 @@ void GFramePresenter::PresentToSurface(const uint16_t* pixels, int width, int he
 }
 
 void GFramePresenter::ClearScreen() {
+    must_show_ = true;
     if (renderer_) {
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);

@@ -59,8 +59,13 @@ public:
     // The renderer reported lost textures or a lost device since Create.
     bool IsLost() const { return lost_.load(); }
 
-    // width x height 1:5:5:5 pixels, rows pitch bytes apart.
+    // width x height 1:5:5:5 pixels, rows pitch bytes apart. A frame equal to the one shown
+    // last is not shown again (an idle menu then costs a comparison instead of a present),
+    // unless the window was exposed, resized or cleared since.
     void Present(const uint16_t* pixels, int width, int height, int pitch);
+    // The frames Present showed and those it skipped as unchanged.
+    uint64_t GetShownCount() const { return shown_count_; }
+    uint64_t GetSkippedCount() const { return skipped_count_; }
     // Both screen buffers black.
     void ClearScreen();
     // What the window shows as 0xRRGGBB values, rows top to bottom; false when not ready. Read
@@ -77,6 +82,8 @@ private:
     uint32_t ChooseTextureFormat() const;
     void PresentWithRenderer(const uint16_t* pixels, int width, int height, int pitch);
     void PresentToSurface(const uint16_t* pixels, int width, int height, int pitch);
+    // True when the frame equals the one shown last; otherwise it is kept as the last one.
+    bool IsShownAlready(const uint16_t* pixels, int width, int height, int pitch);
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -95,4 +102,11 @@ private:
     int painted_width_ = 0;
     int painted_height_ = 0;
     FRAME_FIT last_fit_;
+    // The frame shown last, rows packed; cleared when the window must be painted again.
+    std::vector<uint16_t> shown_frame_;
+    int shown_width_ = 0;
+    int shown_height_ = 0;
+    std::atomic<bool> must_show_{true};
+    uint64_t shown_count_ = 0;
+    uint64_t skipped_count_ = 0;
 };

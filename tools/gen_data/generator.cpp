@@ -15,6 +15,7 @@ bool GenerateSprites(const GEN_CONTEXT& ctx);
 bool GenerateTextures(const GEN_CONTEXT& ctx);
 bool GenerateObjectTypes(const GEN_CONTEXT& ctx);
 bool GenerateMaps(const GEN_CONTEXT& ctx);
+bool GenerateStartupFiles(const GEN_CONTEXT& ctx);
 
 namespace {
 
@@ -28,6 +29,7 @@ const GEN_STEP kSteps[] = {
     {"terrain textures", GenerateTextures},
     {"object types", GenerateObjectTypes},
     {"maps", GenerateMaps},
+    {"start-up files", GenerateStartupFiles},
 };
 
 }  // namespace

@@ -236,6 +236,41 @@ TEST_P(PresentTest, ListsTheDummyDisplayMode) {
     EXPECT_EQ(rect.bottom, 768);
 }
 
+TEST_P(PresentTest, AnUnchangedFrameIsShownOnceUntilTheWindowNeedsIt) {
+    ASSERT_TRUE(device_->SetMode({1024, 768, 32}));
+    ASSERT_TRUE(back_->Allocate(1024, 768));
+    back_->Clear(0x0000FF);
+    const GFramePresenter& presenter = device_->GetPresenter();
+    const uint64_t shown = presenter.GetShownCount();
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(device_->PresentSurface(back_));
+    EXPECT_EQ(presenter.GetShownCount(), shown + 1);
+    EXPECT_EQ(presenter.GetSkippedCount(), 2u);
+    EXPECT_EQ(sink_.GetFrameCount(), 3);  // the sink still sees every frame
+
+    // One pixel differs (a cursor moved): shown.
+    back_->GetPixels()[767 * 1024 + 1023] = 0x7C00;
+    ASSERT_TRUE(device_->PresentSurface(back_));
+    EXPECT_EQ(presenter.GetShownCount(), shown + 2);
+    ReadScreen();
+    ExpectScreen({{1023, 767, 0xFF0000}, {0, 0, 0x0000FF}});
+
+    // A cleared or exposed window is painted again with the same frame.
+    device_->GetPresenter().ClearScreen();
+    ASSERT_TRUE(device_->PresentSurface(back_));
+    EXPECT_EQ(presenter.GetShownCount(), shown + 3);
+    ReadScreen();
+    ExpectScreen({{1023, 767, 0xFF0000}, {0, 0, 0x0000FF}});
+    SDL_Event exposed{};
+    exposed.type = SDL_WINDOWEVENT;
+    exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+    SDL_PushEvent(&exposed);
+    ASSERT_TRUE(device_->PresentSurface(back_));
+    EXPECT_EQ(presenter.GetShownCount(), shown + 4);
+    ASSERT_TRUE(device_->PresentSurface(back_));
+    EXPECT_EQ(presenter.GetShownCount(), shown + 4);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
 // Under the dummy driver the renderer is SDL's software one.
 INSTANTIATE_TEST_SUITE_P(
     Paths, PresentTest,

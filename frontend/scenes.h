@@ -1,0 +1,69 @@
+#pragma once
+// The scenes of the game in their fixed order (the index is the order they are added in) and
+// the front end's globals that choose what a game start does.
+#include <cstdint>
+
+#include "engine/game/scene.h"
+
+class GGame;
+class GComponent;
+struct PLAYER_PROFILE;
+
+enum SceneIndex : int {
+    kSceneLoading = 0,
+    kSceneMenuMain = 1,
+    kSceneMap = 2,
+    kSceneCampaign = 3,
+    kSceneStarting = 4,
+    kSceneGame = 5,
+    kSceneResultsBest = 6,
+    kSceneResultsOwn = 7,
+    kSceneResultsAdvanced = 8,
+    kSceneTest = 9,
+    kSceneCount = 10,
+};
+
+// The map lobby.
+class GSceneMap : public GScene {};
+// The campaign choice.
+class GSceneCampaign : public GScene {};
+// The "Loading ..." screen that starts a game session.
+class GSceneStarting : public GScene {};
+// The running game.
+class GSceneGame : public GScene {};
+// The result screens.
+class GSceneResults : public GScene {};
+class GSceneResultsBest : public GSceneResults {};
+class GSceneResultsOwn : public GSceneResults {};
+class GSceneResultsAdvanced : public GSceneResults {};
+// The widget test screen; nothing switches to it.
+class GSceneTest : public GScene {};
+
+// Makes scenes 1 to 9 and adds them to the game in index order (the loading scene, 0, is
+// added first by start-up on its own). The profile is the catalogue's current one.
+void AddGameScenes(GGame* game, PLAYER_PROFILE* profile);
+
+// What the starting screen starts: 0 campaign mission, 1 single map, 2 network host, 3
+// network joined, 4 saved game, 5 demo or recorded-game replay.
+extern int32_t GameMode;
+
+// The settings a running game reads.
+struct RUNNING_OPTIONS_RECORD {
+    int32_t digitalVolume = 3;
+    int32_t musicVolume = 3;
+    int32_t gameSpeed = 2;
+    int32_t mouseSpeed = 3;
+    int32_t mouseScroll = 2;
+    int32_t keyScroll = 4;
+    int32_t screenMode = 1;  // width * 10000 + height once a start sets it
+};
+extern RUNNING_OPTIONS_RECORD RUNNING_OPTIONS;
+
+// The demo start (button 102, also pressed by start-up when "demo.ctl" is missing): the demo's
+// order history over "keyboard.log"; with the demo's frame history it goes over "input.log"
+// and the starting scene plays it at 1152 x 864; without, "input.log" is deleted and the main
+// menu shown.
+void StartDemo(GGame* game);
+
+// Plays a music track; the sound manager is not there yet, so nothing plays.
+void PlayMusic(int track);

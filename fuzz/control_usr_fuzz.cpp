@@ -1,0 +1,28 @@
+// "control.usr" read from bytes: never past the input, no list larger than the input can hold;
+// what was read writes back to bytes that read again to the same profile.
+#include <cstddef>
+#include <cstdint>
+
+#include "data/player_profile.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    PLAYER_PROFILE profile;
+    kl::ByteReader in(data, size);
+    const bool whole = profile.Read(in);
+    if (in.position() > size) __builtin_trap();
+    if (profile.ownResults.size() > size / kMinGameResultBytes) __builtin_trap();
+    if (profile.playedMissions.size() + profile.servers.size() > size) __builtin_trap();
+    if (whole) {
+        kl::ByteWriter out;
+        profile.Write(out);
+        PLAYER_PROFILE again;
+        kl::ByteReader back(out.bytes().data(), out.size());
+        if (!again.Read(back) || !back.AtEnd()) __builtin_trap();
+        kl::ByteWriter rewritten;
+        again.Write(rewritten);
+        if (rewritten.bytes() != out.bytes()) __builtin_trap();
+        again.playerName = "";
+    }
+    profile.playerName = "";
+    return 0;
+}

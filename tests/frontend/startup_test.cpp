@@ -1,0 +1,260 @@
+// The game's start-up on a copy of the generated data: a first run writes its control files,
+// copies the Init folder and ends in the main menu with the player "Player"; later runs copy
+// nothing; the loading bar shows only with the splash setting on; the real program starts,
+// reaches its loop and ends with status 0 when its window is closed.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "data/catalogue.h"
+#include "engine/base/cp1251.h"
+#include "engine/base/file_io.h"
+#include "engine/game/scene.h"
+#include "engine/gui/component.h"
+#include "engine/platform/tick_clock.h"
+#include "frontend/game_karvonia.h"
+#include "frontend/loading_progress.h"
+#include "frontend/scenes.h"
+#include "map/game_resources.h"
+#include "tests/harness/png_writer.h"
+#include "tests/harness/test_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What a run leaves in the program folder; the copy starts without it.
+const char* const kRunFiles[] = {"nofirst.ctl", "menu.ctl",   "demo.ctl",  "listgia.lig", "rizud_game.aac",
+                                 "error.log",   "input.log", "keyboard.log", "language.ctl", "GameKL",
+                                 "EditKL",      "Users",     "autosave"};
+
+void CopySampleData(const fs::path& to) {
+    const fs::path from = KL_PROGRAM_DIR;
+    for (const auto& entry : fs::directory_iterator(from)) {
+        const std::string name = entry.path().filename().string();
+        bool skip = false;
+        for (const char* run : kRunFiles) skip = skip || name == run;
+        if (!skip) fs::copy(entry.path(), to / name, fs::copy_options::recursive);
+    }
+}
+
+std::string ReadText(const fs::path& path) {
+    std::vector<uint8_t> bytes;
+    if (!kl::ReadWholeFile(path, bytes)) return {};
+    return std::string(bytes.begin(), bytes.end());
+}
+
+void WriteText(const fs::path& path, const std::string& text) {
+    ASSERT_TRUE(kl::WriteFileReplacing(path, text.data(), text.size())) << path;
+}
+
+std::vector<std::string> progress_seen;
+std::string loading_picture_path;
+void RecordProgress(GGame* game, const char* text) {
+    progress_seen.emplace_back(text);
+    if (progress_seen.back() == "50" && !loading_picture_path.empty() && game->GetBackSurface())
+        kl::test::WriteSurfacePng(*game->GetBackSurface(), loading_picture_path);
+}
+
+class StartupFirstRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(fs::exists(fs::path(KL_PROGRAM_DIR) / "cursor.png")) << "no sample data (the sample_data test writes it)";
+        CopySampleData(root_);
+        document_ = std::make_unique<CEditKLDoc>();
+        CurrentDocument = document_.get();
+        progress_seen.clear();
+        SetLoadingProgressObserver(RecordProgress);
+    }
+    void TearDown() override {
+        SetLoadingProgressObserver(nullptr);
+        loading_picture_path.clear();
+        CurrentDocument = nullptr;
+    }
+    std::unique_ptr<GGameKarvonia_DX9> Start() {
+        auto game = std::make_unique<GGameKarvonia_DX9>(root_.string(), &clock_);
+        EXPECT_TRUE(game->Init(nullptr));
+        return game;
+    }
+    GComponent* MenuButton(GGame& game, int id) {
+        return GComponent::FindChildById(game.GetScene(kSceneMenuMain), id);
+    }
+
+    kl::TestFolder folder_{"startup"};
+    fs::path root_ = folder_.Path();
+    GManualTickClock clock_{1000};
+    std::unique_ptr<CEditKLDoc> document_;
+};
+
+TEST_F(StartupFirstRun, EmptyDataFolderEndsInTheMainMenuForPlayer) {
+    WriteText(root_ / "Init" / "defaults.txt", "first-run default");
+    auto game = Start();
+    ASSERT_EQ(game->GetSceneCount(), kSceneCount);
+    EXPECT_EQ(game->GetCurrentSceneIndex(), kSceneMenuMain);
+    EXPECT_TRUE(fs::exists(root_ / "nofirst.ctl"));
+    EXPECT_TRUE(fs::exists(root_ / "Users" / "Player" / "control.usr"));
+    EXPECT_TRUE(fs::exists(root_ / "menu.ctl"));
+    EXPECT_EQ(ReadText(root_ / "defaults.txt"), "first-run default");
+    EXPECT_EQ(ReadText(root_ / "language.ctl"), ReadText(root_ / "Init" / "language.ctl"));
+    // Without the splash setting (the generated default) no progress is shown.
+    EXPECT_TRUE(progress_seen.empty());
+    EXPECT_EQ(game->GetTimer().period, 17u);
+
+    EXPECT_STREQ(game->GetPlatform()->GetUserName().c_str(), "Player");
+    ASSERT_NE(MenuButton(*game, 4), nullptr);
+    EXPECT_STREQ(MenuButton(*game, 4)->GetCaption().c_str(), "Player");
+    for (int id : {1, 2, 3, 102, 5, 6}) {
+        ASSERT_NE(MenuButton(*game, id), nullptr) << id;
+        EXPECT_TRUE(MenuButton(*game, id)->IsEnabled()) << id;
+    }
+    for (int state = 0; state < kCampaignStateIconCount; ++state) EXPECT_GE(game->GetIconIndex(state), 0) << state;
+    EXPECT_NE(game->GetDefaultCursor(), nullptr);
+
+    game->PaintDirtyComponents();
+    ASSERT_NE(game->GetBackSurface(), nullptr);
+    EXPECT_TRUE(kl::test::WriteSurfacePng(*game->GetBackSurface(), std::string(KL_TEST_OUTPUT_DIR) + "/main-menu.png"));
+    game.reset();
+    EXPECT_FALSE(fs::exists(root_ / "error.log")) << ReadText(root_ / "error.log");
+}
+
+TEST_F(StartupFirstRun, LaterStartCopiesTheInitFolderNoMore) {
+    WriteText(root_ / "Init" / "defaults.txt", "first-run default");
+    Start().reset();
+    fs::remove(root_ / "defaults.txt");
+    auto game = Start();
+    EXPECT_EQ(game->GetCurrentSceneIndex(), kSceneMenuMain);
+    EXPECT_FALSE(fs::exists(root_ / "defaults.txt"));
+    EXPECT_STREQ(MenuButton(*game, 4)->GetCaption().c_str(), "Player");
+}
+
+TEST_F(StartupFirstRun, PrintScreenInTheMainMenuWritesAScreenshot) {
+    auto game = Start();
+    game->OnKeyPressed(GGame::kKeyPrintScreen, 0);
+    EXPECT_TRUE(fs::exists(root_ / "Users" / "Player" / "00000000.tga"));
+}
+
+TEST_F(StartupFirstRun, MainMenuPresentsNoUnchangedFrame) {
+    auto game = Start();
+    ASSERT_EQ(game->GetCurrentSceneIndex(), kSceneMenuMain);
+    ASSERT_FALSE(game->GetShowFps());  // the sample settings hide the frame rate
+    game->SetMousePosition(10, 10);
+    game->Repaint();
+    const int shown = game->GetPresentedFrameCount();
+    ASSERT_GT(shown, 0) << "the window is not active";
+    game->Repaint();
+    game->Repaint();
+    EXPECT_EQ(game->GetPresentedFrameCount(), shown);
+    game->SetMousePosition(12, 10);  // the cursor moved
+    game->Repaint();
+    EXPECT_EQ(game->GetPresentedFrameCount(), shown + 1);
+    game->GetScene(kSceneMenuMain)->MarkDirty();  // a component painted
+    game->Repaint();
+    EXPECT_EQ(game->GetPresentedFrameCount(), shown + 2);
+    game->SetShowFps(true);  // the frame-rate text changes with every frame
+    game->Repaint();
+    game->Repaint();
+    EXPECT_EQ(game->GetPresentedFrameCount(), shown + 4);
+}
+
+TEST_F(StartupFirstRun, IconWithoutItsSpriteIsSkippedWithALine) {
+    auto game = Start();
+    const int before = game->GetIconList().GetCount();
+    GetGameResources().sprites = std::make_unique<SpriteManager>();  // an archive set without the icons
+    EXPECT_EQ(game->LoadCampaignStateIcons(), 0);
+    EXPECT_EQ(game->GetIconList().GetCount(), before);
+    const std::string log = ReadText(root_ / "error.log");
+    EXPECT_NE(log.find("NButton_Ico_Win"), std::string::npos) << log;
+}
+
+TEST_F(StartupFirstRun, SplashShowsThePicturesAndTheBar) {
+    const std::string off = "Использовать заставку = Нет"_cp.c_str();
+    std::string config = ReadText(root_ / "game.cfg");
+    const size_t at = config.find(off);
+    ASSERT_NE(at, std::string::npos);
+    config.replace(at, off.size(), "Использовать заставку = Да"_cp.c_str());
+    WriteText(root_ / "game.cfg", config);
+    loading_picture_path = std::string(KL_TEST_OUTPUT_DIR) + "/loading.png";
+
+    auto game = Start();
+    ASSERT_GE(progress_seen.size(), 8u);
+    EXPECT_EQ(progress_seen[0], "Developer.png");
+    EXPECT_EQ(progress_seen[1], "start.jpg");
+    EXPECT_EQ(progress_seen[2], "1");
+    EXPECT_EQ(progress_seen[3], "10");
+    EXPECT_EQ(progress_seen.back(), "70");
+    EXPECT_TRUE(fs::exists(loading_picture_path));
+    EXPECT_EQ(game->GetCurrentSceneIndex(), kSceneMenuMain);
+}
+
+TEST(StartupLoadingBar, WidthIsClampedToTheBar) {
+    const struct {
+        int percent;
+        int width;
+    } cases[] = {{-20, 0}, {0, 0}, {1, 2}, {50, 106}, {100, 212}, {101, 212}, {1000000, 212}};
+    for (const auto& c : cases) EXPECT_EQ(LoadingBarWidth(c.percent), c.width) << c.percent;
+}
+
+// The program itself, from a copy of the program folder, started from the folder cwd: waits
+// until the first-run check has run (the window exists by then), closes it as the window's
+// close request does (SDL turns SIGTERM into one) and answers the wait status.
+int RunProgram(const fs::path& root, const fs::path& cwd, const fs::path& wait_for) {
+    const pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        const std::string path = (root / "GameKL").string();
+        if (chdir(cwd.c_str()) != 0) _exit(126);
+        execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!fs::exists(wait_for) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    kill(pid, SIGTERM);
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    return status;
+}
+
+class StartupProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const fs::path program = fs::path(KL_PROGRAM_DIR) / "GameKL";
+        ASSERT_TRUE(fs::exists(program));
+        CopySampleData(root_);
+        fs::copy_file(program, root_ / "GameKL");
+    }
+    kl::TestFolder folder_{"startup-program"};
+    kl::TestFolder elsewhere_{"startup-cwd"};
+    fs::path root_ = folder_.Path();
+};
+
+TEST_F(StartupProgram, RealProgramStartsAndEndsWithStatusZero) {
+    const int status = RunProgram(root_, root_, root_ / "menu.ctl");
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(fs::exists(root_ / "Users" / "Player" / "control.usr"));
+    EXPECT_TRUE(fs::exists(root_ / "rizud_game.aac"));
+    EXPECT_FALSE(fs::exists(root_ / "error.log")) << ReadText(root_ / "error.log");
+}
+
+TEST_F(StartupProgram, ErrorLogLandsInTheDataFolderWhereverTheProgramStarts) {
+    WriteText(root_ / "nofirst.ctl", "");
+    WriteText(root_ / "menu.ctl", std::string("\x06Pla", 4));  // cut inside the name
+    const int status = RunProgram(root_, elsewhere_.Path(), root_ / "error.log");
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(fs::exists(root_ / "error.log"));
+    EXPECT_FALSE(fs::exists(fs::path(elsewhere_.Path()) / "error.log"));
+}
+
+}  // namespace
