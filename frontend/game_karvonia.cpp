@@ -150,6 +150,25 @@ bool GGameKarvonia::Init(void* instance) {
     return true;
 }
 
+void GGameKarvonia::Repaint() {
+    if (!platform_ || !platform_->IsActive()) return;
+    const bool painted = GetRepaintCount() > 0;
+    PaintDirtyComponents();
+    ChooseCursorImage();
+    IMAGE_HOTSPOT* cursor = cursor_image_ ? cursor_image_ : GetDefaultCursor();
+    const bool same = !painted && !frame_changed_ && !show_fps_ && GetCurrentSceneIndex() != kSceneGame &&
+                      mouse_x_ == shown_mouse_x_ && mouse_y_ == shown_mouse_y_ && cursor == shown_cursor_ &&
+                      IsCursorShown() == shown_cursor_on_ && device_ && !device_->IsDeviceLost();
+    if (same) return;
+    PresentFrame();
+    ++presented_frames_;
+    frame_changed_ = false;
+    shown_mouse_x_ = mouse_x_;
+    shown_mouse_y_ = mouse_y_;
+    shown_cursor_ = cursor;
+    shown_cursor_on_ = IsCursorShown();
+}
+
 int GGameKarvonia::LoadCampaignStateIcons() {
     int added = 0;
     SpriteManager* sprites = GetGameResources().sprites.get();

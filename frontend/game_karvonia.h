@@ -33,6 +33,13 @@ public:
     // Copies the Init folder's files into the settings folder and makes the player "Player"
     // with its profile and "menu.ctl".
     void OnFirstRun() override;
+    // Outside the game scene a frame equal to the one last shown is not presented again: no
+    // component painted, the cursor where and as it was, no frame-rate text and no drawing
+    // announced through FrameChanged. The game scene draws every frame and is always shown.
+    void Repaint() override;
+    // Drawing into the back surface outside the components (the loading bar) calls this.
+    void FrameChanged() { frame_changed_ = true; }
+    int GetPresentedFrameCount() const { return presented_frames_; }
 
     GImageList& GetIconList() { return icons_; }
     int GetIconIndex(int state) const { return state >= 0 && state < kCampaignStateIconCount ? icon_index_[state] : -1; }
@@ -51,6 +58,13 @@ private:
     DISPLAY_MODE requested_mode_{1024, 768, 32};
     int icon_index_[kCampaignStateIconCount] = {-1, -1, -1, -1};
     GSceneLoading* loading_scene_ = nullptr;
+    // What the last presented frame showed.
+    bool frame_changed_ = true;
+    int shown_mouse_x_ = -1;
+    int shown_mouse_y_ = -1;
+    IMAGE_HOTSPOT* shown_cursor_ = nullptr;
+    bool shown_cursor_on_ = false;
+    int presented_frames_ = 0;
 };
 
 class GGameKarvonia_DX9 : public GGameKarvonia {

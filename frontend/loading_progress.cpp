@@ -9,6 +9,7 @@
 #include "engine/platform/platform.h"
 #include "engine/surface/text_draw.h"
 #include "engine/theme/theme.h"
+#include "frontend/game_karvonia.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ void ShowLoadingProgress(GGame* game, const char* text) {
         const int font = game->GetTheme() ? game->GetTheme()->GetFont() : -1;
         DrawText(figure.c_str(), font, kFigureX, surface, kFigureY, kFigureColour);
     }
+    if (auto* karvonia = dynamic_cast<GGameKarvonia*>(game)) karvonia->FrameChanged();
     game->Repaint();
     if (observer) observer(game, text);
 }

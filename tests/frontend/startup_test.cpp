@@ -143,6 +143,29 @@ TEST_F(StartupFirstRun, PrintScreenInTheMainMenuWritesAScreenshot) {
     EXPECT_TRUE(fs::exists(root_ / "Users" / "Player" / "00000000.tga"));
 }
 
+TEST_F(StartupFirstRun, MainMenuPresentsNoUnchangedFrame) {
+    auto game = Start();
+    ASSERT_EQ(game->GetCurrentSceneIndex(), kSceneMenuMain);
+    ASSERT_FALSE(game->GetShowFps());  // the sample settings hide the frame rate
+    game->SetMousePosition(10, 10);
+    game->Repaint();
+    const int shown = game->GetPresentedFrameCount();
+    ASSERT_GT(shown, 0) << "the window is not active";
+    game->Repaint();
+    game->Repaint();
+    EXPECT_EQ(game->GetPresentedFrameCount(), shown);
+    game->SetMousePosition(12, 10);  // the cursor moved
+    game->Repaint();
+    EXPECT_EQ(game->GetPresentedFrameCount(), shown + 1);
+    game->GetScene(kSceneMenuMain)->MarkDirty();  // a component painted
+    game->Repaint();
+    EXPECT_EQ(game->GetPresentedFrameCount(), shown + 2);
+    game->SetShowFps(true);  // the frame-rate text changes with every frame
+    game->Repaint();
+    game->Repaint();
+    EXPECT_EQ(game->GetPresentedFrameCount(), shown + 4);
+}
+
 TEST_F(StartupFirstRun, IconWithoutItsSpriteIsSkippedWithALine) {
     auto game = Start();
     const int before = game->GetIconList().GetCount();

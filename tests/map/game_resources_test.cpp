@@ -74,11 +74,15 @@ TEST_F(GameResources, LoadsTheSampleDataWithoutAComplaint) {
 
     // Resource sprites get their capacities; the largest stones keep their own.
     const uint16_t stones[] = {600, 800, 1000};
-    for (int i = 0; i < 3; ++i)
-        if (RockFamilies.stones[i].count > 0) EXPECT_EQ(FirstCapacity(RockFamilies.stones[i]), stones[i]) << i;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_GT(RockFamilies.stones[i].count, 0) << i;
+        EXPECT_EQ(FirstCapacity(RockFamilies.stones[i]), stones[i]) << i;
+    }
     const uint16_t minerals[] = {500, 800, 1200, 1500};
-    for (int i = 0; i < kRockSizeCount; ++i)
-        if (RockFamilies.minerals[i].count > 0) EXPECT_EQ(FirstCapacity(RockFamilies.minerals[i]), minerals[i]) << i;
+    for (int i = 0; i < kRockSizeCount; ++i) {
+        ASSERT_GT(RockFamilies.minerals[i].count, 0) << i;
+        EXPECT_EQ(FirstCapacity(RockFamilies.minerals[i]), minerals[i]) << i;
+    }
 
     LANGUAGE_TEXTS* texts = GetLanguageTexts();
     EXPECT_STREQ(r.racePlayerNames[0].c_str(), texts->GetText("Карвон Название игрока0"_cp.c_str()));
