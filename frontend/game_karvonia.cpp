@@ -106,14 +106,7 @@ bool GGameKarvonia::Init(void* instance) {
     loading_scene_ = new GSceneLoading();
     AddScene(loading_scene_);
 
-    GAME_RESOURCE_OPTIONS options;
-    options.platform = platform;
-    options.device = device_;
-    options.progress = [this](const char* text) {
-        show_fps_ = GAME_CONFIG.showFps ? 1 : 0;  // the settings are read by now
-        ShowLoadingProgress(this, text);
-    };
-    LoadGameResourceData(options);
+    LoadGameResources(this);
     show_fps_ = GAME_CONFIG.showFps ? 1 : 0;
 
     if (icons_.width == 0) icons_.SetSize(kIconSize, kIconSize);

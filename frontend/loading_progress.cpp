@@ -9,7 +9,9 @@
 #include "engine/platform/platform.h"
 #include "engine/surface/text_draw.h"
 #include "engine/theme/theme.h"
+#include "data/game_config.h"
 #include "frontend/game_karvonia.h"
+#include "map/game_resources.h"
 
 namespace {
 
@@ -30,6 +32,17 @@ LoadingProgressObserver observer = nullptr;
 int LoadingBarWidth(int percent) { return std::clamp(percent, 0, 100) * kBarWidth / 100; }
 
 void SetLoadingProgressObserver(LoadingProgressObserver callback) { observer = callback; }
+
+bool LoadGameResources(GGame* game) {
+    GAME_RESOURCE_OPTIONS options;
+    options.platform = game ? game->GetPlatform() : nullptr;
+    options.device = game ? game->GetDevice() : nullptr;
+    options.progress = [game](const char* text) {
+        game->SetShowFps(GAME_CONFIG.showFps);  // the settings are read by now
+        ShowLoadingProgress(game, text);
+    };
+    return LoadGameResourceData(options);
+}
 
 void ShowLoadingProgress(GGame* game, const char* text) {
     if (!game || !text) return;

@@ -7,6 +7,9 @@ class GGame;
 // becomes the scene's background. Then the frame is shown at once: the main loop does not run
 // while loading.
 void ShowLoadingProgress(GGame* game, const char* text);
+// The start-up loading with the loading bar on the game's current scene (LoadGameResourceData
+// below the view does the work). True.
+bool LoadGameResources(GGame* game);
 // The bar's width in pixels for a percentage, clamped to 0-100.
 int LoadingBarWidth(int percent);
 

@@ -9,6 +9,7 @@
 
 #include "data/game_config.h"
 #include "data/sprite_binding.h"
+#include "data/trigger.h"
 #include "engine/base/cp1251.h"
 #include "engine/base/error_sink.h"
 #include "engine/platform/tick_clock.h"
@@ -87,6 +88,15 @@ TEST_F(GameResources, LoadsTheSampleDataWithoutAComplaint) {
     LANGUAGE_TEXTS* texts = GetLanguageTexts();
     EXPECT_STREQ(r.racePlayerNames[0].c_str(), texts->GetText("Карвон Название игрока0"_cp.c_str()));
     EXPECT_STREQ(r.racePlayerNames[13].c_str(), texts->GetText("Ботсвана Название игрока6"_cp.c_str()));
+
+    // The fixed triggers: captions from their labels, icons by sprite name.
+    for (int i = 0; i < 14; ++i) {
+        const FIXED_TRIGGER_INFO& info = GetFixedTriggerInfo(i);
+        const Trigger* trigger = GetFixedTrigger(i);
+        ASSERT_NE(trigger, nullptr) << i;
+        EXPECT_STREQ(trigger->caption.c_str(), texts->GetText(info.captionLabel)) << i;
+        EXPECT_EQ(trigger->icon, r.sprites->GetSpriteIndex(info.iconSprite, true)) << i;
+    }
 }
 
 // The first start over fresh data also rewrites the cached sprite numbers of the type files,
