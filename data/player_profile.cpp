@@ -190,19 +190,12 @@ bool PROFILE_SETTINGS::Write(kl::ByteWriter& out) const {
 
 bool IsValidPlayerName(std::string_view name) {
     if (name.empty() || name.size() > size_t(kMaxTextBytes)) return false;
-    if (name == "." || name == "..") return false;
+    if (name == "." || name.find("..") != std::string_view::npos) return false;
     for (const char c : name) {
         const unsigned char b = static_cast<unsigned char>(c);
-        if (b < 32 || b == 127) return false;
-        switch (c) {
-            case '/': case '\\': case ':': case '*': case '?': case '"': case '<': case '>': case '|':
-                return false;
-            default:
-                break;
-        }
+        if (b < 32 || b == 127 || c == '/' || c == '\\') return false;
     }
-    // A name ending in a dot or a blank would not survive as a folder name everywhere.
-    return name.back() != '.' && name.back() != ' ';
+    return true;
 }
 
 PLAYER_PROFILE::PLAYER_PROFILE() { settings.SetDefaults(); }

@@ -95,8 +95,8 @@ struct PROFILE_SETTINGS {
 // The marker after the settings of "control.usr"; without it the file is of the oldest form.
 constexpr int32_t kProfileMarker = -523465;
 
-// A player name that can become a folder name: not empty, at most 255 bytes, no separators,
-// no "." or "..", no control bytes and none of the bytes a file name may not hold.
+// A player name that can become a folder name: not empty, at most 255 bytes (what the file
+// holds), not ".", without "..", separators or control bytes.
 bool IsValidPlayerName(std::string_view name);
 
 // The current player ("control.usr" in the player's folder under the Users folder).

@@ -4,6 +4,7 @@
 
 #include "data/player_profile.h"
 #include "engine/device/device.h"
+#include "engine/platform/platform.h"
 #include "engine/text/language_texts.h"
 #include "frontend/button_kl.h"
 
@@ -66,6 +67,9 @@ void GSceneMenuMain::SelectPlayer(const char* name) {
     if (profile_ && !(new_name == profile_->GetName())) {
         // A refused name keeps the current player.
         if (SelectProfile(*profile_, new_name)) profile_->Save();
+        // The platform's user (its folder takes screenshots and saved games) stays the
+        // profile's player, even when a refused name had been handed to it.
+        if (CurrentPlatform) CurrentPlatform->SetUserName(profile_->GetName().c_str());
     }
     if (GComponent* button = FindChildById(this, 4)) button->SetText(profile_ ? profile_->GetName().c_str() : "");
     ShowResolution();

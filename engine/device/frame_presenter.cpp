@@ -176,17 +176,21 @@ void GFramePresenter::Present(const uint16_t* pixels, int width, int height, int
 bool GFramePresenter::IsShownAlready(const uint16_t* pixels, int width, int height, int pitch) {
     const size_t row_bytes = size_t(width) * sizeof(uint16_t);
     const auto* bytes = reinterpret_cast<const uint8_t*>(pixels);
-    bool same = !must_show_.exchange(false) && width == shown_width_ && height == shown_height_;
-    if (same) {
-        for (int row = 0; row < height && same; ++row)
-            same = std::memcmp(shown_frame_.data() + size_t(row) * width, bytes + size_t(row) * pitch, row_bytes) == 0;
-        if (same) return true;
+    int first_changed = 0;
+    if (!must_show_.exchange(false) && width == shown_width_ && height == shown_height_) {
+        while (first_changed < height &&
+               std::memcmp(shown_frame_.data() + size_t(first_changed) * width, bytes + size_t(first_changed) * pitch,
+                           row_bytes) == 0)
+            ++first_changed;
+        if (first_changed == height) return true;
+    } else {
+        shown_frame_.resize(size_t(width) * size_t(height));
+        shown_width_ = width;
+        shown_height_ = height;
     }
-    shown_frame_.resize(size_t(width) * size_t(height));
-    for (int row = 0; row < height; ++row)
+    // The rows above the first change are kept already.
+    for (int row = first_changed; row < height; ++row)
         std::memcpy(shown_frame_.data() + size_t(row) * width, bytes + size_t(row) * pitch, row_bytes);
-    shown_width_ = width;
-    shown_height_ = height;
     return false;
 }
 

@@ -364,12 +364,12 @@ TEST(PlayerNames, OnlyNamesThatCanBeOneFolder) {
     const CASE cases[] = {
         {"Player", true},       {"\xC8\xE3\xF0\xEE\xEA", true},  // Cyrillic in code page 1251
         {"Ann Bo", true},       {"a.b", true},
+        {"x.", true},           {".x", true},
         {"", false},            {".", false},
         {"..", false},          {"a/b", false},
         {"a\\b", false},        {"../x", false},
-        {"a:b", false},         {std::string("a\0b", 3), false},
+        {"x..", false},         {std::string("a\0b", 3), false},
         {"a\tb", false},        {"a\x7F", false},
-        {"x.", false},          {"x ", false},
         {std::string(255, 'n'), true}, {std::string(256, 'n'), false},
     };
     for (const CASE& c : cases) EXPECT_EQ(IsValidPlayerName(c.name), c.valid) << c.name;

@@ -148,6 +148,13 @@ TEST_F(MenuTest, SelectingAPlayerLoadsSavesAndEnables) {
     EXPECT_STREQ(profile_->GetName().c_str(), "Ann");
     EXPECT_EQ(lines_.size(), 1u);
     EXPECT_FALSE(fs::exists(game_.GetFolder() + "Bo"));
+
+    // Start-up hands the name of "menu.ctl" to the platform first: a refused one leaves it.
+    profile_->playerName = "";
+    game_.GetPlatform()->SetUserName("../Bo");
+    menu_->SelectPlayer("../Bo");
+    EXPECT_STREQ(game_.GetPlatform()->GetUserName().c_str(), "");
+    EXPECT_FALSE(Button(1)->IsEnabled());
 }
 
 TEST_F(MenuTest, EnteringTheMenuShowsTheMainButtonsAgain) {

@@ -241,7 +241,7 @@ TEST_P(PresentTest, AnUnchangedFrameIsShownOnceUntilTheWindowNeedsIt) {
     ASSERT_TRUE(back_->Allocate(1024, 768));
     back_->Clear(0x0000FF);
     const GFramePresenter& presenter = device_->GetPresenter();
-    const uint64_t shown = presenter.GetShownCount();
+    uint64_t shown = presenter.GetShownCount();
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(device_->PresentSurface(back_));
     EXPECT_EQ(presenter.GetShownCount(), shown + 1);
     EXPECT_EQ(presenter.GetSkippedCount(), 2u);
@@ -253,6 +253,17 @@ TEST_P(PresentTest, AnUnchangedFrameIsShownOnceUntilTheWindowNeedsIt) {
     EXPECT_EQ(presenter.GetShownCount(), shown + 2);
     ReadScreen();
     ExpectScreen({{1023, 767, 0xFF0000}, {0, 0, 0x0000FF}});
+    // The changed frame is the one kept: again it is not shown, a change on the top row is.
+    ASSERT_TRUE(device_->PresentSurface(back_));
+    EXPECT_EQ(presenter.GetShownCount(), shown + 2);
+    back_->GetPixels()[5] = 0x7C00;
+    ASSERT_TRUE(device_->PresentSurface(back_));
+    ASSERT_TRUE(device_->PresentSurface(back_));
+    EXPECT_EQ(presenter.GetShownCount(), shown + 3);
+    back_->GetPixels()[5] = 0x001F;
+    ASSERT_TRUE(device_->PresentSurface(back_));
+    EXPECT_EQ(presenter.GetShownCount(), shown + 4);
+    shown += 2;
 
     // A cleared or exposed window is painted again with the same frame.
     device_->GetPresenter().ClearScreen();
