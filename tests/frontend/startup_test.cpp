@@ -135,6 +135,8 @@ TEST_F(StartupFirstRun, LaterStartCopiesTheInitFolderNoMore) {
     EXPECT_EQ(game->GetCurrentSceneIndex(), kSceneMenuMain);
     EXPECT_FALSE(fs::exists(root_ / "defaults.txt"));
     EXPECT_STREQ(MenuButton(*game, 4)->GetCaption().c_str(), "Player");
+    // The second start replays the first one's sprite look-ups: no line, no rewritten .que.
+    EXPECT_FALSE(fs::exists(root_ / "error.log")) << ReadText(root_ / "error.log");
 }
 
 TEST_F(StartupFirstRun, PrintScreenInTheMainMenuWritesAScreenshot) {
