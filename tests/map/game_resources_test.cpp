@@ -96,7 +96,14 @@ TEST_F(GameResources, LoadsTheSampleDataWithoutAComplaint) {
         ASSERT_NE(trigger, nullptr) << i;
         EXPECT_STREQ(trigger->caption.c_str(), texts->GetText(info.captionLabel)) << i;
         EXPECT_EQ(trigger->icon, r.sprites->GetSpriteIndex(info.iconSprite, true)) << i;
+        EXPECT_GE(trigger->icon, 0) << i;
     }
+    // Every other sprite the start-up looks up is in the sample archives.
+    std::vector<int32_t> found = {r.checkBoxSprite, r.checkBoxFixedSprite, r.productionFrameSprite, r.offMapSprite,
+                                  r.idlerSprites[0], r.idlerSprites[1]};
+    found.insert(found.end(), std::begin(r.placementGridSprites), std::end(r.placementGridSprites));
+    found.insert(found.end(), std::begin(r.comparisonIcons), std::end(r.comparisonIcons));
+    for (size_t i = 0; i < found.size(); ++i) EXPECT_GE(found[i], 0) << i;
 }
 
 // The first start over fresh data also rewrites the cached sprite numbers of the type files,

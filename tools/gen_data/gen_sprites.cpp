@@ -779,6 +779,145 @@ GenSprite DrawPanelButton(int kind) {
     return s;
 }
 
+// --- What the start-up looks up besides ------------------------------------------------------
+
+// A diamond outline of a placement-grid cell, w x h, in a colour.
+GenSprite DrawGridCell(int w, int h, int32_t colour) {
+    GenSprite s = FlatCanvas(w, h);
+    s.header.anchor_x = 0;
+    s.header.anchor_y = h / 2;
+    const int hw = w / 2, hh = h / 2;
+    DrawLine(s.picture, 0, hh, hw, 0, colour);
+    DrawLine(s.picture, hw, 0, w - 1, hh, colour);
+    DrawLine(s.picture, w - 1, hh, hw, h - 1, colour);
+    DrawLine(s.picture, hw, h - 1, 0, hh, colour);
+    return s;
+}
+
+// A trigger's icon (32 x 32): 0 timer, 1 user, 2 mineral, 3 stone, 4 tree, 5 energy, 6 player.
+GenSprite DrawTriggerIcon(int kind) {
+    GenSprite s = ButtonFace(Rgb(120, 130, 150));
+    Picture& p = s.picture;
+    for (int y = 2; y < 30; ++y)
+        for (int x = 2; x < 30; ++x) {
+            switch (kind) {
+                case 0:
+                    if (InEllipse(x, y, 16, 16, 11, 11)) p.Set(x, y, Rgb(240, 240, 230));
+                    if (!InEllipse(x, y, 16, 16, 10, 10) && InEllipse(x, y, 16, 16, 11, 11)) p.Set(x, y, Rgb(40, 40, 40));
+                    break;
+                case 1:
+                    if (InEllipse(x, y, 16, 10, 5, 5)) p.Set(x, y, Rgb(230, 186, 150));
+                    if (y >= 16 && y <= 27 && std::abs(x - 16) <= 7) p.Set(x, y, Rgb(200, 160, 40));
+                    break;
+                case 2:
+                    if (InTriangle(x, y, 16, 4, 8, 16, 24, 16) || InTriangle(x, y, 8, 16, 24, 16, 16, 28))
+                        p.Set(x, y, x < 16 ? Rgb(120, 200, 255) : Rgb(30, 90, 200));
+                    break;
+                case 3:
+                    if (InEllipse(x, y, 16, 18, 11, 8)) p.Set(x, y, y < 17 ? Rgb(170, 168, 160) : Rgb(120, 118, 112));
+                    break;
+                case 4:
+                    if (InTriangle(x, y, 16, 3, 6, 22, 26, 22)) p.Set(x, y, Rgb(40, 130, 50));
+                    if (y >= 22 && y <= 28 && std::abs(x - 16) <= 2) p.Set(x, y, kBark.At(100));
+                    break;
+                case 5:
+                    if (InTriangle(x, y, 19, 3, 8, 18, 16, 18) || InTriangle(x, y, 16, 14, 24, 14, 12, 29))
+                        p.Set(x, y, Rgb(250, 220, 40));
+                    break;
+                case 6:
+                    if (x >= 9 && x <= 11 && y >= 4 && y <= 28) p.Set(x, y, Rgb(90, 70, 40));
+                    if (x >= 12 && x <= 26 && y >= 5 && y <= 14) p.Set(x, y, kTeam);
+                    break;
+            }
+        }
+    if (kind == 0) {
+        DrawLine(p, 16, 16, 16, 8, Rgb(40, 40, 40));
+        DrawLine(p, 16, 16, 22, 16, Rgb(200, 30, 30));
+    }
+    return s;
+}
+
+// A comparison icon of the law editor (32 x 32): 0 =, 1 !=, 2 <, 3 >, 4 <=, 5 >=.
+GenSprite DrawComparisonIcon(int kind) {
+    GenSprite s = ButtonFace(Rgb(220, 216, 200));
+    Picture& p = s.picture;
+    const int32_t ink = Rgb(24, 32, 56);
+    auto bar = [&](int y) { FillRect(p, 9, y, 14, 2, ink); };
+    switch (kind) {
+        case 0: bar(12); bar(18); break;
+        case 1:
+            bar(12);
+            bar(18);
+            for (int d = 0; d <= 1; ++d) DrawLine(p, 19 + d, 7, 12 + d, 24, ink);
+            break;
+        case 2:
+        case 4:
+            for (int d = 0; d <= 1; ++d) {
+                DrawLine(p, 22, 7 + d, 9, 14 + d, ink);
+                DrawLine(p, 9, 14 + d, 22, 21 + d, ink);
+            }
+            if (kind == 4) bar(25);
+            break;
+        case 3:
+        case 5:
+            for (int d = 0; d <= 1; ++d) {
+                DrawLine(p, 9, 7 + d, 22, 14 + d, ink);
+                DrawLine(p, 22, 14 + d, 9, 21 + d, ink);
+            }
+            if (kind == 5) bar(25);
+            break;
+    }
+    return s;
+}
+
+// The rows of kStartupIcon, in manifest order.
+GenSprite DrawStartupIcon(int variant) {
+    switch (variant) {
+        case 0:
+        case 1: {  // a check box, empty or ticked and greyed
+            GenSprite s = FlatCanvas(16, 16);
+            Picture& p = s.picture;
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 16; ++x)
+                    p.Set(x, y, x == 0 || y == 0 || x == 15 || y == 15 ? Rgb(64, 62, 60) : Rgb(250, 250, 246));
+            if (variant == 1)
+                for (int d = 0; d <= 1; ++d) {
+                    DrawLine(p, 3, 8 + d, 6, 11 + d, Rgb(120, 120, 120));
+                    DrawLine(p, 6, 11 + d, 12, 4 + d, Rgb(120, 120, 120));
+                }
+            return s;
+        }
+        case 2: {  // the frame drawn around a production picture
+            GenSprite s = FlatCanvas(48, 40);
+            Picture& p = s.picture;
+            for (int y = 0; y < 40; ++y)
+                for (int x = 0; x < 48; ++x)
+                    if (x < 2 || y < 2 || x >= 46 || y >= 38) p.Set(x, y, Rgb(250, 210, 60));
+            return s;
+        }
+        case 3: return DrawGridCell(32, 16, Rgb(60, 220, 60));
+        case 4: return DrawGridCell(64, 32, Rgb(60, 220, 60));
+        case 5: return DrawGridCell(32, 16, Rgb(230, 50, 40));
+        case 6: return DrawGridCell(64, 32, Rgb(230, 50, 40));
+        case 7: return DrawGridCell(32, 16, Rgb(240, 220, 60));
+        case 8:
+        case 9: {  // the idle-worker button of each race
+            GenSprite s = ButtonFace(variant == 8 ? Rgb(150, 156, 170) : Rgb(150, 130, 96));
+            Picture& p = s.picture;
+            for (int y = 0; y < 32; ++y)
+                for (int x = 0; x < 32; ++x) {
+                    if (InEllipse(x, y, 16, 10, 4.5, 4.5)) p.Set(x, y, variant == 8 ? Rgb(230, 186, 150) : Rgb(110, 150, 80));
+                    if (y >= 16 && y <= 27 && std::abs(x - 16) <= 6) p.Set(x, y, kTeam);
+                }
+            FillRect(p, 22, 20, 6, 2, Rgb(200, 200, 210));  // the tool laid down
+            return s;
+        }
+        default:
+            if (variant < 17) return DrawTriggerIcon(variant - 10);
+            return DrawComparisonIcon(variant - 17);
+    }
+}
+
 // --- Units ----------------------------------------------------------------------------------
 
 // Ground directions of the eight facings (0 towards the screen's top, clockwise), from a table
@@ -1932,6 +2071,7 @@ GenSprite DrawRowSprite(const SPRITE_MANIFEST_ROW& row, int i, int fog_palette) 
         case SPRITE_ART::kResourceIcon: return DrawResourceIcon(row.variant);
         case SPRITE_ART::kPropertyIcon: return DrawPropertyIcon(row.variant);
         case SPRITE_ART::kPanelButton: return DrawPanelButton(row.variant);
+        case SPRITE_ART::kStartupIcon: return DrawStartupIcon(row.variant);
         case SPRITE_ART::kUnitStand: return DrawUnitArt(row.variant % 6, i % 5, POSE::kStand);
         case SPRITE_ART::kUnitWalk: return DrawUnitArt(row.variant % 6, i / 2 % 5, i % 2 ? POSE::kStepB : POSE::kStepA);
         case SPRITE_ART::kUnitStrike: return DrawUnitArt(row.variant % 6, i / 2 % 5, i % 2 ? POSE::kStrike : POSE::kWindUp);

@@ -34,6 +34,7 @@ enum class SPRITE_ART {
     kResourceIcon, // variant: 0 wood, 1 stone, 2 mineral 1, 3 mineral 2, 4 magic, 5 invisibility, 6 population
     kPropertyIcon, // variant: property 0-12 x 2 + race (0 Rovivadi, 1 Karvon)
     kPanelButton,  // variant: 0 empty, 1 empty radar, 2 policy, 3 chat
+    kStartupIcon,  // the start-up's look-ups: variant = place in its rows (gen_sprites.cpp)
     // The generated object types (tools/gen_data/gen_objects.cpp names these sprites). Units:
     // variant = unit 0-5 (Karvon worker, swordsman, archer; Rovivadi worker, guard, slinger).
     kUnitStand,    // sprite i: stored facing i (0-4)
