@@ -163,6 +163,31 @@ void Minimap::PaintTerrain(bool frame_only) {
             }
 }
 
+void Minimap::PaintLandscapeObject(int32_t row, int32_t column, int32_t cls, bool draw) {
+    uint32_t ref = 0;
+    int32_t n = 3;
+    switch (cls & 0x70) {
+        case 0x10: ref = 0x00A000; break;
+        case 0x20: ref = 0xB0B0B0; break;
+        case 0x30: ref = 0xF08000; break;
+        case 0x50: ref = 0; n = 4; break;
+        default: return;
+    }
+    const uint16_t colour = draw ? ColourRef15(ref) : kMinimapClear;
+    const MINIMAP_POINT p = PicturePos(row, column);
+    for (int32_t y = 0; y < n; ++y)
+        for (int32_t x = 0; x < n; ++x)
+            if (landscape.Inside(p.x + x, p.y + y)) landscape.At(p.x + x, p.y + y) = colour;
+}
+
+void Minimap::PaintLandscape(const std::function<int32_t(int32_t row, int32_t column)>& class_at) {
+    landscape.pixels.assign(landscape.pixels.size(), kMinimapClear);
+    if (!map || !class_at) return;
+    for (int32_t r = 0; r < map->rows(); ++r)
+        for (int32_t c = 0; c < map->cols(); ++c)
+            if (const int32_t cls = class_at(r, c)) PaintLandscapeObject(r, c, cls, true);
+}
+
 void Minimap::SetCellVisibility(int32_t half_column, int32_t half_row, uint8_t value) {
     if (!map) return;
     for (int32_t a = 0; a < 2; ++a)
@@ -213,7 +238,11 @@ void Minimap::RebuildFrame() {
         stack.push_back({q.x, q.y + 1});
         stack.push_back({q.x, q.y - 1});
     }
-    PaintTerrain(true);
+    // The map's own cells are left black (the output's colour key), so that the terrain, the
+    // objects and the markers of the framed plane show through the frame.
+    if (map)
+        for (int32_t r = 0; r < map->rows(); ++r)
+            for (int32_t c = 0; c < map->cols(); ++c) PaintCell(r, c, 0, output, border, border);
     outline();
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class MapGrid;
@@ -55,6 +56,11 @@ public:
     // Binds a waiting map and repaints what is due.
     void Render();
     void PaintTerrain(bool frame_only);
+    // A landscape object's block at its cell: class 0x10 tree, 0x20 stone, 0x30 mineral deposit
+    // (3 x 3), 0x50 mountain (4 x 4); other classes nothing. draw false erases the block.
+    void PaintLandscapeObject(int32_t row, int32_t column, int32_t cls, bool draw);
+    // Clears the landscape plane and paints every origin cell that class_at names (0 none).
+    void PaintLandscape(const std::function<int32_t(int32_t row, int32_t column)>& class_at);
     void SetCellVisibility(int32_t half_column, int32_t half_row, uint8_t value);
     // A unit (4 x 4) or building (5 x 5) block at a cell onto the framed plane.
     void PlotObject(int32_t row, int32_t column, bool building, uint16_t colour);

@@ -1,0 +1,195 @@
+// The generated 64 x 64 sample map with its landscape objects, the object layer's placement
+// cursor and rubber band drawn over it (map-objects.png), and its minimap (minimap.png), for a
+// person to look at.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "data/game_config.h"
+#include "data/sprite_binding.h"
+#include "engine/base/byte_io.h"
+#include "engine/raster/raster.h"
+#include "engine/sprite/sprite_manager.h"
+#include "engine/surface/png_encode.h"
+#include "engine/surface/surface_kl.h"
+#include "map/fog.h"
+#include "map/iso_view.h"
+#include "map/landscape_body.h"
+#include "map/map_grid.h"
+#include "map/map_objects.h"
+#include "map/minimap.h"
+#include "map/slope_system.h"
+#include "map/terrain_textures.h"
+#include "tests/harness/test_platform.h"
+#include "tools/gen_data/gen_landscape.h"
+
+namespace {
+
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+
+class MapObjectsPicture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::filesystem::path folder = std::filesystem::path(KL_PROGRAM_DIR) / "Object";
+        ASSERT_TRUE(std::filesystem::exists(folder / "landscape.gia")) << folder;
+        const RASTER_STATE& s = GetRasterState();
+        for (int r = 0; r < kGradationRows; ++r)
+            for (int c = 0; c < kGradationColumns; ++c) saved_gradations_[r][c] = s.gradations[r][c];
+        saved_a_ = s.transparent_a;
+        saved_b_ = s.transparent_b;
+        saved_viewers_ = FogViewingPlayers;
+        manager_ = std::make_unique<SpriteManager>();
+        manager_->SetArchiveFolder(folder.string());
+        ASSERT_GT(manager_->AllocateSpriteTables(), 0);
+        manager_->LoadSpriteArchives();
+        // The generated settings: shades and water frame sizes; the view drawn cell by cell.
+        ASSERT_TRUE(ReadGameConfigFile(std::filesystem::path(KL_PROGRAM_DIR) / "game.cfg"));
+        GAME_CONFIG.separateGraphicsThread = false;
+        GAME_CONFIG.openMap = false;
+        BindGameSprites();
+        manager_->screen_width = kWidth;
+        manager_->screen_height = kHeight;
+        landscape_.Allocate(kWidth, kHeight);
+        depth_.Allocate(kWidth, kHeight);
+        manager_->landscape_surface = &landscape_;
+        manager_->work_surface = &depth_;
+        manager_->SetClipWindow(0, 0, kWidth, kHeight);
+        manager_->SaveClipWindow();
+    }
+    void TearDown() override {
+        ReleaseTerrainTextures();
+        for (int i = 0; i < kMaxLoadedMaps; ++i) LoadedMaps[i] = nullptr;
+        LoadedMapCount = 0;
+        GAME_CONFIG = GAME_CONFIG_VALUES{};
+        FogViewingPlayers = saved_viewers_;
+        if (manager_) {
+            manager_->landscape_surface = nullptr;
+            manager_->work_surface = nullptr;
+        }
+        CSetZ(nullptr);
+        CSetWidthZ(0);
+        CSetVideoAdr(nullptr);
+        CSetWidthHeight(0, 0);
+        manager_.reset();
+        CSetGradations(&saved_gradations_[0][0]);
+        CSetTransparents(saved_a_, saved_b_);
+    }
+
+    // Sight of the viewing side on every half-cell within `radius` of a centre.
+    static void Sight(MapGrid& map, int half_row, int half_column, int radius, bool add) {
+        for (int r = -radius; r <= radius; ++r)
+            for (int c = -radius; c <= radius; ++c)
+                if (r * r + c * c <= radius * radius) {
+                    if (add)
+                        AddViewer(map, 0, half_row + r, half_column + c, false);
+                    else
+                        RemoveViewer(map, 0, half_row + r, half_column + c, false);
+                }
+    }
+
+    GManualTickClock clock_;
+    GTestPlatform platform_{nullptr, "GameKL", KL_PROGRAM_DIR "/", &clock_};
+    std::unique_ptr<SpriteManager> manager_;
+    GSurfaceKL landscape_, depth_;
+    SHADE_TABLE saved_gradations_[kGradationRows][kGradationColumns] = {};
+    SHADE_TABLE saved_a_ = nullptr, saved_b_ = nullptr;
+    uint8_t saved_viewers_ = 0;
+};
+
+void WritePicture(const char* path, const uint16_t* pixels, int w, int h, int pitch) {
+    std::vector<uint8_t> rgb(size_t(w) * h * 3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint16_t p = pixels[size_t(y) * pitch + x];
+            uint8_t* out = &rgb[(size_t(y) * w + x) * 3];
+            out[0] = uint8_t(((p >> 10) & 31) * 255 / 31);
+            out[1] = uint8_t(((p >> 5) & 31) * 255 / 31);
+            out[2] = uint8_t((p & 31) * 255 / 31);
+        }
+    const std::vector<uint8_t> png = kl::EncodePng(rgb.data(), w, h, 3);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+}
+
+TEST_F(MapObjectsPicture, SampleMapObjectLayerAndMinimap) {
+    const GENERATED_LANDSCAPE land = GenerateSampleLandscape();
+    const std::vector<uint8_t> body = LandscapeBodyBytes(land);
+    MapGrid map(land.rows, land.cols, CurrentMapViewSetup());
+    kl::ByteReader in(body.data(), body.size());
+    ASSERT_TRUE(ReadLandscape(map, in, LANDSCAPE_OPTIONS{}));
+    LoadedMaps[0] = &map;
+    LoadedMapCount = 1;
+    ASSERT_TRUE(LoadTerrainTextures());
+    FogViewingPlayers = 1;
+    map.CentreViewOn(16 * (land.rows / 2 + land.cols / 2) + 96, 0);
+    Sight(map, map.half_rows() / 2, map.half_cols() / 2, 40, true);
+    RedrawView(map);
+
+    // The placement cursor: a 3 x 3 footprint with one bad cell, drawn with the grid sprites.
+    Sprite* good = manager_->FindSprite("NetEnabledFew");
+    Sprite* bad = manager_->FindSprite("NetDisabledFew");
+    ASSERT_NE(good, nullptr);
+    ASSERT_NE(bad, nullptr);
+    PLACEMENT_MARKS marks;
+    marks.some_seen = marks.neighbour_ok = true;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) marks.cells.push_back({30 + r, 36 + c, !(r == 1 && c == 2)});
+    const CURSOR_DECISION d = DecidePlacementCursor(marks, GetRasterState().bits_per_pixel);
+    EXPECT_EQ(d.look, CursorLook::kBad);
+    EXPECT_EQ(d.cursor_state, 12);
+    CSetVideoAdr(landscape_.GetPixels());
+    CSetWidthHeight(kWidth * 2, kHeight);
+    CSetWindow(0, 0, kWidth, kHeight);
+    for (const PLACEMENT_MARKS::CELL& c : marks.cells) {
+        const ISO_POINT at = CellToScreen(map, c.row, c.column);
+        (c.good ? good : bad)->Draw(0, at.x, at.y, 0);
+    }
+    // The rubber band, normalised from corners given backwards.
+    const BAND_RECT band = NormaliseBand(700, 500, 560, 420);
+    uint16_t* px = landscape_.GetPixels();
+    for (int x = band.x0; x <= band.x1; ++x) px[size_t(band.y0) * kWidth + x] = px[size_t(band.y1) * kWidth + x] = 0x7BD4;
+    for (int y = band.y0; y <= band.y1; ++y) px[size_t(y) * kWidth + band.x0] = px[size_t(y) * kWidth + band.x1] = 0x7BD4;
+    WritePicture(KL_TEST_OUTPUT_DIR "/map-objects.png", px, kWidth, kHeight, kWidth);
+    EXPECT_TRUE(std::filesystem::exists(KL_TEST_OUTPUT_DIR "/map-objects.png"));
+
+    // The minimap over the terrain's first frames, with the landscape objects as blocks.
+    std::vector<uint16_t> frames[kTerrainCount];
+    Minimap mini;
+    mini.Create(135, 270, &map, 4);
+    const TEXTURE_GEOMETRY& g = TerrainTextures.geometry;
+    for (int t = 0; t < kTerrainCount; ++t) {
+        frames[t].assign(size_t(g.texture_width) * g.texture_height, 0);
+        for (int y = 0; y < g.texture_height; ++y)
+            for (int x = 0; x < g.texture_width; ++x)
+                if (const uint16_t* p = GetAnimatedTexel(x, TerrainTextures.first_frames[t], y, g))
+                    frames[t][size_t(y) * g.texture_width + x] = *p;
+        mini.terrain_frames[size_t(t)] = MINIMAP_TERRAIN_FRAME{frames[t].data(), g.texture_width, g.texture_height,
+                                                               g.texture_width};
+    }
+    mini.SetScreenCentre(150, 80);
+    mini.Render();
+    int blocks = 0;
+    mini.PaintLandscape([&](int32_t r, int32_t c) -> int32_t {
+        const uint16_t s = map.Cell(r, c).object_sprite;
+        const Sprite* sprite = s == kNoSprite ? nullptr : manager_->GetSprite(s);
+        if (!sprite) return 0;
+        ++blocks;
+        return sprite->landscape_kind & 0x70;
+    });
+    EXPECT_GT(blocks, 10);
+    mini.Render();
+    mini.PlotObject(20, 20, true, 0x7C00);
+    mini.PlotObject(40, 30, false, 0x001F);
+    mini.Ping(32, 32);
+    for (int i = 0; i < 40; ++i) mini.DrawPulse(mini.ping, kPingLimit, 0x03FF);
+    std::vector<uint16_t> screen(300 * 160, 0x1084);
+    mini.Draw(screen.data(), 300, 300, 160);
+    WritePicture(KL_TEST_OUTPUT_DIR "/minimap.png", screen.data(), 300, 160, 300);
+    EXPECT_TRUE(std::filesystem::exists(KL_TEST_OUTPUT_DIR "/minimap.png"));
+    EXPECT_EQ(mini.PickMapPoint(150, 80).x >= 0, true);
+}
+
+}  // namespace
