@@ -74,7 +74,9 @@ TEST(MapObjects, PlacementCursorColour) {
             EXPECT_EQ(d.colour, 0x7C00);
             EXPECT_EQ(DecidePlacementCursor(m, 16).colour, 0xF800);
         }
-        if (d.look == CursorLook::kGood) EXPECT_EQ(d.colour, 31);
+        if (d.look == CursorLook::kGood) {
+            EXPECT_EQ(d.colour, 31);
+        }
     }
 }
 
