@@ -132,7 +132,7 @@ TEST_F(AreaScans, ContourAroundSquares) {
     }
 }
 
-TEST_F(AreaScans, ContourEuclidIsAStepedCircle) {
+TEST_F(AreaScans, ContourEuclidIsASteppedCircle) {
     CollectRangeContour(10, 10, 10, 10, 3, GetEuclidDistanceToRect);
     const auto set = ListedSet();
     DistanceReference = {10, 10, 10, 10, 1, 1, 0};
