@@ -215,7 +215,7 @@ bool PlaceObjectNearBuilding(const PLACE_NEAR_REQUEST& request) {
     if (!map) return false;
     const int32_t building = GetObjectAt(*map, request.column, request.row);
     if (!building) return false;
-    const MAP_OBJECT info = GetCellQueryHooks().describe_object(building);
+    const LIVE_OBJECT_INFO info = GetCellQueryHooks().describe_object(building);
     if (!info.exists) return false;
     const PLACEMENT_TYPE bt = GetCellQueryHooks().describe_type(info.type);
 

@@ -59,7 +59,7 @@ bool HasLandscapeObject(const MAP_CELL& cell) {
 }
 
 // A unit on the footprint that refuses the placement for the player.
-bool UnitRefuses(const MAP_OBJECT& unit, int32_t player, bool revealed) {
+bool UnitRefuses(const LIVE_OBJECT_INFO& unit, int32_t player, bool revealed) {
     if (unit.order == 2 || unit.order == 5) return false;
     return unit.blocking || (revealed && !Hooks().allied(unit.player, player));
 }
@@ -71,7 +71,7 @@ bool HasNeighbour(const MapGrid& map, int32_t r0, int32_t c0, int32_t r1, int32_
         for (int32_t c = std::max(c0, 0); c <= std::min(c1, map.cols() - 1); ++c) {
             const int32_t object = StandingObject(map.Cell(r, c));
             if (!object) continue;
-            const MAP_OBJECT info = Hooks().describe_object(object);
+            const LIVE_OBJECT_INFO info = Hooks().describe_object(object);
             if (info.exists && info.type == type && info.player == player) return true;
         }
     return false;
@@ -104,29 +104,14 @@ bool NeedsNeighbourType(const PLACEMENT_TYPE& t) {
     return t.neighbour_distance != kNoNeighbour && t.neighbour_type != kNoNeighbour;
 }
 
-// Walks one axis back to the first cell of a run of equal sprites, aligned to whole footprints.
-template <typename Get>
-int32_t RunStart(int32_t at, int32_t size, uint16_t sprite, Get get) {
-    int32_t first = at;
-    while (first > 0 && get(first - 1) == sprite) --first;
-    if (at - first >= size) first += ((at - first) / size) * size;
-    return first;
+bool DescribeThroughHooks(int32_t sprite, LANDSCAPE_SPRITE& out) {
+    out = SpriteInfo(static_cast<uint16_t>(sprite));
+    return true;
 }
 
+// The landscape body's origin finder, with the footprints the hooks give.
 void OriginOf(const MapGrid& map, int32_t& row, int32_t& column, bool seen) {
-    if (!map.InMap(row, column)) return;
-    auto sprite_at = [&](int32_t r, int32_t c) {
-        const MAP_CELL& cell = map.Cell(r, c);
-        return seen ? cell.seen_sprite : cell.object_sprite;
-    };
-    const uint16_t s = sprite_at(row, column);
-    if (s == kNoSprite) return;
-    const LANDSCAPE_SPRITE info = SpriteInfo(s);
-    if (info.rows == 1 && info.columns == 1) return;
-    const int32_t c0 = column;
-    row = RunStart(row, info.rows, s, [&](int32_t r) { return sprite_at(r, c0); });
-    const int32_t r0 = row;
-    column = RunStart(column, info.columns, s, [&](int32_t c) { return sprite_at(r0, c); });
+    ::FindObjectOrigin(map, row, column, seen, DescribeThroughHooks);
 }
 
 }  // namespace
@@ -157,7 +142,7 @@ int32_t GetObjectAt(const MapGrid& map, int32_t column, int32_t row) {
     int32_t object = cell.air_object;
     if (!object) object = StandingObject(cell);
     if (!object) return 0;
-    const MAP_OBJECT info = Hooks().describe_object(object);
+    const LIVE_OBJECT_INFO info = Hooks().describe_object(object);
     if (info.exists && Hooks().player_hidden(info.player)) return 0;
     return object;
 }
@@ -171,7 +156,7 @@ int GetCellPassability(const MapGrid& map, int32_t grid_column, int32_t unit, in
         if (cell.flags & kCellReserved) return kPlaceRefused;
         if (const int32_t other = StandingObject(cell)) {
             if (!Hooks().is_busy_moving(other)) return kPlaceRefused;
-            const MAP_OBJECT info = Hooks().describe_object(other);
+            const LIVE_OBJECT_INFO info = Hooks().describe_object(other);
             if (info.wait_counter == 0 || info.waits_for == 0) return kPlaceMustMove;
             if (info.waits_for == unit) return kPlaceRefused;
             return info.route_running ? kPlaceMustMove : kPlaceRefused;
@@ -224,7 +209,7 @@ int TestPlacement(const MapGrid& map, int32_t& row, int32_t& column, int32_t typ
             if (check_reserved && (cell.flags & kCellReserved)) return kPlaceRefused;
             if (!(cell.flags & kCellWalkable)) return kPlaceRefused;
             if (const int32_t other = StandingObject(cell)) {
-                const MAP_OBJECT info = Hooks().describe_object(other);
+                const LIVE_OBJECT_INFO info = Hooks().describe_object(other);
                 if (info.order != 2 && info.order != 5) {
                     if (UnitRefuses(info, player, revealed)) return kPlaceRefused;
                     PlacementBlockingUnit = other;
@@ -280,7 +265,7 @@ int MarkPlacementCells(const MapGrid& map, int32_t column, int32_t row, int32_t 
                 continue;
             }
             if (const int32_t other = StandingObject(cell)) {
-                const MAP_OBJECT info = Hooks().describe_object(other);
+                const LIVE_OBJECT_INFO info = Hooks().describe_object(other);
                 PlacementCells.push_back({r, c, static_cast<uint8_t>(UnitRefuses(info, player, revealed) ? 0 : 1)});
             }
         }
@@ -371,7 +356,7 @@ void PlaceObject(MapGrid& map, int32_t object, int32_t type, int32_t row, int32_
 }
 
 void RemoveObject(MapGrid& map, int32_t object) {
-    const MAP_OBJECT info = Hooks().describe_object(object);
+    const LIVE_OBJECT_INFO info = Hooks().describe_object(object);
     if (!info.exists || info.carried) return;
     const PLACEMENT_TYPE t = Hooks().describe_type(info.type);
     if (!t.occupies_cells || t.move_class == 0) return;
@@ -485,7 +470,7 @@ bool IsResourceTaken(const MapGrid& map, int32_t row, int32_t column) {
         for (int32_t c = std::max(column - 2, 0); c <= std::min(column + info.columns + 1, map.cols() - 1); ++c) {
             const MAP_CELL& cell = map.Cell(r, c);
             if (!(cell.flags & kCellOccupied) || cell.object_sprite != kNoSprite || cell.amount == 0) continue;
-            const MAP_OBJECT unit = Hooks().describe_object(cell.amount);
+            const LIVE_OBJECT_INFO unit = Hooks().describe_object(cell.amount);
             if (!unit.exists || unit.order != kOrderGather) continue;
             if (unit.gather_start_handler) {
                 if (unit.target_object && unit.target_in_reach) return true;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "map/landscape_body.h"  // LANDSCAPE_SPRITE
 #include "map/map_grid.h"
 
 // Answers of the placement test and of the passability query.
@@ -51,7 +52,7 @@ struct PLACEMENT_TYPE {
 };
 
 // What the queries read of a live object (by its object number; 0 is none).
-struct MAP_OBJECT {
+struct LIVE_OBJECT_INFO {
     bool exists = false;
     int32_t type = -1;
     int32_t player = 0;
@@ -72,12 +73,6 @@ struct MAP_OBJECT {
     int32_t target_column = -1;
 };
 
-// Footprint and kind bits of a landscape sprite.
-struct LANDSCAPE_SPRITE {
-    int32_t rows = 1;
-    int32_t columns = 1;
-    int32_t kind = 0;
-};
 
 // The cell-scan parameters the hit resolution reads.
 struct CELL_SCAN_PARAMS {
@@ -91,7 +86,7 @@ extern CELL_SCAN_PARAMS CellScanParams;
 
 struct CELL_QUERY_HOOKS {
     std::function<PLACEMENT_TYPE(int32_t type)> describe_type = [](int32_t) { return PLACEMENT_TYPE{}; };
-    std::function<MAP_OBJECT(int32_t object)> describe_object = [](int32_t) { return MAP_OBJECT{}; };
+    std::function<LIVE_OBJECT_INFO(int32_t object)> describe_object = [](int32_t) { return LIVE_OBJECT_INFO{}; };
     // Default: the current sprite manager's entry (1 x 1, kind 0 without one).
     std::function<LANDSCAPE_SPRITE(uint16_t sprite)> describe_sprite;
     // Default: sets the kind bits of the current sprite manager's entry.

@@ -176,7 +176,7 @@ protected:
     Spawning() {
         GetCellQueryHooks().describe_type = SpawnTypes;
         GetCellQueryHooks().describe_object = [this](int32_t n) {
-            MAP_OBJECT o;
+            LIVE_OBJECT_INFO o;
             o.exists = n == 30;
             o.type = 2;
             o.row = building_row;

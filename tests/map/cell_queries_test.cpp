@@ -51,12 +51,12 @@ public:
         h.describe_type = Describe;
         h.describe_object = [this](int32_t n) {
             auto it = objects.find(n);
-            return it == objects.end() ? MAP_OBJECT{} : it->second;
+            return it == objects.end() ? LIVE_OBJECT_INFO{} : it->second;
         };
         h.describe_sprite = [](uint16_t s) {
-            if (s == kRockSprite) return LANDSCAPE_SPRITE{2, 2, kKindStone};
-            if (s == kTreeSprite) return LANDSCAPE_SPRITE{1, 1, kKindTree};
-            return LANDSCAPE_SPRITE{2, 2, 0};
+            if (s == kRockSprite) return LANDSCAPE_SPRITE{kKindStone, 2, 2};
+            if (s == kTreeSprite) return LANDSCAPE_SPRITE{kKindTree, 1, 1};
+            return LANDSCAPE_SPRITE{0, 2, 2};
         };
         h.map_revealed = [this](int32_t) { return revealed; };
         h.allied = [](int32_t a, int32_t b) { return (a < 2) == (b < 2); };  // 0 and 1 allies
@@ -75,7 +75,7 @@ public:
     // A unit of the player standing on a cell.
     void Stand(int32_t n, int32_t row, int32_t column, int32_t player, int32_t order = 0, bool blocking = false,
                int32_t type = kWalker) {
-        MAP_OBJECT o;
+        LIVE_OBJECT_INFO o;
         o.exists = true;
         o.type = type;
         o.player = player;
@@ -93,7 +93,7 @@ public:
     }
 
     MapGrid map;
-    std::map<int32_t, MAP_OBJECT> objects;
+    std::map<int32_t, LIVE_OBJECT_INFO> objects;
     bool revealed = false;
     int rebuilds = 0;
 };
@@ -354,7 +354,7 @@ TEST_F(CellQueries, PlaceAndRemoveBuilding) {
             EXPECT_EQ(cell.flags & (kCellOccupied | kCellWalkable | kCellUnseen), kCellOccupied | kCellUnseen);
         }
     EXPECT_EQ(rebuilds, 2);  // the tree, then the building
-    objects[12] = MAP_OBJECT{.exists = true, .type = kHut, .player = 0, .row = 2, .column = 2};
+    objects[12] = LIVE_OBJECT_INFO{.exists = true, .type = kHut, .player = 0, .row = 2, .column = 2};
     EXPECT_EQ(GetObjectAt(map, 3, 3), 12);
     RemoveObject(map, 12);
     for (int r = 2; r < 4; ++r)
@@ -367,7 +367,7 @@ TEST_F(CellQueries, PlaceAndRemoveBuilding) {
     PlaceObject(map, 13, kFlyer, 5, 5, 6, 6);
     EXPECT_EQ(map.Cell(5, 5).air_object, 13);
     EXPECT_EQ(map.Cell(5, 5).flags & kCellOccupied, 0);
-    objects[13] = MAP_OBJECT{.exists = true, .type = kFlyer, .row = 5, .column = 5};
+    objects[13] = LIVE_OBJECT_INFO{.exists = true, .type = kFlyer, .row = 5, .column = 5};
     RemoveObject(map, 13);
     EXPECT_EQ(map.Cell(5, 5).air_object, 0);
 }
