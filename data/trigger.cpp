@@ -105,54 +105,32 @@ void SetTriggerPlayerList(const int32_t* players, int count) {
 
 // ---- numbers of their own ----
 
-int32_t TriggerSystemTime::GetValue(LAW_OPERAND&) { return value; }
-void TriggerSystemTime::SetValue(int32_t v, LAW_OPERAND&) { value = v; }
-void TriggerSystemTime::AddValue(int32_t v, LAW_OPERAND&) { value = Plus(value, v); }
-void TriggerSystemTime::SubtractValue(int32_t v, LAW_OPERAND&) { value = Minus(value, v); }
-bool TriggerSystemTime::Write(kl::ByteWriter& out) const {
+int32_t TriggerOwnNumber::GetValue(LAW_OPERAND&) { return value; }
+void TriggerOwnNumber::SetValue(int32_t v, LAW_OPERAND&) { value = v; }
+void TriggerOwnNumber::AddValue(int32_t v, LAW_OPERAND&) { value = Plus(value, v); }
+void TriggerOwnNumber::SubtractValue(int32_t v, LAW_OPERAND&) { value = Minus(value, v); }
+bool TriggerOwnNumber::Write(kl::ByteWriter& out) const {
+    out.I32(value);
+    return true;
+}
+bool TriggerOwnNumber::Read(kl::ByteReader& in) {
+    const int32_t v = in.I32();
+    if (!in.ok()) return false;
+    value = v;
+    return true;
+}
+
+bool TriggerTimer::Write(kl::ByteWriter& out) const {
     out.I32(value);
     out.U8(shown);
     return true;
 }
-bool TriggerSystemTime::Read(kl::ByteReader& in) {
+bool TriggerTimer::Read(kl::ByteReader& in) {
     const int32_t v = in.I32();
     const uint8_t s = in.U8();
     if (!in.ok()) return false;
     value = v;
     shown = s;
-    return true;
-}
-
-int32_t TriggerUserTime::GetValue(LAW_OPERAND&) { return value; }
-void TriggerUserTime::SetValue(int32_t v, LAW_OPERAND&) { value = v; }
-void TriggerUserTime::AddValue(int32_t v, LAW_OPERAND&) { value = Plus(value, v); }
-void TriggerUserTime::SubtractValue(int32_t v, LAW_OPERAND&) { value = Minus(value, v); }
-bool TriggerUserTime::Write(kl::ByteWriter& out) const {
-    out.I32(value);
-    out.U8(shown);
-    return true;
-}
-bool TriggerUserTime::Read(kl::ByteReader& in) {
-    const int32_t v = in.I32();
-    const uint8_t s = in.U8();
-    if (!in.ok()) return false;
-    value = v;
-    shown = s;
-    return true;
-}
-
-int32_t TriggerUser::GetValue(LAW_OPERAND&) { return value; }
-void TriggerUser::SetValue(int32_t v, LAW_OPERAND&) { value = v; }
-void TriggerUser::AddValue(int32_t v, LAW_OPERAND&) { value = Plus(value, v); }
-void TriggerUser::SubtractValue(int32_t v, LAW_OPERAND&) { value = Minus(value, v); }
-bool TriggerUser::Write(kl::ByteWriter& out) const {
-    out.I32(value);
-    return true;
-}
-bool TriggerUser::Read(kl::ByteReader& in) {
-    const int32_t v = in.I32();
-    if (!in.ok()) return false;
-    value = v;
     return true;
 }
 

@@ -160,49 +160,43 @@ public:
 };
 
 // A number of its own: the timers and the user variables.
-class TriggerSystemTime : public Trigger {
+class TriggerOwnNumber : public Trigger {
 public:
     int32_t value = 0;
+    int32_t GetValue(LAW_OPERAND& operand) override;
+    void SetValue(int32_t v, LAW_OPERAND& operand) override;
+    void AddValue(int32_t v, LAW_OPERAND& operand) override;
+    void SubtractValue(int32_t v, LAW_OPERAND& operand) override;
+    bool Write(kl::ByteWriter& out) const override;
+    bool Read(kl::ByteReader& in) override;
+};
+
+// A timer: its number and whether the game shows it.
+class TriggerTimer : public TriggerOwnNumber {
+public:
     uint8_t shown = 0;
+    void SetShown(bool on) override { shown = on ? 1 : 0; }
+    bool IsShown() const override { return shown != 0; }
+    bool Write(kl::ByteWriter& out) const override;
+    bool Read(kl::ByteReader& in) override;
+};
+
+class TriggerSystemTime : public TriggerTimer {
+public:
     bool IsChangeable() const override { return false; }
     int32_t GetKind() const override { return kTriggerKindTimer; }
-    int32_t GetValue(LAW_OPERAND& operand) override;
-    void SetValue(int32_t v, LAW_OPERAND& operand) override;
-    void AddValue(int32_t v, LAW_OPERAND& operand) override;
-    void SubtractValue(int32_t v, LAW_OPERAND& operand) override;
-    void SetShown(bool on) override { shown = on ? 1 : 0; }
-    bool IsShown() const override { return shown != 0; }
-    bool Write(kl::ByteWriter& out) const override;
-    bool Read(kl::ByteReader& in) override;
 };
 
-class TriggerUserTime : public Trigger {
+class TriggerUserTime : public TriggerTimer {
 public:
-    uint8_t shown = 0;
-    int32_t value = 0;
     bool IsChangeable() const override { return true; }
     int32_t GetKind() const override { return kTriggerKindTimer | kTriggerKindChangeable; }
-    int32_t GetValue(LAW_OPERAND& operand) override;
-    void SetValue(int32_t v, LAW_OPERAND& operand) override;
-    void AddValue(int32_t v, LAW_OPERAND& operand) override;
-    void SubtractValue(int32_t v, LAW_OPERAND& operand) override;
-    void SetShown(bool on) override { shown = on ? 1 : 0; }
-    bool IsShown() const override { return shown != 0; }
-    bool Write(kl::ByteWriter& out) const override;
-    bool Read(kl::ByteReader& in) override;
 };
 
-class TriggerUser : public Trigger {
+class TriggerUser : public TriggerOwnNumber {
 public:
-    int32_t value = 0;
     bool IsChangeable() const override { return true; }
     int32_t GetKind() const override { return kTriggerKindChangeable; }
-    int32_t GetValue(LAW_OPERAND& operand) override;
-    void SetValue(int32_t v, LAW_OPERAND& operand) override;
-    void AddValue(int32_t v, LAW_OPERAND& operand) override;
-    void SubtractValue(int32_t v, LAW_OPERAND& operand) override;
-    bool Write(kl::ByteWriter& out) const override;
-    bool Read(kl::ByteReader& in) override;
 };
 
 // One stock of the operand's player.

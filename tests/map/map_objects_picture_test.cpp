@@ -24,81 +24,15 @@
 #include "map/slope_system.h"
 #include "map/terrain_textures.h"
 #include "tests/harness/test_platform.h"
+#include "tests/map/sample_map_picture.h"
 #include "tools/gen_data/gen_landscape.h"
 
 namespace {
 
-constexpr int kWidth = 1024;
-constexpr int kHeight = 768;
+using kl::test::kHeight;
+using kl::test::kWidth;
 
-class MapObjectsPicture : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const std::filesystem::path folder = std::filesystem::path(KL_PROGRAM_DIR) / "Object";
-        ASSERT_TRUE(std::filesystem::exists(folder / "landscape.gia")) << folder;
-        const RASTER_STATE& s = GetRasterState();
-        for (int r = 0; r < kGradationRows; ++r)
-            for (int c = 0; c < kGradationColumns; ++c) saved_gradations_[r][c] = s.gradations[r][c];
-        saved_a_ = s.transparent_a;
-        saved_b_ = s.transparent_b;
-        saved_viewers_ = FogViewingPlayers;
-        manager_ = std::make_unique<SpriteManager>();
-        manager_->SetArchiveFolder(folder.string());
-        ASSERT_GT(manager_->AllocateSpriteTables(), 0);
-        manager_->LoadSpriteArchives();
-        // The generated settings: shades and water frame sizes; the view drawn cell by cell.
-        ASSERT_TRUE(ReadGameConfigFile(std::filesystem::path(KL_PROGRAM_DIR) / "game.cfg"));
-        GAME_CONFIG.separateGraphicsThread = false;
-        GAME_CONFIG.openMap = false;
-        BindGameSprites();
-        manager_->screen_width = kWidth;
-        manager_->screen_height = kHeight;
-        landscape_.Allocate(kWidth, kHeight);
-        depth_.Allocate(kWidth, kHeight);
-        manager_->landscape_surface = &landscape_;
-        manager_->work_surface = &depth_;
-        manager_->SetClipWindow(0, 0, kWidth, kHeight);
-        manager_->SaveClipWindow();
-    }
-    void TearDown() override {
-        ReleaseTerrainTextures();
-        for (int i = 0; i < kMaxLoadedMaps; ++i) LoadedMaps[i] = nullptr;
-        LoadedMapCount = 0;
-        GAME_CONFIG = GAME_CONFIG_VALUES{};
-        FogViewingPlayers = saved_viewers_;
-        if (manager_) {
-            manager_->landscape_surface = nullptr;
-            manager_->work_surface = nullptr;
-        }
-        CSetZ(nullptr);
-        CSetWidthZ(0);
-        CSetVideoAdr(nullptr);
-        CSetWidthHeight(0, 0);
-        manager_.reset();
-        CSetGradations(&saved_gradations_[0][0]);
-        CSetTransparents(saved_a_, saved_b_);
-    }
-
-    // Sight of the viewing side on every half-cell within `radius` of a centre.
-    static void Sight(MapGrid& map, int half_row, int half_column, int radius, bool add) {
-        for (int r = -radius; r <= radius; ++r)
-            for (int c = -radius; c <= radius; ++c)
-                if (r * r + c * c <= radius * radius) {
-                    if (add)
-                        AddViewer(map, 0, half_row + r, half_column + c, false);
-                    else
-                        RemoveViewer(map, 0, half_row + r, half_column + c, false);
-                }
-    }
-
-    GManualTickClock clock_;
-    GTestPlatform platform_{nullptr, "GameKL", KL_PROGRAM_DIR "/", &clock_};
-    std::unique_ptr<SpriteManager> manager_;
-    GSurfaceKL landscape_, depth_;
-    SHADE_TABLE saved_gradations_[kGradationRows][kGradationColumns] = {};
-    SHADE_TABLE saved_a_ = nullptr, saved_b_ = nullptr;
-    uint8_t saved_viewers_ = 0;
-};
+class MapObjectsPicture : public kl::test::SampleMapPicture {};
 
 void WritePicture(const char* path, const uint16_t* pixels, int w, int h, int pitch) {
     std::vector<uint8_t> rgb(size_t(w) * h * 3);

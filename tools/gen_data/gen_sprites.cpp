@@ -470,17 +470,24 @@ GenSprite DrawTargetMark(int frame) {
     return s;
 }
 
-// A raised grey square with a symbol.
-GenSprite DrawButton(int kind) {
+// A raised 32 x 32 button face, the ground of every panel button.
+GenSprite ButtonFace(int32_t face) {
     GenSprite s = FlatCanvas(32, 32);
     Picture& p = s.picture;
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x) {
-            int32_t c = Rgb(176, 172, 164);
+            int32_t c = face;
             if (x == 0 || y == 0) c = Rgb(240, 240, 236);
             if (x == 31 || y == 31) c = Rgb(64, 62, 60);
             p.Set(x, y, c);
         }
+    return s;
+}
+
+// A raised grey square with a symbol.
+GenSprite DrawButton(int kind) {
+    GenSprite s = ButtonFace(Rgb(176, 172, 164));
+    Picture& p = s.picture;
     const int32_t ink = Rgb(24, 32, 56);
     switch (kind) {
         case 0:
@@ -571,19 +578,6 @@ GenSprite DrawIcon(int kind) {
 
 // --- Command, resource and property pictures of the panel -----------------------------------
 
-// A raised 32 x 32 button face, as the other panel buttons have.
-GenSprite ButtonFace(int32_t face) {
-    GenSprite s = FlatCanvas(32, 32);
-    Picture& p = s.picture;
-    for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x) {
-            int32_t c = face;
-            if (x == 0 || y == 0) c = Rgb(240, 240, 236);
-            if (x == 31 || y == 31) c = Rgb(64, 62, 60);
-            p.Set(x, y, c);
-        }
-    return s;
-}
 
 // A blade from (x0, y0) to its hilt end (x1, y1), with a cross-guard near the hilt.
 void DrawSword(Picture& p, int x0, int y0, int x1, int y1) {
