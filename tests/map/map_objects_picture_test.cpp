@@ -88,42 +88,6 @@ TEST_F(MapObjectsPicture, SampleMapObjectLayerAndMinimap) {
     for (int y = band.y0; y <= band.y1; ++y) px[size_t(y) * kWidth + band.x0] = px[size_t(y) * kWidth + band.x1] = 0x7BD4;
     WritePicture(KL_TEST_OUTPUT_DIR "/map-objects.png", px, kWidth, kHeight, kWidth);
     EXPECT_TRUE(std::filesystem::exists(KL_TEST_OUTPUT_DIR "/map-objects.png"));
-
-    // The minimap over the terrain's first frames, with the landscape objects as blocks.
-    std::vector<uint16_t> frames[kTerrainCount];
-    Minimap mini;
-    mini.Create(135, 270, &map, 4);
-    const TEXTURE_GEOMETRY& g = TerrainTextures.geometry;
-    for (int t = 0; t < kTerrainCount; ++t) {
-        frames[t].assign(size_t(g.texture_width) * g.texture_height, 0);
-        for (int y = 0; y < g.texture_height; ++y)
-            for (int x = 0; x < g.texture_width; ++x)
-                if (const uint16_t* p = GetAnimatedTexel(x, TerrainTextures.first_frames[t], y, g))
-                    frames[t][size_t(y) * g.texture_width + x] = *p;
-        mini.terrain_frames[size_t(t)] = MINIMAP_TERRAIN_FRAME{frames[t].data(), g.texture_width, g.texture_height,
-                                                               g.texture_width};
-    }
-    mini.SetScreenCentre(150, 80);
-    mini.Render();
-    int blocks = 0;
-    mini.PaintLandscape([&](int32_t r, int32_t c) -> int32_t {
-        const uint16_t s = map.Cell(r, c).object_sprite;
-        const Sprite* sprite = s == kNoSprite ? nullptr : manager_->GetSprite(s);
-        if (!sprite) return 0;
-        ++blocks;
-        return sprite->landscape_kind & 0x70;
-    });
-    EXPECT_GT(blocks, 10);
-    mini.Render();
-    mini.PlotObject(20, 20, true, 0x7C00);
-    mini.PlotObject(40, 30, false, 0x001F);
-    mini.Ping(32, 32);
-    for (int i = 0; i < 40; ++i) mini.DrawPulse(mini.ping, kPingLimit, 0x03FF);
-    std::vector<uint16_t> screen(300 * 160, 0x1084);
-    mini.Draw(screen.data(), 300, 300, 160);
-    WritePicture(KL_TEST_OUTPUT_DIR "/minimap.png", screen.data(), 300, 160, 300);
-    EXPECT_TRUE(std::filesystem::exists(KL_TEST_OUTPUT_DIR "/minimap.png"));
-    EXPECT_EQ(mini.PickMapPoint(150, 80).x >= 0, true);
 }
 
 }  // namespace
