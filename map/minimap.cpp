@@ -20,6 +20,8 @@ constexpr int kKeyedBlit = kStretchKeyed | kStretchApplyKey;
 
 // Truncated toward zero, then up by one when the part cut off is above one half.
 int32_t RoundPicture(double v) {
+    // Far beyond any picture; keeps the conversion defined for any cell.
+    v = std::clamp(v, -1.0e9, 1.0e9);
     const double t = std::trunc(v);
     return int32_t(t) + (v - t > 0.5 ? 1 : 0);
 }
@@ -196,8 +198,14 @@ void Minimap::PaintTerrain(bool frame_only) {
 
 void Minimap::PaintTerrainNow(bool frame_only) {
     if (!map || map->IsEmpty() || terrain.GetPixels() == nullptr) return;
-    GSurfaceKL& surface = frame_only ? output : terrain;
-    const int32_t d = frame_only ? border : 0;
+    if (frame_only) {
+        // The frame keeps the map's own cells black (its colour key), so that the terrain, the
+        // objects and the markers of the framed surface show through it.
+        for (int32_t r = 0; r < map->rows(); ++r)
+            for (int32_t c = 0; c < map->cols(); ++c) PaintCell(r, c, 0, output, border);
+        output.SetKeyChanged(true);
+        return;
+    }
     for (int32_t r = 0; r < map->rows(); ++r)
         for (int32_t c = 0; c < map->cols(); ++c) {
             const int32_t t = map->Cell(r, c).Terrain() % int32_t(terrain_frames.size());
@@ -206,11 +214,10 @@ void Minimap::PaintTerrainNow(bool frame_only) {
             for (const MINIMAP_POINT s : cell_shape) {
                 const int32_t x = p.x + s.x, y = p.y + s.y;
                 if (x < 0 || y < 0 || x >= width || y >= height) continue;
-                At(surface, x + d, y + d) = f.Texel(x, y) & 0x7FFF;
+                At(terrain, x, y) = f.Texel(x, y) & 0x7FFF;
             }
         }
-    surface.SetKeyChanged(true);
-    if (frame_only) return;
+    terrain.SetKeyChanged(true);
     for (int32_t r = 0; r < map->rows(); ++r)
         for (int32_t c = 0; c < map->cols(); ++c)
             if (map->Cell(r, c).slope != kNoSlope) {
@@ -255,9 +262,8 @@ void Minimap::PaintLandscapeNow() {
 
 void Minimap::RepaintLandscapeCell(int32_t cls, int32_t row, int32_t column, bool draw) {
     if (!map || !map->InMap(row, column)) return;
-    // Erase the largest block, then draw the cell's object.
-    PaintLandscapeObject(row, column, 0x50, false);
-    if (draw && cls) PaintLandscapeObject(row, column, cls, true);
+    if (cls == 0 && landscape_class) cls = landscape_class(row, column);
+    PaintLandscapeObject(row, column, cls, draw);
 }
 
 void Minimap::SetCellVisibility(int32_t half_column, int32_t half_row, uint8_t value) {
@@ -314,11 +320,7 @@ void Minimap::RebuildFrame() {
             uint16_t& px = At(output, x, y);
             if ((px & 0x7FFF) == 0x7FFF) px = (x % 5 == 0 && y % 5 == 0) ? dot : 0;
         }
-    // The map's own cells are left black (the output's colour key), so that the terrain, the
-    // objects and the markers of the framed surface show through the frame.
-    if (map)
-        for (int32_t r = 0; r < map->rows(); ++r)
-            for (int32_t c = 0; c < map->cols(); ++c) PaintCell(r, c, 0, output, border);
+    PaintTerrainNow(true);
     outline();
     output.SetColourKey(0);
     output.SetKeyChanged(true);

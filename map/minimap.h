@@ -73,13 +73,15 @@ public:
     // Composes the framed surface, binds a waiting map and does the due repaints.
     void Render();
     // Outside a render or draw the whole-map repaints are only marked for the next render.
+    // frame_only clears the map's cells of the frame instead.
     void PaintTerrain(bool frame_only);
     // A landscape object's block at its cell: class 0x10 tree, 0x20 stone, 0x30 mineral deposit
     // (3 x 3), 0x50 mountain (4 x 4); other classes nothing. draw false erases the block.
     void PaintLandscapeObject(int32_t row, int32_t column, int32_t cls, bool draw);
     // Clears the landscape surface and paints every origin cell landscape_class names.
     void PaintLandscape();
-    // One cell's landscape object after a map change: erased, then drawn when draw is set.
+    // One cell's landscape object after a map change, drawn or erased; class 0 takes the
+    // cell's class from landscape_class.
     void RepaintLandscapeCell(int32_t cls, int32_t row, int32_t column, bool draw);
     void SetCellVisibility(int32_t half_column, int32_t half_row, uint8_t value);
     // A unit (4 x 4) or building (5 x 5) block onto the framed surface; tick is the game tick

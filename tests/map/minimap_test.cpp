@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "data/sound_samples.h"
@@ -342,10 +343,15 @@ TEST(Minimap, LandscapeBlocks) {
         for (int d = 0; d < k.n; ++d) EXPECT_EQ(FramedAt(m, k.r, k.c, d, d), k.colour) << k.cls;
         EXPECT_EQ(FramedAt(m, k.r, k.c, k.n, k.n), 0x7FFF) << k.cls;
     }
-    m.RepaintLandscapeCell(0, 2, 2, false);
+    m.RepaintLandscapeCell(0x10, 2, 2, false);
+    m.RepaintLandscapeCell(0, 9, 3, false);  // the class from the map
+    m.RepaintLandscapeCell(0x50, 12, 12, false);
     m.RepaintLandscapeCell(0x20, 12, 12, true);
+    m.RepaintLandscapeCell(0x20, 40, 40, true);  // off the map: nothing
     m.Render();
     EXPECT_EQ(FramedAt(m, 2, 2), 0x7FFF);
+    EXPECT_EQ(FramedAt(m, 9, 3, 1, 1), 0x7FFF);
+    EXPECT_EQ(FramedAt(m, 6, 6, 1, 1), 0x5AD6);
     EXPECT_EQ(FramedAt(m, 12, 12, 2, 2), 0x5AD6);
     EXPECT_EQ(FramedAt(m, 12, 12, 3, 3), 0x7FFF);
 }
@@ -407,10 +413,17 @@ TEST(Minimap, ObjectsOffThePictureAreClipped) {
     Minimap m;
     m.Create(61, 121, &map, 0);
     m.Render();
-    for (const MINIMAP_POINT cell : {MINIMAP_POINT{-50, -50}, MINIMAP_POINT{15, 15}, MINIMAP_POINT{0, 15},
-                                     MINIMAP_POINT{100000, -100000}})
+    m.Render();
+    const std::vector<uint16_t> before(m.framed.GetPixels(), m.framed.GetPixels() + 121 * 61);
+    for (const MINIMAP_POINT cell : {MINIMAP_POINT{-50, -50}, MINIMAP_POINT{100000, -100000},
+                                     MINIMAP_POINT{INT32_MAX, INT32_MAX}, MINIMAP_POINT{INT32_MIN, INT32_MAX}})
         m.PlotObject({cell.x, cell.y, true, 0x1234, false, false, MinimapRelation::kOwn}, 0);
-    SUCCEED();
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), m.framed.GetPixels()));
+    // The bottom corner's block reaches past the last row.
+    m.PlotObject({0, 15, true, 0x1234, false, false, MinimapRelation::kOwn}, 0);
+    const long drawn = std::count(m.framed.GetPixels(), m.framed.GetPixels() + 121 * 61, uint16_t(0x1234));
+    EXPECT_GT(drawn, 0);
+    EXPECT_LT(drawn, 25);
 }
 
 // The view frame: the map's view window scaled to the picture, white over the picture only.
