@@ -331,8 +331,18 @@ PICK_HOOKS MakeSpritePickHooks(const MapGrid& map, std::function<bool(int32_t bu
         Sprite* s = ManagerSprite(sprite);
         if (s == nullptr || s->IsEmpty()) return false;
         const ISO_POINT at = CellToScreen(map, orow, ocol);
+        // The hit test compares with the depth surface the view drew, inside the landscape
+        // surface's frame; the drawing target is put back after.
+        const RASTER_STATE& raster = GetRasterState();
+        uint8_t* const target = raster.target;
+        const int32_t pitch = raster.pitch, height = raster.height;
+        CurrentSpriteManager->SelectDepthSurface();
+        if (CurrentSpriteManager->landscape_surface) CurrentSpriteManager->SelectLandscapeSurface();
         CSetIfKrd(x, y);
-        return s->HitTest(at.x, at.y, key);
+        const bool hit = s->HitTest(at.x, at.y, key);
+        CSetVideoAdr(target);
+        CSetWidthHeight(pitch, height);
+        return hit;
     };
     h.sprite_kind = [](uint16_t sprite) {
         const Sprite* s = ManagerSprite(sprite);
