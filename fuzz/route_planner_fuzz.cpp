@@ -1,6 +1,6 @@
 // The saved zone graph: one header byte gives the map's size, the rest is the planner's state.
-// A refused state frees the planner; an accepted one saves to the same bytes and searches on it
-// stay inside their grids.
+// A refused state frees the planner; an accepted one saves and loads back to the same bytes, and
+// searches on it stay inside their grids.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -44,10 +44,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (planner.rows() != 0 || planner.described_map()) __builtin_trap();
         return 0;
     }
+    // The saved form reads back to the same bytes (a non-zero link flag is written as 1).
     kl::ByteWriter out;
     planner.Save(out);
-    if (out.bytes().size() != in.position() || !std::equal(out.bytes().begin(), out.bytes().end(), data + 1))
-        __builtin_trap();
+    if (out.bytes().size() != in.position()) __builtin_trap();
+    static RoutePlanner again;
+    kl::ByteReader back(out.bytes().data(), out.bytes().size());
+    if (!again.Load(back, map)) __builtin_trap();
+    kl::ByteWriter twice;
+    again.Save(twice);
+    if (twice.bytes() != out.bytes()) __builtin_trap();
+    again.Free();
     FuzzRoute route;
     for (bool large : {false, true}) {
         planner.NextGeneration();
