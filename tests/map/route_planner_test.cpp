@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/base/byte_io.h"
@@ -613,6 +614,58 @@ TEST_F(RoutePlannerTest, ResourceScan) {
     EXPECT_FALSE(scan.found_kind[2]);
     EXPECT_EQ(scan.amount_sum[1], 70);
     EXPECT_EQ(scan.rich_count, 1);
+}
+
+TEST_F(RoutePlannerTest, ResourceScanFromALargeBuilding) {
+    // A 2 x 2 building at (8, 8) scans as large; its own cells do not stop the 2 x 2 tests and
+    // keep their object flag afterwards. The stone is taken by another gatherer.
+    auto map = Open(24, 24);
+    GetCellQueryHooks().describe_sprite = [](uint16_t sprite) {
+        LANDSCAPE_SPRITE s;
+        s.kind = sprite * 0x10;
+        s.rows = s.columns = 1;
+        return s;
+    };
+    for (auto [r, c, sprite] : {std::tuple{3, 3, 1}, std::tuple{14, 8, 2}, std::tuple{8, 16, 3}}) {
+        map->Cell(r, c).object_sprite = static_cast<uint16_t>(sprite);
+        map->Cell(r, c).amount = 40;
+        map->Cell(r, c).flags = 0;
+    }
+    Set(*map, 8, 8, 9, 9, kCellWalkable | kCellOccupied);
+    for (int32_t r = 8; r < 10; ++r)
+        for (int32_t c = 8; c < 10; ++c) map->Cell(r, c).amount = 7;
+    GetCellQueryHooks().describe_object = [](int32_t object) {
+        LIVE_OBJECT_INFO info;
+        info.exists = object == 7;
+        info.type = 2;
+        info.row = 8;
+        info.column = 8;
+        return info;
+    };
+    GetCellQueryHooks().describe_type = [](int32_t) {
+        PLACEMENT_TYPE t;
+        t.footprint_rows = t.footprint_columns = 2;
+        t.kind = kObjectKindBuilding;
+        return t;
+    };
+    int asked = 0;
+    GetRoutePlannerHooks().is_resource_cell_taken = [&](int32_t object, int32_t row, int32_t column) {
+        EXPECT_EQ(object, 7);
+        ++asked;
+        return row == 14 && column == 8;
+    };
+    RoutePlanner planner;
+    planner.BuildZones(*map);
+    RESOURCE_SCAN scan;
+    scan.building = 7;
+    ScanReachableCells(scan, 7, 100, *map, planner);
+    EXPECT_TRUE(scan.found_kind[0]);
+    EXPECT_FALSE(scan.found_kind[1]);
+    EXPECT_TRUE(scan.found_kind[2]);
+    EXPECT_EQ(scan.found_count, 2);
+    EXPECT_EQ(asked, 3);
+    for (int32_t r = 8; r < 10; ++r)
+        for (int32_t c = 8; c < 10; ++c) EXPECT_TRUE(map->Cell(r, c).flags & kCellOccupied);
 }
 
 }  // namespace
