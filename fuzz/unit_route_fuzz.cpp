@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "data/game_config.h"
 #include "engine/base/byte_io.h"
 #include "map/map_grid.h"
 #include "map/unit_route.h"
@@ -21,6 +22,7 @@ std::vector<uint8_t> Written(const UnitRoute& route) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
+    GAME_CONFIG.disableErrorLog = true;  // refusals are expected here by the million
     const int rows = 2 * (data[0] % 16 + 1), cols = 2 * (data[0] / 16 + 1);
     static MapGrid* maps[256] = {};
     if (maps[data[0]] == nullptr) maps[data[0]] = new MapGrid(rows, cols, MAP_VIEW_SETUP{});

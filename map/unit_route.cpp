@@ -313,6 +313,7 @@ void UnitRoute::RefreshLocalPath(int32_t& end_row, int32_t& end_column, int32_t 
     end_row = o.row;
     end_column = o.column;
     if (o.map == nullptr || !planner.Describes(*o.map, "route test")) return;
+    RouteObject = object;
     look_ahead = 0;
     const bool large = o.footprint_rows > 1;
     int32_t row = o.row + kMapFrame, column = o.column + kMapFrame;
@@ -381,6 +382,7 @@ bool AdvanceFlying(UnitRoute& route, int32_t object, const ROUTE_OBJECT& o) {
         if (o.target_object == 0) hooks.set_facing(object, hooks.direction_to_target(object));
     }
     ROUTE_OBJECT now = hooks.describe_object(object);
+    if (now.map == nullptr) return true;
     const MapGrid& map = *now.map;
     int32_t aim_row = route.target_row1 + (route.target_row2 - route.target_row1) / 2;
     int32_t aim_column = route.target_column1 + (route.target_column2 - route.target_column1) / 2;
@@ -420,6 +422,8 @@ bool AdvanceUnitRoute(UnitRoute& route, int32_t object) {
     ROUTE_HOOKS& hooks = GetRouteHooks();
     ROUTE_OBJECT o = hooks.describe_object(object);
     if (!o.exists || o.map == nullptr || o.map->IsEmpty()) return true;
+    // The searches of this step ask the passability for this object, whoever planned last.
+    RouteObject = object;
     if (o.move_class == kMoveClassFlying) return AdvanceFlying(route, object, o);
     if (route.local_length == 0) {
         if (route.zone_position > route.zone_length) {
