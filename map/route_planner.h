@@ -243,6 +243,9 @@ public:
     OPEN_LIST list_b;
     OPEN_LIST list_c;  // goal waves
     OPEN_LIST list_d;
+    // The start cell of the last local search (grid), where a failed extraction ends.
+    int32_t search_start_row = 0;
+    int32_t search_start_column = 0;
 
 private:
     int32_t rows_ = 0;
