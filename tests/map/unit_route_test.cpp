@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -12,8 +13,10 @@
 #include <vector>
 
 #include "data/error_log.h"
+#include "data/game_config.h"
 #include "engine/base/byte_io.h"
 #include "map/cell_queries.h"
+#include "map/grid_path.h"
 #include "map/map_grid.h"
 #include "map/route_hooks.h"
 #include "tests/harness/test_folder.h"
@@ -33,7 +36,7 @@ struct FakeObject {
 // the object number in the amount).
 class UnitRoutes : public testing::Test {
 protected:
-    UnitRoutes() : map_(12, 12, MAP_VIEW_SETUP{}) {
+    UnitRoutes() : map_(24, 24, MAP_VIEW_SETUP{}) {
         for (int32_t r = 0; r < map_.rows(); ++r)
             for (int32_t c = 0; c < map_.cols(); ++c) map_.Cell(r, c).flags = kCellWalkable;
         ROUTE_HOOKS& h = GetRouteHooks();
@@ -41,9 +44,12 @@ protected:
             auto it = objects_.find(n);
             return it == objects_.end() ? ROUTE_OBJECT{} : it->second.info;
         };
-        h.is_busy_moving = [this](int32_t n) { return objects_.count(n) && objects_[n].busy; };
+        GetCellQueryHooks().is_busy_moving = [this](int32_t n) { return objects_.count(n) && objects_[n].busy; };
         h.turn_towards = [this](int32_t n, int) { return objects_[n].turning; };
-        h.move_to = [this](int32_t n, int32_t r, int32_t c) { objects_[n].moves.push_back({r, c}); };
+        h.move_to = [this](int32_t n, int32_t r, int32_t c) {
+            objects_[n].moves.push_back({r, c});
+            if (arrive_at_once_) Arrive(n, r, c);
+        };
         h.wait = [this](int32_t n, int32_t ticks) {
             objects_[n].wait_counter += ticks;
             objects_[n].info.last_wait = ticks;
@@ -55,6 +61,9 @@ protected:
     }
     ~UnitRoutes() override {
         ResetRouteHooks();
+        ResetCellQueryHooks();
+        ResetRoutePlannerHooks();
+        SetRoutePlannerInUse(nullptr);
         SetErrorLogFolder("");
     }
 
@@ -80,6 +89,49 @@ protected:
         route.local_result = 0;
         route.covered_zones = uint8_t(covered);
     }
+    // The simulation's part of a move: the object leaves its cell and stands on the next one.
+    void Arrive(int32_t n, int32_t r, int32_t c) {
+        ROUTE_OBJECT& o = objects_[n].info;
+        MAP_CELL& from = map_.Cell(o.row, o.column);
+        from.flags &= uint8_t(~kCellOccupied);
+        from.amount = 0;
+        MAP_CELL& to = map_.Cell(r, c);
+        to.flags = uint8_t((to.flags | kCellOccupied) & ~kCellReserved);
+        to.amount = uint16_t(n);
+        o.row = r;
+        o.column = c;
+    }
+    // Routes with a real planner over the map; the approach search aims at the cell target of
+    // each object.
+    void UsePlanner() {
+        GetRoutePlannerHooks().game_tick = [this] { return tick_; };
+        planner_.BuildZones(map_);
+        SetRoutePlannerInUse(&planner_);
+        arrive_at_once_ = true;
+        GetRouteHooks().find_approach_cell = [this](int32_t n, int32_t, UnitRoute& r) {
+            ++approach_calls_;
+            const auto& [tr, tc] = targets_[n];
+            r.metric_index = 0;
+            r.target_row1 = r.target_row2 = uint16_t(tr);
+            r.target_column1 = r.target_column2 = uint16_t(tc);
+            return 0;
+        };
+    }
+    // Advances the object until its route ends or the ticks run out; between ticks the waits
+    // count down.
+    int RunTo(int32_t n, int ticks, const std::function<void()>& between = {}) {
+        int t = 0;
+        for (; t < ticks; ++t, ++tick_) {
+            FakeObject& o = objects_[n];
+            if (o.wait_counter > 0) {
+                --o.wait_counter;
+                continue;
+            }
+            if (AdvanceUnitRoute(*o.info.route, n)) break;
+            if (between) between();
+        }
+        return t;
+    }
     std::string Log() const {
         std::ifstream in(std::filesystem::path(log_folder_.Path()) / "error.log", std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -87,6 +139,11 @@ protected:
 
     MapGrid map_;
     std::map<int32_t, FakeObject> objects_;
+    std::map<int32_t, std::pair<int32_t, int32_t>> targets_;
+    RoutePlanner planner_;
+    uint32_t tick_ = 1;
+    bool arrive_at_once_ = false;
+    int approach_calls_ = 0;
     kl::TestFolder log_folder_{"unit_route_log"};
 };
 
@@ -196,9 +253,9 @@ TEST_F(UnitRoutes, MalformedSavesAreRefused) {
     // the sample (3 zone steps, 4 local steps).
     const std::vector<std::pair<const char*, std::vector<uint8_t>>> cases = {
         {"metric", put(good, 1, 8)},
-        {"target row past the map", put(good, 6, 12)},
+        {"target row past the map", put(good, 6, 24)},
         {"target rows reversed", put(good, 2, 6)},
-        {"current zone outside", put(good, 10, 4)},
+        {"current zone outside", put(good, 10, 6)},
         {"capacity past 1050", put32(good, 20, 1100)},
         {"capacity negative", put32(good, 20, -50)},
         {"length past capacity", put32(put32(good, 16, 51), 20, 50)},
@@ -218,11 +275,13 @@ TEST_F(UnitRoutes, MalformedSavesAreRefused) {
         EXPECT_FALSE(route.Read(in, map_)) << name;
         EXPECT_TRUE(route == UnitRoute()) << name;
     }
+    GAME_CONFIG.disableErrorLog = true;  // one line each is shown above; spare the disk here
     for (size_t cut = 0; cut < good.size(); ++cut) {
         UnitRoute route;
         kl::ByteReader in(good.data(), cut);
         EXPECT_FALSE(route.Read(in, map_)) << cut;
     }
+    GAME_CONFIG.disableErrorLog = false;
     EXPECT_NE(Log().find("zone step"), std::string::npos);
 }
 
@@ -339,14 +398,14 @@ TEST_F(UnitRoutes, NoZonePathWaitsAndReleases) {
 }
 
 TEST_F(UnitRoutes, FlyingObjectsKeepInsideTheMap) {
-    FakeObject& bird = Add(1, 9, 9);
+    FakeObject& bird = Add(1, 21, 21);
     bird.info.move_class = kMoveClassFlying;
     bird.info.footprint_rows = 2;
     bird.info.footprint_columns = 2;
     bird.info.facing = 0;
     UnitRoute& route = *bird.info.route;
     GetRouteHooks().find_approach_cell = [](int32_t, int32_t, UnitRoute& r) {
-        r.target_row1 = r.target_row2 = 11;
+        r.target_row1 = r.target_row2 = 23;
         r.target_column1 = 2;
         r.target_column2 = 4;
         return 0;
@@ -356,30 +415,180 @@ TEST_F(UnitRoutes, FlyingObjectsKeepInsideTheMap) {
         turned_to = code;
         return false;
     };
-    // The aim (11, 3) puts the footprint past the last row: it becomes (10, 3). The difference
-    // (1, -6) has no exact facing, so the larger one alone decides: one column left.
+    // The aim (23, 3) puts the footprint past the last row: it becomes (22, 3). The difference
+    // (1, -18) has no exact facing, so the larger one alone decides: one column left.
     GetRouteHooks().direction_to_cell = [](int32_t, int32_t, int32_t) { return 3; };
     EXPECT_FALSE(AdvanceUnitRoute(route, 1));
     EXPECT_EQ(route.local_length, 1);
     EXPECT_EQ(turned_to, 1);
-    EXPECT_EQ(bird.moves, (std::vector<std::pair<int32_t, int32_t>>{{9, 8}}));
-    bird.info.row = 10;
+    EXPECT_EQ(bird.moves, (std::vector<std::pair<int32_t, int32_t>>{{21, 20}}));
+    bird.info.row = 22;
     bird.info.column = 3;
     EXPECT_TRUE(AdvanceUnitRoute(route, 1));
     EXPECT_EQ(route.local_result, 0);
 
-    // Facing down-left on the last row, towards (8, 3): the step would leave the map, so the
+    // Facing down-left on the last row, towards (20, 3): the step would leave the map, so the
     // larger difference alone decides again.
     bird.moves.clear();
-    bird.info.row = 10;
+    bird.info.row = 22;
     bird.info.column = 8;
     bird.info.facing = 4;
-    route.target_row1 = route.target_row2 = 8;
+    route.target_row1 = route.target_row2 = 20;
     route.target_column1 = route.target_column2 = 3;
     GetRouteHooks().direction_to_cell = [](int32_t, int32_t, int32_t) { return 4; };
     EXPECT_FALSE(AdvanceUnitRoute(route, 1));
     EXPECT_EQ(turned_to, 1);
-    EXPECT_EQ(bird.moves, (std::vector<std::pair<int32_t, int32_t>>{{10, 7}}));
+    EXPECT_EQ(bird.moves, (std::vector<std::pair<int32_t, int32_t>>{{22, 7}}));
+}
+
+}  // namespace
+
+namespace {
+
+// A wall across a 24 x 24 field with a gap at its lower end.
+void BuildWall(MapGrid& map) {
+    for (int32_t r = 0; r < 20; ++r) map.Cell(r, 12).flags = 0;
+}
+
+TEST_F(UnitRoutes, StandingUnitInTheWayIsWalkedRound) {
+    UsePlanner();
+    FakeObject& mover = Add(1, 5, 5);
+    Add(2, 5, 6);  // stands, not busy
+    targets_[1] = {5, 9};
+    UnitRoute& route = *mover.info.route;
+    GiveLocalPath(route, {9, 9, 9});
+    arrive_at_once_ = false;
+    EXPECT_FALSE(AdvanceUnitRoute(route, 1));
+    EXPECT_EQ(route.blocked_count, 1);
+    EXPECT_EQ(route.look_ahead, 38);
+    EXPECT_EQ(mover.wait_counter, 3);
+    EXPECT_EQ(route.local_length, 0);
+    arrive_at_once_ = true;
+    RunTo(1, 200);
+    EXPECT_EQ(mover.info.row, 5);
+    EXPECT_EQ(mover.info.column, 9);
+    for (const auto& cell : mover.moves) EXPECT_NE(cell, (std::pair<int32_t, int32_t>{5, 6}));
+    EXPECT_EQ(route.local_result, 0);
+}
+
+TEST_F(UnitRoutes, LongRouteRoundAWallReachesItsTarget) {
+    BuildWall(map_);
+    UsePlanner();
+    FakeObject& mover = Add(1, 2, 2);
+    targets_[1] = {3, 20};
+    RunTo(1, 400);
+    EXPECT_EQ(mover.info.row, 3);
+    EXPECT_EQ(mover.info.column, 20);
+    for (const auto& [r, c] : mover.moves) EXPECT_NE(map_.Cell(r, c).flags & kCellWalkable, 0) << r << "," << c;
+    EXPECT_GT(mover.moves.size(), 18u);  // round the gap, not through the wall
+}
+
+// A replay must not depend on searches the view runs between ticks.
+TEST_F(UnitRoutes, SearchesBetweenTicksDoNotChangeTheRoute) {
+    BuildWall(map_);
+    UsePlanner();
+    Add(1, 2, 2);
+    Add(3, 22, 22);
+    targets_[1] = {3, 20};
+    targets_[3] = {1, 1};
+    RunTo(1, 400);
+    const auto alone = objects_[1].moves;
+    ASSERT_FALSE(alone.empty());
+
+    Arrive(1, 2, 2);
+    objects_[1].moves.clear();
+    objects_[1].own_route->Init(true);
+    objects_[1].wait_counter = 0;
+    UnitRoute other;
+    auto between = [&] {
+        other.Reset();
+        other.Plan(3);
+        other.FollowZonePath(3);
+        ScratchRoute.full_length = 0;
+        int32_t er = 0, ec = 0;
+        other.RefreshLocalPath(er, ec, 3);
+        DistanceReference = {5, 5, 5, 5};
+        CELL_PATH path;
+        FindCellPath(5, GetChebyshevDistance, 20, 20, 5, map_, path, 0, GroundStepCost);
+    };
+    RunTo(1, 400, between);
+    EXPECT_EQ(objects_[1].moves, alone);
+    EXPECT_GT(ScratchRoute.full_length, 20);
+}
+
+TEST_F(UnitRoutes, SavedRouteContinuesWithoutReplanning) {
+    BuildWall(map_);
+    UsePlanner();
+    FakeObject& mover = Add(1, 2, 2);
+    targets_[1] = {3, 20};
+    RunTo(1, 12);
+    const UnitRoute& route = *mover.info.route;
+    ASSERT_GT(route.zone_length, 0);
+    kl::ByteWriter saved;
+    route.Write(saved);
+    const auto at = std::pair{mover.info.row, mover.info.column};
+    const uint32_t plan_tick = route.plan_tick;
+    const uint32_t resume_tick = tick_;
+    const int32_t wait = mover.wait_counter;
+    mover.moves.clear();
+    RunTo(1, 40);
+    const auto continued = mover.moves;
+    ASSERT_FALSE(continued.empty());
+
+    Arrive(1, at.first, at.second);
+    for (int32_t r = 0; r < map_.rows(); ++r)
+        for (int32_t c = 0; c < map_.cols(); ++c) map_.Cell(r, c).flags &= uint8_t(~kCellReserved);
+    mover.moves.clear();
+    mover.wait_counter = wait;
+    tick_ = resume_tick;
+    UnitRoute& loaded = *mover.info.route;
+    kl::ByteReader in(saved.bytes().data(), saved.size());
+    ASSERT_TRUE(loaded.Read(in, map_));
+    approach_calls_ = 0;
+    RunTo(1, 40);
+    EXPECT_EQ(mover.moves, continued);
+    EXPECT_EQ(approach_calls_, 0);
+    EXPECT_EQ(loaded.plan_tick, plan_tick);
+}
+
+TEST_F(UnitRoutes, RouteOnAMapThePlannerDoesNotDescribeIsRefused) {
+    UsePlanner();
+    MapGrid other(24, 24, MAP_VIEW_SETUP{});
+    other.map_number = 3;
+    FakeObject& mover = Add(1, 2, 2);
+    mover.info.map = &other;
+    targets_[1] = {3, 20};
+    EXPECT_FALSE(AdvanceUnitRoute(*mover.info.route, 1));
+    EXPECT_EQ(mover.info.route->zone_result, 2);
+    EXPECT_EQ(mover.wait_counter, 15);
+    EXPECT_TRUE(mover.moves.empty());
+    EXPECT_NE(Log().find("map 3"), std::string::npos);
+}
+
+TEST_F(UnitRoutes, RefreshLocalPathExpandsTheWholeRoute) {
+    BuildWall(map_);
+    UsePlanner();
+    Add(1, 2, 2);
+    targets_[1] = {3, 20};
+    UnitRoute& route = ScratchRoute.route;
+    route.Init(true);
+    route.Plan(1);
+    ASSERT_EQ(route.zone_result, 0);
+    ScratchRoute.full_length = 0;
+    ScratchRoute.full_overflow = false;
+    int32_t end_row = -1, end_column = -1;
+    route.RefreshLocalPath(end_row, end_column, 1);
+    EXPECT_EQ(end_row, 3);
+    EXPECT_EQ(end_column, 20);
+    EXPECT_FALSE(ScratchRoute.full_overflow);
+    int32_t r = 2, c = 2;
+    for (int32_t i = 0; i < ScratchRoute.full_length; ++i) {
+        r += DirectionSteps[ScratchRoute.full_path[i]].row;
+        c += DirectionSteps[ScratchRoute.full_path[i]].column;
+        EXPECT_NE(map_.Cell(r, c).flags & kCellWalkable, 0);
+    }
+    EXPECT_EQ(std::pair(r, c), std::pair(3, 20));
+    EXPECT_EQ(route.look_ahead, 0);
 }
 
 }  // namespace
