@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -589,6 +590,48 @@ TEST_F(UnitRoutes, RefreshLocalPathExpandsTheWholeRoute) {
     }
     EXPECT_EQ(std::pair(r, c), std::pair(3, 20));
     EXPECT_EQ(route.look_ahead, 0);
+}
+
+// Two gaps in the wall; the near one is closed by three blocks in a row. With an attack range
+// above 1 only the start wave runs, which keeps out of closed parts.
+TEST_F(UnitRoutes, ThreeBlocksCloseThePartsAheadAndReplanInTheSameGeneration) {
+    for (int32_t r = 0; r < 24; ++r)
+        if (r != 2 && r != 3 && r != 20 && r != 21) map_.Cell(r, 12).flags = 0;
+    UsePlanner();
+    FakeObject& mover = Add(1, 2, 2);
+    mover.info.attack_range = 2;
+    targets_[1] = {3, 20};
+    UnitRoute& route = *mover.info.route;
+    route.Plan(1);
+    ASSERT_EQ(route.zone_result, 0);
+    ASSERT_GE(route.zone_length, 2);
+    auto zones_entered = [&] {
+        std::vector<std::pair<int, int>> zones;
+        int zr = route.current_zone_row, zc = route.current_zone_column;
+        for (int32_t i = 0; i < route.zone_length; ++i) {
+            const uint8_t step = route.ZonePath()[size_t(i)];
+            zr += DirectionSteps[step & 0x0F].row;
+            zc += DirectionSteps[step & 0x0F].column;
+            zones.push_back({zr, zc});
+        }
+        return zones;
+    };
+    const auto before = zones_entered();
+    route.blocked_count = 3;
+    const uint16_t generation = planner_.generation;
+    ASSERT_TRUE(route.FollowZonePath(1));
+    EXPECT_EQ(planner_.generation, uint16_t(generation + 2));  // one generation for both searches
+    EXPECT_EQ(route.blocked_count, 0);
+    EXPECT_EQ(route.zone_position, 0);
+    EXPECT_EQ(route.local_result, 0);
+    const auto after = zones_entered();
+    for (int i = 0; i < 2; ++i) {
+        const ZONE_PART& closed = planner_.Zone(before[i].first, before[i].second).small_parts[0];
+        EXPECT_EQ(closed.stamp, planner_.generation);
+        EXPECT_EQ(closed.cost, -1);
+        EXPECT_EQ(std::count(after.begin(), after.end(), before[i]), 0);
+    }
+    EXPECT_NE(after, before);
 }
 
 }  // namespace
