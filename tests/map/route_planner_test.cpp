@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -410,34 +412,27 @@ TEST_F(RoutePlannerTest, LoadRefusesBadSaves) {
     kl::ByteWriter out;
     planner.Save(out);
     const std::vector<uint8_t> good = out.bytes();
-    const size_t cells = 36 * 36 * 5;
-    const size_t zones = 10 + cells;  // first zone
+    const size_t zones = 10 + 36 * 36 * 5;  // the first zone's record
+    using Bytes = std::vector<uint8_t>;
     struct Case {
         const char* what;
-        size_t offset;  // 0: cut the input instead
-        uint8_t value;
-        size_t cut;
+        std::function<void(Bytes&)> corrupt;
     };
     const Case cases[] = {
-        {"short", 0, 0, 3},
-        {"cut in the cells", 0, 0, 100},
-        {"cut at the end", 0, 0, good.size() - 1},
-        {"rows", 0 + 0, 0, 0},  // patched below
-        {"odd generation", 8, 0x01, 0},
-        {"cell direction", 10 + 4, 8, 0},
-        {"cell stamp from a later search", 10, 0xF0, 0},
-        {"part count", zones, 16, 0},
+        {"short", [](Bytes& b) { b.resize(3); }},
+        {"cut in the cells", [](Bytes& b) { b.resize(100); }},
+        {"cut at the end", [](Bytes& b) { b.pop_back(); }},
+        {"rows", [](Bytes& b) { b[0] = 40; }},
+        {"rows beyond any map", [](Bytes& b) { b[1] = 0x10; }},
+        {"odd generation", [](Bytes& b) { b[8] = 0x01; }},
+        {"generation 0xFFFE", [](Bytes& b) { b[8] = 0xFE, b[9] = 0xFF; }},
+        {"cell direction", [](Bytes& b) { b[10 + 4] = 8; }},
+        {"cell stamp from a later search", [](Bytes& b) { b[10] = 0xF0, b[11] = 0x10; }},
+        {"part count", [=](Bytes& b) { b[zones] = 16; }},
     };
     for (const Case& k : cases) {
-        std::vector<uint8_t> bad = good;
-        if (std::string(k.what) == "rows") {
-            bad[0] = 40;
-        } else if (k.cut) {
-            bad.resize(k.cut);
-        } else {
-            bad[k.offset] = k.value;
-            if (std::string(k.what) == "cell stamp from a later search") bad[k.offset + 1] = 0x10;
-        }
+        Bytes bad = good;
+        k.corrupt(bad);
         RoutePlanner loaded;
         Lines.clear();
         kl::ByteReader in(bad.data(), bad.size());
