@@ -45,6 +45,7 @@ fuzz_runs() {
     world_file) echo 50000 ;;
     law_state) echo 50000 ;;
     route_planner) echo 20000 ;;
+    unit_route) echo 100000 ;;
     *) echo 20000 ;;
   esac
 }
