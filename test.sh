@@ -46,6 +46,7 @@ fuzz_runs() {
     law_state) echo 50000 ;;
     route_planner) echo 20000 ;;
     unit_route) echo 100000 ;;
+    session_mission) echo 10000 ;;
     *) echo 20000 ;;
   esac
 }
