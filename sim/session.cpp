@@ -43,6 +43,7 @@ std::array<uint8_t, kKeyCount> KEY_RELEASED{};
 SESSION_INPUT SESSION_INPUT_STATE;
 int32_t MOUSE_SPEED_OPTION = 0;
 SESSION_SCREEN SCREEN;
+String SESSION_DATA_FOLDER;
 std::vector<uint8_t> SCREEN_CELLS;
 std::unique_ptr<Minimap> MAIN_MINIMAP;
 std::unique_ptr<Minimap> LAYER_MINIMAPS[kMaxLoadedMaps];
@@ -60,7 +61,9 @@ constexpr int kDemoMode = 5;
 constexpr int kCampaignMode = 0;
 
 std::string DataFolderFile(const char* name) {
-    const char* folder = CurrentPlatform ? CurrentPlatform->GetDataFolder() : "";
+    const char* folder = !SESSION_DATA_FOLDER.IsEmpty() ? SESSION_DATA_FOLDER.c_str()
+                         : CurrentPlatform               ? CurrentPlatform->GetDataFolder()
+                                                         : "";
     return OsPathOfName(NameInFolder(folder ? folder : "", name).c_str());
 }
 

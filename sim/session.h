@@ -99,6 +99,8 @@ void EndSessionToScene(int scene);
 void ResetInputState();
 void ResetSessionState();
 bool IsNetworkGame();
-// Appends one record to "debug.log" in the data folder (the platform's; the current folder
-// without a platform).
+// The folder of "debug.log", "net.log" and "move.log"; empty: the platform's data folder (the
+// current folder without a platform).
+extern String SESSION_DATA_FOLDER;
+// Appends one record to "debug.log" in the data folder.
 void WriteDebugLog(int32_t tick);
