@@ -44,6 +44,9 @@ struct OBJECT_POOL {
     int32_t capacity;
     std::unique_ptr<GAME_OBJECT[]> items;
     int32_t count = 0;
+    // 1 keeps slot 0 out of use: object number 0 reads as none in the map code, so where no
+    // off-map object takes slot 0 of pool 0 first, no map object may get it.
+    int32_t firstSlot = 0;
     FREE_INDEX_LIST freeNext;
     FREE_INDEX_LIST freeCurrent;
 };
@@ -79,8 +82,12 @@ void SetInitObjectFromType(InitFromTypeFn fn);
 GAME_OBJECT* AddObjectToPool(OBJECT_POOL& pool, const OBJECT_TYPE_LIST& types, int32_t x, int32_t y,
                              uint16_t type_index, uint8_t player, uint8_t layer, bool initialise);
 
-// The per-pool step of a live object during the walk; its slot and object.
-using PoolObjectStep = std::function<void(int32_t slot, GAME_OBJECT& object)>;
+// The per-pool step of a live object during the walk; its slot and object. False frees the
+// slot at once (a hidden projectile, an ended effect); so does an object the step left unused.
+using PoolObjectStep = std::function<bool(int32_t slot, GAME_OBJECT& object)>;
+
+// Frees a slot: not in use, the name emptied. It enters freeNext at the next pass.
+void FreeObjectSlot(GAME_OBJECT& object);
 
 // Whether a type counts as living (a dying object of a non-living type is freed at once).
 bool IsLivingType(const OBJECT_TYPE* type);
@@ -88,9 +95,8 @@ bool IsLivingType(const OBJECT_TYPE* type);
 // The slot walk of the tick passes: slots 0 to count-1 (the count read once, so an object
 // appended during the walk waits for the next pass); free slots go to freeNext, dying objects
 // count down and are freed when their type is not living or the countdown ends, the others
-// run `step`. Then count = highest live slot + 1 (never above the count the walk started
-// from... nor below a slot appended during it), the lists swap and entries at or above the
-// new count are trimmed from the end.
+// run `step`. Then count = highest live slot + 1, counting the objects appended during the walk
+// too, the lists swap and entries at or above the new count are trimmed from the end.
 void WalkPoolSlots(OBJECT_POOL& pool, const PoolObjectStep& step);
 
 // The four tick passes' skeletons: the slot walk with each pool's per-object step.
@@ -101,8 +107,9 @@ struct POOL_PASS_HOOKS {
     std::function<bool(const GAME_OBJECT&)> isVisibleToLocal = [](const GAME_OBJECT&) { return false; };
     std::function<void(GAME_OBJECT&)> animationStep = [](GAME_OBJECT&) {};
     std::function<void(GAME_OBJECT&)> updateObject = [](GAME_OBJECT&) {};
-    std::function<void(GAME_OBJECT&)> projectileStep = [](GAME_OBJECT&) {};
-    std::function<void(GAME_OBJECT&)> ghostStep = [](GAME_OBJECT&) {};
+    // The flight phases of a projectile or effect and the life rule of a ghost; false frees it.
+    std::function<bool(GAME_OBJECT&)> projectileStep = [](GAME_OBJECT&) { return true; };
+    std::function<bool(GAME_OBJECT&)> ghostStep = [](GAME_OBJECT&) { return true; };
     std::function<void(OBJECT_POOL&)> checkTeamDefeat = [](OBJECT_POOL&) {};
 };
 POOL_PASS_HOOKS& GetPoolPassHooks();
@@ -124,5 +131,17 @@ void UpdatePassivePool(OBJECT_POOL& pool);
 void UpdateProjectiles(OBJECT_POOL& pool);
 void UpdateFogGhosts(OBJECT_POOL& pool);
 
-// Every object in use, not dying and not a research object.
-void RunFramePass(OBJECT_POOL& pool, const std::function<void(GAME_OBJECT&)>& frame_step);
+using ObjectVisitor = std::function<void(GAME_OBJECT&)>;
+
+// The per-frame object step for every object in use, not dying and not a research object.
+void RunFramePass(OBJECT_POOL& pool, const ObjectVisitor& frame_step);
+
+// The draw passes hand objects to the draw list: pool 0 in use, not dying, not research;
+// pool 1 in use and not dying; pool 3 in use, not dying and on a simulated layer.
+void DrawUnitPool(OBJECT_POOL& pool, const ObjectVisitor& add);
+void DrawProjectilePool(OBJECT_POOL& pool, const ObjectVisitor& add);
+void DrawPassivePool(OBJECT_POOL& pool, const ObjectVisitor& add);
+
+// At session start: the owner of every building of pool 0 (kind 4, type counted as a
+// building) had buildings.
+void MarkPlayersWithBuildings(const OBJECT_POOL& pool);
