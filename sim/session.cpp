@@ -253,6 +253,10 @@ bool StartSession() {
     FogCacheGeneration = kFogGenerationWrap;
     // 4.
     CreateObjectPools();
+    POOL_PASS_HOOKS& pool_hooks = GetPoolPassHooks();
+    pool_hooks.gameBuild = !EditorMode;
+    pool_hooks.currentLayer = CurrentMapIndex;
+    pool_hooks.separateDrawThread = SPLIT_FRAME_PATH;
     MOUSE_MODE = 0;
     OPEN_MENU = -1;
     // 5.
