@@ -65,6 +65,11 @@ int32_t ClampGameSpeed(int32_t speed) {
     return speed < kMinGameSpeed ? kMinGameSpeed : speed > kMaxGameSpeed ? kMaxGameSpeed : speed;
 }
 
+void SetGameSpeed(int32_t speed) {
+    GAME_SPEED = ClampGameSpeed(speed);
+    BuildSpeedPattern(GAME_SPEED_PATTERN, 3 * GAME_SPEED + 3);
+}
+
 void ReadTurnSettings() {
     int32_t length = GAME_CONFIG.networkLatency;
     if (length < kMinTurnLength || length > kMaxTurnLength) {

@@ -45,6 +45,8 @@ void DrawOneFrameLess();
 
 // Clamps a game speed to 0-4.
 int32_t ClampGameSpeed(int32_t speed);
+// A new game speed during play (the speed order): GAME_SPEED clamped and its pattern rebuilt.
+void SetGameSpeed(int32_t speed);
 // The start-up state of both patterns: the game-speed cycle of 15 all active, and the draw
 // cycle of TURN_LENGTH all active. Takes TURN_LENGTH from "game.cfg" first; a value outside
 // 1-30 is held at the nearer end with a line in "error.log", since it divides frame numbers and
