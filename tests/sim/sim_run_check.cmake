@@ -33,3 +33,15 @@ run_sim(inline --ticks 3 --speed 0 --path inline --seed 7)
 if(NOT inline MATCHES "tick 3 frame 3 ")
   message(FATAL_ERROR "the inline path ticks every frame:\n${inline}")
 endif()
+
+# Orders: full speed from the start, a menu pause of 10 frames at tick 5, a bad line skipped.
+file(WRITE ${WORK_DIR}/orders.txt "0 speed 9  # held at 4\n5 pause 10\nnot an order\n")
+run_sim(ordered --ticks 6 --seed 7 --orders ${WORK_DIR}/orders.txt)
+if(NOT ordered MATCHES "tick 5 frame 5 " OR NOT ordered MATCHES "tick 6 frame 16 ")
+  message(FATAL_ERROR "the orders did not hold the game:\n${ordered}")
+endif()
+execute_process(COMMAND ${SIM_RUN} --data ${WORK_DIR} --map Duel --ticks 1 --orders no-such-script
+  RESULT_VARIABLE missing OUTPUT_QUIET ERROR_QUIET)
+if(missing EQUAL 0)
+  message(FATAL_ERROR "an unknown order script must be refused")
+endif()
