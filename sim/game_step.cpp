@@ -169,19 +169,19 @@ void ResetStepCounters() {
 void RunComputerPlayerEvent() {
     if (AI_EVENT_TIMER > 0) {
         --AI_EVENT_TIMER;
-        return;
-    }
-    // The timer is at 0 here: the event fires and the timer is drawn anew.
-    AI_EVENT_TIMER = SimRandom(18720, 12960);
-    int first = -1;
-    for (int p = 0; p < kPlayerCount && first < 0; ++p)
-        if (PLAYER_AI[p]) first = p;
-    if (first < 0) return;
-    const int32_t rounds = SimRandom(120, 48);  // one draw serves every ally
-    for (int q = 0; q < kPlayerCount; ++q) {
-        if (!PLAYER_AI[q] || !PLAYERS[q].allied[first]) continue;
-        PLAYER_AI[q]->SetAttackGroupCountdown(rounds);
-        PLAYER_AI[q]->ReleaseGuards();
+    } else {
+        // "At 0" of the schedule is this else branch: a timer found at 0 fires and is drawn anew.
+        AI_EVENT_TIMER = SimRandom(18720, 12960);
+        int first = -1;
+        for (int p = 0; p < kPlayerCount && first < 0; ++p)
+            if (PLAYER_AI[p]) first = p;
+        if (first < 0) return;
+        const int32_t rounds = SimRandom(120, 48);  // one draw serves every ally
+        for (int q = 0; q < kPlayerCount; ++q) {
+            if (!PLAYER_AI[q] || !PLAYERS[q].allied[first]) continue;
+            PLAYER_AI[q]->SetAttackGroupCountdown(rounds);
+            PLAYER_AI[q]->ReleaseGuards();
+        }
     }
 }
 

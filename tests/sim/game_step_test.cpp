@@ -119,7 +119,18 @@ TEST_F(GameStepTest, ComputerPlayersThinkInIndexOrderEveryThirtyTwoTicks) {
     PLAYERS[6].allied[1] = 0;
     AI_EVENT_TIMER = 2;
     calls.clear();
-    Frames(64, true);
+    Frames(2, true);
+    ASSERT_EQ(AI_EVENT_TIMER, 0);
+    const uint32_t state = RANDOM_STATE;
+    const uint32_t sum = RANDOM_DRAW_SUM;
+    Frames(1, true);
+    RANDOM_STATE = state;
+    const int timer = RandomInt(18720, 12960);
+    const int rounds = RandomInt(120, 48);
+    EXPECT_EQ(RANDOM_DRAW_SUM - sum, static_cast<uint32_t>(timer + rounds)) << "two draws in all";
+    EXPECT_EQ(AI_EVENT_TIMER, timer);
+    EXPECT_EQ(ai[1]->countdown, rounds);
+    Frames(61, true);
     std::vector<std::string> rounds;
     for (const std::string& c : calls)
         if (c.rfind("BeginRound", 0) == 0) rounds.push_back(c);

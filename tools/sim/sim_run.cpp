@@ -13,10 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "data/catalogue.h"
 #include "data/error_log.h"
 #include "data/game_config.h"
 #include "engine/base/cp1251.h"
 #include "engine/base/random.h"
+#include "engine/platform/platform.h"
 #include "engine/platform/platform_windows.h"
 #include "engine/platform/tick_clock.h"
 #include "map/game_resources.h"
@@ -187,11 +189,24 @@ bool ApplySetting(const std::string& setting) {
     return false;
 }
 
+// A map file by path, or a map (or a campaign's file) of the data folder's catalogue by name;
+// empty when the catalogue has no such entry.
 std::string MapFile(const Options& o) {
     namespace fs = std::filesystem;
     std::error_code error;
     if (fs::is_regular_file(o.map, error)) return fs::absolute(o.map, error).string();
-    return (fs::path(o.data) / "Maps" / o.map / (o.map + ".klc")).string();
+    const std::string maps = (fs::path(o.data) / "Maps").string();
+    CEditKLDoc catalogue;
+    catalogue.ScanCatalogueIn(maps.c_str());
+    const std::string wanted = kl::Utf8ToCp1251(o.map);
+    auto file_of = [&](const CMagicString& folder, const CMagicString& file) {
+        return NameInFolder(NameInFolder(maps.c_str(), folder.c_str()).c_str(), file.c_str());
+    };
+    for (const MAP_ENTRY& entry : catalogue.maps)
+        if (entry.name.view() == wanted) return file_of(entry.folder, entry.fileName);
+    for (const CAMPAIGN_ENTRY& entry : catalogue.campaigns)
+        if (entry.name.view() == wanted) return file_of(entry.folder, entry.fileName);
+    return {};
 }
 
 void ApplyOrders(const std::vector<Order>& orders, size_t& next, int32_t& menu_pause_frames) {
@@ -253,7 +268,13 @@ int main(int argc, char** argv) {
     GAME_CONFIG.separateGraphicsThread = options.split;
     GAME_MODE = 1;
     GAME_SPEED = options.speed;
-    SESSION_MAP_FILE = String(MapFile(options).c_str());
+    const std::string map_file = MapFile(options);
+    if (map_file.empty()) {
+        std::fprintf(stderr, "sim_run: no map or campaign named %s in %sMaps\n", options.map.c_str(), data.c_str());
+        FreeGameResources();
+        return 2;
+    }
+    SESSION_MAP_FILE = String(map_file.c_str());
     SESSION_CAMPAIGN_NAME = String(kl::Utf8ToCp1251(options.campaign));
     SESSION_MISSION_NAME = String(kl::Utf8ToCp1251(options.mission.empty() ? options.map : options.mission));
     // The session draws its own seed from the generator's state.
