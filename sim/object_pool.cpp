@@ -35,12 +35,6 @@ void RefreshVisibility(GAME_OBJECT& object) {
 
 }  // namespace
 
-bool FREE_INDEX_LIST::Append(uint16_t slot) {
-    if (count >= kFreeIndexUsed) return false;
-    index[count++] = slot;
-    return true;
-}
-
 OBJECT_POOL::OBJECT_POOL(int32_t cap)
     : capacity(std::max(cap, 0)), items(std::make_unique<GAME_OBJECT[]>(static_cast<size_t>(capacity))) {}
 
@@ -120,32 +114,16 @@ void FreeObjectSlot(GAME_OBJECT& object) {
     object.name = String();
 }
 
-void WalkPoolSlots(OBJECT_POOL& pool, const PoolObjectStep& step) {
-    // Read once: an object appended by a step waits for the next pass.
-    const int32_t end = std::min(pool.count, pool.capacity);
-    int32_t last = -1;
-    for (int32_t slot = 0; slot < end; ++slot) {
-        GAME_OBJECT& object = pool.items[slot];
-        if (!object.inUse) {
-            if (!object.keepSlot && slot >= pool.firstSlot) pool.freeNext.Append(static_cast<uint16_t>(slot));
-            continue;
-        }
-        if (object.dyingTicks != 0) {
-            --object.dyingTicks;
-            if (!IsLivingType(object.type) || object.dyingTicks == 0) {
-                FreeObjectSlot(object);
-                continue;
-            }
-            last = slot;
-            continue;
-        }
-        bool live = step ? step(slot, object) : true;
-        if (!live) {
-            FreeObjectSlot(object);
-            continue;
-        }
-        if (object.inUse) last = slot;
+bool kl::pool_walk::CountDown(GAME_OBJECT& object) {
+    --object.dyingTicks;
+    if (!IsLivingType(object.type) || object.dyingTicks == 0) {
+        FreeObjectSlot(object);
+        return false;
     }
+    return true;
+}
+
+void kl::pool_walk::Finish(OBJECT_POOL& pool, int32_t end, int32_t last) {
     // Objects the steps appended above the walked slots keep the count up to them.
     for (int32_t slot = end; slot < std::min(pool.count, pool.capacity); ++slot)
         if (pool.items[slot].inUse) last = slot;
@@ -156,6 +134,14 @@ void WalkPoolSlots(OBJECT_POOL& pool, const PoolObjectStep& step) {
     FREE_INDEX_LIST& list = pool.freeCurrent;
     list.readPosition = 0;
     while (list.count > 0 && list.index[list.count - 1] >= pool.count) --list.count;
+}
+
+void WalkPoolSlots(OBJECT_POOL& pool, const PoolObjectStep& step) {
+    if (step) {
+        WalkPoolSlotsWith(pool, step);
+    } else {
+        WalkPoolSlotsWith(pool, [](int32_t, GAME_OBJECT&) { return true; });
+    }
 }
 
 POOL_PASS_HOOKS& GetPoolPassHooks() {
@@ -183,7 +169,7 @@ void UpdateUnitPool(OBJECT_POOL& pool, int32_t players) {
 
     for (PLAYER_STATE& p : PLAYERS) p.hasBuildingThisTick = 0;
     POOL_PASS_HOOKS& hooks = GetPoolPassHooks();
-    WalkPoolSlots(pool, [&hooks](int32_t, GAME_OBJECT& object) {
+    WalkPoolSlotsWith(pool, [&hooks](int32_t, GAME_OBJECT& object) {
         if (!OnSimulatedLayer(object)) return true;
         const int kind = KindOf(object);
         if (kind == kObjectResource) {
@@ -201,7 +187,7 @@ void UpdateUnitPool(OBJECT_POOL& pool, int32_t players) {
 
 void UpdatePassivePool(OBJECT_POOL& pool) {
     POOL_PASS_HOOKS& hooks = GetPoolPassHooks();
-    WalkPoolSlots(pool, [&hooks](int32_t, GAME_OBJECT& object) {
+    WalkPoolSlotsWith(pool, [&hooks](int32_t, GAME_OBJECT& object) {
         if (!OnSimulatedLayer(object)) return true;
         if (KindOf(object) == kObjectResource) {
             RefreshVisibility(object);
@@ -215,7 +201,7 @@ void UpdatePassivePool(OBJECT_POOL& pool) {
 
 void UpdateProjectiles(OBJECT_POOL& pool) {
     POOL_PASS_HOOKS& hooks = GetPoolPassHooks();
-    WalkPoolSlots(pool, [&hooks](int32_t, GAME_OBJECT& object) {
+    WalkPoolSlotsWith(pool, [&hooks](int32_t, GAME_OBJECT& object) {
         if (object.hidden) return false;
         if (!OnSimulatedLayer(object)) return true;
         RefreshVisibility(object);
@@ -225,7 +211,7 @@ void UpdateProjectiles(OBJECT_POOL& pool) {
 
 void UpdateFogGhosts(OBJECT_POOL& pool) {
     POOL_PASS_HOOKS& hooks = GetPoolPassHooks();
-    WalkPoolSlots(pool, [&hooks](int32_t, GAME_OBJECT& object) { return hooks.ghostStep(object); });
+    WalkPoolSlotsWith(pool, [&hooks](int32_t, GAME_OBJECT& object) { return hooks.ghostStep(object); });
 }
 
 namespace {

@@ -27,7 +27,11 @@ struct FREE_INDEX_LIST {
 
     void Clear() { readPosition = count = 0; }
     // False when the list already holds kFreeIndexUsed entries.
-    bool Append(uint16_t slot);
+    bool Append(uint16_t slot) {
+        if (count >= kFreeIndexUsed) return false;
+        index[count++] = slot;
+        return true;
+    }
 };
 
 struct OBJECT_POOL {
@@ -92,11 +96,45 @@ void FreeObjectSlot(GAME_OBJECT& object);
 // Whether a type counts as living (a dying object of a non-living type is freed at once).
 bool IsLivingType(const OBJECT_TYPE* type);
 
+namespace kl::pool_walk {
+// The end of the walk: the count from the last live slot and the objects appended during the
+// walk, the lists swapped and trimmed.
+void Finish(OBJECT_POOL& pool, int32_t end, int32_t last);
+// A dying object's countdown; true when the slot stays live.
+bool CountDown(GAME_OBJECT& object);
+}  // namespace kl::pool_walk
+
 // The slot walk of the tick passes: slots 0 to count-1 (the count read once, so an object
 // appended during the walk waits for the next pass); free slots go to freeNext, dying objects
 // count down and are freed when their type is not living or the countdown ends, the others
-// run `step`. Then count = highest live slot + 1, counting the objects appended during the walk
-// too, the lists swap and entries at or above the new count are trimmed from the end.
+// run `step` (bool (int32_t slot, GAME_OBJECT&), as PoolObjectStep). Then count = highest
+// live slot + 1, counting the objects appended during the walk too, the lists swap and
+// entries at or above the new count are trimmed from the end.
+template <typename Step>
+void WalkPoolSlotsWith(OBJECT_POOL& pool, Step&& step) {
+    const int32_t end = pool.count < pool.capacity ? pool.count : pool.capacity;
+    int32_t last = -1;
+    GAME_OBJECT* items = pool.items.get();
+    for (int32_t slot = 0; slot < end; ++slot) {
+        GAME_OBJECT& object = items[slot];
+        if (!object.inUse) {
+            if (!object.keepSlot && slot >= pool.firstSlot) pool.freeNext.Append(static_cast<uint16_t>(slot));
+            continue;
+        }
+        if (object.dyingTicks != 0) {
+            if (kl::pool_walk::CountDown(object)) last = slot;
+            continue;
+        }
+        if (!step(slot, object)) {
+            FreeObjectSlot(object);
+            continue;
+        }
+        if (object.inUse) last = slot;
+    }
+    kl::pool_walk::Finish(pool, end, last);
+}
+
+// The same with a step that may be empty (every live object stays).
 void WalkPoolSlots(OBJECT_POOL& pool, const PoolObjectStep& step);
 
 // The four tick passes' skeletons: the slot walk with each pool's per-object step.
