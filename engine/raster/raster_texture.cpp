@@ -3,6 +3,7 @@
 // its division for the two usual steps (same row, next row); the row addresses of the target
 // and the texture move with the rows. A run is cut to the clip rectangle only when it crosses
 // it, and drawn by a memcpy for plain pixel runs, by groups of texels for textures.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -192,6 +193,25 @@ struct RunKernel {
             std::memcpy(dst, pixels, size_t(count) * 2);
         } else if constexpr (op == kOpPlain && source == kSourceTexels && !test && !write) {
             CopyTexels(dst, texels, count, key);
+        } else if constexpr ((op == kOpPlain || op == kOpDark) && source == kSourcePixels &&
+                             !test && write) {
+            // Colours first, then the depth row, unless the depth row lies over the pixels.
+            uint16_t* depth = w.depth.At(x0, y);
+            if (depth + count <= dst || dst + count <= depth) {
+                if constexpr (op == kOpPlain) {
+                    std::memcpy(dst, pixels, size_t(count) * 2);
+                } else {
+                    const SHADE_TABLE dark = w.state->gradations[0][1];
+                    for (int j = 0; j < count; ++j)
+                        dst[j] = dark[ReadU16(pixels + size_t(2) * j) & 0x7FFF];
+                }
+                std::fill_n(depth, count, w.key1);
+            } else {
+                for (int j = 0; j < count; ++j) {
+                    dst[j] = Compose<op>(*w.state, ReadU16(pixels + size_t(2) * j), dst[j]);
+                    depth[j] = w.key1;
+                }
+            }
         } else if constexpr ((op == kOpSingle || op == kOpBlack) && !test && !write) {
             const uint16_t value = op == kOpSingle ? w.colour : 0;
             for (int j = 0; j < count; ++j) dst[j] = value;
