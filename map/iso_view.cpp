@@ -201,8 +201,7 @@ CLIP_RECT ObjectReach(const MapGrid& map, const CLIP_RECT& map_rect) {
 
 // Places a sprite's anchor at (x, y) for drawing; bit 0 when some of it is in the clip window.
 int Place(const SPRITE_GEOMETRY* geometry, int64_t x, int64_t y, int mode = 0) {
-    uint8_t scratch[16] = {};
-    return IfOnWindow(mode, geometry, Clamp32(x), Clamp32(y), scratch, 0);
+    return IfOnWindow(mode, geometry, Clamp32(x), Clamp32(y), nullptr, 0);
 }
 
 bool SpriteInClip(Sprite& s, const ISO_POINT& at, bool shape) {
@@ -446,9 +445,9 @@ void DrawGroundEntry(MapGrid& map, const GROUND_ENTRY& e, DRAW_PASS pass) {
 // The queued cells lie far apart in the target (a walk goes down a diagonal): the target rows of
 // a cell a few entries ahead are asked for while this one is drawn.
 constexpr size_t kPrefetchAhead = 4;
-void PrefetchTileBox(const MapGrid& map, const GROUND_ENTRY& e) {
+void PrefetchTileBox(const SCREEN_PLACES& places, const GROUND_ENTRY& e) {
     const RASTER_STATE& s = Raster();
-    const ISO_POINT at = CellToScreen(map, e.row, e.column);
+    const ISO_POINT at = places.At(e.row, e.column);
     if (s.target == nullptr || at.x < 0 || int64_t(at.x) + 32 > s.pitch / 2 || at.y < 8 || int64_t(at.y) + 8 > s.height)
         return;
     const uint8_t* row = s.target + size_t(at.y - 8) * size_t(s.pitch) + size_t(at.x) * 2;
@@ -805,9 +804,10 @@ void DrawQueued(MapGrid& map, DRAW_PASS pass) {
     }
     if (TerrainTextures.atlas) TerrainTextures.atlas->LockPages();
     const size_t count = Queues.ground.size();
+    const SCREEN_PLACES places(map);
     for (size_t i = 0; i < count; ++i) {
         const GROUND_ENTRY& e = Queues.ground[i];
-        if (i + kPrefetchAhead < count) PrefetchTileBox(map, Queues.ground[i + kPrefetchAhead]);
+        if (i + kPrefetchAhead < count) PrefetchTileBox(places, Queues.ground[i + kPrefetchAhead]);
         if (!map.InMap(e.row, e.column)) continue;
         ClearFlags(map, e.row, e.column, kCellGroundQueued);
         DrawGroundEntry(map, e, pass);
