@@ -197,7 +197,10 @@ struct RunKernel {
                              !test && write) {
             // Colours first, then the depth row, unless the depth row lies over the pixels.
             uint16_t* depth = w.depth.At(x0, y);
-            if (depth + count <= dst || dst + count <= depth) {
+            const uintptr_t d = reinterpret_cast<uintptr_t>(depth);
+            const uintptr_t t = reinterpret_cast<uintptr_t>(dst);
+            const uintptr_t bytes = uintptr_t(count) * 2;
+            if (d + bytes <= t || t + bytes <= d) {
                 if constexpr (op == kOpPlain) {
                     std::memcpy(dst, pixels, size_t(count) * 2);
                 } else {
