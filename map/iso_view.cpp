@@ -201,8 +201,7 @@ CLIP_RECT ObjectReach(const MapGrid& map, const CLIP_RECT& map_rect) {
 
 // Places a sprite's anchor at (x, y) for drawing; bit 0 when some of it is in the clip window.
 int Place(const SPRITE_GEOMETRY* geometry, int64_t x, int64_t y, int mode = 0) {
-    uint8_t scratch[16] = {};
-    return IfOnWindow(mode, geometry, Clamp32(x), Clamp32(y), scratch, 0);
+    return IfOnWindow(mode, geometry, Clamp32(x), Clamp32(y), nullptr, 0);
 }
 
 bool SpriteInClip(Sprite& s, const ISO_POINT& at, bool shape) {
@@ -246,6 +245,39 @@ void QueueObjectAt(MapGrid& map, int32_t row, int32_t column, bool in_clip) {
                               static_cast<uint8_t>(origin.cell_class >> kTerrainShift)});
 }
 
+// The cells whose tile box meets a map rectangle (WalkRectCells), without a call through a
+// std::function for each.
+template <typename Visit>
+void ForRectCells(const CLIP_RECT& r, Visit&& visit) {
+    if (r.width <= 0 || r.height <= 0) return;
+    const int64_t left = r.x, top = r.y;
+    const int64_t right = left + r.width - 1, bottom = top + r.height - 1;
+    // A tile box spans x .. x + 31 and y - 8 .. y + 7 with x = 16 (row + column), y = 8 (column - row).
+    const int64_t s0 = CeilDiv(left - 31, 16), s1 = FloorDiv(right, 16);
+    const int64_t d0 = CeilDiv(top - 7, 8), d1 = FloorDiv(bottom + 8, 8);
+    const int64_t c0 = CeilDiv(s0 + d0, 2), c1 = FloorDiv(s1 + d1, 2);
+    for (int64_t column = c0; column <= c1; ++column) {
+        const int64_t high = std::min(s1 - column, column - d0);
+        const int64_t low = std::max(s0 - column, column - d1);
+        for (int64_t row = high; row >= low; --row)
+            if (row >= INT32_MIN && row <= INT32_MAX && column <= INT32_MAX)
+                visit(static_cast<int32_t>(row), static_cast<int32_t>(column));
+    }
+}
+
+// CellToScreen with the view's offsets taken once.
+struct SCREEN_PLACES {
+    explicit SCREEN_PLACES(const MapGrid& map) {
+        const CLIP_RECT window = ViewWindow(map);
+        dx = int64_t(window.x) - map.view_x - map.margin_x;
+        dy = int64_t(window.y) - map.view_y - map.margin_y;
+    }
+    ISO_POINT At(int32_t row, int32_t column) const {
+        return {Clamp32(16 * (int64_t(row) + column) + dx), Clamp32(8 * (int64_t(column) - row) + dy)};
+    }
+    int64_t dx, dy;
+};
+
 void QueueCells(MapGrid& map, const CLIP_RECT& map_rect, bool in_clip) {
     Adopt(map);
     const int32_t off_map = OffMapSprite;
@@ -254,17 +286,15 @@ void QueueCells(MapGrid& map, const CLIP_RECT& map_rect, bool in_clip) {
     const RASTER_STATE& raster = Raster();
     const int64_t clip_x0 = raster.clip_x, clip_y0 = raster.clip_y;
     const int64_t clip_x1 = clip_x0 + raster.clip_width, clip_y1 = clip_y0 + raster.clip_height;
-    auto tile_meets_clip = [&](int32_t row, int32_t column) {
-        const ISO_POINT at = CellToScreen(map, row, column);
-        return at.x + 32 > clip_x0 && at.x < clip_x1 && at.y + 8 > clip_y0 && at.y - 8 < clip_y1;
-    };
-    WalkRectCells(map_rect, [&](int32_t row, int32_t column) {
-        const bool tile = tile_meets_clip(row, column);
+    const SCREEN_PLACES places(map);
+    ForRectCells(map_rect, [&](int32_t row, int32_t column) {
+        const ISO_POINT at = places.At(row, column);
+        const bool tile = at.x + 32 > clip_x0 && at.x < clip_x1 && at.y + 8 > clip_y0 && at.y - 8 < clip_y1;
         if (!map.InMap(row, column)) {
             if (!tile) return;
             if (in_clip) {
                 Sprite* s = SpriteAt(off_map);
-                if (s == nullptr || !SpriteInClip(*s, CellToScreen(map, row, column), true)) return;
+                if (s == nullptr || !SpriteInClip(*s, at, true)) return;
             }
             Queues.off_map.push_back({row, column});
             return;
@@ -274,7 +304,7 @@ void QueueCells(MapGrid& map, const CLIP_RECT& map_rect, bool in_clip) {
             const MAP_CELL& cell = map.Cell(row, column);
             Sprite* ground = SpriteAt(cell.ground & kGroundSpriteMask);
             if (ground == nullptr) ground = SpriteAt(off_map);
-            if (ground != nullptr && SpriteInClip(*ground, CellToScreen(map, row, column), true))
+            if (ground != nullptr && SpriteInClip(*ground, at, true))
                 QueueGround(map, row, column, Queues.ground);
         } else {
             QueueGround(map, row, column, Queues.ground);
@@ -409,6 +439,21 @@ void DrawGroundEntry(MapGrid& map, const GROUND_ENTRY& e, DRAW_PASS pass) {
         draw();
     } else {
         draw();
+    }
+}
+
+// The queued cells lie far apart in the target (a walk goes down a diagonal): the target rows of
+// a cell a few entries ahead are asked for while this one is drawn.
+constexpr size_t kPrefetchAhead = 4;
+void PrefetchTileBox(const SCREEN_PLACES& places, const GROUND_ENTRY& e) {
+    const RASTER_STATE& s = Raster();
+    const ISO_POINT at = places.At(e.row, e.column);
+    if (s.target == nullptr || at.x < 0 || int64_t(at.x) + 32 > s.pitch / 2 || at.y < 8 || int64_t(at.y) + 8 > s.height)
+        return;
+    const uint8_t* row = s.target + size_t(at.y - 8) * size_t(s.pitch) + size_t(at.x) * 2;
+    for (int r = 0; r < 16; ++r, row += s.pitch) {
+        __builtin_prefetch(row, 1);
+        __builtin_prefetch(row + 62, 1);
     }
 }
 
@@ -648,20 +693,7 @@ int32_t DiagonalLine(const MapGrid& map, int32_t row, int32_t column) {
 }
 
 void WalkRectCells(const CLIP_RECT& r, const std::function<void(int32_t, int32_t)>& visit) {
-    if (r.width <= 0 || r.height <= 0) return;
-    const int64_t left = r.x, top = r.y;
-    const int64_t right = left + r.width - 1, bottom = top + r.height - 1;
-    // A tile box spans x .. x + 31 and y - 8 .. y + 7 with x = 16 (row + column), y = 8 (column - row).
-    const int64_t s0 = CeilDiv(left - 31, 16), s1 = FloorDiv(right, 16);
-    const int64_t d0 = CeilDiv(top - 7, 8), d1 = FloorDiv(bottom + 8, 8);
-    const int64_t c0 = CeilDiv(s0 + d0, 2), c1 = FloorDiv(s1 + d1, 2);
-    for (int64_t column = c0; column <= c1; ++column) {
-        const int64_t high = std::min(s1 - column, column - d0);
-        const int64_t low = std::max(s0 - column, column - d1);
-        for (int64_t row = high; row >= low; --row)
-            if (row >= INT32_MIN && row <= INT32_MAX && column <= INT32_MAX)
-                visit(static_cast<int32_t>(row), static_cast<int32_t>(column));
-    }
+    ForRectCells(r, visit);
 }
 
 // --- Cell texture ------------------------------------------------------------------------------------
@@ -680,7 +712,8 @@ void DrawCellTexture(const CELL_DRAW& cell, int32_t sprite, const uint16_t* sour
     if (slope_clip) base += 2;
     const int64_t mx = 16 * (int64_t(cell.row) + cell.column);
     const int64_t my = 8 * (int64_t(cell.column) - cell.row);
-    const int terrain = TerrainOfGround(cell.ground);
+    // The sprite drawn is the cell's ground but for callers drawing another one.
+    const int terrain = sprite == (cell.ground & kGroundSpriteMask) ? (s->landscape_kind >> 4) & 7 : TerrainOfGround(cell.ground);
     const uint16_t full = static_cast<uint16_t>(FogFullSprite);
     const uint16_t tile = cell.fog_tile;
 
@@ -777,7 +810,11 @@ void DrawQueued(MapGrid& map, DRAW_PASS pass) {
         return;
     }
     if (TerrainTextures.atlas) TerrainTextures.atlas->LockPages();
-    for (const GROUND_ENTRY& e : Queues.ground) {
+    const size_t count = Queues.ground.size();
+    const SCREEN_PLACES places(map);
+    for (size_t i = 0; i < count; ++i) {
+        const GROUND_ENTRY& e = Queues.ground[i];
+        if (i + kPrefetchAhead < count) PrefetchTileBox(places, Queues.ground[i + kPrefetchAhead]);
         if (!map.InMap(e.row, e.column)) continue;
         ClearFlags(map, e.row, e.column, kCellGroundQueued);
         DrawGroundEntry(map, e, pass);

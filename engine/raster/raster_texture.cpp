@@ -3,6 +3,7 @@
 // its division for the two usual steps (same row, next row); the row addresses of the target
 // and the texture move with the rows. A run is cut to the clip rectangle only when it crosses
 // it, and drawn by a memcpy for plain pixel runs, by groups of texels for textures.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -192,6 +193,28 @@ struct RunKernel {
             std::memcpy(dst, pixels, size_t(count) * 2);
         } else if constexpr (op == kOpPlain && source == kSourceTexels && !test && !write) {
             CopyTexels(dst, texels, count, key);
+        } else if constexpr ((op == kOpPlain || op == kOpDark) && source == kSourcePixels &&
+                             !test && write) {
+            // Colours first, then the depth row, unless the depth row lies over the pixels.
+            uint16_t* depth = w.depth.At(x0, y);
+            const uintptr_t d = reinterpret_cast<uintptr_t>(depth);
+            const uintptr_t t = reinterpret_cast<uintptr_t>(dst);
+            const uintptr_t bytes = uintptr_t(count) * 2;
+            if (d + bytes <= t || t + bytes <= d) {
+                if constexpr (op == kOpPlain) {
+                    std::memcpy(dst, pixels, size_t(count) * 2);
+                } else {
+                    const SHADE_TABLE dark = w.state->gradations[0][1];
+                    for (int j = 0; j < count; ++j)
+                        dst[j] = dark[ReadU16(pixels + size_t(2) * j) & 0x7FFF];
+                }
+                std::fill_n(depth, count, w.key1);
+            } else {
+                for (int j = 0; j < count; ++j) {
+                    dst[j] = Compose<op>(*w.state, ReadU16(pixels + size_t(2) * j), dst[j]);
+                    depth[j] = w.key1;
+                }
+            }
         } else if constexpr ((op == kOpSingle || op == kOpBlack) && !test && !write) {
             const uint16_t value = op == kOpSingle ? w.colour : 0;
             for (int j = 0; j < count; ++j) dst[j] = value;
@@ -460,13 +483,55 @@ void SortByLength(KEPT_SHAPE& k) {
     std::memcpy(k.length, length, size_t(k.count));
 }
 
-template <int length_class>
-void DrawKeptClass(const KEPT_SHAPE& k, uint64_t target, uint64_t texels, const TEXEL_KEY& key) {
+// The shade tables of the masked texture modes: a texel whose mask pixel m is below
+// kGradationColumns goes through table m when there is one.
+struct MASK_SHADES {
+    SHADE_TABLE table[kGradationColumns];
+    uint16_t skip;
+};
+
+inline void CopyMaskedTexels(uint16_t* dst, const uint16_t* src, const uint16_t* mask, int n,
+                             const MASK_SHADES& shades) {
+    for (int j = 0; j < n; ++j) {
+        uint16_t t = src[j];
+        if (t == shades.skip) continue;
+        const uint16_t m = mask[j];
+        if (m < kGradationColumns && shades.table[m] != nullptr) t = shades.table[m][t & 0x7FFF];
+        dst[j] = t;
+    }
+}
+
+// How the kept runs are drawn: texels as they are, or through the shades their mask picks.
+struct PLAIN_TEXELS {
+    TEXEL_KEY key;
+    template <int length_class>
+    void Run(uint16_t* dst, const uint16_t* src, int n) const {
+        CopyTexelsOfClass<length_class>(dst, src, n, key);
+    }
+    void Cut(uint16_t* dst, const uint16_t* src, int n) const { CopyTexels(dst, src, n, key); }
+};
+
+struct MASKED_TEXELS {
+    MASK_SHADES shades;
+    uint64_t mask_delta;  // from a texel to its mask pixel (wrapping)
+    const uint16_t* MaskOf(const uint16_t* src) const {
+        return reinterpret_cast<const uint16_t*>(reinterpret_cast<uintptr_t>(src) + mask_delta);
+    }
+    template <int length_class>
+    void Run(uint16_t* dst, const uint16_t* src, int n) const {
+        CopyMaskedTexels(dst, src, MaskOf(src), n, shades);
+    }
+    void Cut(uint16_t* dst, const uint16_t* src, int n) const {
+        CopyMaskedTexels(dst, src, MaskOf(src), n, shades);
+    }
+};
+
+template <int length_class, typename Painter>
+void DrawKeptClass(const KEPT_SHAPE& k, uint64_t target, uint64_t texels, const Painter& paint) {
     for (int i = k.first[length_class]; i < k.first[length_class + 1]; ++i)
-        CopyTexelsOfClass<length_class>(
+        paint.template Run<length_class>(
             reinterpret_cast<uint16_t*>(target + uint64_t(k.target_offset[i])),
-            reinterpret_cast<const uint16_t*>(texels + uint64_t(k.texel_offset[i])), k.length[i],
-            key);
+            reinterpret_cast<const uint16_t*>(texels + uint64_t(k.texel_offset[i])), k.length[i]);
 }
 
 // Decodes as WalkRuns<true> places runs, without clipping.
@@ -520,9 +585,10 @@ void KeepShape(KEPT_SHAPE& k, const uint8_t* data, uint32_t size, const SPRITE_G
 
 // A shape cut by the clip rectangle, run by run. texel_base: the texel address of target
 // pixel (0, 0) (wrapping; only pixels inside the image are read).
+template <typename Painter>
 void DrawKeptClipped(const KEPT_SHAPE& k, const RASTER_STATE& s, const RECT64& clip,
                      int64_t origin_x, int64_t origin_y, uint64_t texel_base, int64_t texel_pitch,
-                     const TEXEL_KEY& key) {
+                     const Painter& paint) {
     const uint64_t target = reinterpret_cast<uintptr_t>(s.target);
     for (int i = 0; i < k.count; ++i) {
         const int64_t y = origin_y + k.row[i];
@@ -530,20 +596,48 @@ void DrawKeptClipped(const KEPT_SHAPE& k, const RASTER_STATE& s, const RECT64& c
         const int64_t x0 = Max64(origin_x + k.column[i], clip.x0);
         const int64_t x1 = Min64(origin_x + k.column[i] + k.length[i], clip.x1);
         if (x0 >= x1) continue;
-        CopyTexels(reinterpret_cast<uint16_t*>(target + uint64_t(y) * uint64_t(s.pitch) +
-                                               uint64_t(x0) * 2),
-                   reinterpret_cast<const uint16_t*>(texel_base + uint64_t(y) * texel_pitch +
-                                                     uint64_t(x0) * 2),
-                   static_cast<int>(x1 - x0), key);
+        paint.Cut(reinterpret_cast<uint16_t*>(target + uint64_t(y) * uint64_t(s.pitch) +
+                                              uint64_t(x0) * 2),
+                  reinterpret_cast<const uint16_t*>(texel_base + uint64_t(y) * texel_pitch +
+                                                    uint64_t(x0) * 2),
+                  static_cast<int>(x1 - x0));
     }
 }
 
-// Draws the placed shape runs textured (as the walk with the plain texel kernel does) from
-// their kept form: the whole shape by length classes when it lies inside the clip rectangle,
-// else run by run. Answers false when the walk has to do it (an unusable target or texture,
-// a shape that cannot be kept).
+template <typename Painter>
+void DrawKept(const KEPT_SHAPE& k, const RASTER_STATE& s, const SPRITE_GEOMETRY& g,
+              const RECT64& image, const RECT64& clip, const uint8_t* texels, int texel_pitch,
+              const Painter& paint) {
+    const IF_ON_WINDOW_DATA& p = s.placement;
+    // The runs are placed from image column 0 at row `lift`.
+    const int64_t origin_x = p.origin_x;
+    const int64_t origin_y = int64_t(p.origin_y) + g.lift;
+    if (origin_x + k.x0 < clip.x0 || origin_x + k.x1 > clip.x1 || origin_y + k.y0 < clip.y0 ||
+        origin_y + k.y1 > clip.y1) {
+        DrawKeptClipped(k, s, clip, origin_x, origin_y,
+                        reinterpret_cast<uintptr_t>(texels) - uint64_t(image.y0) * texel_pitch -
+                            uint64_t(image.x0) * 2,
+                        texel_pitch, paint);
+        return;
+    }
+    const uint64_t target = reinterpret_cast<uintptr_t>(s.target) +
+                            uint64_t(origin_y) * uint64_t(s.pitch) + uint64_t(origin_x) * 2;
+    const uint64_t first_texel = reinterpret_cast<uintptr_t>(texels) +
+                                 uint64_t(origin_y - image.y0) * uint64_t(texel_pitch) +
+                                 uint64_t(origin_x - image.x0) * 2;
+    DrawKeptClass<3>(k, target, first_texel, paint);
+    DrawKeptClass<2>(k, target, first_texel, paint);
+    DrawKeptClass<1>(k, target, first_texel, paint);
+    DrawKeptClass<4>(k, target, first_texel, paint);
+    DrawKeptClass<0>(k, target, first_texel, paint);
+}
+
+// Draws the placed shape runs textured (as the walk with the plain or the masked texel kernel
+// does) from their kept form: the whole shape by length classes when it lies inside the clip
+// rectangle, else run by run. mask: null for the plain texel kernel. Answers false when the
+// walk has to do it (an unusable target or texture, a shape that cannot be kept).
 bool DrawKeptShape(const RASTER_STATE& s, const SPRITE_GEOMETRY& g, const uint8_t* texels,
-                   int texel_pitch) {
+                   int texel_pitch, const uint8_t* mask) {
     const IF_ON_WINDOW_DATA& p = s.placement;
     const RECT64 image = PlacedImage(p);
     const RECT64 clip = Intersect(DrawingWindow(s), image);
@@ -558,28 +652,15 @@ bool DrawKeptShape(const RASTER_STATE& s, const SPRITE_GEOMETRY& g, const uint8_
     }
     if (!k.usable) return false;
     if (k.count == 0) return true;
-    // The runs are placed from image column 0 at row `lift`.
-    const int64_t origin_x = p.origin_x;
-    const int64_t origin_y = int64_t(p.origin_y) + g.lift;
-    const TEXEL_KEY key(s.texturing_colour);
-    if (origin_x + k.x0 < clip.x0 || origin_x + k.x1 > clip.x1 || origin_y + k.y0 < clip.y0 ||
-        origin_y + k.y1 > clip.y1) {
-        DrawKeptClipped(k, s, clip, origin_x, origin_y,
-                        reinterpret_cast<uintptr_t>(texels) - uint64_t(image.y0) * texel_pitch -
-                            uint64_t(image.x0) * 2,
-                        texel_pitch, key);
+    if (mask == nullptr) {
+        DrawKept(k, s, g, image, clip, texels, texel_pitch, PLAIN_TEXELS{TEXEL_KEY(s.texturing_colour)});
         return true;
     }
-    const uint64_t target = reinterpret_cast<uintptr_t>(s.target) +
-                            uint64_t(origin_y) * uint64_t(s.pitch) + uint64_t(origin_x) * 2;
-    const uint64_t first_texel = reinterpret_cast<uintptr_t>(texels) +
-                                 uint64_t(origin_y - image.y0) * uint64_t(texel_pitch) +
-                                 uint64_t(origin_x - image.x0) * 2;
-    DrawKeptClass<3>(k, target, first_texel, key);
-    DrawKeptClass<2>(k, target, first_texel, key);
-    DrawKeptClass<1>(k, target, first_texel, key);
-    DrawKeptClass<4>(k, target, first_texel, key);
-    DrawKeptClass<0>(k, target, first_texel, key);
+    MASKED_TEXELS paint;
+    for (int m = 0; m < kGradationColumns; ++m) paint.shades.table[m] = s.gradations[0][m];
+    paint.shades.skip = s.texturing_colour;
+    paint.mask_delta = reinterpret_cast<uintptr_t>(mask) - reinterpret_cast<uintptr_t>(texels);
+    DrawKept(k, s, g, image, clip, texels, texel_pitch, paint);
     return true;
 }
 
@@ -680,8 +761,14 @@ int AsmLandscapeTexture(int mode, const void* a, int b, intptr_t key) {
     if (g->form != kFormShapeRuns && g->form != kFormPixelRuns) return 0;
     if (g->run_pitch <= 0 || g->width <= 0 || g->height <= 0) return 0;
     const DRAW_MODE decoded = DecodeMode(mode);
-    if (g->form == kFormShapeRuns && a != nullptr && PlainTextured(decoded) &&
-        DrawKeptShape(s, *g, static_cast<const uint8_t*>(a), b))
-        return 0;
+    if (g->form == kFormShapeRuns && a != nullptr) {
+        const auto* texels = static_cast<const uint8_t*>(a);
+        if (PlainTextured(decoded) && DrawKeptShape(s, *g, texels, b, nullptr)) return 0;
+        // A mask that cannot be read leaves the texels unshaded, as the walk does.
+        if (decoded.op == kOpTextureMask) {
+            const auto* mask = reinterpret_cast<const uint8_t*>(key);
+            if (DrawKeptShape(s, *g, texels, b, TextureUsable(mask, b) ? mask : nullptr)) return 0;
+        }
+    }
     return WalkTexture(s, decoded, a, b, key);
 }

@@ -445,3 +445,69 @@ TEST(RasterAgreementTest, ShapesDrawnAgainAgree) {
     }
     EXPECT_GT(kept_cut, 20);
 }
+
+// Masked textures on shapes drawn again and again, as fog edges are: mask pixels within the
+// shade columns and beyond them, missing shade tables, texels of the texturing colour, a mask
+// that cannot be read, placements inside the window and across its edges.
+TEST(RasterAgreementTest, MaskedShapesDrawnAgainAgree) {
+    std::mt19937 rng(4409);
+    Scene scene(rng);
+    Tables tables(scene);
+    ResetRasterState();
+    Canvas canvas[2] = {Canvas(kWidth, kHeight, 0), Canvas(kWidth, kHeight, 0)};
+    const int pitch = canvas[0].pitch();
+    IMAGE diamond{32, 16, std::vector<uint16_t>(32 * 16, kEmpty)};
+    for (int y = 1; y < 16; ++y) {
+        const int dy = y < 8 ? 8 - y : y - 8;
+        for (int x = 2 * dy; x <= 31 - 2 * dy; ++x) diamond.pixels[size_t(y) * 32 + x] = 1;
+    }
+    const IMAGE images[] = {diamond, RandomShape(scene, 40, 12), RandomShape(scene, 5, 3)};
+    std::vector<std::vector<uint8_t>> shapes;
+    for (const IMAGE& image : images) shapes.push_back(EncodeRuns(image, 0, pitch, true));
+
+    const int texture_pitch = 2 * 48;
+    std::vector<uint16_t> texture(size_t(texture_pitch / 2) * 16);
+    std::vector<uint16_t> mask(texture.size() + 1);  // + 1: a misaligned mask stays inside
+    int shaded = 0;
+    for (int draw = 0; draw < 1500; ++draw) {
+        const size_t which = size_t(scene.Random(int(std::size(images))));
+        const IMAGE& image = images[which];
+        const ExactBytes unused({});
+        SPRITE_GEOMETRY g =
+            Geometry(image.width, image.height, 0, 0, 0, unused, kFormShapeRuns, pitch);
+        g.pixels = shapes[which].data();
+        g.data_size = uint32_t(shapes[which].size());
+
+        SHADE_TABLE list[kGradationRows * kGradationColumns] = {};
+        for (int i = 0; i < kGradationColumns; ++i)
+            if (!scene.Chance(15)) list[i] = tables.tables[scene.Random(10)].data();
+        CSetGradations(list);
+        const uint16_t texturing = scene.Chance(50) ? scene.Colour() : kEmpty;
+        for (auto& t : texture) t = scene.Chance(8) ? texturing : scene.Colour() | (scene.Chance(5) ? 0x8000 : 0);
+        for (auto& m : mask) {
+            m = static_cast<uint16_t>(scene.Chance(10) ? scene.Range(8, 0xFFFF) : scene.Range(0, 7));
+            shaded += m < 8;
+        }
+        CSetTexturingColor(texturing);
+        const auto* mask_at = reinterpret_cast<const uint8_t*>(mask.data()) + (scene.Chance(5) ? 1 : 0);
+
+        if (scene.Chance(70))
+            CSetWindow(0, 0, kWidth, kHeight);
+        else
+            CSetWindow(scene.Range(0, 20), scene.Range(0, 6), scene.Range(kWidth - 40, kWidth),
+                       scene.Range(kHeight - 10, kHeight));
+        const RASTER_STATE& s = GetRasterState();
+        const int left = scene.Range(s.clip_x - image.width, s.clip_x + s.clip_width);
+        const int top = scene.Range(s.clip_y - image.height, s.clip_y + s.clip_height);
+        const int mode = scene.Chance(50) ? 24 : scene.Range(24, 39);
+        for (int f = 0; f < 2; ++f) {
+            CSetVideoAdr(canvas[f].Target());
+            IfOnWindow(0, &g, left, top, nullptr, 0);
+            kForms[f].texture(mode, texture.data(), texture_pitch, reinterpret_cast<intptr_t>(mask_at));
+        }
+        const std::string what = "draw " + std::to_string(draw) + " shape " + std::to_string(which);
+        ASSERT_TRUE(canvas[0].SameAs(canvas[1])) << what;
+        ASSERT_TRUE(canvas[0].GuardsIntact()) << what;
+    }
+    EXPECT_GT(shaded, 1000);
+}
