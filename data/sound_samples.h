@@ -23,6 +23,8 @@ public:
         (void)sample;
         (void)object;
     }
+    // Once a frame: starts the next queued sample when the queue channel is idle.
+    virtual void PlayQueued() {}
 };
 
 // The process-wide manager; never null.

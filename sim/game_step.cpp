@@ -3,6 +3,7 @@
 #include "data/error_log.h"
 #include "data/game_config.h"
 #include "data/game_mission.h"
+#include "data/sound_samples.h"
 #include "map/fog.h"
 #include "map/map_grid.h"
 #include "sim/game_speed.h"
@@ -38,8 +39,6 @@ PLAYER_STATE& LocalPlayer() { return PLAYERS[LOCAL_PLAYER]; }
 
 bool IsLocalNetworkPlay() { return LocalPlayer().isRemote && !DEMO_SESSION; }
 
-// The sound manager has no queue of its own yet; the queued samples start here once it has.
-void PlayQueuedSound() {}
 
 void EndSessionOnRequest() { EndSessionToScene(DEMO_SESSION ? kMainMenuScene : kResultScene); }
 
@@ -261,7 +260,7 @@ uint8_t SimulationStep() {
     if (HandleRequest()) return frame;
     if (!SESSION_RUNNING) return 0;
     DecideHold();
-    PlayQueuedSound();
+    GetSoundManager().PlayQueued();
     SetTickSkipped();
     ++FRAME_COUNTER;
     if (!TICK_SKIPPED) AdvanceGameTick(false);
@@ -297,7 +296,7 @@ void RunInlineFrame(const VIEW_RECT& rect) {
     } else if (TurnSyncAllowed()) {
         TICK_HELD = !TurnSync();
     }
-    PlayQueuedSound();
+    GetSoundManager().PlayQueued();
     view.BeginFrame(rect);
     SetTickSkipped();
     if (view.ScrollAndInput()) TICK_SKIPPED = 1;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "data/sound_samples.h"
 #include "tests/sim/session_fixture.h"
 
 namespace kl::test {
@@ -28,6 +29,22 @@ TEST_F(GameStepTest, SplitPathAtSpeedZeroGivesThreeTicksInFifteenFrames) {
     EXPECT_EQ(FRAME_COUNTER, 15);
     EXPECT_EQ(GAME_TICK, 3);
     EXPECT_EQ(Count("DrawGameFrame"), 15);
+}
+
+// The queued sounds start once a frame, on both paths.
+TEST_F(GameStepTest, QueuedSoundsStartOnceAFrame) {
+    struct CountingSound : SoundManager {
+        int calls = 0;
+        void PlayQueued() override { ++calls; }
+    } sound;
+    SetSoundManager(&sound);
+    for (bool split : {true, false}) {
+        sound.calls = 0;
+        StartEmptySession(split);
+        Frames(7, split);
+        EXPECT_EQ(sound.calls, 7) << (split ? "split" : "inline");
+    }
+    SetSoundManager(nullptr);
 }
 
 TEST_F(GameStepTest, AMenuPauseHoldsTheTickButNotTheLayerStep) {
