@@ -87,7 +87,8 @@ void BM_PlainAStar(benchmark::State& state) {
     Label(state, kind, c.side);
 }
 
-// Counters: speedup = A* time / route time (all pairs, long trips), length_ratio = route
+// Counters: speedup = A* time / route time (all pairs, long trips), plan_speedup_long = A* time
+// / zone search time on long trips (what a unit's first tick pays), length_ratio = route
 // length / A* length summed over the pairs both reach, reached = pairs whose route ends on the goal.
 void BM_WholeRoutes(benchmark::State& state) {
     const auto kind = MapKind(state.range(0));
@@ -95,16 +96,20 @@ void BM_WholeRoutes(benchmark::State& state) {
     const std::vector<double>& astar_seconds = c.AStarSeconds();
     kl::bench::RouteProbe probe(*c.map);
     std::vector<double> route_seconds(c.pairs.size(), 0);
+    std::vector<double> plan_seconds(c.pairs.size(), 0);
     std::vector<double> length(c.pairs.size(), 0);
     std::vector<bool> reached(c.pairs.size(), false);
     for (auto _ : state)
         for (size_t i = 0; i < c.pairs.size(); ++i) {
             const auto start = Clock::now();
-            reached[i] = probe.Run(c.pairs[i]);
+            probe.Plan(c.pairs[i]);
+            const double planned = Seconds(start);
+            reached[i] = probe.Expand();
             route_seconds[i] += Seconds(start);
+            plan_seconds[i] += planned;
             length[i] = probe.Length();
         }
-    double astar_all = 0, route_all = 0, astar_long = 0, route_long = 0, ours = 0, theirs = 0;
+    double astar_all = 0, route_all = 0, astar_long = 0, route_long = 0, plan_long = 0, ours = 0, theirs = 0;
     int reached_count = 0, long_count = 0;
     for (size_t i = 0; i < c.pairs.size(); ++i) {
         const double mine = route_seconds[i] / double(state.iterations());
@@ -113,6 +118,7 @@ void BM_WholeRoutes(benchmark::State& state) {
         if (c.long_trip[i]) {
             astar_long += astar_seconds[i];
             route_long += mine;
+            plan_long += plan_seconds[i] / double(state.iterations());
             ++long_count;
         }
         if (reached[i] && c.astar_length[i] > 0) {
@@ -123,6 +129,7 @@ void BM_WholeRoutes(benchmark::State& state) {
     }
     state.counters["speedup"] = astar_all / route_all;
     state.counters["speedup_long"] = long_count ? astar_long / route_long : 0;
+    state.counters["plan_speedup_long"] = long_count ? astar_long / plan_long : 0;
     state.counters["long_pairs"] = long_count;
     state.counters["length_ratio"] = theirs > 0 ? ours / theirs : 0;
     state.counters["reached"] = reached_count;

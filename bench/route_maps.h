@@ -337,9 +337,18 @@ public:
 
     // Plans and expands the route; true when the full path ends on the goal.
     bool Run(const RoutePair& pair) {
+        Plan(pair);
+        return Expand();
+    }
+    // The zone search alone, as a unit's first tick does.
+    void Plan(const RoutePair& pair) {
         pair_ = pair;
         route_.Init(true);
         route_.Plan(kObject);
+    }
+    // The local searches along the planned zone path; true when the full path ends on the goal.
+    bool Expand() {
+        const RoutePair& pair = pair_;
         ScratchRoute.full_length = 0;
         ScratchRoute.full_overflow = false;
         int32_t end_row = 0, end_column = 0;
