@@ -546,8 +546,9 @@ inline std::unique_ptr<MapGrid> MakeCrossingMap(int side, uint32_t seed) {
     return map;
 }
 
-// count units from the left band to distinct goals in the right band, in random order.
-inline void PlaceCrossingUnits(CrossingWorld& world, int count, uint32_t seed) {
+// count units from the left band to distinct goals in the right band, in random order; with
+// both_ways every other unit starts on the right and heads left, so the two streams meet.
+inline void PlaceCrossingUnits(CrossingWorld& world, int count, uint32_t seed, bool both_ways = false) {
     const int side = world.map().rows();
     const int band = side / 4;
     std::vector<std::pair<int, int>> starts, goals;
@@ -559,8 +560,14 @@ inline void PlaceCrossingUnits(CrossingWorld& world, int count, uint32_t seed) {
     std::mt19937 random(seed);
     std::shuffle(starts.begin(), starts.end(), random);
     std::shuffle(goals.begin(), goals.end(), random);
-    for (int i = 0; i < count && i < int(starts.size()); ++i)
-        world.AddUnit(starts[size_t(i)].first, starts[size_t(i)].second, goals[size_t(i)].first, goals[size_t(i)].second);
+    for (int i = 0; i < count && i < int(starts.size()); ++i) {
+        auto from = starts[size_t(i)], to = goals[size_t(i)];
+        if (both_ways && i % 2 == 1) {
+            from.second = side - 1 - from.second;
+            to.second = side - 1 - to.second;
+        }
+        world.AddUnit(from.first, from.second, to.first, to.second);
+    }
 }
 
 }  // namespace kl::bench

@@ -17,6 +17,7 @@ using kl::bench::CrossingWorld;
 struct CrossingCase {
     uint32_t map_seed;
     uint32_t unit_seed;
+    bool both_ways;  // half the units cross the other way
 };
 
 class RouteCrossing : public testing::TestWithParam<CrossingCase> {
@@ -49,7 +50,7 @@ std::string Stragglers(const CrossingWorld& world) {
 
 TEST_P(RouteCrossing, EveryUnitReachesItsGoal) {
     CrossingWorld world(kl::bench::MakeCrossingMap(kSide, GetParam().map_seed));
-    kl::bench::PlaceCrossingUnits(world, kUnits, GetParam().unit_seed);
+    kl::bench::PlaceCrossingUnits(world, kUnits, GetParam().unit_seed, GetParam().both_ways);
     ASSERT_EQ(int(world.units().size()), kUnits);
     std::vector<std::pair<int32_t, int32_t>> last;
     for (const auto& u : world.units()) last.push_back({u.info.row, u.info.column});
@@ -78,10 +79,13 @@ TEST_P(RouteCrossing, EveryUnitReachesItsGoal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RouteCrossing,
-                         testing::Values(CrossingCase{1, 11}, CrossingCase{2, 12}, CrossingCase{3, 13}),
+                         testing::Values(CrossingCase{1, 11, false}, CrossingCase{2, 12, false},
+                                         CrossingCase{3, 13, false}, CrossingCase{4, 14, true},
+                                         CrossingCase{5, 15, true}),
                          [](const testing::TestParamInfo<CrossingCase>& info) {
                              return "map" + std::to_string(info.param.map_seed) + "units" +
-                                    std::to_string(info.param.unit_seed);
+                                    std::to_string(info.param.unit_seed) +
+                                    (info.param.both_ways ? "BothWays" : "");
                          });
 
 }  // namespace
