@@ -172,3 +172,34 @@ TEST_F(ObjectPasses, DetachingAChildRenumbersTheLaterOnes) {
 }
 
 }  // namespace
+
+namespace {
+
+class RecordingDrawList : public ObjectDrawList {
+public:
+    void AddObject(GAME_OBJECT& object, bool ghost, int32_t order) override {
+        added.push_back({&object, ghost});
+        EXPECT_EQ(order, 0);
+    }
+    std::vector<std::pair<GAME_OBJECT*, bool>> added;
+};
+
+TEST_F(ObjectPasses, FrameAndDrawPassesRunThePoolsInOrderAndMarkGhosts) {
+    GAME_OBJECT& placeholder = (*GetPool(kPoolMain))[0];
+    placeholder.inUse = 1;
+    GetPool(kPoolMain)->count = 1;
+    GAME_OBJECT* unit = Add(kUnitType, 1);
+    Add(kResearchType, 1);
+    GAME_OBJECT* passive = AddObjectToPool(*GetPool(kPoolPassive), types_, 1, 1, kUnitType, 8, 0, false);
+    GAME_OBJECT* ghost = AddObjectToPool(*GetPool(kPoolGhosts), types_, 1, 1, kBuildingType, 1, 0, false);
+    std::vector<GAME_OBJECT*> stepped;
+    GetObjectPassServices().frameStep = [&stepped](GAME_OBJECT& o) { stepped.push_back(&o); };
+    RunFramePasses();
+    EXPECT_EQ(stepped, (std::vector<GAME_OBJECT*>{passive, unit, ghost}));
+    RecordingDrawList list;
+    DrawObjectPools(list);
+    using Entry = std::pair<GAME_OBJECT*, bool>;
+    EXPECT_EQ(list.added, (std::vector<Entry>{{unit, false}, {passive, false}, {ghost, true}}));
+}
+
+}  // namespace
