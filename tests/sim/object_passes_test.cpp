@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "data/object_type.h"
+#include "map/map_grid.h"
 #include "engine/base/cp1251.h"
 #include "sim/object_passes.h"
 #include "sim/object_pool.h"
@@ -200,6 +201,40 @@ TEST_F(ObjectPasses, FrameAndDrawPassesRunThePoolsInOrderAndMarkGhosts) {
     DrawObjectPools(list);
     using Entry = std::pair<GAME_OBJECT*, bool>;
     EXPECT_EQ(list.added, (std::vector<Entry>{{unit, false}, {passive, false}, {ghost, true}}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ObjectPasses, KillingABuildingReleasesItsReservedCellsOnly) {
+    MapGrid map(8, 8);
+    MapGrid* saved = LoadedMaps[0];
+    const int32_t saved_count = LoadedMapCount;
+    LoadedMaps[0] = &map;
+    LoadedMapCount = 1;
+    types_.types[kBuildingType].footprintWidth = 2;
+    types_.types[kBuildingType].footprintHeight = 3;
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c) map.Cell(r, c).flags = kCellReserved | kCellWalkable;
+    int taken_off = 0;
+    GetObjectPassServices().takeOffMap = [&taken_off](GAME_OBJECT&) { ++taken_off; };
+    GAME_OBJECT* hall = Add(kBuildingType, 1);
+    hall->reservedCellX = 2;
+    hall->reservedCellY = 3;
+    hall->attackTarget = 5;
+    KillObject(*hall);
+    KillObject(*hall);  // already hidden: not taken off the map twice
+    EXPECT_EQ(taken_off, 1);
+    EXPECT_EQ(hall->attackTarget, -1);
+    EXPECT_EQ(hall->reservedCellX, kNoCell);
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c) {
+            const bool inside = r >= 2 && r < 4 && c >= 3 && c < 6;
+            EXPECT_EQ(map.Cell(r, c).flags, inside ? kCellWalkable : (kCellReserved | kCellWalkable)) << r << "," << c;
+        }
+    LoadedMaps[0] = saved;
+    LoadedMapCount = saved_count;
 }
 
 }  // namespace
