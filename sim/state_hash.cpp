@@ -1,0 +1,206 @@
+#include "sim/state_hash.h"
+
+#include <bit>
+#include <cstring>
+
+#include "engine/base/random.h"
+#include "sim/object_pool.h"
+#include "sim/player_state.h"
+
+namespace {
+
+// FNV-1a over the bytes, fed value by value in little-endian order whatever the machine.
+class Hasher {
+public:
+    void Byte(uint8_t b) { h_ = (h_ ^ b) * 0x100000001B3ull; }
+    void U16(uint16_t v) {
+        Byte(static_cast<uint8_t>(v));
+        Byte(static_cast<uint8_t>(v >> 8));
+    }
+    void U32(uint32_t v) {
+        for (int i = 0; i < 4; ++i) Byte(static_cast<uint8_t>(v >> (8 * i)));
+    }
+    void I32(int32_t v) { U32(static_cast<uint32_t>(v)); }
+    void U64(uint64_t v) {
+        for (int i = 0; i < 8; ++i) Byte(static_cast<uint8_t>(v >> (8 * i)));
+    }
+    void F64(double v) { U64(std::bit_cast<uint64_t>(v)); }
+    void Text(const String& s) {
+        I32(s.Length());
+        for (char c : s.view()) Byte(static_cast<uint8_t>(c));
+    }
+    template <typename T, size_t N>
+    void Bytes(const std::array<T, N>& a) {
+        for (T v : a) U32(static_cast<uint32_t>(v));
+    }
+    // An object link as pool and slot: 0xFF 0xFFFF for none, 0xFE for one outside the pools.
+    void Ref(const void* object) {
+        if (object == nullptr) {
+            Byte(0xFF);
+            U16(0xFFFF);
+            return;
+        }
+        for (int id = 0; id < kPoolCount; ++id) {
+            const OBJECT_POOL* pool = OBJECT_POOLS[id].get();
+            if (pool == nullptr) continue;
+            int32_t slot = pool->SlotOf(static_cast<const GAME_OBJECT*>(object));
+            if (slot >= 0) {
+                Byte(static_cast<uint8_t>(id));
+                U16(static_cast<uint16_t>(slot));
+                return;
+            }
+        }
+        Byte(0xFE);
+        U16(0xFFFF);
+    }
+    uint64_t value() const { return h_; }
+
+private:
+    uint64_t h_ = 0xCBF29CE484222325ull;
+};
+
+void HashCommand(Hasher& h, const QUEUED_COMMAND& c) {
+    h.I32(c.code);
+    h.U16(c.type_index);
+    h.I32(c.x);
+    h.I32(c.y);
+    h.Ref(c.target);
+    h.I32(c.mode);
+    h.Byte(c.player);
+}
+
+// What the simulation decides; the screen position, the local visibility, pointers into type
+// tables and the selection are the local view's or follow from the fields hashed.
+void HashObject(Hasher& h, const GAME_OBJECT& o) {
+    h.Byte(o.inUse);
+    h.Byte(o.keepSlot);
+    h.Byte(o.dyingTicks);
+    if (!o.inUse) return;
+    h.U16(o.typeIndex);
+    h.I32(o.creationTick);
+    h.Byte(o.owner);
+    h.Byte(o.layer);
+    h.U16(o.hitPoints);
+    h.U16(o.maxHitPoints);
+    h.U16(o.builtPoints);
+    h.U16(o.strength);
+    h.U16(o.defence);
+    h.U16(o.magic);
+    h.U16(o.invisibility);
+    h.Byte(o.heroBytes[0]);
+    h.Byte(o.heroBytes[1]);
+    h.Text(o.name);
+    h.Byte(o.hidden);
+    h.U16(static_cast<uint16_t>(o.cellX));
+    h.U16(static_cast<uint16_t>(o.cellY));
+    h.U16(static_cast<uint16_t>(o.pixelX));
+    h.U16(static_cast<uint16_t>(o.pixelY));
+    h.U16(o.animation);
+    h.I32(o.direction);
+    h.Byte(o.mirrored);
+    h.Byte(o.nextMirrored);
+    h.Byte(o.turnState);
+    h.U16(o.reservedCellX);
+    h.U16(o.reservedCellY);
+    const int32_t queued = o.queue ? (o.queueCount < 0 ? 0 : o.queueCount > kObjectQueueCapacity ? kObjectQueueCapacity : o.queueCount) : 0;
+    h.I32(queued);
+    for (int32_t i = 0; i < queued; ++i) HashCommand(h, o.queue[i]);
+    HashCommand(h, o.command);
+    h.I32(o.retargetHandler);
+    h.I32(o.checkHandler);
+    h.I32(o.tickHandler);
+    h.U16(o.storeX);
+    h.U16(o.storeY);
+    h.Ref(o.storeObject);
+    h.Ref(o.parent);
+    h.Ref(o.root);
+    h.I32(o.childOrder);
+    h.Byte(o.childCount);
+    h.Byte(o.carriedLoad);
+    h.U16(o.parentTypeIndex);
+    h.Ref(o.sourceObject);
+    h.U16(o.aiBase);
+    h.U16(o.aiGroup);
+    h.Ref(o.layerTarget);
+    h.I32(o.attackTarget);
+    h.I32(o.spellTarget);
+    h.I32(o.flightX);
+    h.I32(o.flightY);
+    h.F64(o.flightDX);
+    h.F64(o.flightDY);
+    h.U16(o.speedX);
+    h.U16(o.speedY);
+    h.Byte(o.scatterX);
+    h.Byte(o.scatterY);
+    h.Byte(o.flightStep);
+    h.Byte(o.trajectoryFlags);
+    h.U16(o.impactHeight);
+}
+
+void HashPool(Hasher& h, const OBJECT_POOL* pool) {
+    if (pool == nullptr) {
+        h.I32(-1);
+        return;
+    }
+    const int32_t count = pool->count < pool->capacity ? pool->count : pool->capacity;
+    h.I32(count);
+    // The list decides the slots of the next objects.
+    const FREE_INDEX_LIST& free = pool->freeCurrent;
+    h.I32(free.readPosition);
+    h.I32(free.count);
+    for (int32_t i = 0; i < free.count && i < kFreeIndexEntries; ++i) h.U16(free.index[i]);
+    for (int32_t slot = 0; slot < count; ++slot) HashObject(h, pool->items[slot]);
+}
+
+// The records' game state; the packet flags, remote marks, the shown view, chat recipients and
+// the display-format colour differ between the machines of one game.
+void HashPlayer(Hasher& h, const PLAYER_STATE& p) {
+    h.Text(p.name);
+    h.I32(p.race);
+    h.I32(p.level);
+    h.I32(p.sideChoice);
+    h.I32(p.sideFlags);
+    h.I32(p.wood);
+    h.I32(p.stone);
+    h.I32(p.minerals);
+    h.I32(p.energy);
+    h.Bytes(p.resourceRequests);
+    h.Bytes(p.allied);
+    h.Bytes(p.sharedView);
+    h.Byte(p.jointVictory);
+    h.Byte(p.revealed);
+    h.Ref(p.mainObject);
+    h.Byte(p.landingEnabled);
+    h.I32(p.landingTypeCount);
+    h.Bytes(p.landingTypes);
+    for (const LANDING_SLOT& s : p.landingStock) h.I32(s.type), h.I32(s.count);
+    for (const LANDING_SLOT& s : p.landingOrder) h.I32(s.type), h.I32(s.count);
+    h.I32(p.landingNextType);
+    h.I32(p.landingCountdown);
+    h.I32(p.colour);
+    h.I32(p.unitCount);
+    h.I32(p.populationUsed);
+    h.I32(p.populationExtra);
+    h.I32(p.housing);
+    h.I32(p.housed);
+    h.I32(p.leastRoom);
+    h.Byte(p.overPopulation);
+    h.Byte(p.hasBuildingThisTick);
+    h.Byte(p.hasBuildings);
+    h.I32(p.state);
+    h.Bytes(p.results);
+}
+
+}  // namespace
+
+uint64_t SimStateHash(const SIM_HASH_COUNTERS& counters) {
+    Hasher h;
+    h.U32(counters.gameTick);
+    h.U32(counters.frameCounter);
+    h.U32(counters.turnCounter);
+    h.U32(RANDOM_STATE);
+    h.U32(RANDOM_DRAW_SUM);
+    for (const PLAYER_STATE& p : PLAYERS) HashPlayer(h, p);
+    for (int id : {kPoolMain, kPoolProjectiles, kPoolPassive, kPoolResearch}) HashPool(h, OBJECT_POOLS[id].get());
+    return h.value();
+}

@@ -1,0 +1,331 @@
+// The headless driver: loads the sample data and a map, runs a session for a number of game
+// ticks with scripted orders on a manual clock (17 ms a frame, no display), and prints the
+// state hash of every tick, or with --bench how fast the ticks ran.
+#include <algorithm>
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "data/catalogue.h"
+#include "data/error_log.h"
+#include "data/game_config.h"
+#include "engine/base/cp1251.h"
+#include "engine/base/random.h"
+#include "engine/platform/platform.h"
+#include "engine/platform/platform_windows.h"
+#include "engine/platform/tick_clock.h"
+#include "map/game_resources.h"
+#include "sim/game_speed.h"
+#include "sim/game_step.h"
+#include "sim/session.h"
+#include "sim/state_hash.h"
+
+namespace {
+
+constexpr uint32_t kFrameMs = 17;
+// A script that pauses for good would otherwise run for ever.
+constexpr int64_t kMaxFramesPerTick = 100000;
+
+struct Options {
+    std::string data;
+    std::string map;
+    std::string campaign;
+    std::string mission;
+    int32_t ticks = 0;
+    int32_t speed = 2;
+    bool split = true;
+    bool seeded = false;
+    uint32_t seed = 0;
+    std::string orders;
+    std::vector<std::string> settings;
+    bool bench = false;
+};
+
+// One scripted order: at the first frame on which GAME_TICK equals `tick`.
+struct Order {
+    int32_t tick = 0;
+    std::string verb;  // speed, pause, lawpause, request
+    int32_t value = 0;
+    std::string path;
+};
+
+// Scripts the driver knows by name; none yet.
+const std::map<std::string, std::string>& BuiltInScripts() {
+    static const std::map<std::string, std::string> scripts;
+    return scripts;
+}
+
+void Usage() {
+    std::fprintf(stderr,
+                 "usage: sim_run --data DIR --map NAME|FILE [--campaign C --mission M] --ticks N [--speed S]\n"
+                 "               [--path split|inline] [--seed S] [--orders FILE|NAME] [--set KEY=VALUE] [--bench]\n");
+}
+
+bool ParseInt(const std::string& text, int64_t low, int64_t high, int64_t& out) {
+    char* end = nullptr;
+    const long long v = std::strtoll(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || v < low || v > high) return false;
+    out = v;
+    return true;
+}
+
+bool ParseOptions(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        int64_t n = 0;
+        if (arg == "--bench") {
+            o.bench = true;
+        } else if (!value(v)) {
+            std::fprintf(stderr, "sim_run: %s needs a value\n", arg.c_str());
+            return false;
+        } else if (arg == "--data") {
+            o.data = v;
+        } else if (arg == "--map") {
+            o.map = v;
+        } else if (arg == "--campaign") {
+            o.campaign = v;
+        } else if (arg == "--mission") {
+            o.mission = v;
+        } else if (arg == "--ticks" && ParseInt(v, 0, 100000000, n)) {
+            o.ticks = static_cast<int32_t>(n);
+        } else if (arg == "--speed" && ParseInt(v, -1000, 1000, n)) {
+            o.speed = static_cast<int32_t>(n);
+        } else if (arg == "--path" && (v == "split" || v == "inline")) {
+            o.split = v == "split";
+        } else if (arg == "--seed" && ParseInt(v, 0, UINT32_MAX, n)) {
+            o.seeded = true;
+            o.seed = static_cast<uint32_t>(n);
+        } else if (arg == "--orders") {
+            o.orders = v;
+        } else if (arg == "--set") {
+            o.settings.push_back(v);
+        } else {
+            std::fprintf(stderr, "sim_run: bad option %s %s\n", arg.c_str(), v.c_str());
+            return false;
+        }
+    }
+    if (o.data.empty() || o.map.empty()) return false;
+    return true;
+}
+
+// Lines "TICK speed S", "TICK pause FRAMES", "TICK lawpause FRAMES", "TICK request CODE [PATH]";
+// "#" starts a comment. A line that does not read is reported and skipped.
+std::vector<Order> ParseOrders(const std::string& text) {
+    std::vector<Order> orders;
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(lines, line)) {
+        ++number;
+        if (const size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+        std::istringstream words(line);
+        std::string tick, verb, value;
+        if (!(words >> tick)) continue;
+        Order order;
+        int64_t t = 0, v = 0;
+        const bool known = words >> verb >> value && ParseInt(tick, 0, INT32_MAX, t) &&
+                           ParseInt(value, -1000000, 1000000, v) &&
+                           (verb == "speed" || verb == "pause" || verb == "lawpause" || verb == "request");
+        if (!known) {
+            std::fprintf(stderr, "sim_run: order line %d skipped: %s\n", number, line.c_str());
+            continue;
+        }
+        order.tick = static_cast<int32_t>(t);
+        order.verb = verb;
+        order.value = static_cast<int32_t>(v);
+        words >> order.path;
+        orders.push_back(order);
+    }
+    std::stable_sort(orders.begin(), orders.end(), [](const Order& a, const Order& b) { return a.tick < b.tick; });
+    return orders;
+}
+
+bool LoadOrders(const std::string& name, std::vector<Order>& orders) {
+    if (name.empty()) return true;
+    std::ifstream in(name, std::ios::binary);
+    if (in) {
+        std::ostringstream text;
+        text << in.rdbuf();
+        orders = ParseOrders(text.str());
+        return true;
+    }
+    const auto& scripts = BuiltInScripts();
+    const auto it = scripts.find(name);
+    if (it == scripts.end()) {
+        std::fprintf(stderr, "sim_run: no order file or script named %s\n", name.c_str());
+        return false;
+    }
+    orders = ParseOrders(it->second);
+    return true;
+}
+
+// KEY=VALUE with the key in UTF-8, as "game.cfg" names it.
+bool ApplySetting(const std::string& setting) {
+    const size_t eq = setting.find('=');
+    if (eq == std::string::npos) return false;
+    const std::string key = kl::Utf8ToCp1251(setting.substr(0, eq));
+    const String value(kl::Utf8ToCp1251(setting.substr(eq + 1)));
+    for (const GAME_CONFIG_KEY& k : GetGameConfigKeys()) {
+        if (k.key != key) continue;
+        if (k.flag) *k.flag = ParseConfigBool(value);
+        if (k.number) *k.number = ParseConfigInt(value);
+        if (k.real) *k.real = ParseConfigInt(value) / 10.0;
+        if (k.text) *k.text = value;
+        return k.flag || k.number || k.real || k.text;
+    }
+    return false;
+}
+
+// A map file by path, or a map (or a campaign's file) of the data folder's catalogue by name;
+// empty when the catalogue has no such entry.
+std::string MapFile(const Options& o) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (fs::is_regular_file(o.map, error)) return fs::absolute(o.map, error).string();
+    const std::string maps = (fs::path(o.data) / "Maps").string();
+    CEditKLDoc catalogue;
+    catalogue.ScanCatalogueIn(maps.c_str());
+    const std::string wanted = kl::Utf8ToCp1251(o.map);
+    auto file_of = [&](const CMagicString& folder, const CMagicString& file) {
+        return NameInFolder(NameInFolder(maps.c_str(), folder.c_str()).c_str(), file.c_str());
+    };
+    for (const MAP_ENTRY& entry : catalogue.maps)
+        if (entry.name.view() == wanted) return file_of(entry.folder, entry.fileName);
+    for (const CAMPAIGN_ENTRY& entry : catalogue.campaigns)
+        if (entry.name.view() == wanted) return file_of(entry.folder, entry.fileName);
+    return {};
+}
+
+void ApplyOrders(const std::vector<Order>& orders, size_t& next, int32_t& menu_pause_frames) {
+    while (next < orders.size() && orders[next].tick <= GAME_TICK) {
+        const Order& order = orders[next++];
+        if (order.verb == "speed") {
+            SetGameSpeed(order.value);
+        } else if (order.verb == "pause") {
+            menu_pause_frames = std::max(0, order.value);
+        } else if (order.verb == "lawpause") {
+            LAW_PAUSE_FRAMES = std::max(0, order.value);
+        } else if (order.verb == "request") {
+            UI_REQUEST = order.value;
+            if (!order.path.empty()) SAVE_LOAD_PATH = String(order.path.c_str());
+        }
+    }
+}
+
+uint64_t CurrentHash() {
+    SIM_HASH_COUNTERS counters;
+    counters.gameTick = static_cast<uint32_t>(GAME_TICK);
+    counters.frameCounter = static_cast<uint32_t>(FRAME_COUNTER);
+    counters.turnCounter = static_cast<uint32_t>(TURN_COUNTER);
+    return SimStateHash(counters);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!ParseOptions(argc, argv, options)) {
+        Usage();
+        return 2;
+    }
+    std::vector<Order> orders;
+    if (!LoadOrders(options.orders, orders)) return 2;
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+
+    std::error_code error;
+    const std::string data = std::filesystem::absolute(options.data, error).string() + "/";
+    GManualTickClock clock(1000);
+    GPlatformWindows platform(nullptr, "GameKL", data.c_str(), &clock);
+    SetErrorLogFolder(data.c_str());
+    GAME_RESOURCE_OPTIONS resources;
+    resources.platform = &platform;
+    if (!LoadGameResourceData(resources)) {
+        std::fprintf(stderr, "sim_run: the data in %s did not load\n", data.c_str());
+        return 1;
+    }
+    for (const std::string& setting : options.settings) {
+        if (!ApplySetting(setting)) {
+            std::fprintf(stderr, "sim_run: unknown setting %s\n", setting.c_str());
+            FreeGameResources();
+            return 2;
+        }
+    }
+    SetSessionClock(&clock);
+    GAME_CONFIG.separateGraphicsThread = options.split;
+    GAME_MODE = 1;
+    GAME_SPEED = options.speed;
+    const std::string map_file = MapFile(options);
+    if (map_file.empty()) {
+        std::fprintf(stderr, "sim_run: no map or campaign named %s in %sMaps\n", options.map.c_str(), data.c_str());
+        FreeGameResources();
+        return 2;
+    }
+    SESSION_MAP_FILE = String(map_file.c_str());
+    SESSION_CAMPAIGN_NAME = String(kl::Utf8ToCp1251(options.campaign));
+    SESSION_MISSION_NAME = String(kl::Utf8ToCp1251(options.mission.empty() ? options.map : options.mission));
+    // The session draws its own seed from the generator's state.
+    if (options.seeded) RANDOM_STATE = options.seed;
+    if (!StartSession()) {
+        std::fprintf(stderr, "sim_run: the session did not start\n");
+        FreeGameResources();
+        return 1;
+    }
+
+    std::fprintf(stderr, "sim_run: %s with %d map layers\n", SESSION_MAP_FILE.c_str(), LAYER_COUNT);
+    const VIEW_RECT rect{0, 0, SCREEN.width, SCREEN.height};
+    size_t next_order = 0;
+    int32_t menu_pause_frames = 0;
+    std::vector<double> tick_ms;
+    uint64_t hash = 0;
+    int64_t frames_since_tick = 0;
+    auto tick_start = std::chrono::steady_clock::now();
+    while (GAME_TICK < options.ticks && SESSION_RUNNING) {
+        ApplyOrders(orders, next_order, menu_pause_frames);
+        MENU_PAUSE = menu_pause_frames > 0;
+        if (menu_pause_frames > 0) --menu_pause_frames;
+        const int32_t before = GAME_TICK;
+        RunGameFrame(rect);
+        clock.Advance(kFrameMs);
+        if (GAME_TICK == before) {
+            if (++frames_since_tick > kMaxFramesPerTick) {
+                std::fprintf(stderr, "sim_run: no tick in %" PRId64 " frames\n", frames_since_tick);
+                break;
+            }
+            continue;
+        }
+        frames_since_tick = 0;
+        hash = CurrentHash();
+        const auto now = std::chrono::steady_clock::now();
+        tick_ms.push_back(std::chrono::duration<double, std::milli>(now - tick_start).count());
+        tick_start = now;
+        if (!options.bench)
+            std::printf("tick %d frame %d seconds %d sum %d hash %016" PRIx64 "\n", GAME_TICK, FRAME_COUNTER,
+                        GAME_SECONDS, static_cast<int32_t>(RANDOM_DRAW_SUM), hash);
+    }
+    if (options.bench && !tick_ms.empty()) {
+        double total = 0;
+        for (double ms : tick_ms) total += ms;
+        std::vector<double> sorted = tick_ms;
+        std::sort(sorted.begin(), sorted.end());
+        const double p99 = sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
+        std::printf("ticks %zu ticks/s %.1f mean_ms %.4f p99_ms %.4f hash %016" PRIx64 "\n", tick_ms.size(),
+                    total > 0 ? tick_ms.size() * 1000.0 / total : 0.0, total / tick_ms.size(), p99, hash);
+    }
+    FreeSession();
+    FreeGameResources();
+    return 0;
+}
