@@ -44,6 +44,8 @@ fuzz_runs() {
     menu_ctl) echo 80000 ;;
     world_file) echo 50000 ;;
     law_state) echo 50000 ;;
+    route_planner) echo 20000 ;;
+    unit_route) echo 100000 ;;
     session_mission) echo 10000 ;;
     *) echo 20000 ;;
   esac

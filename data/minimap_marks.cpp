@@ -19,3 +19,11 @@ MINIMAP_MARK* MINIMAP_MARK_BATCH::Append() {
 MINIMAP_MARK* AppendCellChange() {
     return CURRENT_MINIMAP_MARKS != nullptr ? CURRENT_MINIMAP_MARKS->Append() : nullptr;
 }
+
+void AppendCellChange(int32_t row, int32_t column, int16_t code) {
+    if (MINIMAP_MARK* mark = AppendCellChange()) {
+        mark->row = static_cast<int16_t>(row);
+        mark->column = static_cast<int16_t>(column);
+        mark->code = code;
+    }
+}

@@ -28,3 +28,9 @@ extern MINIMAP_MARK_BATCH* CURRENT_MINIMAP_MARKS;
 
 // Appends a mark to the current batch and answers it; none when no batch is current.
 MINIMAP_MARK* AppendCellChange();
+
+// The code of a landscape object taken off the minimap at its origin cell.
+constexpr int16_t kMarkLandscapeRemoved = 19;
+
+// Appends a filled mark; nothing when no batch is current.
+void AppendCellChange(int32_t row, int32_t column, int16_t code);

@@ -267,13 +267,46 @@ uint8_t GetFacingIndex(const OBJECT_TYPE& type, int32_t reference_x, int32_t ref
     return result == 0x80 ? 0 : result;
 }
 
-bool FindBuildPosition(int, int, int, const int32_t (*candidates)[2], int candidate_count, const kl::ObjectRef*, int,
-                       int32_t& row, int32_t& column, BUILD_PLAN*) {
-    // The placement test belongs to the map, which does not offer it yet: every candidate is
-    // refused at the first step.
+BUILD_SITE_HOOKS& GetBuildSiteHooks() {
+    static BUILD_SITE_HOOKS hooks;
+    return hooks;
+}
+
+void ResetBuildSiteHooks() { GetBuildSiteHooks() = BUILD_SITE_HOOKS{}; }
+
+bool FindBuildPosition(int map, int type, int player, const int32_t (*candidates)[2], int candidate_count,
+                       const kl::ObjectRef* buildings, int building_count, int32_t& row, int32_t& column,
+                       BUILD_PLAN* fallback) {
+    BUILD_SITE_HOOKS& hooks = GetBuildSiteHooks();
+    const OBJECT_TYPE* t = hooks.typeOf(type);
     for (int i = 0; candidates && i < candidate_count; ++i) {
         row = candidates[i][0];
         column = candidates[i][1];
+        if (t == nullptr || hooks.testPlacement(map, type, player, row, column) == 12) continue;
+        const int spacing = t->aiSubclass;
+        const bool no_neighbour = t->linkC8Type == -1;
+        BUILD_PLAN* plan = no_neighbour ? nullptr : fallback;
+        bool near = no_neighbour;
+        for (int b = 0; buildings && b < building_count; ++b) {
+            const kl::ObjectRef& building = buildings[b];
+            const OBJECT_TYPE* bt = hooks.typeOf(building.type);
+            const int32_t d = hooks.distanceTo(type, row, column, building);
+            const bool crowded = d < spacing || (bt && d < bt->aiSubclass) ||
+                                 (bt && t->aiClass == 2 && bt->aiClass == 2 && d < 16);
+            if (crowded) {
+                near = false;
+                break;
+            }
+            if (!no_neighbour && building.type == t->linkC8Type && d <= t->optC9) near = true;
+        }
+        if (!near && plan == nullptr) continue;
+        const bool strict = spacing != 0;
+        if (!hooks.ringClear(map, type, row, column, strict ? spacing : 2, strict)) continue;
+        if (near) {
+            if (fallback) hooks.setFallback(*fallback, -1, -1, -1);
+            return true;
+        }
+        hooks.setFallback(*plan, type, row, column);
     }
     return false;
 }

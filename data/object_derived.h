@@ -3,6 +3,8 @@
 // timing, status-bar geometry, the small queries the simulation, the view and the computer
 // players ask of a type, and the type states of a saved game.
 #include <cstdint>
+#include <functional>
+#include <limits>
 
 #include "data/object_type.h"
 #include "data/simulation_hooks.h"
@@ -50,9 +52,36 @@ uint32_t GetTypeLinkMask(const OBJECT_TYPE& type);
 // from the reference point to (x, y).
 uint8_t GetFacingIndex(const OBJECT_TYPE& type, int32_t reference_x, int32_t reference_y, int32_t x, int32_t y);
 
-// A build position for a computer player among the candidate cells (row, column pairs). The
-// map's placement test is not there yet, so every candidate is refused: the answer is false,
-// row and column hold the last candidate and the fallback is left alone.
+// What FindBuildPosition asks of the map and of the simulation, which sit above the type
+// database; they fill it at start-up (map/ the placement test and the ring check). Until then
+// every site is refused.
+struct BUILD_SITE_HOOKS {
+    // The type by its index; none by default.
+    std::function<const OBJECT_TYPE*(int type)> typeOf = [](int) -> const OBJECT_TYPE* { return nullptr; };
+    // The placement test for the type at the cell, without the clearance rule and without regard
+    // to what the player has seen, checking reserved cells, units not refusing: 10, 12 or 13.
+    std::function<int(int map, int type, int player, int32_t row, int32_t column)> testPlacement =
+        [](int, int, int, int32_t, int32_t) { return 12; };
+    // Every cell within radius around the type's footprint at the cell (inside the map) is
+    // walkable; when not strict, a cell showing a placed building of a type with aiSubclass at
+    // most 2 passes too.
+    std::function<bool(int map, int type, int32_t row, int32_t column, int radius, bool strict)> ringClear =
+        [](int, int, int32_t, int32_t, int, bool) { return false; };
+    // The Chebyshev distance between the type's footprint at the cell and the building's.
+    std::function<int32_t(int type, int32_t row, int32_t column, const kl::ObjectRef& building)> distanceTo =
+        [](int, int32_t, int32_t, const kl::ObjectRef&) { return std::numeric_limits<int32_t>::max(); };
+    // Writes the plan's fallback (type, row, column; all -1 clears it).
+    std::function<void(BUILD_PLAN& plan, int type, int32_t row, int32_t column)> setFallback =
+        [](BUILD_PLAN&, int, int32_t, int32_t) {};
+};
+BUILD_SITE_HOOKS& GetBuildSiteHooks();
+void ResetBuildSiteHooks();
+
+// A build position for a computer player among the candidate cells (row, column pairs), tried in
+// order: the first that passes the placement test, keeps its spacing to the player's buildings,
+// stands near the required neighbour and has its ring of free cells. True with row and column
+// on it (the fallback cleared); false with row and column on the last candidate, the fallback
+// then holding the last candidate that failed only for want of the neighbour.
 bool FindBuildPosition(int map, int type, int player, const int32_t (*candidates)[2], int candidate_count,
                        const kl::ObjectRef* buildings, int building_count, int32_t& row, int32_t& column,
                        BUILD_PLAN* fallback);

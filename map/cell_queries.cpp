@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "engine/sprite/sprite_manager.h"
+#include "data/minimap_marks.h"
 #include "map/fog.h"
+#include "map/iso_view.h"
 #include "map/route_areas.h"
 
 CELL_SCAN_PARAMS CellScanParams;
@@ -428,7 +430,14 @@ void RemoveLandscapeObject(MapGrid& map, int32_t row, int32_t column) {
     if (sprite == kNoSprite) return;
     const LANDSCAPE_SPRITE info = SpriteInfo(sprite);
     const bool visible = Hooks().footprint_visible(map, row, column, info.rows, info.columns);
-    if (visible) Hooks().repaint_minimap_cell(map, row, column);
+    if (visible) {
+        // The span drawing owns the minimap between frames: it takes the change from the batch.
+        if (SpanMode()) {
+            AppendCellChange(row, column, kMarkLandscapeRemoved);
+        } else {
+            Hooks().repaint_minimap_cell(map, row, column);
+        }
+    }
     if (info.kind == kKindStone || info.kind == kKindMineral) Hooks().resource_used_up(map, row, column);
     if (visible) Hooks().invalidate_view(map);
     const bool decoration = info.kind == kKindDecoration;

@@ -18,7 +18,6 @@ constexpr int kPlaceAllowed = 10;
 constexpr int kPlaceRefused = 12;
 constexpr int kPlaceMustMove = 13;
 
-constexpr int kNeutralPlayer = 8;
 constexpr uint16_t kNoNeighbour = 0xFFFF;  // neighbour type or distance: none
 
 // Kind bits of landscape sprites (flags & 0x70).

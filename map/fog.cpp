@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "data/minimap_marks.h"
 #include "data/sprite_binding.h"
 #include "engine/base/error_sink.h"
 #include "engine/sprite/sprite_manager.h"
+#include "map/iso_view.h"
 #include "map/landscape_body.h"
 
 FogTileCache FogTiles;
@@ -338,7 +340,10 @@ void RevealObjectsAt(MapGrid& map, int32_t column, int32_t row) {
     }
 
     for (const FOUND_OBJECT& f : remembered) {
-        if (FogHooks.minimap_object)
+        // The span drawing owns the minimap between frames: it takes the change from the batch.
+        if (SpanMode())
+            AppendCellChange(f.row, f.column, kMarkLandscapeRemoved);
+        else if (FogHooks.minimap_object)
             FogHooks.minimap_object(map, f.row, f.column, f.sprite, false);
         ShowRealObjects(map, f);
     }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "map/map_grid.h"
+#include "map/route_planner.h"
 #include "map/world_file.h"
 
 bool LoadGameWorldMap(GameWorld& world) {
@@ -13,6 +14,8 @@ bool LoadGameWorldMap(GameWorld& world) {
     if (path.empty()) return false;
     auto map = std::make_unique<WORLD_MAP>();
     CreateWorldMapLayer(*map, world.rows, world.columns);
+    // The one planner describes the world loaded last.
+    GameRoutePlanner.Allocate(world.rows + 12, world.columns + 12);
     WORLD_FILE_SETUP& setup = GetWorldFileSetup();
     Mission* const previous = setup.mission;
     setup.mission = world.owner;
@@ -21,6 +24,7 @@ bool LoadGameWorldMap(GameWorld& world) {
         world.map = map.release();
         // Placing the objects happens here, so the named ones find the world's mission.
         loaded = CacheWorldMap(*world.map) >= 0;
+        if (loaded && world.map->layer) GameRoutePlanner.BuildZones(*world.map->layer);
     } else {
         FreeWorldMap(*map);
     }
@@ -30,5 +34,6 @@ bool LoadGameWorldMap(GameWorld& world) {
 
 void InstallGameWorldLoader() {
     InstallWorldMapSeam();
+    InstallRoutePlanner();
     GetGameWorldSeam().loadMap = [](GameWorld& world) { return LoadGameWorldMap(world); };
 }

@@ -448,9 +448,16 @@ void DrawObjectEntries(MapGrid& map, DRAW_PASS pass) {
         if (s == nullptr) continue;
         const ISO_POINT at = CellToScreen(map, e.row, e.column);
         if ((s->landscape_kind & kBuildingKind) == kBuildingKind) {
+            // Buildings write depth (picking reads them back) and wear their owner's colour.
+            const int team = IsoViewHooks.building_team_colour
+                                 ? IsoViewHooks.building_team_colour(map, e.row, e.column)
+                                 : -1;
             if (s->state == 2) {
-                if (Place(&s->geometry, at.x, at.y) & 1) AsmLandscapeTexture(56, nullptr, 0, 0);
+                if (team >= 0) s->SetTextureTeamColour(false, team);
+                if (Place(&s->geometry, at.x, at.y) & 1)
+                    AsmLandscapeTexture(e.fog_state == kFogExplored ? 44 : 40, nullptr, 0, o.depth);
             } else {
+                if (team >= 0) s->SetTeamColour(team, false, false);
                 if (s->state == 0 && !s->LoadPixels()) continue;
                 const int mode = e.fog_state == kFogExplored ? 336 : 16;
                 if (Place(&s->geometry, at.x, at.y, e.fog_state == kFogExplored ? 80 : 0) & 1) AsmSprite(mode, o.depth);

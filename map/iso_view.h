@@ -72,6 +72,8 @@ void DrawCellTexture(const CELL_DRAW& cell, int32_t sprite, const uint16_t* sour
 struct ISO_VIEW_HOOKS {
     // Recomputes the volumes of the playing placed sounds for the new view.
     void (*update_sound_channels)() = nullptr;
+    // The team colour of the building whose footprint has its origin at the cell, -1 none.
+    int (*building_team_colour)(const MapGrid& map, int32_t row, int32_t column) = nullptr;
 };
 extern ISO_VIEW_HOOKS IsoViewHooks;
 

@@ -4,7 +4,11 @@
 
 #include <algorithm>
 
+#include "data/object_derived.h"
 #include "engine/raster/raster.h"
+#include "engine/sprite/sprite_manager.h"
+#include "map/cell_queries.h"
+#include "map/fog.h"
 #include "map/iso_view.h"
 
 bool OBJECT_ROWS::Add(int32_t row, int32_t object) {
@@ -34,6 +38,121 @@ int32_t ObjectLine(const MapGrid& map, int32_t row, int32_t column, int32_t foot
 int32_t ProgressPercent(int64_t progress, int64_t total) {
     if (total <= 0) return 100;
     return int32_t(std::clamp<int64_t>(progress * 100 / total, 0, 100));
+}
+
+namespace {
+
+Sprite* ManagerSprite(uint16_t sprite) {
+    if (sprite == kNoSprite || CurrentSpriteManager == nullptr) return nullptr;
+    return CurrentSpriteManager->GetSprite(sprite);
+}
+
+bool SpriteOnWindow(uint16_t sprite, int32_t x, int32_t y, int32_t mode) {
+    Sprite* s = ManagerSprite(sprite);
+    if (s == nullptr || s->IsEmpty()) return false;
+    uint8_t scratch[sizeof(IF_ON_WINDOW_DATA)] = {};
+    return (IfOnWindow(mode, &s->geometry, x, y, scratch, 0) & 1) != 0;
+}
+
+}  // namespace
+
+int32_t DrawMapObject(OBJECT_LAYER_STATE& state, const MapGrid& map, LAYER_OBJECT& o, const DRAW_OBJECT_HOOKS& hooks) {
+    if (o.sprite == kNoSprite || o.carried_hidden) return -1;
+    const CLIP_RECT window = ViewWindow(map);
+    const int64_t sx = int64_t(o.map_x) + window.x - map.view_x - map.margin_x;
+    const int64_t sy = int64_t(o.map_y) + window.y - map.view_y - map.margin_y;
+    const int32_t x = int32_t(std::clamp<int64_t>(sx, INT32_MIN / 2, INT32_MAX / 2));
+    const int32_t shadow_y = int32_t(std::clamp<int64_t>(sy, INT32_MIN / 2, INT32_MAX / 2));
+    const int32_t y = int32_t(std::clamp<int64_t>(int64_t(shadow_y) - o.altitude, INT32_MIN / 2, INT32_MAX / 2));
+
+    const auto on_window = [&](uint16_t sprite, int32_t px, int32_t py) {
+        return hooks.on_window ? hooks.on_window(sprite, px, py, o.mode) : SpriteOnWindow(sprite, px, py, o.mode);
+    };
+    bool visible = on_window(o.sprite, x, y);
+    if (!visible && o.has_shadow && o.sprite + 1 < kNoSprite) visible = on_window(uint16_t(o.sprite + 1), x, shadow_y);
+
+    o.marker = 0;
+    if (o.selected && !o.building) {
+        const bool marker_in = hooks.marker_on_window
+                                   ? hooks.marker_on_window(o, x, y)
+                                   : x >= window.x && x < window.x + window.width && y >= window.y &&
+                                         y < window.y + window.height;
+        if (marker_in) {
+            o.marker = o.marker_state ? 5 : 1;
+            o.marker_x = x;
+            o.marker_y = y;
+        }
+    }
+    if (!visible && o.marker == 0) return -1;
+
+    const int32_t line = ObjectLine(map, o.row, o.column, o.foot_rows, o.foot_columns);
+    const int32_t row = DepthRowOf(line, GetFirstVisibleLine(map));
+    o.x = x;
+    o.y = y;
+    o.shadow_y = shadow_y;
+    o.depth = line + kDepthBase;
+
+    if (o.flying) return state.flying.Add(row, o.number) ? row : -1;
+    const bool leads = o.followers > 0 && o.kind != 2 && (o.leader == 0 || o.leader == o.number);
+    if (leads) {
+        const auto members = hooks.group_members ? hooks.group_members(o.number)
+                                                 : std::vector<std::pair<int32_t, int32_t>>{};
+        const int32_t first = state.ground.Reserve(row, o.followers + 1);
+        if (first < 0) return -1;
+        auto& items = state.ground.items[size_t(row)];
+        items[size_t(first)] = o.number;
+        for (const auto& [member, slot] : members)
+            if (slot >= 1 && slot <= o.followers) items[size_t(first + slot)] = member;
+        return row;
+    }
+    // A follower is put in its row by its leader.
+    if (o.leader != 0 && o.leader != o.number) return row;
+    return state.ground.Add(row, o.number) ? row : -1;
+}
+
+int32_t RowObjectMode(const ROW_OBJECT& o) {
+    if (o.fog_ghost) return o.mode | 0x170;
+    int32_t mode = o.mode;
+    if (o.type_blend) mode |= 0x100;
+    if (o.transparency > 0) mode |= 0x110;
+    if (!o.flying_class || o.kind == 2) mode |= 0x20;
+    return mode;
+}
+
+void DrawObjectRows(ROWS_RESULT& result, const OBJECT_ROWS& rows, bool flying, uint32_t filter_code,
+                    bool whole_selection, const BAND_RECT& band, const ROW_HOOKS& hooks) {
+    if (!hooks.describe) return;
+    const bool filtering = FilterActive(filter_code);
+    for (int32_t r = 0; r < kObjectRowCount; ++r)
+        for (int32_t i = 0; i < rows.counts[size_t(r)]; ++i) {
+            const int32_t number = rows.items[size_t(r)][size_t(i)];
+            if (number < 0) continue;  // a group slot nobody took
+            const ROW_OBJECT o = hooks.describe(number);
+            if (o.sprite == kNoSprite) continue;
+            if (flying && !o.move_class8) {
+                // A building at work: the progress of its order instead of the object.
+                if (o.order_code == 1 && !o.order_type_is_building && hooks.draw_progress)
+                    hooks.draw_progress(o, ProgressPercent(o.progress, o.total));
+                continue;
+            }
+            if (o.marker != 0 && hooks.draw_marker_and_bars) hooks.draw_marker_and_bars(o);
+            const int32_t mode = RowObjectMode(o);
+            if (filtering) {
+                if (hooks.draw_sprite) hooks.draw_sprite(o, mode);
+                if (!o.alive || o.hidden) continue;
+                if (!PassesSelectionFilter(filter_code, FILTER_OBJECT{number, o.type}, hooks.filter)) continue;
+                if ((whole_selection || band.Contains(o.x, o.y)) && o.selectable) {
+                    if (hooks.select) hooks.select(number);
+                    ++result.selected;
+                }
+                continue;
+            }
+            if (hooks.draw_sprite) hooks.draw_sprite(o, mode);
+            if (hooks.under_cursor && o.alive && !o.hidden && !o.fog_ghost && hooks.under_cursor(o, mode | 8)) {
+                result.kind = 2;
+                result.object = number;
+            }
+        }
 }
 
 bool FilterActive(uint32_t code) { return code != 0 && code != kFilterNone; }
@@ -73,15 +192,26 @@ void DrawMapObjects(OBJECT_LAYER_STATE& state, MapGrid& map, const OBJECT_LAYER_
         } else if (hooks.draw_hover_marker) {
             hooks.draw_hover_marker(hover.row, hover.column);
         }
+    } else if (hover.map == map.map_number && hover.object > 0 && hooks.draw_building_marker) {
+        hooks.draw_building_marker(hover.object);
     }
+    state.result = ROWS_RESULT{};
+    const bool filtering = FilterActive(state.filter_code);
+    if (filtering && hooks.clear_selection) hooks.clear_selection();
+    const BAND_RECT band = state.band_active ? state.band : BAND_RECT{0, 0, -1, -1};
     for (const bool flying : {false, true}) {
         const OBJECT_ROWS& rows = flying ? state.flying : state.ground;
+        if (hooks.rows.describe) {
+            DrawObjectRows(state.result, rows, flying, state.filter_code, state.whole_selection, band, hooks.rows);
+            continue;
+        }
         for (int32_t r = 0; r < kObjectRowCount; ++r)
             for (int32_t i = 0; i < rows.counts[size_t(r)]; ++i) {
                 const int32_t object = rows.items[size_t(r)][size_t(i)];
                 if (object >= 0 && hooks.draw_object) hooks.draw_object(object, flying);
             }
     }
+    if (filtering && state.result.selected > 1 && hooks.keep_own_selection) hooks.keep_own_selection();
     if (hooks.mark_placement) {
         PLACEMENT_MARKS marks;
         if (hooks.mark_placement(marks)) {
@@ -181,4 +311,115 @@ int32_t PickAt(const MapGrid& map, int32_t x, int32_t y, bool map_pixels, PICK_R
         }
     }
     return 0;
+}
+
+PICK_HOOKS MakeSpritePickHooks(const MapGrid& map, std::function<bool(int32_t building)> accepts_building) {
+    PICK_HOOKS h;
+    h.depth_at = [](int32_t x, int32_t y) -> uint16_t {
+        GSurface* depth = CurrentSpriteManager ? CurrentSpriteManager->work_surface : nullptr;
+        if (depth == nullptr || x < 0 || y < 0 || x >= depth->GetWidth() || y >= depth->GetHeight()) return 0;
+        const uint16_t* pixels = depth->GetPixels();
+        return pixels ? pixels[size_t(y) * size_t(depth->GetWidth()) + size_t(x)] : 0;
+    };
+    h.find_origin = [&map](int32_t r, int32_t c, int32_t& orow, int32_t& ocol) {
+        orow = r;
+        ocol = c;
+        FindSeenObjectOrigin(map, orow, ocol);
+        return map.InMap(orow, ocol);
+    };
+    h.hit_test = [&map](int32_t orow, int32_t ocol, uint16_t sprite, int32_t x, int32_t y, int32_t key) {
+        Sprite* s = ManagerSprite(sprite);
+        if (s == nullptr || s->IsEmpty()) return false;
+        const ISO_POINT at = CellToScreen(map, orow, ocol);
+        // The hit test compares with the depth surface the view drew, inside the landscape
+        // surface's frame; the drawing target is put back after.
+        const RASTER_STATE& raster = GetRasterState();
+        uint8_t* const target = raster.target;
+        const int32_t pitch = raster.pitch, height = raster.height;
+        CurrentSpriteManager->SelectDepthSurface();
+        if (CurrentSpriteManager->landscape_surface) CurrentSpriteManager->SelectLandscapeSurface();
+        CSetIfKrd(x, y);
+        const bool hit = s->HitTest(at.x, at.y, key);
+        CSetVideoAdr(target);
+        CSetWidthHeight(pitch, height);
+        return hit;
+    };
+    h.sprite_kind = [](uint16_t sprite) {
+        const Sprite* s = ManagerSprite(sprite);
+        return s ? s->landscape_kind : 0;
+    };
+    h.counts = [&map, accepts = std::move(accepts_building)](int32_t orow, int32_t ocol, bool building) {
+        if (building) return !accepts || accepts(map.Cell(orow, ocol).amount);
+        return GetFootprintFogState(map, map.Cell(orow, ocol).seen_sprite, orow, ocol) == 0;
+    };
+    return h;
+}
+
+void DrawPlacementCursor(const MapGrid& map, int32_t row, int32_t column, Sprite* building,
+                         const CURSOR_DECISION& decision, const PLACEMENT_MARKS& marks, Sprite* good_marker,
+                         Sprite* bad_marker) {
+    if (building != nullptr && map.InMap(row, column)) {
+        const ISO_POINT at = CellToScreen(map, row, column);
+        if (decision.look == CursorLook::kNormal) {
+            building->Draw(0, at.x, at.y, 0);
+        } else {
+            CSetColor(decision.colour);
+            building->Draw(112, at.x, at.y, 0);
+        }
+    }
+    for (const PLACEMENT_MARKS::CELL& c : marks.cells) {
+        Sprite* marker = c.good ? good_marker : bad_marker;
+        if (marker == nullptr || !map.InMap(c.row, c.column)) continue;
+        const ISO_POINT at = CellToScreen(map, c.row, c.column);
+        marker->Draw(0, at.x, at.y, 0);
+    }
+}
+
+void InstallBuildSiteHooks() {
+    BUILD_SITE_HOOKS& hooks = GetBuildSiteHooks();
+    const auto map_of = [](int number) -> const MapGrid* {
+        return number >= 0 && number < kMaxLoadedMaps ? LoadedMaps[number] : nullptr;
+    };
+    hooks.testPlacement = [map_of](int number, int type, int player, int32_t row, int32_t column) {
+        const MapGrid* map = map_of(number);
+        if (map == nullptr) return kPlaceRefused;
+        // Without the clearance rule and without regard to what the player has seen.
+        CELL_QUERY_HOOKS& cells = GetCellQueryHooks();
+        const auto describe = cells.describe_type;
+        cells.describe_type = [describe, type](int32_t t) {
+            PLACEMENT_TYPE p = describe(t);
+            if (t == type) p.needs_clearance = false;
+            return p;
+        };
+        const bool ignore = IgnoreSeenArea;
+        IgnoreSeenArea = true;
+        int32_t r = row, c = column;
+        const int answer = TestPlacement(*map, r, c, type, player, false, true, -1);
+        IgnoreSeenArea = ignore;
+        cells.describe_type = describe;
+        return answer;
+    };
+    hooks.ringClear = [map_of](int number, int type, int32_t row, int32_t column, int radius, bool strict) {
+        const MapGrid* map = map_of(number);
+        if (map == nullptr) return false;
+        CELL_QUERY_HOOKS& cells = GetCellQueryHooks();
+        const PLACEMENT_TYPE t = cells.describe_type(type);
+        const int32_t rows = std::max(1, t.footprint_rows), cols = std::max(1, t.footprint_columns);
+        for (int32_t r = row - radius; r < row + rows + radius; ++r)
+            for (int32_t c = column - radius; c < column + cols + radius; ++c) {
+                if (r >= row && r < row + rows && c >= column && c < column + cols) continue;
+                if (!map->InMap(r, c)) continue;
+                const MAP_CELL& cell = map->Cell(r, c);
+                if (cell.flags & kCellWalkable) continue;
+                if (!strict && cell.object_sprite != kNoSprite && (cell.flags & kCellOccupied) && cell.amount != 0) {
+                    const LANDSCAPE_SPRITE sprite = cells.describe_sprite ? cells.describe_sprite(cell.object_sprite)
+                                                                          : LANDSCAPE_SPRITE{};
+                    const OBJECT_TYPE* owner = GetBuildSiteHooks().typeOf(cells.describe_object(cell.amount).type);
+                    if ((sprite.kind & kLandscapeKindMask) == kKindPlacedSprite && owner && owner->aiSubclass <= 2)
+                        continue;
+                }
+                return false;
+            }
+        return true;
+    };
 }

@@ -19,13 +19,13 @@
 
 #include "data/mission.h"
 #include "data/object_type.h"
+#include "data/players.h"
 #include "engine/base/byte_io.h"
 #include "engine/text/string.h"
 #include "map/landscape_body.h"
 #include "map/map_grid.h"
 
 constexpr int kMapObjectCapacity = 1200;
-constexpr int32_t kNeutralOwner = 8;  // the neutral side, beside players 0 to 7
 constexpr int32_t kDrawnFacing = -1;  // the object's creation draws its facing
 constexpr int32_t kMaxMapId = 999;    // ids are drawn from 0 to 999
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "data/players.h"
 #include "data/queued_command.h"
 #include "engine/text/string.h"
 
@@ -26,7 +27,6 @@ constexpr int kObjectQueueCapacity = 10;
 constexpr int16_t kOffScreen = 30000;
 constexpr uint16_t kNoCell = 0xFFFF;
 constexpr uint16_t kNoTypeIndex = 0xFFFF;
-constexpr uint8_t kNeutralOwner = 8;
 
 // Projectile flight phases, held in hitPoints for the objects of pool 1.
 enum FlightPhase : uint16_t { kFlightLaunch = 0, kFlightFlying = 1, kFlightExploding = 2, kFlightLaunchAnim = 3 };

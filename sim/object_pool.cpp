@@ -43,8 +43,9 @@ int32_t OBJECT_POOL::SlotOf(const GAME_OBJECT* object) const {
     return static_cast<int32_t>(object - items.get());
 }
 
-void CreateObjectPools() {
+void CreateObjectPools(bool reserve_main_slot_zero) {
     for (int i = 0; i < kPoolCount; ++i) OBJECT_POOLS[i] = std::make_unique<OBJECT_POOL>(kPoolCapacity[i]);
+    OBJECT_POOLS[kPoolMain]->firstSlot = reserve_main_slot_zero ? 1 : 0;
 }
 
 void FreeObjectPools() {

@@ -57,7 +57,9 @@ struct OBJECT_POOL {
 
 // The session's pools; none outside a session.
 extern std::unique_ptr<OBJECT_POOL> OBJECT_POOLS[kPoolCount];
-void CreateObjectPools();
+// Makes the five pools. Where no off-map object is made first (the editor build, a session
+// without names), reserve_main_slot_zero keeps slot 0 of pool 0 from every object.
+void CreateObjectPools(bool reserve_main_slot_zero = false);
 // Destroys the pools in the order 0, 2, 1, 3, 4.
 void FreeObjectPools();
 inline OBJECT_POOL* GetPool(int id) { return id >= 0 && id < kPoolCount ? OBJECT_POOLS[id].get() : nullptr; }
@@ -160,8 +162,9 @@ struct UNIT_PASS_COUNTERS {
     int32_t cycle20 = 0;
 };
 extern UNIT_PASS_COUNTERS UNIT_PASS;
-// The player whose automatic targeting runs this tick, 0-8, or -1. Compared, never an index:
-// with eight players it reaches 8 and with fewer it can pass the last player.
+// The player slot whose automatic targeting runs this tick, or -1: counter / (20 / (players +
+// 1)) on the ticks that divide exactly. Compared, never an index: with eight players it
+// reaches 9, beyond the nine records.
 extern int32_t AUTO_TARGET_PLAYER;
 
 void UpdateUnitPool(OBJECT_POOL& pool, int32_t players);

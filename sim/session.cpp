@@ -12,6 +12,7 @@
 #include "engine/platform/platform.h"
 #include "map/fog.h"
 #include "map/game_resources.h"
+#include "map/game_world_loader.h"
 #include "map/minimap.h"
 #include "map/route_areas.h"
 #include "sim/game_speed.h"
@@ -167,7 +168,7 @@ void ReadMissionAndPlayers() {
     if (!EditorMode && HasSessionNames()) {
         GetCommandStream().TransferLobbySlots();
         if (!services.createAlwaysVisibleObject()) ReserveMainSlotZero();
-        InstallSessionWorldLoaders();
+        InstallGameWorldLoader();
         GetSessionMissionHooks().types = GetGameResources().types.get();
         if (!LoadSessionMission(SESSION_MAP_FILE.c_str(), SESSION_CAMPAIGN_NAME, SESSION_MISSION_NAME)) {
             SESSION_START_FAILED = true;

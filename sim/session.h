@@ -90,9 +90,6 @@ extern std::unique_ptr<Minimap> LAYER_MINIMAPS[kMaxLoadedMaps];
 constexpr int32_t kDefaultScreenWidth = 1024;
 constexpr int32_t kDefaultScreenHeight = 768;
 
-// The world loaders of the map layer, installed before the mission is read.
-void InstallSessionWorldLoaders();
-
 bool StartSession();
 void FreeSession();
 void EndSessionToScene(int scene);

@@ -21,10 +21,10 @@ public:
     explicit ChosenWorld(GameMission& mission) : mission_(mission) {}
     bool Read(kl::ByteReader& in, bool) override {
         SESSION_MISSION_HOOKS& hooks = GetSessionMissionHooks();
+        if (hooks.beforeWorld) hooks.beforeWorld(mission_);
         if (hooks.types != nullptr) {
             for (int i = 0; i < kRaceTableCount; ++i) ApplyObjectTableStates(mission_.RaceTable(i), *hooks.types);
         }
-        if (hooks.beforeWorld) hooks.beforeWorld(mission_);
         // A world the mission has no room for was read and dropped: the file stays in step.
         LoadGameWorld(mission_, in);
         return in.ok();

@@ -26,10 +26,11 @@ extern std::unique_ptr<GameMission> CURRENT_MISSION;
 void DeleteCurrentMission();
 
 struct SESSION_MISSION_HOOKS {
-    // The type database the missions are built on and the object tables are applied to.
+    // The type database the missions are built on and that the mission's six object tables
+    // are applied to before each chosen world (none: empty race tables, nothing applied).
     OBJECT_TYPE_LIST* types = nullptr;
-    // Before a chosen world is loaded, after the object tables were applied: the lobby's
-    // players into the mission. Nothing by default.
+    // First of all before a chosen world: the lobby's players into the mission. Nothing by
+    // default.
     std::function<void(GameMission&)> beforeWorld = [](GameMission&) {};
 };
 SESSION_MISSION_HOOKS& GetSessionMissionHooks();

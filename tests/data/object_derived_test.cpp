@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "data/ellipse_cache.h"
@@ -343,6 +344,103 @@ TEST_F(DerivedTest, FindBuildPositionRefusesEveryCandidateForNow) {
     EXPECT_FALSE(FindBuildPosition(0, 0, 0, candidates, 2, nullptr, 0, row, column, nullptr));
     EXPECT_EQ(row, 3);
     EXPECT_EQ(column, 4);
+}
+
+// The fallback record as the computer player keeps it; FindBuildPosition only passes it on.
+struct FALLBACK {
+    int32_t type = 7, row = 7, column = 7;
+};
+
+// Fakes for the map and the simulation: type 0 is placed; type 1 is the outpost it may need,
+// type 2 another building. Sites are refused or have a busy ring by candidate row.
+class BuildPositionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetBuildSiteHooks();
+        types_[1].aiSubclass = 0;
+        BUILD_SITE_HOOKS& h = GetBuildSiteHooks();
+        h.typeOf = [this](int t) -> const OBJECT_TYPE* { return t >= 0 && t < 3 ? &types_[t] : nullptr; };
+        h.testPlacement = [this](int, int, int, int32_t row, int32_t) { return row == refused_row_ ? 12 : 13; };
+        h.ringClear = [this](int, int, int32_t row, int32_t, int radius, bool strict) {
+            rings_.push_back({radius, strict ? 1 : 0});
+            return row != busy_ring_row_;
+        };
+        // Buildings carry their distance to every candidate in their life field.
+        h.distanceTo = [](int, int32_t, int32_t, const kl::ObjectRef& b) { return b.life; };
+        h.setFallback = [](BUILD_PLAN& plan, int type, int32_t row, int32_t column) {
+            FALLBACK& f = reinterpret_cast<FALLBACK&>(plan);
+            f = FALLBACK{type, row, column};
+        };
+    }
+    void TearDown() override { ResetBuildSiteHooks(); }
+    static BUILD_PLAN* Plan(FALLBACK& f) { return reinterpret_cast<BUILD_PLAN*>(&f); }
+
+    OBJECT_TYPE types_[3];
+    int32_t refused_row_ = -1, busy_ring_row_ = -1;
+    std::vector<std::pair<int, int>> rings_;
+};
+
+TEST_F(BuildPositionTest, CandidatesAreTriedForSiteSpacingNeighbourAndRing) {
+    const int32_t candidates[][2] = {{10, 1}, {20, 2}, {30, 3}};
+    struct Case {
+        const char* what;
+        int spacing, link, link_range, own_class, other_class, other_spacing;
+        int32_t refused, busy_ring;
+        std::vector<kl::ObjectRef> buildings;  // type and distance (life)
+        bool with_plan, found;
+        int32_t row;                 // row out
+        FALLBACK plan;               // the plan after the call
+        std::pair<int, int> ring;    // the last ring asked (radius, strict)
+    };
+    const kl::ObjectRef near_outpost{1, 0, 4}, far_outpost{1, 0, 6}, other_at_2{2, 0, 2}, other_at_10{2, 0, 10};
+    const Case cases[] = {
+        {"refused site, then the next", 0, -1, -1, -1, -1, 0, 10, -1, {}, false, true, 20, {}, {2, 0}},
+        {"too close for its spacing", 3, -1, -1, -1, -1, 0, -1, -1, {other_at_2}, false, false, 30, {}, {0, 0}},
+        {"too close for the other's spacing", 0, -1, -1, -1, -1, 5, -1, -1, {other_at_2}, false, false, 30, {},
+         {0, 0}},
+        {"two class-2 buildings within 16", 0, -1, -1, 2, 2, 0, -1, -1, {other_at_10}, false, false, 30, {}, {0, 0}},
+        {"spacing kept: strict ring of its size", 4, -1, -1, 2, 1, 0, -1, -1, {other_at_10}, false, true, 10, {},
+         {4, 1}},
+        {"busy ring, then the next", 0, -1, -1, -1, -1, 0, -1, 10, {}, false, true, 20, {}, {2, 0}},
+        {"outpost in range clears the plan", 0, 1, 5, -1, -1, 0, -1, -1, {near_outpost}, true, true, 10,
+         {-1, -1, -1}, {2, 0}},
+        {"outpost out of range: the plan keeps the last", 0, 1, 5, -1, -1, 0, -1, -1, {far_outpost}, true, false,
+         30, {0, 30, 3}, {2, 0}},
+        {"outpost out of range, no plan", 0, 1, 5, -1, -1, 0, -1, -1, {far_outpost}, false, false, 30, {}, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        types_[0] = OBJECT_TYPE{};
+        types_[0].aiSubclass = c.spacing;
+        types_[0].linkC8Type = int16_t(c.link);
+        types_[0].optC9 = int16_t(c.link_range);
+        types_[0].aiClass = c.own_class;
+        types_[2].aiClass = c.other_class;
+        types_[2].aiSubclass = c.other_spacing;
+        refused_row_ = c.refused;
+        busy_ring_row_ = c.busy_ring;
+        rings_.clear();
+        FALLBACK plan;
+        int32_t row = -1, column = -1;
+        EXPECT_EQ(FindBuildPosition(0, 0, 0, candidates, 3, c.buildings.data(), int(c.buildings.size()), row, column,
+                                    c.with_plan ? Plan(plan) : nullptr),
+                  c.found);
+        EXPECT_EQ(row, c.row);
+        EXPECT_EQ(column, c.row / 10);
+        if (c.with_plan) {
+            EXPECT_EQ(plan.type, c.plan.type);
+            EXPECT_EQ(plan.row, c.plan.row);
+            EXPECT_EQ(plan.column, c.plan.column);
+        } else {
+            EXPECT_EQ(plan.type, 7);  // untouched
+        }
+        if (c.ring.first == 0) {
+            EXPECT_TRUE(rings_.empty());
+        } else {
+            ASSERT_FALSE(rings_.empty());
+            EXPECT_EQ(rings_.back(), c.ring);
+        }
+    }
 }
 
 // Three types as a session leaves them: a walking unit, a building, a projectile.

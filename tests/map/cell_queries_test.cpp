@@ -7,6 +7,8 @@
 #include <map>
 #include <vector>
 
+#include "data/game_config.h"
+#include "data/minimap_marks.h"
 #include "map/map_grid.h"
 
 namespace {
@@ -370,6 +372,30 @@ TEST_F(CellQueries, PlaceAndRemoveBuilding) {
     objects[13] = LIVE_OBJECT_INFO{.exists = true, .type = kFlyer, .row = 5, .column = 5};
     RemoveObject(map, 13);
     EXPECT_EQ(map.Cell(5, 5).air_object, 0);
+}
+
+// A visible landscape object taken away repaints its minimap cell, or in span mode leaves the
+// change in the step's batch for the span drawing.
+TEST_F(CellQueries, RemovedLandscapeObjectReachesTheMinimap) {
+    std::vector<std::array<int32_t, 2>> repaints;
+    CELL_QUERY_HOOKS& h = GetCellQueryHooks();
+    h.footprint_visible = [](const MapGrid&, int32_t, int32_t, int32_t, int32_t) { return true; };
+    h.repaint_minimap_cell = [&](MapGrid&, int32_t r, int32_t c) { repaints.push_back({r, c}); };
+    MINIMAP_MARK_BATCH batch;
+    CURRENT_MINIMAP_MARKS = &batch;
+    for (bool span : {false, true}) {
+        GAME_CONFIG.separateGraphicsThread = span;
+        Tree(4, 5);
+        RemoveLandscapeObject(map, 4, 5);
+        EXPECT_EQ(map.Cell(4, 5).object_sprite, kNoSprite);
+    }
+    GAME_CONFIG.separateGraphicsThread = false;
+    CURRENT_MINIMAP_MARKS = nullptr;
+    EXPECT_EQ(repaints, (std::vector<std::array<int32_t, 2>>{{4, 5}}));
+    ASSERT_EQ(batch.count, 1);
+    EXPECT_EQ(batch.items[0].row, 4);
+    EXPECT_EQ(batch.items[0].column, 5);
+    EXPECT_EQ(batch.items[0].code, kMarkLandscapeRemoved);
 }
 
 TEST_F(CellQueries, ClearFootprintHitsUnitsAndClearsLandscape) {

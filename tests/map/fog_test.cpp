@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "data/game_config.h"
+#include "data/minimap_marks.h"
 #include "data/sprite_binding.h"
 #include "map/map_grid.h"
 #include "tests/map/object_sprites.h"
@@ -404,6 +406,22 @@ TEST_F(FogReveal, CutTreeGoesAndTheTreeOverlappingItComesWithIt) {
     ObjectCalls().clear();
     AddViewer(map_, 0, 1, 1, false);
     EXPECT_TRUE(ObjectCalls().empty());
+}
+
+TEST_F(FogReveal, SpanModeBatchesTheRemovedObject) {
+    Place(kOldTree, 2, 2, 2, 2, true, false);
+    MINIMAP_MARK_BATCH batch;
+    CURRENT_MINIMAP_MARKS = &batch;
+    GAME_CONFIG.separateGraphicsThread = true;
+    AddViewer(map_, 0, 1, 1, false);
+    GAME_CONFIG.separateGraphicsThread = false;
+    CURRENT_MINIMAP_MARKS = nullptr;
+    ASSERT_EQ(batch.count, 1);
+    EXPECT_EQ(batch.items[0].row, 2);
+    EXPECT_EQ(batch.items[0].column, 2);
+    EXPECT_EQ(batch.items[0].code, kMarkLandscapeRemoved);
+    EXPECT_TRUE(ObjectCalls().empty()) << "the minimap waits for the batch";
+    EXPECT_EQ(map_.Cell(2, 2).seen_sprite, kNoSprite);
 }
 
 TEST_F(FogReveal, UnseenCellWithoutObjectsOnlyLosesItsMark) {

@@ -126,10 +126,10 @@ TEST_F(GameStepTest, ComputerPlayersThinkInIndexOrderEveryThirtyTwoTicks) {
     Frames(1, true);
     RANDOM_STATE = state;
     const int timer = RandomInt(18720, 12960);
-    const int rounds = RandomInt(120, 48);
-    EXPECT_EQ(RANDOM_DRAW_SUM - sum, static_cast<uint32_t>(timer + rounds)) << "two draws in all";
+    const int attack_rounds = RandomInt(120, 48);
+    EXPECT_EQ(RANDOM_DRAW_SUM - sum, static_cast<uint32_t>(timer + attack_rounds)) << "two draws in all";
     EXPECT_EQ(AI_EVENT_TIMER, timer);
-    EXPECT_EQ(ai[1]->countdown, rounds);
+    EXPECT_EQ(ai[1]->countdown, attack_rounds);
     Frames(61, true);
     std::vector<std::string> rounds;
     for (const std::string& c : calls)

@@ -55,7 +55,12 @@ TEST_F(Pools, TheFivePoolsHaveTheirCapacities) {
         EXPECT_EQ(GetPool(i)->count, 0);
     }
     EXPECT_EQ(GetPool(5), nullptr);
+    EXPECT_EQ(SlotOf(*GetPool(kPoolMain), Add(*GetPool(kPoolMain), kBuilding)), 0);  // the off-map object
+    CreateObjectPools(true);
+    EXPECT_EQ(SlotOf(*GetPool(kPoolMain), Add(*GetPool(kPoolMain), kBuilding)), 1);
+    EXPECT_EQ(SlotOf(*GetPool(kPoolPassive), Add(*GetPool(kPoolPassive), kNature)), 0);
     FreeObjectPools();
+    EXPECT_EQ(LastCreatedObject(), nullptr);
     for (int i = 0; i < kPoolCount; ++i) EXPECT_EQ(GetPool(i), nullptr);
 }
 
