@@ -31,6 +31,18 @@ constexpr uint16_t kNoTypeIndex = 0xFFFF;
 // Projectile flight phases, held in hitPoints for the objects of pool 1.
 enum FlightPhase : uint16_t { kFlightLaunch = 0, kFlightFlying = 1, kFlightExploding = 2, kFlightLaunchAnim = 3 };
 
+struct SIGHT_MASK;
+
+// The sight an object added to the fog grid, kept so that removal takes exactly that.
+struct OBJECT_SIGHT {
+    const SIGHT_MASK* mask = nullptr;  // none: the empty mask
+    int32_t halfRow = 0, halfColumn = 0;
+    uint8_t owner = 0;
+    uint8_t layer = 0;
+    uint8_t detects = 0;
+    uint8_t applied = 0;  // 1 while the sight stands on the grid
+};
+
 struct GAME_OBJECT {
     GAME_OBJECT();
     ~GAME_OBJECT();
@@ -41,6 +53,8 @@ struct GAME_OBJECT {
     const QUEUED_COMMAND& GetCurrentCommand() const;
     // Frees the queue and the route and empties the name: what a freed slot must not keep.
     void ReleaseOwned();
+    // The pool may hand the slot out again: neither live nor held by the editor's undo.
+    bool SlotReusable() const { return !inUse && !undoHold && !keepSlot; }
 
     // Identity and life.
     const OBJECT_TYPE* type = nullptr;
@@ -49,19 +63,43 @@ struct GAME_OBJECT {
     uint8_t owner = 0;  // 0-7, 8 the neutral side
     uint8_t layer = 0;
     uint16_t hitPoints = 0;  // pool 1: the flight phase
+    uint16_t hitPointDrift = 0;  // countdown of the hit-point drift
     uint16_t maxHitPoints = 0;
     uint16_t builtPoints = 0;
     uint16_t strength = 0;
     uint16_t defence = 0;
-    uint16_t magic = 0;
+    uint16_t magic = 0;  // pool 1: speedX
+    uint16_t magicCountdown = 0;
+    uint8_t populationGrown = 0;
+    uint16_t growthCountdown = 0;  // pool 1: speedY
+    uint8_t populationShare = 0;
+    uint8_t hitKind = 0;  // projectile hit handler index
+    uint8_t stateByte15 = 0;
     uint16_t invisibility = 0;
+    uint16_t invisibilityCountdown = 0;
+    uint8_t invisibleMode = 0;
+    uint8_t transparency = 0;  // 0-5
+    uint8_t transparencyCountdown = 0;
+    uint8_t revealCountdown = 0;
+    uint8_t shownTo = 8;  // the player the object is shown to; 8 (the player count) nobody
+    uint16_t groups = 0;
     uint8_t heroBytes[2] = {};
     String name;
     uint8_t inUse = 0;
+    uint8_t removed = 0;   // taken off the map by the editor (deleted, undo may bring it back)
+    uint8_t undoHold = 0;  // held by the editor's undo: off the map, the slot is not reused
     uint8_t dyingTicks = 0;
+    uint8_t deathCountdown = 0;  // at 1 the final death step runs
     uint8_t hidden = 0;
     uint8_t keepSlot = 0;  // a free slot with this set is not handed out again
     uint8_t visibleToLocal = 0;
+    uint32_t seenByMask = 0;  // all ones with the separate draw thread, else 0; not saved
+
+    // Economy and orders.
+    int32_t rallyX = 0xFFFF, rallyY = 0xFFFF;  // a building's rally cell
+    uint16_t carriedAmount = 0;
+    uint8_t carriedKind = 0;  // 16 wood, 32 stone, 48 minerals, 0 none
+    uint16_t patrolAX = 0, patrolAY = 0, patrolBX = 0, patrolBY = 0;  // a building: A x is the rally resource kind
 
     // Position and appearance.
     int16_t cellX = 0, cellY = 0;
@@ -70,33 +108,121 @@ struct GAME_OBJECT {
     uint16_t animation = 0;
     const void* animSequence = nullptr;
     const void* animFrame = nullptr;
+    const uint8_t* speedPattern = nullptr;  // a rate pattern of the type database
+    uint8_t speedPatternPosition = 0;       // 99 down to 0
+    uint8_t runNow = 0;
+    int32_t moveFramesDone = 0;
+    int32_t runFramesLeft = 0;
+    int32_t moveFramesLeft = 0;  // a building: its fog state
+    uint8_t moveSwitchFrame = 0;  // a building: its show countdown
+    int32_t scriptPosition = -1;  // in 16-bit words of the frame-script store; -1 none
+    uint16_t frameWait = 0;
+    uint16_t stateWord51 = 0xFFFF;
+    uint16_t stateWord52 = 0;
+    uint16_t sprite = 0xFFFF;
+    uint16_t sound = 0;
+    uint16_t runLoop = 0;  // loop count or follow-up id of the run
+    uint8_t endMode = 0;
+    uint8_t nextAnimation = 255;  // 255 none, 254 hand over to the command driver
+    uint16_t repeatsDone = 0;
     int32_t direction = 0;
     uint8_t mirrored = 0, nextMirrored = 0, turnState = 0;
+    uint8_t drawnMirrored = 0;
+    uint16_t turnSavedAnimation = 0xFFFF;
     uint16_t reservedCellX = kNoCell, reservedCellY = kNoCell;
+    int32_t cellWordA = 0xFFFF, cellWordB = 0xFFFF;  // the two further cell words
+    // Heights.
+    uint16_t height = 0;
+    uint16_t cruiseHeight = 0;
+    uint16_t idleHeightOffset = 0;
+    uint16_t settledHeight = 0;
+    uint8_t landingState = 0;
+    uint16_t idleCountdown = 0;
+    int16_t verticalOffset = 0;
+    // The screen placement ComputeScreenPosition keeps.
+    uint8_t placementByte = 0;
+    int32_t placementWords[3] = {};
 
     // Commands.
     std::unique_ptr<QUEUED_COMMAND[]> queue;  // kObjectQueueCapacity entries; units and buildings
     int32_t queueCount = 0;
     QUEUED_COMMAND command = DefaultCommand;
+    int32_t commandValue = 0;
+    int32_t actionCount = 0;
+    int32_t actionStep = 0;
+    uint8_t commandCodeByte = 3;
+    int32_t commandCode = 200;
+    int32_t previousCommandCode = 3;
+    int32_t turnIdleState = 0;
+    int32_t stateWord98 = 0;
+    uint16_t effectValue = 0;  // value word of projectiles, effects and fires
+    uint8_t targetChecksOn = 0;
     int32_t retargetHandler = -1, checkHandler = -1, tickHandler = -1;  // table indexes
+    int32_t stateWord73 = 0;
+    int32_t stateWords79[4] = {};
     uint16_t storeX = 0xFFFF, storeY = 0xFFFF;
     GAME_OBJECT* storeObject = nullptr;
     UnitRoute* route = nullptr;  // owned; freed through the route deleter
     void* selectionSlot = nullptr;
+    uint8_t alarmDelay = 0;
+    uint8_t stateByte106 = 0;
+    uint8_t queueChanged = 0;
+    uint8_t resourceWait = 0;
+    uint8_t freshAction = 1;
+    uint8_t passengerRelease = 0;
+    uint8_t hasOrders = 0;
+    uint8_t useWindUp = 0, useRepeat = 0;
+    uint8_t holdsPosition = 0;
+    uint16_t pendingType = 0xFFFF;  // pending transformation
+    uint16_t hitState131 = 0;
+    uint16_t sightingCountdown = 0;
+    double stateValue133 = 0, stateValue134 = 0;
+    uint16_t waitTicks = 0;
+    uint16_t stuckTicks = 0;
+    GAME_OBJECT* driverObject = nullptr;
+    uint8_t driverState = 0;
+    uint8_t neutralPairMark = 0;
+    int32_t toolSlot = -1;  // 0-21 among the type's tool slots
+    const void* useRecord = nullptr;
+    uint16_t savedAnimation = 0xFFFF;
+    const void* pendingTool = nullptr;
+    uint8_t weaponSwap = 0;
+    uint8_t actionStarted = 0;
+    uint8_t stateByte148 = 0;
+    uint8_t fireCounters[2] = {};
+    uint8_t aiPointFlag = 0;
+    uint8_t stateByte160 = 0;
+    uint8_t transportTicks = 0;
+    uint16_t autoSpellState = 0;
+    uint16_t madnessTicks = 0;
+    uint8_t falling = 0;
+    GAME_OBJECT* allySpell = nullptr;
+    GAME_OBJECT* enemySpell = nullptr;
+    GAME_OBJECT* aiGuard = nullptr;
+    uint8_t stateByte169 = 0;
+    uint16_t hitState170 = 0;
+    uint8_t carrierState[2] = {};
+    int32_t stateWords173[2] = {};
 
     // Links between objects.
     GAME_OBJECT* parent = nullptr;
     GAME_OBJECT* root = nullptr;
+    GAME_OBJECT* partner = nullptr;  // the linked partner; the object itself when unlinked
     const void* linkSlot = nullptr;
     const void* linkRecord = nullptr;
     int32_t childOrder = 0;
+    uint8_t parentSlotNumber = 255;  // slot number in the parent link
     uint8_t childCount = 0;
     uint8_t carriedLoad = 0;
     uint16_t parentTypeIndex = kNoTypeIndex;
     GAME_OBJECT* sourceObject = nullptr;
+    GAME_OBJECT* hitLinks[2] = {};  // set by hits and landings
+    GAME_OBJECT* attacker = nullptr;
+    GAME_OBJECT* lastHostile = nullptr;
     std::array<void*, 8> playerLinks{};
     // The two 16-bit fields the session start sets to 0xFFFF for units and buildings.
     uint16_t aiBase = 0xFFFF, aiGroup = 0xFFFF;
+    int16_t aiCommand = -1;
     // Cleared by the layer-change step of the simulation.
     GAME_OBJECT* layerTarget = nullptr;
     int32_t attackTarget = -1, spellTarget = -1;
@@ -107,9 +233,24 @@ struct GAME_OBJECT {
     uint16_t speedX = 0, speedY = 0;
     uint8_t scatterX = 0, scatterY = 0;
     uint8_t flightStep = 0;
-    uint8_t trajectoryFlags = 0;
+    uint8_t trajectoryFlags = 0;  // a unit: its action range
     uint16_t impactHeight = 0;
+    uint8_t buildingFogState = 0;
+    uint8_t effectMode = 0;  // 1 a fire on a building, 2 a tree fire
+
+    // The creation ticks of the objects some links aim at, so that a link whose target slot
+    // went to a newcomer is seen as stale; not saved.
+    int32_t parentTick = 0, rootTick = 0, sourceTick = 0;
+
+    // The sight this object put on the fog grid.
+    OBJECT_SIGHT sight;
 };
+
+// True while a link still aims at the object it was made for: the target is in use and is the
+// one created at `tick` (a freed slot given to a newcomer carries a later creation tick).
+inline bool LinkStillAims(const GAME_OBJECT* target, int32_t tick) {
+    return target != nullptr && target->inUse && target->creationTick == tick;
+}
 
 // How a route is freed; the movement code installs its own. The default deletes nothing.
 using RouteDeleter = void (*)(UnitRoute*);
