@@ -1,5 +1,6 @@
 // Object creation on the 256 x 256 benchmark map, against the reference of this run: a memcpy of
 // a 1024 x 768 16-bit frame on warm buffers (bench_fixture.h).
+// - BM_Create1000Units: 1000 units created on an empty 256 x 256 map. Target: within 5 ms.
 // - BM_LoadBench256: a session start on the sample map "Bench256" (its landscape and its 1004
 //   map objects), on a copy of the generated sample data (the program folder beside the
 //   benchmark's build folder, or $KL_PROGRAM_DIR). Reported, no target.
@@ -11,14 +12,18 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "bench/bench_fixture.h"
 #include "data/error_log.h"
 #include "engine/platform/platform_windows.h"
 #include "engine/platform/tick_clock.h"
+#include "data/object_type.h"
 #include "map/game_resources.h"
+#include "map/map_grid.h"
 #include "sim/game_speed.h"
+#include "sim/object_create.h"
 #include "sim/object_pool.h"
 #include "sim/session.h"
 
@@ -28,6 +33,61 @@ namespace fs = std::filesystem;
 
 using kl::bench::BM_FrameMemcpy;
 BENCHMARK(BM_FrameMemcpy);
+
+constexpr int32_t kBenchCells = 256;
+constexpr int kBenchUnits = 1000;
+
+// A unit type and an empty 256 x 256 map as layer 0; the pools are made afresh for each round.
+struct CreationSetup {
+    CreationSetup() {
+        types.types.resize(1);
+        types.typeCount = 1;
+        OBJECT_TYPE& unit = types.types[0];
+        unit.kind = kObjectUnit;
+        unit.maxLife.base = 60;
+        unit.maxLife.Fill(60);
+        GetObjectCreationHooks().types = &types;
+    }
+    ~CreationSetup() {
+        LoadedMaps[0] = nullptr;
+        GetObjectCreationHooks().types = nullptr;
+        FreeObjectPools();
+    }
+    void Fresh() {
+        FreeObjectPools();
+        CreateObjectPools();
+        LoadedMaps[0] = nullptr;
+        map = std::make_unique<MapGrid>(kBenchCells, kBenchCells);
+        LoadedMaps[0] = map.get();
+    }
+    OBJECT_TYPE_LIST types;
+    std::unique_ptr<MapGrid> map;
+};
+
+// 1000 units on a grid of every other cell, as the world loader places them (no placement
+// test). Target: within 5 ms.
+void BM_Create1000Units(benchmark::State& state) {
+    CreationSetup setup;
+    const bool saved_check = PLACEMENT_CHECK;
+    PLACEMENT_CHECK = false;
+    double seconds = 0;
+    int64_t made = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        setup.Fresh();
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kBenchUnits; ++i)
+            made += CreateObject(8 + 2 * (i % 100), 8 + 2 * (i / 100), 0, i % 2, 0, nullptr) ? 1 : 0;
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    PLACEMENT_CHECK = saved_check;
+    if (made != int64_t(state.iterations()) * kBenchUnits) state.SkipWithError("a unit was refused");
+    const double each = seconds / static_cast<double>(state.iterations());
+    state.counters["create_ms"] = each * 1e3;
+    state.counters["ratio_to_memcpy"] = each / kl::bench::FrameMemcpySeconds();
+}
+BENCHMARK(BM_Create1000Units)->Unit(benchmark::kMillisecond);
 
 fs::path SampleData() {
     if (const char* dir = std::getenv("KL_PROGRAM_DIR")) return dir;
