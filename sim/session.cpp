@@ -15,6 +15,7 @@
 #include "map/game_world_loader.h"
 #include "map/minimap.h"
 #include "map/route_areas.h"
+#include "map/world_file.h"
 #include "sim/game_speed.h"
 #include "sim/game_step.h"
 #include "sim/object_create.h"
@@ -171,6 +172,7 @@ void ReadMissionAndPlayers() {
         if (!services.createAlwaysVisibleObject()) ReserveMainSlotZero();
         InstallGameWorldLoader();
         GetSessionMissionHooks().types = GetGameResources().types.get();
+        GetWorldFileSetup().types = GetGameResources().types.get();  // else no map object finds its type
         if (!LoadSessionMission(SESSION_MAP_FILE.c_str(), SESSION_CAMPAIGN_NAME, SESSION_MISSION_NAME)) {
             SESSION_START_FAILED = true;
             return;

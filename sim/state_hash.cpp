@@ -69,11 +69,139 @@ void HashCommand(Hasher& h, const QUEUED_COMMAND& c) {
     h.Byte(c.player);
 }
 
+// The state of the command driver, the actions, movement, economy and spells; links as pool
+// and slot, pointers into the type tables left out (they follow from the type and the indexes).
+void HashObjectState(Hasher& h, const GAME_OBJECT& o) {
+    h.U16(o.hitPointDrift);
+    h.U16(o.magicCountdown);
+    h.Byte(o.populationGrown);
+    h.U16(o.growthCountdown);
+    h.Byte(o.populationShare);
+    h.Byte(o.hitKind);
+    h.Byte(o.stateByte15);
+    h.U16(o.invisibilityCountdown);
+    h.Byte(o.invisibleMode);
+    h.Byte(o.transparency);
+    h.Byte(o.transparencyCountdown);
+    h.Byte(o.revealCountdown);
+    h.Byte(o.shownTo);
+    h.U16(o.groups);
+    h.Byte(o.removed);
+    h.Byte(o.deathCountdown);
+    h.I32(o.rallyX);
+    h.I32(o.rallyY);
+    h.U16(o.carriedAmount);
+    h.Byte(o.carriedKind);
+    h.U16(o.patrolAX);
+    h.U16(o.patrolAY);
+    h.U16(o.patrolBX);
+    h.U16(o.patrolBY);
+    h.Byte(o.speedPatternPosition);
+    h.Byte(o.runNow);
+    h.I32(o.moveFramesDone);
+    h.I32(o.runFramesLeft);
+    h.I32(o.moveFramesLeft);
+    h.Byte(o.moveSwitchFrame);
+    h.I32(o.scriptPosition);
+    h.U16(o.frameWait);
+    h.U16(o.stateWord51);
+    h.U16(o.stateWord52);
+    h.U16(o.sprite);
+    h.U16(o.sound);
+    h.U16(o.runLoop);
+    h.Byte(o.endMode);
+    h.Byte(o.nextAnimation);
+    h.U16(o.repeatsDone);
+    h.Byte(o.drawnMirrored);
+    h.U16(o.turnSavedAnimation);
+    h.I32(o.cellWordA);
+    h.I32(o.cellWordB);
+    h.U16(o.height);
+    h.U16(o.cruiseHeight);
+    h.U16(o.idleHeightOffset);
+    h.U16(o.settledHeight);
+    h.Byte(o.landingState);
+    h.U16(o.idleCountdown);
+    h.U16(static_cast<uint16_t>(o.verticalOffset));
+    h.Byte(o.placementByte);
+    for (int32_t w : o.placementWords) h.I32(w);
+    h.I32(o.commandValue);
+    h.I32(o.actionCount);
+    h.I32(o.actionStep);
+    h.Byte(o.commandCodeByte);
+    h.I32(o.commandCode);
+    h.I32(o.previousCommandCode);
+    h.I32(o.turnIdleState);
+    h.I32(o.stateWord98);
+    h.U16(o.effectValue);
+    h.Byte(o.targetChecksOn);
+    h.I32(o.stateWord73);
+    for (int32_t w : o.stateWords79) h.I32(w);
+    h.Byte(o.alarmDelay);
+    h.Byte(o.stateByte106);
+    h.Byte(o.queueChanged);
+    h.Byte(o.resourceWait);
+    h.Byte(o.freshAction);
+    h.Byte(o.passengerRelease);
+    h.Byte(o.hasOrders);
+    h.Byte(o.useWindUp);
+    h.Byte(o.useRepeat);
+    h.Byte(o.holdsPosition);
+    h.U16(o.pendingType);
+    h.U16(o.hitState131);
+    h.U16(o.sightingCountdown);
+    h.F64(o.stateValue133);
+    h.F64(o.stateValue134);
+    h.U16(o.waitTicks);
+    h.U16(o.stuckTicks);
+    h.Ref(o.driverObject);
+    h.Byte(o.driverState);
+    h.Byte(o.neutralPairMark);
+    h.I32(o.toolSlot);
+    h.U16(o.savedAnimation);
+    h.Byte(o.weaponSwap);
+    h.Byte(o.actionStarted);
+    h.Byte(o.stateByte148);
+    h.Byte(o.fireCounters[0]);
+    h.Byte(o.fireCounters[1]);
+    h.Byte(o.aiPointFlag);
+    h.Byte(o.stateByte160);
+    h.Byte(o.transportTicks);
+    h.U16(o.autoSpellState);
+    h.U16(o.madnessTicks);
+    h.Byte(o.falling);
+    h.Ref(o.allySpell);
+    h.Ref(o.enemySpell);
+    h.Ref(o.aiGuard);
+    h.Byte(o.stateByte169);
+    h.U16(o.hitState170);
+    h.Byte(o.carrierState[0]);
+    h.Byte(o.carrierState[1]);
+    for (int32_t w : o.stateWords173) h.I32(w);
+    h.Ref(o.partner);
+    h.Byte(o.parentSlotNumber);
+    h.Ref(o.hitLinks[0]);
+    h.Ref(o.hitLinks[1]);
+    h.Ref(o.attacker);
+    h.Ref(o.lastHostile);
+    h.U16(static_cast<uint16_t>(o.aiCommand));
+    h.Byte(o.buildingFogState);
+    h.Byte(o.effectMode);
+    // The sight on the fog grid decides what its removal takes.
+    h.Byte(o.sight.applied);
+    h.Byte(o.sight.owner);
+    h.Byte(o.sight.layer);
+    h.Byte(o.sight.detects);
+    h.I32(o.sight.halfRow);
+    h.I32(o.sight.halfColumn);
+}
+
 // What the simulation decides; the screen position, the local visibility, pointers into type
 // tables and the selection are the local view's or follow from the fields hashed.
 void HashObject(Hasher& h, const GAME_OBJECT& o) {
     h.Byte(o.inUse);
     h.Byte(o.keepSlot);
+    h.Byte(o.undoHold);  // a held slot is not handed out again
     h.Byte(o.dyingTicks);
     if (!o.inUse) return;
     h.U16(o.typeIndex);
@@ -135,6 +263,7 @@ void HashObject(Hasher& h, const GAME_OBJECT& o) {
     h.Byte(o.flightStep);
     h.Byte(o.trajectoryFlags);
     h.U16(o.impactHeight);
+    HashObjectState(h, o);
 }
 
 void HashPool(Hasher& h, const OBJECT_POOL* pool) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,11 +14,13 @@
 #include "data/object_type_reader.h"
 #include "data/sound_samples.h"
 #include "data/sprite_binding.h"
+#include "engine/base/cp1251.h"
 #include "engine/base/error_sink.h"
 #include "engine/base/file_io.h"
 #include "engine/sprite/sprite_manager.h"
 #include "map/world_file.h"
 #include "tests/harness/test_folder.h"
+#include "tools/gen_data/gen_landscape.h"
 #include "tools/gen_data/generator.h"
 
 bool GenerateMaps(const GEN_CONTEXT& ctx);
@@ -49,6 +52,20 @@ protected:
         kl::SetErrorLineSink(saved_sink_);
     }
 
+    // The generated sprites and object types, which the world files name.
+    void LoadSampleTypes() {
+        const std::filesystem::path objects = kProgram / "Object";
+        ASSERT_TRUE(std::filesystem::exists(objects / "karvon.que")) << objects;
+        manager_ = std::make_unique<SpriteManager>();
+        manager_->SetArchiveFolder(objects.string());
+        ASSERT_GT(manager_->AllocateSpriteTables(), 0);
+        manager_->LoadSpriteArchives();
+        BindGameSprites();
+        SoundManager silent;
+        LoadGameObjectTypes(types_, links_, objects.string().c_str(), QUE_LOAD_OPTIONS(), silent);
+        GetWorldFileSetup().types = &types_;
+    }
+
     std::unique_ptr<SpriteManager> manager_;
     OBJECT_TYPE_LIST types_;
     OBJECT_TYPE_LINKS links_;
@@ -72,14 +89,21 @@ TEST_F(SampleWorlds, TheCatalogueListsTheCampaignsAndMaps) {
     ASSERT_NE(rovivadi, nullptr);
     EXPECT_EQ(karvon->missionCount, 3);
     EXPECT_EQ(rovivadi->missionCount, 1);
-    ASSERT_EQ(doc.mapCount, 2);
-    bool duel = false, four = false;
+    ASSERT_EQ(doc.mapCount, 3);
+    bool duel = false, four = false, bench = false;
     for (const MAP_ENTRY& m : doc.maps) {
         if (m.name.view() == "Duel") {
             duel = true;
             EXPECT_EQ(m.rows, 64);
             EXPECT_EQ(m.columns, 64);
             EXPECT_EQ(m.playerCount, 2);
+        }
+        if (m.name.view() == "Bench256") {
+            bench = true;
+            EXPECT_EQ(m.rows, 256);
+            EXPECT_EQ(m.columns, 256);
+            EXPECT_EQ(m.playerCount, 2);
+            EXPECT_NE(m.players[0].alliance, m.players[1].alliance);
         }
         if (m.name.view() == "Four Corners") {
             four = true;
@@ -90,24 +114,17 @@ TEST_F(SampleWorlds, TheCatalogueListsTheCampaignsAndMaps) {
     }
     EXPECT_TRUE(duel);
     EXPECT_TRUE(four);
+    EXPECT_TRUE(bench);
 }
 
 TEST_F(SampleWorlds, EveryWorldLoadsWithoutALine) {
-    const std::filesystem::path objects = kProgram / "Object";
-    ASSERT_TRUE(std::filesystem::exists(objects / "karvon.que")) << objects;
-    manager_ = std::make_unique<SpriteManager>();
-    manager_->SetArchiveFolder(objects.string());
-    ASSERT_GT(manager_->AllocateSpriteTables(), 0);
-    manager_->LoadSpriteArchives();
-    BindGameSprites();
-    SoundManager silent;
-    LoadGameObjectTypes(types_, links_, objects.string().c_str(), QUE_LOAD_OPTIONS(), silent);
-    GetWorldFileSetup().types = &types_;
+    LoadSampleTypes();
     const int start_type = StartPointType(types_);
     ASSERT_GE(start_type, 0);
     Lines().clear();
 
-    const char* const files[] = {"Duel/Duel.klc", "FourCorners/FourCorners.klc", "Campaign/Campaign.klc"};
+    const char* const files[] = {"Duel/Duel.klc", "FourCorners/FourCorners.klc", "Campaign/Campaign.klc",
+                                 "Bench256/Bench256.klc"};
     int worlds = 0;
     for (const char* file : files) {
         SCOPED_TRACE(file);
@@ -141,8 +158,74 @@ TEST_F(SampleWorlds, EveryWorldLoadsWithoutALine) {
         kl::ByteReader in(bytes.data(), bytes.size());
         EXPECT_EQ(WalkCampaignFile(in, walk).end, CampaignWalkEnd::kEndByte);
     }
-    EXPECT_EQ(worlds, 6);
+    EXPECT_EQ(worlds, 7);
     EXPECT_TRUE(Lines().empty()) << Lines().front();
+}
+
+// Objects of a generated world by type name and owner.
+using ObjectCounts = std::map<std::pair<std::string, int>, int>;
+
+ObjectCounts CountWorldObjects(const char* file, int rows, int columns) {
+    ObjectCounts counts;
+    WORLD_MAP map;
+    CreateWorldMapLayer(map, rows, columns);
+    CurrentMapFolder = (kProgram / "Maps" / file).parent_path().string();
+    EXPECT_TRUE(ReadMapFile((kProgram / "Maps" / file).string(), map)) << file;
+    for (int i = 0; i < map.objects.count; ++i) {
+        const MAP_OBJECT& r = map.objects.records[i];
+        ++counts[{std::string(r.typeName.view()), r.owner}];
+    }
+    UnloadWorldMap(map);
+    return counts;
+}
+
+// "Bench256": each of the two hostile players has a main building, a barracks and 500 units, and
+// the landscape holds the large map's trees.
+TEST_F(SampleWorlds, TheBenchmarkMapHoldsTwoCrowdedBases) {
+    LoadSampleTypes();
+    Lines().clear();
+    const ObjectCounts counts = CountWorldObjects("Bench256/Bench256256.klm", 256, 256);
+    EXPECT_TRUE(Lines().empty()) << Lines().front();
+    struct BASE {
+        int owner;
+        const char *store, *barracks, *worker, *melee, *ranged;
+    };
+    const BASE bases[] = {{0, "Цитадель"_cp, "Казарма"_cp, "Работник"_cp, "Мечник"_cp, "Лучник"_cp},
+                          {1, "Святилище"_cp, "Логово"_cp, "Собиратель"_cp, "Страж"_cp, "Пращник"_cp}};
+    int total = 0;
+    for (const auto& [key, n] : counts) total += n;
+    EXPECT_EQ(total, 2 * 502);
+    for (const BASE& b : bases) {
+        SCOPED_TRACE(b.owner);
+        auto at = [&](const char* name) {
+            const auto it = counts.find({name, b.owner});
+            return it == counts.end() ? 0 : it->second;
+        };
+        EXPECT_EQ(at(b.store), 1);
+        EXPECT_EQ(at(b.barracks), 1);
+        EXPECT_EQ(at(b.worker), 100);
+        EXPECT_EQ(at(b.melee) + at(b.ranged), 400);
+    }
+    const GENERATED_LANDSCAPE land = GenerateLargeLandscape();
+    int trees = 0, stones = 0, minerals = 0;
+    for (const LANDSCAPE_RECORD& r : land.records) {
+        if (r.object_code == kNoFamily) continue;
+        if (r.object_code < kStoneCode) ++trees;
+        else if (r.object_code < kMineralCode) ++stones;
+        else if (r.object_code < kMountainCode) ++minerals;
+    }
+    EXPECT_EQ(trees, kLargeLandscapeTrees);
+    EXPECT_GT(stones, 0);
+    EXPECT_GT(minerals, 0);
+}
+
+// "Duel": the west's base has a tower beside its store and workers.
+TEST_F(SampleWorlds, TheDuelWestHasATower) {
+    LoadSampleTypes();
+    const ObjectCounts counts = CountWorldObjects("Duel/Duel101.klm", 64, 64);
+    EXPECT_EQ(counts.count({"Сторожевая башня"_cp.text, 0}), 1u);
+    EXPECT_EQ(counts.count({"Цитадель"_cp.text, 0}), 1u);
+    EXPECT_EQ(counts.count({"Святилище"_cp.text, 1}), 1u);
 }
 
 // The maps step writes the same files with the same bytes on every run.
@@ -160,7 +243,7 @@ TEST(MapGeneration, WritesTheSameBytesEveryRun) {
         ASSERT_TRUE(kl::ReadWholeFile(std::filesystem::path(second.Path()) / relative, b)) << relative;
         EXPECT_EQ(a, b) << relative;
     }
-    EXPECT_EQ(files, 9);  // three campaign files and six world files
+    EXPECT_EQ(files, 11);  // four campaign files and seven world files
 }
 
 }  // namespace

@@ -74,6 +74,17 @@ TEST_F(StateHash, EverySimulatedFieldCounts) {
         {"research", [](StateHash&) { (*GetPool(kPoolResearch))[0].builtPoints = 3; }},
         {"free slot", [](StateHash&) { FreeObjectSlot((*GetPool(kPoolResearch))[0]); }},
         {"count", [](StateHash&) { GetPool(kPoolMain)->count = 2; }},
+        {"undo hold", [](StateHash&) {
+             FreeObjectSlot((*GetPool(kPoolResearch))[0]);
+             (*GetPool(kPoolResearch))[0].undoHold = 1;
+         }},
+        {"removed", [](StateHash&) { (*GetPool(kPoolMain))[0].removed = 1; }},
+        {"command code", [](StateHash&) { (*GetPool(kPoolMain))[0].commandCode = 4; }},
+        {"script position", [](StateHash&) { (*GetPool(kPoolMain))[0].scriptPosition = 12; }},
+        {"height", [](StateHash&) { (*GetPool(kPoolMain))[0].height = 5; }},
+        {"attacker", [](StateHash&) { (*GetPool(kPoolMain))[0].attacker = &(*GetPool(kPoolPassive))[0]; }},
+        {"sight", [](StateHash&) { (*GetPool(kPoolMain))[0].sight.applied = 1; }},
+        {"effect mode", [](StateHash&) { (*GetPool(kPoolProjectiles))[0].effectMode = 2; }},
     };
     const uint64_t base = Hash();
     for (const Case& c : cases) {

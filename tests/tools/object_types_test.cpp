@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "data/object_derived.h"
 #include "data/object_type.h"
 #include "data/object_type_link.h"
 #include "data/object_type_reader.h"
@@ -200,6 +201,29 @@ TEST_F(ObjectTypes, EveryRaceClosesItsChainsAndFillsItsLists) {
         }
     }
     EXPECT_EQ(deaths, 2 * 7);  // three units and four buildings a race
+}
+
+// The off-map types carry flag bit 0 (row 1 present), the main objects bit 1 as well (row 2);
+// the neutral off-map object is an active building, so its object goes to the unit pool.
+TEST_F(ObjectTypes, OffMapTypesCarryTheirFlagBits) {
+    LoadAndLink();
+    for (const char* hq : std::initializer_list<const char*>{"Штаб Karvon"_cp, "Штаб Rovivadi"_cp}) {
+        const int type = Find(hq);
+        ASSERT_GE(type, 0) << kl::Cp1251ToUtf8(hq);
+        EXPECT_EQ(list_.types[type].flags & 3u, 3u) << kl::Cp1251ToUtf8(hq);
+    }
+    const int eye = Find("Всевидящее око"_cp);
+    ASSERT_GE(eye, 0);
+    const OBJECT_TYPE& t = list_.types[eye];
+    EXPECT_EQ(t.kind, 4);
+    EXPECT_EQ(t.side, 0);
+    EXPECT_EQ(t.flags & 3u, 1u);
+    EXPECT_FALSE(IsPassiveObjectType(t, false));
+    const std::initializer_list<const char*> buildings = {"Цитадель"_cp, "Казарма"_cp, "Сторожевая башня"_cp,
+                                                          "Логово"_cp};
+    for (const char* building : buildings)
+        EXPECT_EQ(list_.types[Find(building)].constructionFrames, 3) << kl::Cp1251ToUtf8(building);
+    EXPECT_TRUE(error_lines.empty()) << error_lines.front();
 }
 
 // The mission's race tables filled from the generated database: each race's buildings, units

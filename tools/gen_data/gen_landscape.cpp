@@ -117,16 +117,21 @@ public:
         return -1;
     }
 
+    // At most this many trees from now on (-1: no limit).
+    void LimitTrees(int count) { tree_budget_ = count; }
+
     // Trees on the cells of the area where the hash says so.
     void Grove(const AREA& a, int density) {
         for (int r = 0; r < land_.rows; ++r)
             for (int c = 0; c < land_.cols; ++c) {
+                if (tree_budget_ == 0) return;
                 if (!a.Holds(r, c) || Hash(r, c, 2) % 100 >= uint32_t(density)) continue;
                 const int code = TreeCode(TerrainAt(r, c));
                 if (code < 0) continue;
                 // The grove mixes the terrain's first two kinds.
                 const int kind = Hash(r, c, 3) % 3 == 0 && SampleObjectFamilyCount(code + 1) > 0 ? code + 1 : code;
-                Place(r, c, kind, int(Hash(r, c, 4) % SampleObjectFamilyCount(kind)));
+                if (Place(r, c, kind, int(Hash(r, c, 4) % SampleObjectFamilyCount(kind))) && tree_budget_ > 0)
+                    --tree_budget_;
             }
     }
 
@@ -170,6 +175,7 @@ private:
     GENERATED_LANDSCAPE land_;
     std::vector<Terrain> terrain_;
     std::vector<bool> taken_;
+    int tree_budget_ = -1;
 };
 
 }  // namespace
@@ -248,6 +254,7 @@ GENERATED_LANDSCAPE GenerateLargeLandscape() {
         const int code = t == kGravel ? kMountainCode + 1 : t == kSand ? kMountainCode : -1;
         if (code >= 0) b.Place(r, c, code, i % 2);
     }
+    b.LimitTrees(kLargeLandscapeTrees);
     for (int i = 0; i < 30; ++i)
         b.Grove({int(b.Hash(i, 8, 12) % 256), int(b.Hash(i, 9, 12) % 256), 6 + i % 5, 8 + i % 4, kGrass}, 50);
     for (int i = 0; i < 12; ++i)

@@ -18,7 +18,9 @@ struct GENERATED_LANDSCAPE {
 // The small sample map: grass around a lake with an island (sand shores), a grove, stones,
 // decorations, a 3 x 3 sand mountain and slopes of families 0, 2 (mirrored) and 6.
 GENERATED_LANDSCAPE GenerateSampleLandscape();
-// The 256 x 256 benchmark map: several lakes and islands, groves, rock fields and mountains.
+// The 256 x 256 benchmark map: several lakes and islands, groves of kLargeLandscapeTrees trees,
+// rock fields and mountains.
+constexpr int kLargeLandscapeTrees = 1500;
 GENERATED_LANDSCAPE GenerateLargeLandscape();
 
 // The body bytes of a generated landscape.

@@ -1,8 +1,9 @@
 // The sample maps and campaigns of the "Maps" folder: the single map "Duel" (two opposing
-// players, each with a store and workers beside a resource field), a four-player map of start
-// points, and the campaign file "Maps/Campaign/Campaign.klc": three missions for Karvon and one
-// for Rovivadi, whose laws show a timer and grant the victory. Every world has a fixed map id,
-// and its world file lies beside its campaign file.
+// players, each with a store and workers beside a resource field, the west with a tower), a
+// four-player map of start points, the benchmark map "Bench256" (two hostile bases of 500 units
+// each on the large landscape), and the campaign file "Maps/Campaign/Campaign.klc": three
+// missions for Karvon and one for Rovivadi, whose laws show a timer and grant the victory.
+// Every world has a fixed map id, and its world file lies beside its campaign file.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -30,12 +31,25 @@ struct RACE_NAMES {
     const char* worker;
     int32_t storeHitPoints;
     int32_t workerHitPoints;
+    const char* barracks;
+    const char* melee;
+    const char* ranged;
+    const char* tower;
+    int32_t barracksHitPoints;
+    int32_t meleeHitPoints;
+    int32_t rangedHitPoints;
+    int32_t towerHitPoints;
 };
-const RACE_NAMES kKarvonNames{"Цитадель"_cp, "Работник"_cp, 1600, 60};
-const RACE_NAMES kRovivadiNames{"Святилище"_cp, "Собиратель"_cp, 1400, 50};
+const RACE_NAMES kKarvonNames{"Цитадель"_cp, "Работник"_cp, 1600, 60, "Казарма"_cp, "Мечник"_cp,
+                              "Лучник"_cp, "Сторожевая башня"_cp, 900, 130, 85, 650};
+const RACE_NAMES kRovivadiNames{"Святилище"_cp, "Собиратель"_cp, 1400, 50, "Логово"_cp, "Страж"_cp,
+                                "Пращник"_cp, "Дозорный шпиль"_cp, 760, 110, 72, 540};
 const char* const kStartPointName = "Точка старта"_cp;
 constexpr int kStoreCells = 3;
+constexpr int kBarracksCells = 3;
+constexpr int kTowerCells = 2;
 constexpr int kWorkersPerBase = 3;
+constexpr int kBenchUnitsPerPlayer = 500;
 
 const RACE_NAMES& NamesOf(int32_t race) { return race == kRaceKarvon ? kKarvonNames : kRovivadiNames; }
 
@@ -53,17 +67,40 @@ bool IsFree(const GENERATED_LANDSCAPE& land, int row, int column, int size) {
     return true;
 }
 
-void FindFree(const GENERATED_LANDSCAPE& land, int& row, int& column, int size) {
+// The cells the map's own objects hold, so that a crowded map places none over another.
+class Occupancy {
+public:
+    explicit Occupancy(const GENERATED_LANDSCAPE& land) : cols_(land.cols), taken_(size_t(land.rows) * land.cols) {}
+    bool Free(int row, int column, int size) const {
+        for (int r = row; r < row + size; ++r)
+            for (int c = column; c < column + size; ++c)
+                if (taken_[size_t(r) * cols_ + c]) return false;
+        return true;
+    }
+    void Take(int row, int column, int size) {
+        for (int r = row; r < row + size; ++r)
+            for (int c = column; c < column + size; ++c) taken_[size_t(r) * cols_ + c] = true;
+    }
+
+private:
+    int cols_;
+    std::vector<bool> taken_;
+};
+
+// The nearest free place in rings around (row, column); false (and nothing moved) when the map
+// has none.
+bool FindFree(const GENERATED_LANDSCAPE& land, int& row, int& column, int size, const Occupancy* held = nullptr) {
     for (int d = 0; d < land.rows; ++d)
         for (int r = row - d; r <= row + d; ++r)
             for (int c = column - d; c <= column + d; ++c) {
                 if (std::max(std::abs(r - row), std::abs(c - column)) != d) continue;
-                if (IsFree(land, r, c, size)) {
+                if (IsFree(land, r, c, size) && (!held || held->Free(r, c, size))) {
                     row = r;
                     column = c;
-                    return;
+                    return true;
                 }
             }
+    return false;
 }
 
 MAP_OBJECT Record(const char* type, int row, int column, int owner, int facing, int32_t hit_points) {
@@ -203,6 +240,70 @@ std::vector<MAP_OBJECT> DuelObjects(const GENERATED_LANDSCAPE& land, int32_t rac
     return objects;
 }
 
+// The single map adds a tower to the west's base.
+std::vector<MAP_OBJECT> DuelMapObjects(const GENERATED_LANDSCAPE& land) {
+    std::vector<MAP_OBJECT> objects = DuelObjects(land, kRaceKarvon, kRaceRovivadi);
+    const RACE_NAMES& names = NamesOf(kRaceKarvon);
+    int row = 20, column = 28;
+    FindFree(land, row, column, kTowerCells + 2);
+    objects.push_back(Record(names.tower, row, column, 0, 0, names.towerHitPoints));
+    return objects;
+}
+
+// A benchmark base near (row, column): the main building, a barracks beside it and the units
+// in a crowd around them, a fifth workers and the rest soldiers of both kinds.
+void AddBenchBase(const GENERATED_LANDSCAPE& land, Occupancy& held, std::vector<MAP_OBJECT>& objects, int owner,
+                  int32_t race, int row, int column) {
+    const RACE_NAMES& names = NamesOf(race);
+    int r = row, c = column;
+    if (FindFree(land, r, c, kStoreCells + 2, &held)) {
+        held.Take(r, c, kStoreCells + 2);
+        objects.push_back(Record(names.store, r, c, owner, 0, names.storeHitPoints));
+    }
+    r = row;
+    c = column + kStoreCells + 4;
+    if (FindFree(land, r, c, kBarracksCells + 2, &held)) {
+        held.Take(r, c, kBarracksCells + 2);
+        objects.push_back(Record(names.barracks, r, c, owner, 0, names.barracksHitPoints));
+    }
+    for (int i = 0; i < kBenchUnitsPerPlayer; ++i) {
+        const bool worker = i % 5 == 0;
+        const bool melee = !worker && i % 2 == 0;
+        r = row + kStoreCells + 3;
+        c = column;
+        if (!FindFree(land, r, c, 1, &held)) break;
+        held.Take(r, c, 1);
+        const char* type = worker ? names.worker : melee ? names.melee : names.ranged;
+        const int32_t hit_points = worker ? names.workerHitPoints : melee ? names.meleeHitPoints : names.rangedHitPoints;
+        objects.push_back(Record(type, r, c, owner, kDrawnFacing, hit_points));
+    }
+}
+
+// Two hostile bases in opposite corners of the large landscape.
+std::vector<MAP_OBJECT> BenchObjects(const GENERATED_LANDSCAPE& land) {
+    Occupancy held(land);
+    std::vector<MAP_OBJECT> objects;
+    AddBenchBase(land, held, objects, 0, kRaceKarvon, 40, 40);
+    AddBenchBase(land, held, objects, 1, kRaceRovivadi, land.rows - 60, land.cols - 60);
+    return objects;
+}
+
+bool GenerateBench(const GEN_CONTEXT& ctx) {
+    const GENERATED_LANDSCAPE land = GenerateLargeLandscape();
+    Mission mission;
+    mission.name = "Bench256";
+    mission.description = "Two crowded bases on a large map.";
+    mission.tasks = "Destroy the enemy.";
+    SetPlayer(mission, 0, "West", kRaceKarvon, 1);
+    SetPlayer(mission, 1, "East", kRaceRovivadi, 2);
+    const std::vector<MAP_OBJECT> objects = BenchObjects(land);
+    std::unique_ptr<World> world = MakeWorld(mission, "Bench256", 256, land, objects);
+    CampaignFileWriter writer;
+    if (!writer.AddSingleMission(mission) || !writer.AddWorld(*world)) return false;
+    return WriteWorld(ctx, "Bench256", *world, land, objects) &&
+           WriteCampaignBytes(ctx, "Maps/Bench256/Bench256.klc", writer);
+}
+
 bool GenerateDuel(const GEN_CONTEXT& ctx, const GENERATED_LANDSCAPE& land) {
     Mission mission;
     mission.name = "Duel";
@@ -210,7 +311,7 @@ bool GenerateDuel(const GEN_CONTEXT& ctx, const GENERATED_LANDSCAPE& land) {
     mission.tasks = "Destroy the enemy.";
     SetPlayer(mission, 0, "West", kRaceKarvon, 1);
     SetPlayer(mission, 1, "East", kRaceRovivadi, 2);
-    const std::vector<MAP_OBJECT> objects = DuelObjects(land, kRaceKarvon, kRaceRovivadi);
+    const std::vector<MAP_OBJECT> objects = DuelMapObjects(land);
     std::unique_ptr<World> world = MakeWorld(mission, "Duel", 101, land, objects);
     CampaignFileWriter writer;
     if (!writer.AddSingleMission(mission) || !writer.AddWorld(*world)) return false;
@@ -295,5 +396,6 @@ bool GenerateCampaigns(const GEN_CONTEXT& ctx, const GENERATED_LANDSCAPE& land) 
 
 bool GenerateMaps(const GEN_CONTEXT& ctx) {
     const GENERATED_LANDSCAPE land = GenerateSampleLandscape();
-    return GenerateDuel(ctx, land) && GenerateFourCorners(ctx, land) && GenerateCampaigns(ctx, land);
+    return GenerateDuel(ctx, land) && GenerateFourCorners(ctx, land) && GenerateCampaigns(ctx, land) &&
+           GenerateBench(ctx);
 }

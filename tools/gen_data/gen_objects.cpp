@@ -1,8 +1,9 @@
 // The object types of the "Object" folder: for each race a small economy and army that closes
 // on itself (the worker builds the store, the store trains the worker), the race's off-map
-// main object, and the neutral types every map uses (start point, resources, fires, the dust
-// and debris the dead leave). Every picture an animation shows carries the archive number and
-// offset a first start computes, so starting never has to rewrite these files.
+// main object, and the neutral types every map uses (start point, the off-map neutral object,
+// resources, fires, the dust and debris the dead leave). Every picture an animation shows
+// carries the archive number and offset a first start computes, so starting never has to
+// rewrite these files.
 #include <cstdio>
 #include <deque>
 #include <filesystem>
@@ -372,8 +373,10 @@ QUE_TYPE_RECORD& AddBuilding(ObjectFile& f, const RACE& race, const std::string&
 
 void AddRace(ObjectFile& f, const RACE& race) {
     Frames& fr = f.frames();
+    // Rows 1 and 2 bring flag bits 0 and 1: off the map, and the player's main object.
     QUE_TYPE_RECORD& hq = f.Type(race.headquarters, race.side, kKindBuilding);
     hq.Set(1, kGroundMove);
+    hq.Set(2, 0);
     hq.Set(50, static_cast<int32_t>(kOffMapObject));
 
     QUE_TYPE_RECORD& store = AddBuilding(f, race, race.store, "st", 3, race.storeStats, race.worker);
@@ -424,6 +427,13 @@ bool GenerateObjectTypes(const GEN_CONTEXT& ctx) {
     point.Set(50, static_cast<int32_t>(kOffMapObject));
     nature.FirstFrame(point, start);
     nature.Animation(start, "Nsp", 0, kActIdle, "Ожидание"_cp, {fr.Show(start, 10)}, true);
+
+    // The neutral object every game makes off the map before the map's own: an active building
+    // (so it lands in the unit pool) with flag bit 0 (row 1), never placed on the cells.
+    QUE_TYPE_RECORD& eye = nature.Type(Cp("Всевидящее око"_cp), kSideNeutral, kKindBuilding);
+    eye.Set(1, 0);
+    eye.SetText(21, String(places.Path(start).c_str()));
+    eye.SetText(22, String(places.Path(start).c_str()));
 
     struct RESOURCE {
         const char* name;

@@ -1,6 +1,7 @@
 // The headless driver: loads the sample data and a map, runs a session for a number of game
 // ticks with scripted orders on a manual clock (17 ms a frame, no display), and prints the
-// state hash of every tick, or with --bench how fast the ticks ran.
+// state hash of every tick, or with --bench how fast the ticks ran; with --census it ends with
+// what the object pools hold.
 #include <algorithm>
 #include <chrono>
 #include <cinttypes>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "data/catalogue.h"
+#include "data/object_type.h"
 #include "data/error_log.h"
 #include "data/game_config.h"
 #include "engine/base/cp1251.h"
@@ -24,6 +26,7 @@
 #include "map/game_resources.h"
 #include "sim/game_speed.h"
 #include "sim/game_step.h"
+#include "sim/object_pool.h"
 #include "sim/session.h"
 #include "sim/state_hash.h"
 
@@ -46,6 +49,7 @@ struct Options {
     std::string orders;
     std::vector<std::string> settings;
     bool bench = false;
+    bool census = false;
 };
 
 // One scripted order: at the first frame on which GAME_TICK equals `tick`.
@@ -65,7 +69,8 @@ const std::map<std::string, std::string>& BuiltInScripts() {
 void Usage() {
     std::fprintf(stderr,
                  "usage: sim_run --data DIR --map NAME|FILE [--campaign C --mission M] --ticks N [--speed S]\n"
-                 "               [--path split|inline] [--seed S] [--orders FILE|NAME] [--set KEY=VALUE] [--bench]\n");
+                 "               [--path split|inline] [--seed S] [--orders FILE|NAME] [--set KEY=VALUE] [--bench]\n"
+                 "               [--census]\n");
 }
 
 bool ParseInt(const std::string& text, int64_t low, int64_t high, int64_t& out) {
@@ -88,6 +93,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
         int64_t n = 0;
         if (arg == "--bench") {
             o.bench = true;
+        } else if (arg == "--census") {
+            o.census = true;
         } else if (!value(v)) {
             std::fprintf(stderr, "sim_run: %s needs a value\n", arg.c_str());
             return false;
@@ -195,7 +202,8 @@ std::string MapFile(const Options& o) {
     namespace fs = std::filesystem;
     std::error_code error;
     if (fs::is_regular_file(o.map, error)) return fs::absolute(o.map, error).string();
-    const std::string maps = (fs::path(o.data) / "Maps").string();
+    // Absolute: the catalogue resolves a relative folder against the platform's, not ours.
+    const std::string maps = (fs::absolute(o.data, error) / "Maps").string();
     CEditKLDoc catalogue;
     catalogue.ScanCatalogueIn(maps.c_str());
     const std::string wanted = kl::Utf8ToCp1251(o.map);
@@ -231,6 +239,39 @@ uint64_t CurrentHash() {
     counters.frameCounter = static_cast<uint32_t>(FRAME_COUNTER);
     counters.turnCounter = static_cast<uint32_t>(TURN_COUNTER);
     return SimStateHash(counters);
+}
+
+constexpr int kKindCount = 6;  // resource, research, projectile, unit, building, effect
+
+// One line a pool: its used count, the live and the dying objects below it, the free-list entries
+// not yet handed out, and the live objects of each kind (a slot without a type counts as live
+// only).
+void PrintCensus() {
+    for (int id = 0; id < kPoolCount; ++id) {
+        const OBJECT_POOL* pool = GetPool(id);
+        if (pool == nullptr) {
+            std::printf("census pool %d none\n", id);
+            continue;
+        }
+        int32_t live = 0, dying = 0;
+        int32_t kinds[kKindCount] = {};
+        const int32_t end = std::clamp(pool->count, 0, pool->capacity);
+        for (int32_t slot = 0; slot < end; ++slot) {
+            const GAME_OBJECT& object = (*pool)[slot];
+            if (!object.inUse) continue;
+            if (object.dyingTicks != 0) {
+                ++dying;
+                continue;
+            }
+            ++live;
+            if (object.type != nullptr && object.type->kind < kKindCount) ++kinds[object.type->kind];
+        }
+        const FREE_INDEX_LIST& free = pool->freeCurrent;
+        const int32_t unread = std::max(0, std::min(free.count, kFreeIndexEntries) - free.readPosition);
+        std::printf("census pool %d count %d live %d dying %d free %d kinds", id, pool->count, live, dying, unread);
+        for (int32_t n : kinds) std::printf(" %d", n);
+        std::printf("\n");
+    }
 }
 
 }  // namespace
@@ -325,6 +366,7 @@ int main(int argc, char** argv) {
         std::printf("ticks %zu ticks/s %.1f mean_ms %.4f p99_ms %.4f hash %016" PRIx64 "\n", tick_ms.size(),
                     total > 0 ? tick_ms.size() * 1000.0 / total : 0.0, total / tick_ms.size(), p99, hash);
     }
+    if (options.census) PrintCensus();
     FreeSession();
     FreeGameResources();
     return 0;
