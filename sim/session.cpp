@@ -19,6 +19,7 @@
 #include "sim/game_speed.h"
 #include "sim/game_step.h"
 #include "sim/object_create.h"
+#include "sim/object_passes.h"
 #include "sim/object_pool.h"
 #include "sim/session_mission.h"
 #include "sim/sim_random.h"
@@ -258,6 +259,7 @@ bool StartSession() {
     // 4.
     CreateObjectPools();
     StartObjectCreation();  // part types' flags back, the creators installed
+    InstallObjectPasses();
     POOL_PASS_HOOKS& pool_hooks = GetPoolPassHooks();
     pool_hooks.gameBuild = !EditorMode;
     pool_hooks.currentLayer = CurrentMapIndex;
