@@ -140,6 +140,8 @@ void InitObjectFromType(GAME_OBJECT& object, const OBJECT_TYPE_LIST& types, int3
     object.holdsPosition = (type.kind == kObjectBuilding || HasMoveAnimation(traits)) ? 1 : 0;
 
     object.parent = context.parent;
+    object.parentTick = context.parent != nullptr ? context.parent->creationTick : 0;
+    object.sourceTick = 0;
     if (context.parent != nullptr) {
         object.linkSlot = context.linkSlot;
         object.linkRecord = context.linkRecord;
@@ -149,6 +151,7 @@ void InitObjectFromType(GAME_OBJECT& object, const OBJECT_TYPE_LIST& types, int3
     }
     object.passengerRelease = 0;
     object.root = &object;
+    object.rootTick = object.creationTick;
     object.partner = &object;
     object.seenByMask = GAME_CONFIG.separateGraphicsThread ? 0xFFFFFFFFu : 0u;
     object.childOrder = 0;

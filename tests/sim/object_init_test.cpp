@@ -169,6 +169,32 @@ TEST_F(ObjectInit, FreshObjectsOwnTheirLinksAndAQueue) {
     EXPECT_EQ(missile.queue, nullptr);
 }
 
+TEST_F(ObjectInit, ACarriedObjectTakesItsLinkAndItsCarriersHeight) {
+    SetTypeInitTraits([](const OBJECT_TYPE& type) {
+        TYPE_INIT_TRAITS traits;
+        traits.heightMode = type.kind == kObjectUnit ? 2 : 0;
+        return traits;
+    });
+    GAME_OBJECT& carrier = Fresh(kOneStageBuilding);
+    carrier.height = 12;
+    carrier.creationTick = 77;
+    static const char slot[1] = {}, record[1] = {};
+    OBJECT_INIT_CONTEXT context;
+    context.parent = &carrier;
+    context.linkSlot = slot;
+    context.linkRecord = record;
+    GAME_OBJECT& passenger = *AddObjectToPool(*GetPool(kPoolMain), types_, 4, 4, kUnit100, 0, 0, false);
+    InitObjectFromType(passenger, types_, 4, 4, kUnit100, 0, 0, context);
+    EXPECT_EQ(passenger.parent, &carrier);
+    EXPECT_EQ(passenger.parentTick, 77);
+    EXPECT_EQ(passenger.linkSlot, slot);
+    EXPECT_EQ(passenger.linkRecord, record);
+    EXPECT_EQ(passenger.root, &passenger);
+    EXPECT_EQ(passenger.height, 12);
+    EXPECT_EQ(passenger.cruiseHeight, 12);
+    EXPECT_EQ(Fresh(kUnit100).height, 0) << "attached without a carrier";
+}
+
 TEST_F(ObjectInit, ProjectilesAndEffectsHaveNoHeightWhateverTheMode) {
     SetTypeInitTraits([](const OBJECT_TYPE& type) {
         TYPE_INIT_TRAITS traits;
