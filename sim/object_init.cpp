@@ -53,7 +53,74 @@ uint16_t CarryOver(uint32_t value, uint32_t old_max, uint32_t new_max) {
     return static_cast<uint16_t>(result);
 }
 
+// The words of other steps that a fresh object must not inherit from the slot's previous
+// occupant: back to the record's own starting values.
+void ClearOtherSteps(GAME_OBJECT& o) {
+    static const GAME_OBJECT blank;
+    o.populationGrown = blank.populationGrown;
+    o.growthCountdown = blank.growthCountdown;
+    o.populationShare = blank.populationShare;
+    o.stateByte15 = blank.stateByte15;
+    o.groups = blank.groups;
+    o.rallyX = blank.rallyX;
+    o.rallyY = blank.rallyY;
+    o.patrolAX = blank.patrolAX;
+    o.patrolAY = blank.patrolAY;
+    o.patrolBX = blank.patrolBX;
+    o.patrolBY = blank.patrolBY;
+    o.runNow = blank.runNow;
+    o.moveSwitchFrame = blank.moveSwitchFrame;
+    o.scriptPosition = blank.scriptPosition;
+    o.frameWait = blank.frameWait;
+    o.stateWord51 = blank.stateWord51;
+    o.stateWord52 = blank.stateWord52;
+    o.landingState = blank.landingState;
+    o.verticalOffset = blank.verticalOffset;
+    o.placementByte = blank.placementByte;
+    o.commandValue = blank.commandValue;
+    o.actionCount = blank.actionCount;
+    o.actionStep = blank.actionStep;
+    o.turnIdleState = blank.turnIdleState;
+    o.stateWord98 = blank.stateWord98;
+    o.effectValue = blank.effectValue;
+    o.stateWord73 = blank.stateWord73;
+    o.stateByte106 = blank.stateByte106;
+    o.queueChanged = blank.queueChanged;
+    o.resourceWait = blank.resourceWait;
+    o.useWindUp = blank.useWindUp;
+    o.hitState131 = blank.hitState131;
+    o.sightingCountdown = blank.sightingCountdown;
+    o.stateValue133 = blank.stateValue133;
+    o.stateValue134 = blank.stateValue134;
+    o.driverObject = blank.driverObject;
+    o.driverState = blank.driverState;
+    o.neutralPairMark = blank.neutralPairMark;
+    o.weaponSwap = blank.weaponSwap;
+    o.actionStarted = blank.actionStarted;
+    o.stateByte148 = blank.stateByte148;
+    o.stateByte160 = blank.stateByte160;
+    o.transportTicks = blank.transportTicks;
+    o.autoSpellState = blank.autoSpellState;
+    o.falling = blank.falling;
+    o.aiGuard = blank.aiGuard;
+    o.stateByte169 = blank.stateByte169;
+    o.hitState170 = blank.hitState170;
+    o.layerTarget = blank.layerTarget;
+    o.attackTarget = blank.attackTarget;
+    o.spellTarget = blank.spellTarget;
+    o.flightX = blank.flightX;
+    o.flightY = blank.flightY;
+    o.speedX = blank.speedX;
+    o.speedY = blank.speedY;
+    o.buildingFogState = blank.buildingFogState;
+    o.effectMode = blank.effectMode;
+    for (int i = 0; i < 4; ++i) o.stateWords79[i] = blank.stateWords79[i];
+    for (int i = 0; i < 2; ++i) o.stateWords173[i] = blank.stateWords173[i];
+    for (int i = 0; i < 3; ++i) o.placementWords[i] = blank.placementWords[i];
+}
+
 void ClearPreviousOccupant(GAME_OBJECT& o) {
+    ClearOtherSteps(o);
     o.deathCountdown = 0;
     o.visibleToLocal = 0;
     o.attacker = nullptr;

@@ -155,6 +155,23 @@ TEST_F(ObjectInit, ARecreatedBuildingKeepsItsQueueAUnitDoesNot) {
     EXPECT_EQ(unit.animation, kInitialAnimation);
 }
 
+TEST_F(ObjectInit, AFreshObjectKeepsNothingOfTheSlotsLastOccupant) {
+    GAME_OBJECT& o = Fresh(kUnit100);
+    o.rallyX = 5;
+    o.scriptPosition = 10;
+    o.attacker = &o;
+    o.flightX = 3;
+    o.hitPoints = 3;
+    o.aiBase = 2;
+    InitObjectFromType(o, types_, 4, 4, kUnit300, 0, 0, OBJECT_INIT_CONTEXT{});
+    EXPECT_EQ(o.rallyX, 0xFFFF);
+    EXPECT_EQ(o.scriptPosition, -1);
+    EXPECT_EQ(o.attacker, nullptr);
+    EXPECT_EQ(o.flightX, 0);
+    EXPECT_EQ(o.hitPoints, o.maxHitPoints);
+    EXPECT_EQ(o.aiBase, 0xFFFF);
+}
+
 TEST_F(ObjectInit, FreshObjectsOwnTheirLinksAndAQueue) {
     GAME_OBJECT& o = Fresh(kUnit100, 7, 9, 2);
     EXPECT_EQ(o.root, &o);
