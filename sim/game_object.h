@@ -83,7 +83,8 @@ struct GAME_OBJECT {
     uint8_t revealCountdown = 0;
     uint8_t shownTo = 8;  // the player the object is shown to; 8 (the player count) nobody
     uint16_t groups = 0;
-    uint8_t heroBytes[2] = {};
+    uint8_t heroBytes[2] = {};  // [0] the hero flag of the map object
+    uint8_t teleportNumber = 0, teleportTarget = 0;
     String name;
     uint8_t inUse = 0;
     uint8_t removed = 0;   // taken off the map by the editor (deleted, undo may bring it back)

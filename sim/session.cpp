@@ -17,6 +17,7 @@
 #include "map/route_areas.h"
 #include "sim/game_speed.h"
 #include "sim/game_step.h"
+#include "sim/object_create.h"
 #include "sim/object_pool.h"
 #include "sim/session_mission.h"
 #include "sim/sim_random.h"
@@ -254,6 +255,7 @@ bool StartSession() {
     FogCacheGeneration = kFogGenerationWrap;
     // 4.
     CreateObjectPools();
+    StartObjectCreation();  // part types' flags back, the creators installed
     POOL_PASS_HOOKS& pool_hooks = GetPoolPassHooks();
     pool_hooks.gameBuild = !EditorMode;
     pool_hooks.currentLayer = CurrentMapIndex;
