@@ -9,16 +9,14 @@
 #include "map/unit_route.h"
 #include "sim/game_step.h"
 #include "sim/object_commands.h"
+#include "sim/object_create.h"
 #include "sim/object_pool.h"
 #include "sim/player_state.h"
 #include "sim/session.h"
 #include "sim/sim_random.h"
 
-const char EMPTY_LINK_SLOT[1] = {};
-const char EMPTY_LINK_RECORD[1] = {};
-int32_t FORCED_FACING = -1;
-int32_t FORCED_MIRROR = -1;
 int32_t SHARED_SCREEN_HEIGHT = 0;
+const OBJECT_TYPE* REINIT_PREVIOUS_TYPE = nullptr;
 
 namespace {
 
@@ -213,8 +211,8 @@ void InitObjectFromType(GAME_OBJECT& object, const OBJECT_TYPE_LIST& types, int3
         object.linkSlot = context.linkSlot;
         object.linkRecord = context.linkRecord;
     } else {
-        object.linkSlot = EMPTY_LINK_SLOT;
-        object.linkRecord = EMPTY_LINK_RECORD;
+        object.linkSlot = &EmptySlotEntry;
+        object.linkRecord = &EmptyLinkEntry;
     }
     object.passengerRelease = 0;
     object.root = &object;
@@ -355,8 +353,8 @@ void ResetObjectState(GAME_OBJECT& object) {
     object.trajectoryFlags = 0;
     object.scatterX = object.scatterY = 2;
     object.root = object.partner = &object;
-    object.linkSlot = EMPTY_LINK_SLOT;
-    object.linkRecord = EMPTY_LINK_RECORD;
+    object.linkSlot = &EmptySlotEntry;
+    object.linkRecord = &EmptyLinkEntry;
     object.seenByMask = GAME_CONFIG.separateGraphicsThread ? 0xFFFFFFFFu : 0u;
     object.cellX = object.pixelX;
     object.cellY = object.pixelY;
@@ -375,11 +373,11 @@ uint16_t PlaceObjectAtCell(GAME_OBJECT& object, int32_t x, int32_t y) {
     const TYPE_INIT_TRAITS traits = GetTypeInitTraits(type);
     object.animation = traits.initialAnimation;
 
-    const bool forced = FORCED_FACING >= 0;
+    const bool forced = CREATION_FACING >= 0;
     if (type.kind == kObjectUnit && object.parent == nullptr) {
         if (forced) {
-            object.direction = FORCED_FACING;
-            object.mirrored = object.nextMirrored = FORCED_MIRROR > 0 ? 1 : 0;
+            object.direction = CREATION_FACING;
+            object.mirrored = object.nextMirrored = CREATION_MIRRORED != 0 ? 1 : 0;
         } else {
             const int d = SimRandom(7, 0);
             if (d > 4) {
@@ -501,10 +499,21 @@ void UpdateScreenAnchor(GAME_OBJECT& object) {
     object.screenY = ClampToInt16(top);
 }
 
-void InstallObjectInit(const OBJECT_TYPE_LIST& types, InitContextFn context) {
-    const OBJECT_TYPE_LIST* list = &types;
-    SetInitObjectFromType([list, context = std::move(context)](GAME_OBJECT& object) {
-        const OBJECT_INIT_CONTEXT ctx = context ? context(object) : OBJECT_INIT_CONTEXT{};
-        InitObjectFromType(object, *list, object.cellX, object.cellY, object.typeIndex, object.owner, object.layer, ctx);
+OBJECT_INIT_CONTEXT CurrentInitContext() {
+    OBJECT_INIT_CONTEXT context;
+    context.reinitialise = FORCED_SLOT_INDEX != -1;
+    context.previousType = context.reinitialise ? REINIT_PREVIOUS_TYPE : nullptr;
+    context.parent = CREATION_PARENT;
+    context.linkSlot = CREATION_LINK_SLOT;
+    context.linkRecord = CREATION_LINK_RECORD;
+    return context;
+}
+
+void InstallObjectInit() {
+    SetInitObjectFromType([](GAME_OBJECT& object) {
+        const OBJECT_TYPE_LIST* types = GetObjectCreationHooks().types;
+        if (types == nullptr) return;
+        InitObjectFromType(object, *types, object.cellX, object.cellY, object.typeIndex, object.owner, object.layer,
+                           CurrentInitContext());
     });
 }

@@ -52,10 +52,6 @@ struct OBJECT_INIT_CONTEXT {
     const void* linkRecord = nullptr;
 };
 
-// The shared empty slot entry and link record of objects without a parent.
-extern const char EMPTY_LINK_SLOT[1];
-extern const char EMPTY_LINK_RECORD[1];
-
 // Fills the object from its type; x, y its cell. Draws twice from SimRandom (the idle timers)
 // and once more for an uncarried unit without a forced facing.
 void InitObjectFromType(GAME_OBJECT& object, const OBJECT_TYPE_LIST& types, int32_t x, int32_t y,
@@ -73,12 +69,8 @@ int16_t InitObjectHeight(GAME_OBJECT& object, bool reinitialise = false);
 // without being freed: the scratch object never owns them.
 void ResetObjectState(GAME_OBJECT& object);
 
-// A forced first facing (0-4) and mirror for the next placed unit; -1 none.
-extern int32_t FORCED_FACING;
-extern int32_t FORCED_MIRROR;
-
-// Puts the object on its cell with its first animation, facing and command; answers the
-// animation id.
+// Puts the object on its cell with its first animation, facing and command (the creation
+// context's facing when one is set, else a drawn one); answers the animation id.
 uint16_t PlaceObjectAtCell(GAME_OBJECT& object, int32_t x, int32_t y);
 
 // The idle height offset and idle delay from the type's ranges (two draws).
@@ -101,7 +93,12 @@ SCREEN_POSITION ComputeScreenPosition(GAME_OBJECT& object, bool store);
 // view and every clip window.
 void UpdateScreenAnchor(GAME_OBJECT& object);
 
-// Installs InitObjectFromType as the pool's initialisation; the creation context is read
-// through `context` at each call (the object-creation code supplies it).
-using InitContextFn = std::function<OBJECT_INIT_CONTEXT(const GAME_OBJECT& object)>;
-void InstallObjectInit(const OBJECT_TYPE_LIST& types, InitContextFn context);
+// The type an object had before its re-creation in its own slot; whoever sets the forced slot
+// index for a change of type or owner sets this too (the pool has already put the new type in
+// the slot when the initialisation runs). None outside a re-creation.
+extern const OBJECT_TYPE* REINIT_PREVIOUS_TYPE;
+// The creation context as the creators left it.
+OBJECT_INIT_CONTEXT CurrentInitContext();
+// Installs InitObjectFromType as the pool's initialisation, over the creation hooks' type list
+// and the creation context of each call.
+void InstallObjectInit();

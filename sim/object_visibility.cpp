@@ -6,6 +6,7 @@
 #include "map/map_grid.h"
 #include "map/minimap.h"
 #include "sim/game_step.h"
+#include "sim/object_create.h"
 #include "sim/object_init.h"
 #include "sim/object_pool.h"
 #include "sim/player_state.h"
@@ -165,8 +166,9 @@ VISIBILITY_SERVICES& GetVisibilityServices() {
 void SpawnEffectOnTarget(GAME_OBJECT& target, int effect_type, int height) {
     if (effect_type < 0) return;
     const int width = target.type != nullptr ? target.type->footprintWidth : 1;
-    GAME_OBJECT* effect = GetVisibilityServices().placeNewObject(effect_type, target.cellX, target.cellY + width - 1,
-                                                                target.owner, target.layer);
+    if (!PlaceNewObject(target.cellX, target.cellY + width - 1, effect_type, target.owner, target.layer, nullptr))
+        return;
+    GAME_OBJECT* effect = LastCreatedObject();
     if (effect == nullptr) return;
     effect->sourceObject = &target;
     effect->sourceTick = target.creationTick;

@@ -28,9 +28,6 @@ void ReportAttackedObject(const GAME_OBJECT& object);
 
 // The services these steps call that belong to other parts; each does nothing until filled.
 struct VISIBILITY_SERVICES {
-    // Creates an object as PlaceNewObject does (no parent) and answers it, none on failure.
-    std::function<GAME_OBJECT*(int type_index, int x, int y, int player, int layer)> placeNewObject =
-        [](int, int, int, int, int) -> GAME_OBJECT* { return nullptr; };
     // The seen test of one player for the half-cells (r0, c0) .. (r1, c1) of an object.
     std::function<void(int player, GAME_OBJECT& object, int r0, int c0, int r1, int c1)> updateUnitSeenBy =
         [](int, GAME_OBJECT&, int, int, int, int) {};

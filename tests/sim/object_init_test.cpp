@@ -9,6 +9,7 @@
 #include "map/map_grid.h"
 #include "map/unit_route.h"
 #include "sim/object_commands.h"
+#include "sim/object_create.h"
 #include "sim/object_init.h"
 #include "sim/object_pool.h"
 #include "sim/object_visibility.h"
@@ -56,15 +57,20 @@ protected:
         for (PLAYER_STATE& p : PLAYERS) p.viewShown = 0;
         RANDOM_STATE = 12345;
         RANDOM_DRAW_SUM = 0;
-        FORCED_FACING = FORCED_MIRROR = -1;
+        CREATION_FACING = -1;
         CreateObjectPools(true);
     }
     ~ObjectInit() override {
         FreeObjectPools();
         SetTypeInitTraits(nullptr);
+        SetInitObjectFromType(nullptr);
+        GetObjectCreationHooks().types = nullptr;
+        FORCED_SLOT_INDEX = -1;
+        REINIT_PREVIOUS_TYPE = nullptr;
         GetVisibilityServices() = VISIBILITY_SERVICES{};
         SetAiCommandProvider(nullptr);
-        FORCED_FACING = FORCED_MIRROR = -1;
+        CREATION_FACING = -1;
+        CREATION_MIRRORED = 0;
         for (MapGrid*& m : LoadedMaps) m = nullptr;
         LoadedMapCount = 0;
     }
@@ -122,6 +128,23 @@ TEST_F(ObjectInit, ReinitialisationCarriesMagicByTheOwnersCapacity) {
     EXPECT_EQ(none.magic, 0);
 }
 
+TEST_F(ObjectInit, ThePoolRecreatesAnObjectInItsSlotThroughTheInstalledInitialisation) {
+    GetObjectCreationHooks().types = &types_;
+    InstallObjectInit();
+    OBJECT_POOL& pool = *GetPool(kPoolMain);
+    GAME_OBJECT* o = AddObjectToPool(pool, types_, 3, 3, kUnit100, 1, 0, true);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->hitPoints, 100);
+    EXPECT_EQ(o->root, o);
+    o->hitPoints = 50;
+    FORCED_SLOT_INDEX = pool.SlotOf(o);
+    REINIT_PREVIOUS_TYPE = o->type;
+    GAME_OBJECT* again = AddObjectToPool(pool, types_, 3, 3, kUnit300, 1, 0, true);
+    EXPECT_EQ(again, o);
+    EXPECT_EQ(o->hitPoints, 150);
+    EXPECT_EQ(o->typeIndex, kUnit300);
+}
+
 TEST_F(ObjectInit, BuildingsStartAtOnePointUnlessTheyHaveOneStage) {
     struct Case {
         uint16_t type;
@@ -176,7 +199,7 @@ TEST_F(ObjectInit, FreshObjectsOwnTheirLinksAndAQueue) {
     GAME_OBJECT& o = Fresh(kUnit100, 7, 9, 2);
     EXPECT_EQ(o.root, &o);
     EXPECT_EQ(o.parent, nullptr);
-    EXPECT_EQ(o.linkSlot, EMPTY_LINK_SLOT);
+    EXPECT_EQ(o.linkSlot, &EmptySlotEntry);
     EXPECT_NE(o.playerLinks[2], nullptr);
     EXPECT_EQ(o.playerLinks[1], nullptr);
     EXPECT_EQ(o.shownTo, kPlayerCount);
@@ -251,8 +274,8 @@ TEST_F(ObjectInit, IdleTimersDrawWithinTheirRangesIntoTheSum) {
 TEST_F(ObjectInit, AForcedFacingIsTakenWithoutADraw) {
     GAME_OBJECT& o = *AddObjectToPool(*GetPool(kPoolMain), types_, 1, 1, kUnit100, 0, 0, false);
     o.queue.reset(new QUEUED_COMMAND[kObjectQueueCapacity]);
-    FORCED_FACING = 3;
-    FORCED_MIRROR = 1;
+    CREATION_FACING = 3;
+    CREATION_MIRRORED = 1;
     const uint32_t state = RANDOM_STATE;
     EXPECT_EQ(PlaceObjectAtCell(o, 8, 2), kInitialAnimation);
     EXPECT_EQ(RANDOM_STATE, state);
