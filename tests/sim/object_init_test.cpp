@@ -452,6 +452,24 @@ TEST_F(Visibility, CamouflageRunsTheSeenTestOfTheRevealedPlayer) {
     EXPECT_EQ(call, (std::vector<int>{2, 3, 4, 5, 6}));
 }
 
+TEST_F(Visibility, AnEffectOnATargetSitsOnItsCornerCell) {
+    GetObjectCreationHooks().types = &types_;
+    InstallObjectInit();
+    GAME_OBJECT& target = Fresh(kWideUnit, 6, 2, 3);
+    LAST_CREATED_OBJECT = nullptr;
+    SpawnEffectOnTarget(target, -1, 7);
+    EXPECT_EQ(LastCreatedObject(), nullptr);
+    SpawnEffectOnTarget(target, kEffectType, 7);
+    GAME_OBJECT* effect = LastCreatedObject();
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(effect->sourceObject, &target);
+    EXPECT_EQ(effect->cellX, 6);
+    EXPECT_EQ(effect->cellY, 5);
+    EXPECT_EQ(effect->owner, 3);
+    EXPECT_EQ(effect->verticalOffset, 7);
+    EXPECT_EQ(effect->parent, nullptr);
+}
+
 class FakeAi : public AiCommandProvider {
 public:
     int CommandType(int, int index) override { return index == 6 ? type : -1; }
