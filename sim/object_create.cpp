@@ -19,6 +19,8 @@
 #include "sim/object_sight.h"
 #include "sim/session.h"
 #include "sim/sim_random.h"
+#include "sim/type_flags.h"
+#include "sim/object_init.h"
 
 GAME_OBJECT* CREATION_PARENT = nullptr;
 const TYPE_SLOT_ENTRY* CREATION_LINK_SLOT = &EmptySlotEntry;
@@ -104,7 +106,7 @@ GAME_OBJECT* FailCreation() {
     return nullptr;
 }
 
-bool NumbersParts(const OBJECT_TYPE* type) { return type != nullptr && (type->flags >> 3 & 1u) != 0; }
+bool NumbersParts(const OBJECT_TYPE* type) { return type != nullptr && NumbersItsParts(*type); }
 
 // Depth-first expansion of the parts of `top`, on a stack of fixed depth; a link whose part
 // cannot be made is tried kPartTries times, then skipped.
@@ -232,10 +234,9 @@ const TYPE_PARTS* PartsOf(int32_t type_index) {
 
 OBJECT_CREATION_HOOKS& GetObjectCreationHooks() { return creation_hooks; }
 
-bool IsAlwaysVisibleType(const OBJECT_TYPE& type) { return (type.flags3 >> 10 & 1u) != 0; }
 
 bool OccupiesCells(const OBJECT_TYPE& type) {
-    return (type.flags & 1u) == 0 && (type.kind == kObjectUnit || type.kind == kObjectBuilding);
+    return !IsOffMapType(type) && (type.kind == kObjectUnit || type.kind == kObjectBuilding);
 }
 
 bool PlaceNewObject(int32_t x, int32_t y, int32_t type_index, int32_t player, int32_t layer, GAME_OBJECT* parent) {
@@ -283,7 +284,7 @@ bool PlaceNewObject(int32_t x, int32_t y, int32_t type_index, int32_t player, in
         }
     }
     if (type->kind == kObjectResearch && !creation_hooks.gameBuild) creation_hooks.researchBookkeeping(*object);
-    if (type->flags & 2u) creation_hooks.refreshMainObject(player);
+    if (IsMainObjectType(*type)) creation_hooks.refreshMainObject(player);
     LAST_CREATED_OBJECT = object;
     return true;
 }
@@ -745,6 +746,7 @@ void StartObjectCreation() {
     CREATION_FACING = -1;
     CREATION_MIRRORED = 0;
     InstallObjectCreation();
+    InstallObjectInit();
     GetSessionServices().createAlwaysVisibleObject = [] {
         const OBJECT_TYPE_LIST* list = creation_hooks.types;
         if (list == nullptr) return false;

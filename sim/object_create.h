@@ -8,6 +8,7 @@
 
 #include "engine/text/string.h"
 #include "sim/game_object.h"
+#include "sim/type_flags.h"
 
 struct OBJECT_TYPE;
 struct OBJECT_TYPE_LIST;
@@ -76,9 +77,6 @@ struct OBJECT_CREATION_HOOKS {
 };
 OBJECT_CREATION_HOOKS& GetObjectCreationHooks();
 
-// The always-visible type flag (exempts the type's objects from the local player's visibility
-// test): flags3 bit 10, the side's off-map object.
-bool IsAlwaysVisibleType(const OBJECT_TYPE& type);
 // Whether objects of the type stand on map cells (kind 3 or 4, flag bit 0 clear).
 bool OccupiesCells(const OBJECT_TYPE& type);
 

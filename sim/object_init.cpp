@@ -14,6 +14,7 @@
 #include "sim/player_state.h"
 #include "sim/session.h"
 #include "sim/sim_random.h"
+#include "sim/type_flags.h"
 
 int32_t SHARED_SCREEN_HEIGHT = 0;
 const OBJECT_TYPE* REINIT_PREVIOUS_TYPE = nullptr;
@@ -30,6 +31,7 @@ TYPE_INIT_TRAITS DefaultTraits(const OBJECT_TYPE& type) {
     if (move >= 0) traits.moveAnimation = static_cast<uint16_t>(move);
     if (creation >= 0) traits.initialAnimation = static_cast<uint16_t>(creation);
     traits.targetable = type.kind == kObjectUnit || type.kind == kObjectBuilding;
+    traits.keepsHeight = IsOffMapType(type);
     return traits;
 }
 

@@ -11,6 +11,7 @@
 #include "sim/projectiles.h"
 #include "sim/session.h"
 #include "sim/session_interfaces.h"
+#include "sim/type_flags.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ OBJECT_PASS_SERVICES& GetObjectPassServices() {
 bool IsLiveObject(const GAME_OBJECT* object) { return object != nullptr && object->inUse && object->dyingTicks == 0; }
 
 bool CountsAsBuilding(const GAME_OBJECT& object) {
-    return object.type != nullptr && object.type->kind == kObjectBuilding && (object.type->flags & 1u) == 0;
+    return object.type != nullptr && object.type->kind == kObjectBuilding && !IsOffMapType(*object.type);
 }
 
 bool IsCommandedType(const OBJECT_TYPE* type) { return type != nullptr && type->playable != 0; }

@@ -5,6 +5,7 @@
 
 #include "data/object_type.h"
 #include "sim/player_state.h"
+#include "sim/type_flags.h"
 
 std::unique_ptr<OBJECT_POOL> OBJECT_POOLS[kPoolCount];
 int32_t FORCED_SLOT_INDEX = -1;
@@ -20,7 +21,7 @@ int KindOf(const GAME_OBJECT& object) { return object.type != nullptr ? object.t
 
 // Flag word bit 0: not placed on the map and not counted as a building or unit.
 bool CountsAsBuilding(const GAME_OBJECT& object) {
-    return object.type != nullptr && object.type->kind == kObjectBuilding && (object.type->flags & 1u) == 0;
+    return object.type != nullptr && object.type->kind == kObjectBuilding && !IsOffMapType(*object.type);
 }
 
 bool OnSimulatedLayer(const GAME_OBJECT& object) {

@@ -134,6 +134,9 @@ protected:
     void StartEmptySession(bool split) {
         SPLIT_FRAME_PATH = split;
         ASSERT_TRUE(StartSession());
+        // Without a mission the default rules would make player 0, alone, the winner at once;
+        // these sessions play on as a mission whose laws decide the victory.
+        NO_VICTORY_ACTION = false;
     }
     int Count(const std::string& entry) const {
         int n = 0;

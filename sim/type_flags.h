@@ -1,0 +1,22 @@
+#pragma once
+// The type flags the simulation reads. The type file has no flag word of the simulation's own
+// (its words say which fields are present), so each flag is derived here from the marks the
+// type reader sets, in one place: the side's special building (sideRoles bit 0, the type file's
+// flags3 bit 10) is the object every player owns off the map.
+#include "data/object_type.h"
+
+// Not placed on the map, keeps its height, not counted as a building or unit.
+inline bool IsOffMapType(const OBJECT_TYPE& type) { return (type.sideRoles & 1u) != 0; }
+
+// The player's main object.
+inline bool IsMainObjectType(const OBJECT_TYPE& type) { return (type.sideRoles & 1u) != 0; }
+
+// Exempt from the local player's visibility test; the session makes one such object for the
+// neutral side before any map object.
+inline bool IsAlwaysVisibleType(const OBJECT_TYPE& type) { return (type.sideRoles & 1u) != 0; }
+
+// Numbers its parts 0, 1, 2, ... by slot. No type file says so yet: none does.
+inline bool NumbersItsParts(const OBJECT_TYPE& type) {
+    (void)type;
+    return false;
+}
