@@ -60,7 +60,7 @@ int32_t TakeFreeIndex(OBJECT_POOL& pool) {
         int32_t slot = list.index[list.readPosition++];
         if (slot < pool.firstSlot || slot >= pool.capacity) continue;
         const GAME_OBJECT& object = pool.items[slot];
-        if (object.inUse || object.keepSlot) continue;
+        if (!object.SlotReusable()) continue;
         return slot;
     }
     return -1;

@@ -120,6 +120,11 @@ void WalkPoolSlotsWith(OBJECT_POOL& pool, Step&& step) {
     for (int32_t slot = 0; slot < end; ++slot) {
         GAME_OBJECT& object = items[slot];
         if (!object.inUse) {
+            // An object held by the editor's undo keeps its slot and the count above it.
+            if (object.undoHold) {
+                last = slot;
+                continue;
+            }
             if (!object.keepSlot && slot >= pool.firstSlot) pool.freeNext.Append(static_cast<uint16_t>(slot));
             continue;
         }

@@ -106,6 +106,23 @@ TEST_F(Pools, AFreedSlotIsHandedOutOnlyAfterTheNextPass) {
     EXPECT_EQ(SlotOf(pool, Add(pool, kLivingUnit)), 2);
 }
 
+// An object the editor's undo holds is off the map and out of use, yet its slot is neither
+// handed out nor dropped below the count until the hold ends.
+TEST_F(Pools, ASlotHeldByUndoIsFreedOnlyWhenTheHoldEnds) {
+    OBJECT_POOL pool(10);
+    for (int i = 0; i < 4; ++i) Add(pool, kLivingUnit);
+    FreeObjectSlot(pool[3]);
+    pool[3].undoHold = 1;
+    WalkPoolSlots(pool, nullptr);
+    WalkPoolSlots(pool, nullptr);
+    EXPECT_EQ(pool.count, 4) << "the held top slot stays counted";
+    EXPECT_TRUE(FreeEntries(pool.freeCurrent).empty());
+    EXPECT_EQ(SlotOf(pool, Add(pool, kLivingUnit)), 4);
+    pool[3].undoHold = 0;
+    WalkPoolSlots(pool, nullptr);
+    EXPECT_EQ(SlotOf(pool, Add(pool, kLivingUnit)), 3);
+}
+
 TEST_F(Pools, TakeFreeIndexSkipsSlotsInUseAgain) {
     OBJECT_POOL pool(10);
     for (int i = 0; i < 5; ++i) Add(pool, kLivingUnit);
