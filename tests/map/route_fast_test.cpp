@@ -12,6 +12,7 @@
 #include "engine/base/byte_io.h"
 #include "map/map_grid.h"
 #include "map/route_planner.h"
+#include "map/unit_route.h"
 
 namespace {
 
@@ -85,6 +86,60 @@ TEST(FastZonesNoise, ManyPartsPerZone) {
         EXPECT_EQ(Saved(fast), Saved(plain)) << "seed " << seed;
     }
     ResetRoutePlannerHooks();
+}
+
+// Whole routes (the zone search, then every local search along it) for a few pairs on each
+// benchmark map kind, plain waves against fast ones: the same full paths and, after all the
+// searches, the same planner to the last stamp.
+struct RouteRun {
+    std::vector<std::vector<uint8_t>> paths;
+    std::vector<uint8_t> planner;
+};
+
+RouteRun RunRoutes(MapGrid& map, const std::vector<kl::bench::RoutePair>& pairs, bool plain) {
+    RouteRun run;
+    kl::bench::RouteProbe probe(map);
+    probe.planner().plain_searches = plain;
+    for (const kl::bench::RoutePair& pair : pairs) {
+        probe.Run(pair);
+        run.paths.emplace_back(ScratchRoute.full_path, ScratchRoute.full_path + ScratchRoute.full_length);
+    }
+    run.planner = Saved(probe.planner());
+    return run;
+}
+
+TEST(FastSearches, WholeRoutesAsThePlainWaves) {
+    for (MapKind kind : {MapKind::Open, MapKind::Rooms, MapKind::Maze, MapKind::Islands}) {
+        constexpr int kSide = 96;
+        auto map = kl::bench::MakeRouteMap(kind, kSide, 40 + uint32_t(kind));
+        const kl::bench::PlainAStar astar(*map);
+        const auto pairs = kl::bench::MakePairs(astar, kSide, 6, 9 + uint32_t(kind));
+        ASSERT_FALSE(pairs.empty());
+        const RouteRun fast = RunRoutes(*map, pairs, false);
+        const RouteRun plain = RunRoutes(*map, pairs, true);
+        EXPECT_EQ(fast.paths, plain.paths) << kl::bench::MapKindName(kind);
+        EXPECT_EQ(fast.planner, plain.planner) << kl::bench::MapKindName(kind);
+    }
+}
+
+// Units in each other's way: the cells other units stand on go through the simulation's answers.
+std::vector<std::pair<int32_t, int32_t>> CrossingTrack(bool plain) {
+    kl::bench::CrossingWorld world(kl::bench::MakeCrossingMap(64, 3));
+    RoutePlannerInUse().plain_searches = plain;
+    kl::bench::PlaceCrossingUnits(world, 60, 4, true);
+    std::vector<std::pair<int32_t, int32_t>> track;
+    for (int tick = 0; tick < 120 && world.Moving() > 0; ++tick) {
+        world.Tick();
+        for (const auto& u : world.units()) track.push_back({u.info.row, u.info.column});
+    }
+    return track;
+}
+
+TEST(FastSearches, CrossingUnitsMoveAsWithThePlainWaves) {
+    const auto fast = CrossingTrack(false);
+    const auto plain = CrossingTrack(true);
+    ASSERT_FALSE(fast.empty());
+    EXPECT_EQ(fast, plain);
 }
 
 }  // namespace
