@@ -868,6 +868,7 @@ namespace {
 // GetCellPassability with the plain cases inline: a cell another unit stands on or holds
 // reserved still goes through GetCellPassability, which asks the simulation.
 struct InlinePassability {
+    static constexpr bool kPrefetch = true;
     static int Cell(const MapGrid& map, int32_t grid_column, int32_t unit, int32_t grid_row) {
         if (!map.InMap(grid_row - kMapFrame, grid_column - kMapFrame)) return kPlaceRefused;
         const MAP_CELL& cell = map.GridCells()[size_t(grid_row) * map.grid_cols() + grid_column];
@@ -878,10 +879,28 @@ struct InlinePassability {
     }
 };
 struct PlainPassability {
+    static constexpr bool kPrefetch = false;
     static int Cell(const MapGrid& map, int32_t grid_column, int32_t unit, int32_t grid_row) {
         return GetCellPassability(map, grid_column, unit, grid_row);
     }
 };
+
+// Asks for the map cells and search records around a node a few nodes ahead in the wave.
+void PrefetchCells(const RoutePlanner& planner, const MapGrid& map, const SEARCH_NODE& node, bool large) {
+    const int32_t last = large ? 2 : 1;
+    const int32_t c0 = node.column - 1;
+    if (node.row < 1 || c0 < 0 || node.row + last >= planner.rows() || node.column + last >= planner.columns() ||
+        node.row + last >= map.grid_rows() || node.column + last >= map.grid_cols())
+        return;
+    for (int32_t r = node.row - 1; r <= node.row + last; ++r) {
+        const MAP_CELL* cells = map.GridCells() + size_t(r) * map.grid_cols() + c0;
+        __builtin_prefetch(cells);
+        __builtin_prefetch(cells + last + 1);
+        const ROUTE_CELL* route = &planner.Cell(r, c0);
+        __builtin_prefetch(route);
+        __builtin_prefetch(route + last + 1, 1);
+    }
+}
 
 template <class Passability>
 int BlockPassabilityOf(const MapGrid& map, int32_t row, int32_t column, int32_t object, int32_t& blocked_row,
@@ -906,7 +925,13 @@ int ExpandCellWaveOf(RoutePlanner& planner, OPEN_LIST& list, OPEN_LIST& other, u
     TakeWaiting(other);
     best = ROUTE_MEETING{};
     if (list.current.empty()) return kWaveExhausted;
+    constexpr bool kPrefetch = Passability::kPrefetch;
+    constexpr size_t kCellsAhead = 8;
+    const size_t count = list.current.size();
+    if (kPrefetch)
+        for (size_t i = 0; i < count && i < kCellsAhead; ++i) PrefetchCells(planner, map, list.current[i], large);
     for (size_t i = 0; i < list.current.size(); ++i) {
+        if (kPrefetch && i + kCellsAhead < count) PrefetchCells(planner, map, list.current[i + kCellsAhead], large);
         const SEARCH_NODE node = list.current[i];
         if (node.extra > 0) {
             list.PushNext({node.row, node.column, static_cast<uint8_t>(node.extra - 1)});
