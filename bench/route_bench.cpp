@@ -90,11 +90,12 @@ void BM_PlainAStar(benchmark::State& state) {
 // Counters: speedup = A* time / route time (all pairs, long trips), plan_speedup_long = A* time
 // / zone search time on long trips (what a unit's first tick pays), length_ratio = route
 // length / A* length summed over the pairs both reach, reached = pairs whose route ends on the goal.
-void BM_WholeRoutes(benchmark::State& state) {
+void WholeRoutes(benchmark::State& state, bool plain) {
     const auto kind = MapKind(state.range(0));
     MapCase& c = Case(kind, int(state.range(1)));
     const std::vector<double>& astar_seconds = c.AStarSeconds();
     kl::bench::RouteProbe probe(*c.map);
+    probe.planner().plain_searches = plain;
     std::vector<double> route_seconds(c.pairs.size(), 0);
     std::vector<double> plan_seconds(c.pairs.size(), 0);
     std::vector<double> length(c.pairs.size(), 0);
@@ -137,17 +138,25 @@ void BM_WholeRoutes(benchmark::State& state) {
     Label(state, kind, c.side);
 }
 
-void BM_BuildZones(benchmark::State& state) {
+void BM_WholeRoutes(benchmark::State& state) { WholeRoutes(state, false); }
+// The same routes by the plain waves the fast ones are checked against.
+void BM_WholeRoutesPlain(benchmark::State& state) { WholeRoutes(state, true); }
+
+void BuildZones(benchmark::State& state, bool plain) {
     const auto kind = MapKind(state.range(0));
     MapCase& c = Case(kind, int(state.range(1)));
     RoutePlanner planner;
     planner.BuildZones(*c.map);
     for (auto _ : state) {
-        planner.BuildZones(*c.map);
+        if (plain) planner.BuildZonesPlain(*c.map);
+        else planner.BuildZones(*c.map);
         benchmark::DoNotOptimize(planner.Zone(1, 1).small_parts.data());
     }
     Label(state, kind, c.side);
 }
+void BM_BuildZones(benchmark::State& state) { BuildZones(state, false); }
+// The same zones by the plain builder.
+void BM_BuildZonesPlain(benchmark::State& state) { BuildZones(state, true); }
 
 // FindCellPath for 200 pairs whose goal lies within 30 cells; counters in microseconds.
 void BM_FindCellPath30(benchmark::State& state) {
@@ -213,7 +222,9 @@ void MapArgs(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_PlainAStar)->Apply(MapArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholeRoutes)->Apply(MapArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeRoutesPlain)->Apply(MapArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildZones)->Apply(MapArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildZonesPlain)->Apply(MapArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindCellPath30)->Apply(MapArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MovingUnits)->Arg(500)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 

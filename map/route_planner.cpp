@@ -54,16 +54,19 @@ int16_t AddCost(int32_t cost, int32_t step) {
 
 // --- Zone builder work grids -------------------------------------------------------------------
 
-// A square work grid of side n (at most the combined grid).
-struct WorkGrid {
+// A square work grid of side n (at most Side).
+template <int Side>
+struct WorkGridOf {
     int n = 0;
-    uint8_t v[kCombinedGrid][kCombinedGrid];
+    uint8_t v[Side][Side];
     void Reset(int side) {
         n = side;
         for (auto& row : v) std::fill(std::begin(row), std::end(row), kClosed);
     }
     uint8_t At(int i, int j) const { return (i < 0 || j < 0 || i >= n || j >= n) ? kClosed : v[i][j]; }
 };
+using WorkGrid = WorkGridOf<kCombinedGrid>;
+using ZoneGrid = WorkGridOf<kLargeGrid>;  // one zone with its ring
 
 struct GridCellIndex {
     int8_t i = 0;
@@ -151,18 +154,15 @@ void LabelledZoneGrid(WorkGrid& g, const RoutePlanner& planner, const MapGrid& m
     LabelZoneParts(g, large, first);
 }
 
-void BuildClass(RoutePlanner& planner, RouteZone& zone, int32_t zone_row, int32_t zone_column, const MapGrid& map,
-                bool large) {
-    WorkGrid& g = large ? LargeGrid : SmallGrid;
+// Stores the zone's part nibbles, its parts and its border lists from the zone's labelled grid;
+// false when the class has no part (the links need no work then).
+template <class Grid>
+bool StoreClassParts(RouteZone& zone, const Grid& g, int count, bool large) {
     const int origin = large ? 2 : 1;
-    const int size = large ? 2 : 1;
-    FillZoneGrid(g, map, zone_row, zone_column, large);
-    GridCellIndex first[kMaxZoneParts];
-    const int count = LabelZoneParts(g, large, first);
     if (count == 0) {
         for (uint8_t& cell : zone.cell_parts)
             cell = large ? 0xF0 : static_cast<uint8_t>((cell & 0xF0) | kPartNibbleNone);
-        return;
+        return false;
     }
     for (int r = 0; r < kZoneSide; ++r)
         for (int c = 0; c < kZoneSide; ++c) {
@@ -172,8 +172,7 @@ void BuildClass(RoutePlanner& planner, RouteZone& zone, int32_t zone_row, int32_
             cell = large ? static_cast<uint8_t>((nibble << 4) | (cell & 0x0F))
                          : static_cast<uint8_t>((cell & 0xF0) | nibble);
         }
-    std::vector<ZONE_PART>& parts = zone.Parts(large);
-    parts.assign(count, ZONE_PART{});
+    zone.Parts(large).assign(count, ZONE_PART{});
 
     bool lists = count >= 2;
     if (large && count == 1)
@@ -190,6 +189,21 @@ void BuildClass(RoutePlanner& planner, RouteZone& zone, int32_t zone_row, int32_
         }
         for (ZONE_LINK& link : set) link.cells.shrink_to_fit();
     }
+    return true;
+}
+
+// The plain builder: every neighbour labelled again, every link flooded cell by cell in the
+// combined grid. The fast builder below must give the same zones.
+void BuildClassPlain(RoutePlanner& planner, RouteZone& zone, int32_t zone_row, int32_t zone_column,
+                     const MapGrid& map, bool large) {
+    WorkGrid& g = large ? LargeGrid : SmallGrid;
+    const int origin = large ? 2 : 1;
+    const int size = large ? 2 : 1;
+    FillZoneGrid(g, map, zone_row, zone_column, large);
+    GridCellIndex first[kMaxZoneParts];
+    const int count = LabelZoneParts(g, large, first);
+    if (!StoreClassParts(zone, g, count, large)) return;
+    std::vector<ZONE_PART>& parts = zone.Parts(large);
 
     // Links: the zone beside one neighbour at a time in the combined grid.
     const int centre = 6 + origin;  // combined index of the zone's first cell
@@ -226,6 +240,247 @@ void BuildClass(RoutePlanner& planner, RouteZone& zone, int32_t zone_row, int32_
                     const uint8_t np = nb.v[origin + r][origin + c];
                     if (np < 8) bits = static_cast<uint8_t>(bits | (1u << np));
                 }
+            parts[k].links[d] = bits;
+        }
+    }
+}
+
+// --- The fast builder ------------------------------------------------------------------------------
+
+// The combined grid as bit rows: bit j of row i is combined cell (i, j).
+constexpr uint32_t kRowBits = (1u << kCombinedGrid) - 1;
+
+uint32_t Spread(uint32_t x) { return (x | (x << 1) | (x >> 1)) & kRowBits; }
+
+// The cells that reach the start through free cells in eight directions (the start itself
+// included), as FloodPart marks them; rows outside lo..hi - 1 hold no free cell. Rows are
+// grown in sweeps, each row again only when a neighbour gained a cell beside a free one.
+void FloodBits(const uint32_t* free, int lo, int hi, int si, int sj, uint32_t* reached) {
+    for (int i = lo; i < hi; ++i) reached[i] = 0;
+    reached[si] = 1u << sj;
+    const uint32_t rows = ((hi >= 32 ? 0u : 1u << hi) - 1) & ~((1u << lo) - 1);
+    uint32_t dirty = (7u << si >> 1) & rows;
+    auto grow = [&](int i) {
+        uint32_t from = Spread(reached[i]);
+        if (i > lo) from |= Spread(reached[i - 1]);
+        if (i + 1 < hi) from |= Spread(reached[i + 1]);
+        uint32_t x = reached[i] | (from & free[i]);
+        for (uint32_t y = x | (Spread(x) & free[i]); y != x; y = x | (Spread(x) & free[i])) x = y;
+        const uint32_t gained = Spread(x & ~reached[i]);
+        reached[i] = x;
+        if (!gained) return;
+        if (i > lo && (gained & free[i - 1] & ~reached[i - 1])) dirty |= 1u << (i - 1);
+        if (i + 1 < hi && (gained & free[i + 1] & ~reached[i + 1])) dirty |= 1u << (i + 1);
+    };
+    for (bool down = true; dirty; down = !down) {
+        if (down) {
+            for (int i = lo; i < hi; ++i)
+                if (dirty & (1u << i)) {
+                    dirty &= ~(1u << i);
+                    grow(i);
+                }
+        } else {
+            for (int i = hi - 1; i >= lo; --i)
+                if (dirty & (1u << i)) {
+                    dirty &= ~(1u << i);
+                    grow(i);
+                }
+        }
+    }
+}
+
+// FillZoneGrid reading the map's rows directly when the zone's cells and ring lie on the grid.
+void FillZoneGridFast(ZoneGrid& g, const MapGrid& map, int32_t zone_row, int32_t zone_column, bool large) {
+    const int n = large ? kLargeGrid : kSmallGrid;
+    const int origin = large ? 2 : 1;
+    const int ring = large ? 1 : 0;
+    const int32_t row0 = zone_row * kZoneSide - ring, column0 = zone_column * kZoneSide - ring;
+    const int side = kZoneSide + 2 * ring;
+    if (row0 < 0 || column0 < 0 || row0 + side > map.grid_rows() || column0 + side > map.grid_cols()) {
+        WorkGrid full;
+        FillZoneGrid(full, map, zone_row, zone_column, large);
+        g.n = n;
+        for (int i = 0; i < kLargeGrid; ++i)
+            for (int j = 0; j < kLargeGrid; ++j) g.v[i][j] = full.v[i][j];
+        return;
+    }
+    g.Reset(n);
+    const MAP_CELL* cells = map.GridCells();
+    for (int i = 0; i < side; ++i) {
+        const MAP_CELL* row = cells + size_t(row0 + i) * map.grid_cols() + column0;
+        uint8_t* out = &g.v[origin - ring + i][origin - ring];
+        for (int j = 0; j < side; ++j)
+            out[j] = ((row[j].flags & kCellWalkable) && !(row[j].flags & kCellWater)) ? kOpen : kClosed;
+    }
+}
+
+// LabelZoneParts with each part flooded as bit rows: the same labels and first cells.
+int LabelZonePartsFast(ZoneGrid& g, bool large, GridCellIndex* first) {
+    const int origin = large ? 2 : 1;
+    const int n = g.n;
+    uint32_t closed[kLargeGrid + 1];
+    uint32_t unlabelled[kLargeGrid + 1];  // cells still 254
+    for (int i = 0; i <= kLargeGrid; ++i) {
+        closed[i] = ~0u;
+        unlabelled[i] = 0;
+        if (i >= n) continue;
+        for (int j = 0; j < n; ++j) {
+            if (g.v[i][j] != kClosed) closed[i] &= ~(1u << j);
+            if (g.v[i][j] == kOpen) unlabelled[i] |= 1u << j;
+        }
+    }
+    uint32_t free[kLargeGrid];
+    for (int i = 0; i < n; ++i)
+        free[i] = large ? ~(closed[i] | (closed[i] >> 1) | closed[i + 1] | (closed[i + 1] >> 1)) & kRowBits
+                        : ~closed[i] & kRowBits;
+    int count = 0;
+    for (int i = origin; i < origin + kZoneSide; ++i)
+        for (int j = origin; j < origin + kZoneSide; ++j) {
+            const uint32_t block = large ? 3u << j : 1u << j;
+            if ((unlabelled[i] & block) != block) continue;
+            if (large && (unlabelled[i + 1] & block) != block) continue;
+            if (count == kMaxZoneParts) return count;
+            first[count] = {static_cast<int8_t>(i), static_cast<int8_t>(j)};
+            uint32_t reached[kLargeGrid];
+            FloodBits(free, 0, n, i, j, reached);
+            for (int r = 0; r < n; ++r) {
+                unlabelled[r] &= ~reached[r];
+                for (uint32_t x = reached[r]; x; x &= x - 1) g.v[r][__builtin_ctz(x)] = static_cast<uint8_t>(count);
+            }
+            ++count;
+        }
+    return count;
+}
+
+// A zone's labelled grid of one class, kept for the length of one build: each zone's grid is
+// then labelled once instead of once more for each of its eight neighbours. The bit rows say
+// the same as the grid: bit j of open_rows[i] for an open cell (i, j), bit c of
+// part_rows[p][r] for zone cell (r, c) of part p.
+struct ZoneLabels {
+    ZoneGrid g;
+    int count = 0;
+    GridCellIndex first[kMaxZoneParts];
+    uint16_t open_rows[kLargeGrid] = {};
+    uint8_t part_rows[kMaxZoneParts][kZoneSide] = {};
+};
+
+// The labelled grids of the zones in a window of the zone grid, made when first asked for.
+class ZoneLabelCache {
+public:
+    void Reset(const RoutePlanner& planner, const MapGrid& map, int32_t first_row, int32_t first_column, int32_t rows,
+               int32_t columns) {
+        planner_ = &planner;
+        map_ = &map;
+        first_row_ = first_row;
+        first_column_ = first_column;
+        rows_ = std::max(rows, 0);
+        columns_ = std::max(columns, 0);
+        const size_t n = size_t(rows_) * size_t(columns_) * 2;
+        if (entries_.size() < n) entries_.resize(n);
+        ready_.assign(n, 0);
+    }
+    const ZoneLabels& Get(int32_t zone_row, int32_t zone_column, bool large) {
+        if (!planner_->InZones(zone_row, zone_column)) {
+            ZoneLabels& none = large ? none_large_ : none_small_;
+            none = ZoneLabels{};
+            none.g.Reset(large ? kLargeGrid : kSmallGrid);
+            return none;
+        }
+        const int32_t r = zone_row - first_row_, c = zone_column - first_column_;
+        if (r < 0 || c < 0 || r >= rows_ || c >= columns_) {
+            Label(scratch_, zone_row, zone_column, large);
+            return scratch_;
+        }
+        const size_t at = (size_t(r) * size_t(columns_) + size_t(c)) * 2 + (large ? 1 : 0);
+        if (!ready_[at]) {
+            Label(entries_[at], zone_row, zone_column, large);
+            ready_[at] = 1;
+        }
+        return entries_[at];
+    }
+
+private:
+    void Label(ZoneLabels& out, int32_t zone_row, int32_t zone_column, bool large) const {
+        FillZoneGridFast(out.g, *map_, zone_row, zone_column, large);
+        out.count = LabelZonePartsFast(out.g, large, out.first);
+        const int origin = large ? 2 : 1;
+        for (int i = 0; i < kLargeGrid; ++i) {
+            out.open_rows[i] = 0;
+            if (i < out.g.n)
+                for (int j = 0; j < out.g.n; ++j)
+                    if (out.g.v[i][j] != kClosed) out.open_rows[i] = static_cast<uint16_t>(out.open_rows[i] | (1u << j));
+        }
+        for (int p = 0; p < kMaxZoneParts; ++p)
+            for (uint8_t& row : out.part_rows[p]) row = 0;
+        for (int r = 0; r < kZoneSide; ++r)
+            for (int c = 0; c < kZoneSide; ++c) {
+                const uint8_t v = out.g.v[origin + r][origin + c];
+                if (v < out.count) out.part_rows[v][r] = static_cast<uint8_t>(out.part_rows[v][r] | (1u << c));
+            }
+    }
+    const RoutePlanner* planner_ = nullptr;
+    const MapGrid* map_ = nullptr;
+    int32_t first_row_ = 0, first_column_ = 0, rows_ = 0, columns_ = 0;
+    std::vector<ZoneLabels> entries_;
+    std::vector<uint8_t> ready_;
+    ZoneLabels scratch_, none_small_, none_large_;
+};
+
+ZoneLabelCache LabelCache;
+
+void BuildClassFast(RouteZone& zone, int32_t zone_row, int32_t zone_column, bool large) {
+    const ZoneLabels& own_labels = LabelCache.Get(zone_row, zone_column, large);
+    const ZoneGrid& g = own_labels.g;
+    const int count = own_labels.count;
+    if (!StoreClassParts(zone, g, count, large)) return;
+    std::vector<ZONE_PART>& parts = zone.Parts(large);
+    const int origin = large ? 2 : 1;
+    const int own = large ? 1 : 0;
+    const int n = g.n;
+    const int centre = 6 + origin;
+    const int base = centre - origin;  // combined index of the zone grid's first cell
+    // The zone's own grid (its cells and, for the large class, one ring) covers the neighbour's.
+    const int own_first = origin - own, own_end = origin + kZoneSide + own;
+    const uint32_t own_mask = ((1u << (own_end - own_first)) - 1) << (base + own_first);
+
+    for (int d = 0; d < kSearchDirectionCount; ++d) {
+        const int dr = SearchDirections[d].row, dc = SearchDirections[d].column;
+        const ZoneLabels& nb = LabelCache.Get(zone_row + dr, zone_column + dc, large);
+        // A neighbour without parts links to nothing.
+        if (nb.count == 0) {
+            for (int k = 0; k < count; ++k) parts[k].links[d] = 0;
+            continue;
+        }
+        const int oi = base + kZoneSide * dr, oj = base + kZoneSide * dc;
+        const int lo = std::min(oi, base), hi = std::max(oi, base) + n;
+        // Closed cells; one more row, closed, under the last for the 2 x 2 blocks.
+        uint32_t closed[kCombinedGrid + 1];
+        for (uint32_t& row : closed) row = ~0u;
+        for (int i = 0; i < n; ++i) closed[oi + i] &= ~(uint32_t(nb.open_rows[i]) << oj);
+        for (int i = own_first; i < own_end; ++i)
+            closed[base + i] = (closed[base + i] & ~own_mask) | (~(uint32_t(own_labels.open_rows[i]) << base) & own_mask);
+        uint8_t nb_present = 0;
+        for (int p = 0; p < 8 && p < nb.count; ++p) nb_present = static_cast<uint8_t>(nb_present | (1u << p));
+        for (int k = 0; k < count; ++k) {
+            uint32_t shut[kCombinedGrid + 1];
+            std::copy(std::begin(closed), std::end(closed), shut);
+            for (int j = k + 1; j < count; ++j)
+                for (int r = 0; r < kZoneSide; ++r) shut[centre + r] |= uint32_t(own_labels.part_rows[j][r]) << centre;
+            uint32_t free[kCombinedGrid];
+            for (int i = lo; i < hi; ++i)
+                free[i] = large ? ~(shut[i] | (shut[i] >> 1) | shut[i + 1] | (shut[i + 1] >> 1)) & kRowBits
+                                : ~shut[i] & kRowBits;
+            uint32_t reached[kCombinedGrid];
+            FloodBits(free, lo, hi, base + own_labels.first[k].i, base + own_labels.first[k].j, reached);
+            uint8_t bits = 0;
+            for (int np = 0; np < 8; ++np) {
+                if (!(nb_present & (1u << np))) continue;
+                for (int r = 0; r < kZoneSide; ++r)
+                    if (reached[oi + origin + r] & (uint32_t(nb.part_rows[np][r]) << (oj + origin))) {
+                        bits = static_cast<uint8_t>(bits | (1u << np));
+                        break;
+                    }
+            }
             parts[k].links[d] = bits;
         }
     }
@@ -271,22 +526,6 @@ bool AppendBackSteps(RoutePlanner& planner, SEARCH_NODE node, bool zone_mode, bo
         node.column = static_cast<int16_t>(node.column - d.column);
         node.extra = zone_mode ? *rec.parent : 0;
     }
-}
-
-int BlockPassability(const MapGrid& map, int32_t row, int32_t column, int32_t object, int32_t& blocked_row,
-                     int32_t& blocked_column) {
-    int answer = kPlaceAllowed;
-    for (int a = 0; a < 2; ++a)
-        for (int b = 0; b < 2; ++b) {
-            const int p = GetCellPassability(map, column + b, object, row + a);
-            if (p == kPlaceRefused) {
-                blocked_row = row + a;
-                blocked_column = column + b;
-                return kPlaceRefused;
-            }
-            if (p == kPlaceMustMove) answer = kPlaceMustMove;
-        }
-    return answer;
 }
 
 void RecordMeeting(ROUTE_MEETING& best, uint16_t a, uint16_t b, const SEARCH_NODE& node, const SEARCH_NODE& target,
@@ -380,28 +619,49 @@ bool RoutePlanner::Describes(const MapGrid& map, const char* what) const {
     return false;
 }
 
-void RoutePlanner::BuildZone(int32_t zone_row, int32_t zone_column, const MapGrid& map) {
+void RoutePlanner::BuildZoneWith(int32_t zone_row, int32_t zone_column, const MapGrid& map, bool plain) {
     if (!InZones(zone_row, zone_column)) return;
     RouteZone& zone = Zone(zone_row, zone_column);
     zone.Clear();
-    BuildClass(*this, zone, zone_row, zone_column, map, true);
-    BuildClass(*this, zone, zone_row, zone_column, map, false);
+    for (bool large : {true, false}) {
+        if (plain) BuildClassPlain(*this, zone, zone_row, zone_column, map, large);
+        else BuildClassFast(zone, zone_row, zone_column, large);
+    }
 }
 
-void RoutePlanner::BuildZones(const MapGrid& map) {
+void RoutePlanner::BuildZone(int32_t zone_row, int32_t zone_column, const MapGrid& map) {
+    if (!InZones(zone_row, zone_column)) return;
+    LabelCache.Reset(*this, map, zone_row - 1, zone_column - 1, 3, 3);
+    BuildZoneWith(zone_row, zone_column, map, false);
+}
+
+void RoutePlanner::BuildAllZones(const MapGrid& map, bool plain) {
     if (rows_ != map.grid_rows() || columns_ != map.grid_cols() || zones_.empty()) {
         if (!Allocate(map.grid_rows(), map.grid_cols())) return;
     }
     const uint32_t tick = GameTick();
+    if (!plain) LabelCache.Reset(*this, map, 0, 0, zone_rows_, zone_columns_);
     for (int32_t zr = 0; zr < zone_rows_; ++zr)
         for (int32_t zc = 0; zc < zone_columns_; ++zc) {
-            BuildZone(zr, zc, map);
+            BuildZoneWith(zr, zc, map, plain);
             Zone(zr, zc).build_tick = tick;
         }
     map_ = &map;
 }
 
+void RoutePlanner::BuildZones(const MapGrid& map) { BuildAllZones(map, false); }
+void RoutePlanner::BuildZonesPlain(const MapGrid& map) { BuildAllZones(map, true); }
+
 void RoutePlanner::RebuildZonesAround(int32_t row, int32_t column, int32_t height, int32_t width, const MapGrid& map) {
+    RebuildAround(row, column, height, width, map, false);
+}
+void RoutePlanner::RebuildZonesAroundPlain(int32_t row, int32_t column, int32_t height, int32_t width,
+                                           const MapGrid& map) {
+    RebuildAround(row, column, height, width, map, true);
+}
+
+void RoutePlanner::RebuildAround(int32_t row, int32_t column, int32_t height, int32_t width, const MapGrid& map,
+                                 bool plain) {
     if (GetRoutePlannerHooks().editor_running()) return;
     // Changes on a map the planner does not describe leave its zones alone.
     if (map_ != &map || rows_ != map.grid_rows() || columns_ != map.grid_cols()) return;
@@ -410,9 +670,12 @@ void RoutePlanner::RebuildZonesAround(int32_t row, int32_t column, int32_t heigh
     const int32_t first_column = std::max(column / kZoneSide - 1, 1);
     const int32_t end_column = std::min((column + width - 1) / kZoneSide + 4, zone_columns_ - 1);
     const uint32_t tick = GameTick();
+    if (!plain)
+        LabelCache.Reset(*this, map, first_row - 1, first_column - 1, end_row - first_row + 2,
+                         end_column - first_column + 2);
     for (int32_t zr = first_row; zr < end_row; ++zr)
         for (int32_t zc = first_column; zc < end_column; ++zc) {
-            BuildZone(zr, zc, map);
+            BuildZoneWith(zr, zc, map, plain);
             Zone(zr, zc).build_tick = tick;
         }
     for (int32_t zr = std::max(first_row - 1, 0); zr <= std::min(end_row, zone_rows_ - 1); ++zr)
@@ -600,12 +863,75 @@ bool RoutePlanner::Load(kl::ByteReader& in, const MapGrid& map) {
 
 // --- Waves --------------------------------------------------------------------------------------------------
 
-int ExpandCellWave(RoutePlanner& planner, OPEN_LIST& list, OPEN_LIST& other, uint16_t a, uint16_t b,
-                   ROUTE_MEETING& best, const MapGrid& map, int32_t object, RESOURCE_SCAN* scan, bool large) {
+namespace {
+
+// GetCellPassability with the plain cases inline: a cell another unit stands on or holds
+// reserved still goes through GetCellPassability, which asks the simulation.
+struct InlinePassability {
+    static constexpr bool kPrefetch = true;
+    static int Cell(const MapGrid& map, int32_t grid_column, int32_t unit, int32_t grid_row) {
+        if (!map.InMap(grid_row - kMapFrame, grid_column - kMapFrame)) return kPlaceRefused;
+        const MAP_CELL& cell = map.GridCells()[size_t(grid_row) * map.grid_cols() + grid_column];
+        if (unit && (cell.flags & (kCellReserved | kCellOccupied)))
+            return GetCellPassability(map, grid_column, unit, grid_row);
+        if (!(cell.flags & kCellWalkable) || (cell.flags & kCellWater)) return kPlaceRefused;
+        return kPlaceAllowed;
+    }
+};
+struct PlainPassability {
+    static constexpr bool kPrefetch = false;
+    static int Cell(const MapGrid& map, int32_t grid_column, int32_t unit, int32_t grid_row) {
+        return GetCellPassability(map, grid_column, unit, grid_row);
+    }
+};
+
+// Asks for the map cells and search records around a node a few nodes ahead in the wave.
+void PrefetchCells(const RoutePlanner& planner, const MapGrid& map, const SEARCH_NODE& node, bool large) {
+    const int32_t last = large ? 2 : 1;
+    const int32_t c0 = node.column - 1;
+    if (node.row < 1 || c0 < 0 || node.row + last >= planner.rows() || node.column + last >= planner.columns() ||
+        node.row + last >= map.grid_rows() || node.column + last >= map.grid_cols())
+        return;
+    for (int32_t r = node.row - 1; r <= node.row + last; ++r) {
+        const MAP_CELL* cells = map.GridCells() + size_t(r) * map.grid_cols() + c0;
+        __builtin_prefetch(cells);
+        __builtin_prefetch(cells + last + 1);
+        const ROUTE_CELL* route = &planner.Cell(r, c0);
+        __builtin_prefetch(route);
+        __builtin_prefetch(route + last + 1, 1);
+    }
+}
+
+template <class Passability>
+int BlockPassabilityOf(const MapGrid& map, int32_t row, int32_t column, int32_t object, int32_t& blocked_row,
+                       int32_t& blocked_column) {
+    int answer = kPlaceAllowed;
+    for (int a = 0; a < 2; ++a)
+        for (int b = 0; b < 2; ++b) {
+            const int p = Passability::Cell(map, column + b, object, row + a);
+            if (p == kPlaceRefused) {
+                blocked_row = row + a;
+                blocked_column = column + b;
+                return kPlaceRefused;
+            }
+            if (p == kPlaceMustMove) answer = kPlaceMustMove;
+        }
+    return answer;
+}
+
+template <class Passability>
+int ExpandCellWaveOf(RoutePlanner& planner, OPEN_LIST& list, OPEN_LIST& other, uint16_t a, uint16_t b,
+                     ROUTE_MEETING& best, const MapGrid& map, int32_t object, RESOURCE_SCAN* scan, bool large) {
     TakeWaiting(other);
     best = ROUTE_MEETING{};
     if (list.current.empty()) return kWaveExhausted;
+    constexpr bool kPrefetch = Passability::kPrefetch;
+    constexpr size_t kCellsAhead = 8;
+    const size_t count = list.current.size();
+    if (kPrefetch)
+        for (size_t i = 0; i < count && i < kCellsAhead; ++i) PrefetchCells(planner, map, list.current[i], large);
     for (size_t i = 0; i < list.current.size(); ++i) {
+        if (kPrefetch && i + kCellsAhead < count) PrefetchCells(planner, map, list.current[i + kCellsAhead], large);
         const SEARCH_NODE node = list.current[i];
         if (node.extra > 0) {
             list.PushNext({node.row, node.column, static_cast<uint8_t>(node.extra - 1)});
@@ -617,8 +943,8 @@ int ExpandCellWave(RoutePlanner& planner, OPEN_LIST& list, OPEN_LIST& other, uin
             const int32_t r = node.row + SearchDirections[d].row, c = node.column + SearchDirections[d].column;
             if (!planner.InGrid(r, c)) continue;
             int32_t blocked_row = r, blocked_column = c;
-            const int pass = large ? BlockPassability(map, r, c, object, blocked_row, blocked_column)
-                                   : GetCellPassability(map, c, object, r);
+            const int pass = large ? BlockPassabilityOf<Passability>(map, r, c, object, blocked_row, blocked_column)
+                                   : Passability::Cell(map, c, object, r);
             if (pass == kPlaceRefused) {
                 if (scan && planner.InGrid(blocked_row, blocked_column) &&
                     ScanCellForResource(blocked_column, blocked_row, *scan, planner, map, a))
@@ -644,8 +970,9 @@ int ExpandCellWave(RoutePlanner& planner, OPEN_LIST& list, OPEN_LIST& other, uin
     return best.found ? kRouteFound : kWaveGoesOn;
 }
 
-int ExpandZoneWave(RoutePlanner& planner, OPEN_LIST& list, OPEN_LIST& other, uint16_t a, uint16_t b,
-                   ROUTE_MEETING& best, bool large) {
+// The plain zone wave.
+int ExpandZoneWavePlain(RoutePlanner& planner, OPEN_LIST& list, OPEN_LIST& other, uint16_t a, uint16_t b,
+                        ROUTE_MEETING& best, bool large) {
     TakeWaiting(other);
     best = ROUTE_MEETING{};
     if (list.current.empty()) return kWaveExhausted;
@@ -681,6 +1008,87 @@ int ExpandZoneWave(RoutePlanner& planner, OPEN_LIST& list, OPEN_LIST& other, uin
         }
     }
     return best.found ? kRouteFound : kWaveGoesOn;
+}
+
+
+// Asks for the memory of the zones around a node a few nodes ahead: the wave walks its node
+// list in order, so the zone records and their parts are in the cache when their turn comes.
+void PrefetchZones(const RoutePlanner& planner, const SEARCH_NODE& node, bool large, bool parts) {
+    for (int dr = -1; dr <= 1; ++dr) {
+        const int32_t zr = node.row + dr;
+        if (zr < 0 || zr >= planner.zone_rows()) continue;
+        for (int dc = -1; dc <= 1; ++dc) {
+            const int32_t zc = node.column + dc;
+            if (zc < 0 || zc >= planner.zone_columns()) continue;
+            const RouteZone& zone = planner.Zone(zr, zc);
+            if (parts) __builtin_prefetch(zone.Parts(large).data(), 1);
+            else __builtin_prefetch(&zone);
+        }
+    }
+}
+
+// The zone wave visiting the linked parts by their set bits, with the zones ahead prefetched:
+// the same order of visits as the plain wave.
+int ExpandZoneWaveFast(RoutePlanner& planner, OPEN_LIST& list, OPEN_LIST& other, uint16_t a, uint16_t b,
+                       ROUTE_MEETING& best, bool large) {
+    TakeWaiting(other);
+    best = ROUTE_MEETING{};
+    if (list.current.empty()) return kWaveExhausted;
+    constexpr size_t kZonesAhead = 6, kPartsAhead = 3;
+    const size_t count = list.current.size();
+    for (size_t i = 0; i < count && i < kZonesAhead; ++i) PrefetchZones(planner, list.current[i], large, false);
+    for (size_t i = 0; i < count && i < kPartsAhead; ++i) PrefetchZones(planner, list.current[i], large, true);
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kZonesAhead < count) PrefetchZones(planner, list.current[i + kZonesAhead], large, false);
+        if (i + kPartsAhead < count) PrefetchZones(planner, list.current[i + kPartsAhead], large, true);
+        const SEARCH_NODE node = list.current[i];
+        if (!planner.InZones(node.row, node.column)) continue;
+        const std::vector<ZONE_PART>& parts = planner.Zone(node.row, node.column).Parts(large);
+        if (node.extra >= parts.size()) continue;
+        const ZONE_PART from = parts[node.extra];
+        for (int d = 0; d < kSearchDirectionCount; ++d) {
+            if (!from.links[d]) continue;
+            const int32_t zr = node.row + SearchDirections[d].row, zc = node.column + SearchDirections[d].column;
+            if (!planner.InZones(zr, zc)) continue;
+            std::vector<ZONE_PART>& next = planner.Zone(zr, zc).Parts(large);
+            const uint32_t present = next.size() >= 8 ? 0xFFu : (1u << next.size()) - 1;
+            const int16_t t = AddCost(from.cost, SearchDirections[d].cost);
+            for (uint32_t m = from.links[d] & present; m; m &= m - 1) {
+                const int bit = __builtin_ctz(m);
+                ZONE_PART& to = next[bit];
+                const SEARCH_NODE target{static_cast<int16_t>(zr), static_cast<int16_t>(zc), static_cast<uint8_t>(bit)};
+                if ((to.stamp != a && to.stamp != b) || (to.stamp == b && to.cost == -1)) {
+                    to.stamp = a;
+                    to.cost = t;
+                    to.direction = static_cast<uint8_t>(d);
+                    to.parent = node.extra;
+                    other.Push(target);
+                } else if (to.stamp == b) {
+                    RecordMeeting(best, a, b, node, target, to.cost, t, d);
+                } else if (to.cost > t) {
+                    to.cost = t;
+                    to.direction = static_cast<uint8_t>(d);
+                    to.parent = node.extra;
+                }
+            }
+        }
+    }
+    return best.found ? kRouteFound : kWaveGoesOn;
+}
+
+}  // namespace
+
+int ExpandCellWave(RoutePlanner& planner, OPEN_LIST& list, OPEN_LIST& other, uint16_t a, uint16_t b,
+                   ROUTE_MEETING& best, const MapGrid& map, int32_t object, RESOURCE_SCAN* scan, bool large) {
+    if (planner.plain_searches)
+        return ExpandCellWaveOf<PlainPassability>(planner, list, other, a, b, best, map, object, scan, large);
+    return ExpandCellWaveOf<InlinePassability>(planner, list, other, a, b, best, map, object, scan, large);
+}
+
+int ExpandZoneWave(RoutePlanner& planner, OPEN_LIST& list, OPEN_LIST& other, uint16_t a, uint16_t b,
+                   ROUTE_MEETING& best, bool large) {
+    if (planner.plain_searches) return ExpandZoneWavePlain(planner, list, other, a, b, best, large);
+    return ExpandZoneWaveFast(planner, list, other, a, b, best, large);
 }
 
 // --- Extraction -------------------------------------------------------------------------------------------------

@@ -206,8 +206,12 @@ public:
     // Builds every zone for the map (allocating to its grid size first when the sizes differ)
     // and stamps each with the game tick; the planner then describes this map.
     void BuildZones(const MapGrid& map);
+    // The same zones by the plain builder (each neighbour labelled again, each link flooded
+    // cell by cell); kept to check the fast builder against.
+    void BuildZonesPlain(const MapGrid& map);
     // Rebuilds the zones around an interior rectangle that changed.
     void RebuildZonesAround(int32_t row, int32_t column, int32_t height, int32_t width, const MapGrid& map);
+    void RebuildZonesAroundPlain(int32_t row, int32_t column, int32_t height, int32_t width, const MapGrid& map);
     void BuildZone(int32_t zone_row, int32_t zone_column, const MapGrid& map);
     // Starts a new search: the generation rises by 2, with a full reset at 0xFFFC.
     void NextGeneration();
@@ -243,11 +247,18 @@ public:
     OPEN_LIST list_b;
     OPEN_LIST list_c;  // goal waves
     OPEN_LIST list_d;
+    // Searches by the plain waves (every cell asked through GetCellPassability, every link bit
+    // tried) instead of the fast ones; the same results, kept to check the fast waves against.
+    bool plain_searches = false;
     // The start cell of the last local search (grid), where a failed extraction ends.
     int32_t search_start_row = 0;
     int32_t search_start_column = 0;
 
 private:
+    void BuildAllZones(const MapGrid& map, bool plain);
+    void RebuildAround(int32_t row, int32_t column, int32_t height, int32_t width, const MapGrid& map, bool plain);
+    void BuildZoneWith(int32_t zone_row, int32_t zone_column, const MapGrid& map, bool plain);
+
     int32_t rows_ = 0;
     int32_t columns_ = 0;
     int32_t zone_rows_ = 0;
