@@ -665,10 +665,14 @@ void RoutePlanner::RebuildAround(int32_t row, int32_t column, int32_t height, in
     if (GetRoutePlannerHooks().editor_running()) return;
     // Changes on a map the planner does not describe leave its zones alone.
     if (map_ != &map || rows_ != map.grid_rows() || columns_ != map.grid_cols()) return;
+    // The outermost zone row and column are left out only where they hold frame cells alone:
+    // when the grid side is not a multiple of 6 the last zone holds the last interior cells.
+    const int32_t last_row_zones = std::min(zone_rows_, (rows_ - kMapFrame - 1) / kZoneSide + 1);
+    const int32_t last_column_zones = std::min(zone_columns_, (columns_ - kMapFrame - 1) / kZoneSide + 1);
     const int32_t first_row = std::max(row / kZoneSide - 1, 1);
-    const int32_t end_row = std::min((row + height - 1) / kZoneSide + 4, zone_rows_ - 1);
+    const int32_t end_row = std::min((row + height - 1) / kZoneSide + 4, last_row_zones);
     const int32_t first_column = std::max(column / kZoneSide - 1, 1);
-    const int32_t end_column = std::min((column + width - 1) / kZoneSide + 4, zone_columns_ - 1);
+    const int32_t end_column = std::min((column + width - 1) / kZoneSide + 4, last_column_zones);
     const uint32_t tick = GameTick();
     if (!plain)
         LabelCache.Reset(*this, map, first_row - 1, first_column - 1, end_row - first_row + 2,

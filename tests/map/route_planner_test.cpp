@@ -548,6 +548,26 @@ TEST_F(RoutePlannerTest, RebuildAroundChanges) {
     GameRoutePlanner.Free();
 }
 
+// A change in the last interior rows gives the zones a full build would give, also where the
+// last zone row holds interior cells (64 + 12 is not a multiple of 6) and where it holds frame
+// cells alone (66 + 12 is).
+TEST_F(RoutePlannerTest, RebuildReachesTheLastInteriorZones) {
+    for (int side : {64, 66}) {
+        auto map = Open(side, side);
+        RoutePlanner rebuilt, fresh;
+        rebuilt.BuildZones(*map);
+        Set(*map, side - 2, 0, side - 2, side - 3, 0);  // a wall along the last rows
+        Set(*map, 0, side - 2, side - 3, side - 2, 0);  // and down the last columns
+        rebuilt.RebuildZonesAround(side - 2, 0, 1, side - 2, *map);
+        rebuilt.RebuildZonesAround(0, side - 2, side - 2, 1, *map);
+        fresh.BuildZones(*map);
+        kl::ByteWriter a, b;
+        rebuilt.Save(a);
+        fresh.Save(b);
+        EXPECT_EQ(a.bytes(), b.bytes()) << side;
+    }
+}
+
 TEST_F(RoutePlannerTest, OscillationGuardAsksForADetour) {
     auto map = Open(24, 24);
     RoutePlanner planner;
