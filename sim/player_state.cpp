@@ -124,6 +124,7 @@ void SizePlayerResearch(PLAYER_STATE& record, int type_count) {
 
 void CreatePlayerRelations(PLAYER_STATE& record, int viewer, int layer_count) {
     if (record.visibleLists) return;
+    if (layer_count < 0) layer_count = LoadedMapCount;
     layer_count = std::clamp(layer_count, 1, kLayerSlots);
     record.visibleLists = std::make_unique<VISIBLE_LIST_SET[]>(size_t(layer_count));
     record.visibleLayerCount = layer_count;

@@ -134,8 +134,9 @@ struct PLAYER_STATE {
 void ClearPlayerState(PLAYER_STATE& record);
 // Gives the record one research byte per object type (all 0).
 void SizePlayerResearch(PLAYER_STATE& record, int type_count);
-// When the record has no visible lists yet: one set per layer (1-8) for the viewer.
-void CreatePlayerRelations(PLAYER_STATE& record, int viewer, int layer_count = 1);
+// When the record has no visible lists yet: one set per layer for the viewer; layer_count
+// -1 takes the loaded layers (LAYER_COUNT); at least 1, at most 8.
+void CreatePlayerRelations(PLAYER_STATE& record, int viewer, int layer_count = -1);
 
 // What the file form needs beyond the record: the layers and types of the session.
 struct PLAYER_FILE_SHAPE {

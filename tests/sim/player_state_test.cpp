@@ -150,6 +150,13 @@ TEST_F(PlayerRecords, RelationsAreMadePerLayerOnce) {
     EXPECT_EQ(r.visibleLists[1][0].count, 1) << "lists already made are kept";
     ClearPlayerState(r);
     EXPECT_FALSE(r.visibleLists);
+    // Without a count: one set for every loaded layer.
+    const int32_t loaded = LoadedMapCount;
+    LoadedMapCount = 3;
+    CreatePlayerRelations(r, 1);
+    LoadedMapCount = loaded;
+    EXPECT_EQ(r.visibleLayerCount, 3);
+    EXPECT_EQ(r.visibleLists[2][7].viewer, 1);
 }
 
 TEST(RatePatterns, RatesOutsideTheRangeCountAsFullAndHalfSetsTheEvenSteps) {
