@@ -67,6 +67,12 @@ TEST_F(StateHash, EverySimulatedFieldCounts) {
         {"draw sum", [](StateHash&) { ++RANDOM_DRAW_SUM; }},
         {"stock", [](StateHash&) { ++PLAYERS[1].wood; }},
         {"neutral record", [](StateHash&) { PLAYERS[8].state = kPlayerAbsent; }},
+        {"research", [](StateHash&) {
+             SizePlayerResearch(PLAYERS[2], 2);
+             PLAYERS[2].research[1] = 2;
+         }},
+        {"category list", [](StateHash&) { PLAYERS[1].objectLists[0][3].AppendObject(&(*GetPool(kPoolMain))[0]); }},
+        {"least-room building", [](StateHash&) { PLAYERS[1].leastRoomBuilding = &(*GetPool(kPoolMain))[0]; }},
         {"unit hit points", [](StateHash&) { ++(*GetPool(kPoolMain))[0].hitPoints; }},
         {"projectile flight", [](StateHash&) { (*GetPool(kPoolProjectiles))[0].flightDX = 0.1000001; }},
         {"link target", [](StateHash&) { (*GetPool(kPoolProjectiles))[0].sourceObject = &(*GetPool(kPoolPassive))[0]; }},
@@ -108,6 +114,8 @@ TEST_F(StateHash, LocalViewFieldsAndGhostsDoNotCount) {
         {"packet flags", [] { PLAYERS[0].packetArrived[3] = 0; }},
         {"shown view", [] { PLAYERS[2].viewShown = 1; }},
         {"remote", [] { PLAYERS[2].isRemote = 1; }},
+        {"packet received", [] { PLAYERS[3].packetReceived[5] = 1; }},
+        {"chat recipients", [] { PLAYERS[1].chatTo[4] = 1; }},
     };
     const uint64_t base = Hash();
     for (const Case& c : cases) {
