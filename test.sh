@@ -47,6 +47,7 @@ fuzz_runs() {
     route_planner) echo 20000 ;;
     unit_route) echo 100000 ;;
     session_mission) echo 10000 ;;
+    player_state) echo 30000 ;;
     *) echo 20000 ;;
   esac
 }

@@ -3,7 +3,9 @@
 #include <bit>
 #include <cstring>
 
+#include "engine/base/byte_io.h"
 #include "engine/base/random.h"
+#include "map/map_grid.h"
 #include "sim/object_pool.h"
 #include "sim/player_state.h"
 
@@ -281,43 +283,15 @@ void HashPool(Hasher& h, const OBJECT_POOL* pool) {
     for (int32_t slot = 0; slot < count; ++slot) HashObject(h, pool->items[slot]);
 }
 
-// The records' game state; the packet flags, remote marks, the shown view, chat recipients and
-// the display-format colour differ between the machines of one game.
+// The records' game state: their saved bytes without the packet flags, remote marks, the shown
+// view, chat recipients and the display-format colour, which differ between the machines of
+// one game.
 void HashPlayer(Hasher& h, const PLAYER_STATE& p) {
-    h.Text(p.name);
-    h.I32(p.race);
-    h.I32(p.level);
-    h.I32(p.sideChoice);
-    h.I32(p.sideFlags);
-    h.I32(p.wood);
-    h.I32(p.stone);
-    h.I32(p.minerals);
-    h.I32(p.energy);
-    h.Bytes(p.resourceRequests);
-    h.Bytes(p.allied);
-    h.Bytes(p.sharedView);
-    h.Byte(p.jointVictory);
+    kl::ByteWriter out;
+    const PLAYER_FILE_SHAPE shape{.layerCount = LoadedMapCount, .typeCount = p.researchCount};
+    kl::WritePlayerStateForHash(out, p, shape);
+    for (uint8_t b : out.bytes()) h.Byte(b);
     h.Byte(p.revealed);
-    h.Ref(p.mainObject);
-    h.Byte(p.landingEnabled);
-    h.I32(p.landingTypeCount);
-    h.Bytes(p.landingTypes);
-    for (const LANDING_SLOT& s : p.landingStock) h.I32(s.type), h.I32(s.count);
-    for (const LANDING_SLOT& s : p.landingOrder) h.I32(s.type), h.I32(s.count);
-    h.I32(p.landingNextType);
-    h.I32(p.landingCountdown);
-    h.I32(p.colour);
-    h.I32(p.unitCount);
-    h.I32(p.populationUsed);
-    h.I32(p.populationExtra);
-    h.I32(p.housing);
-    h.I32(p.housed);
-    h.I32(p.leastRoom);
-    h.Byte(p.overPopulation);
-    h.Byte(p.hasBuildingThisTick);
-    h.Byte(p.hasBuildings);
-    h.I32(p.state);
-    h.Bytes(p.results);
 }
 
 }  // namespace
