@@ -180,6 +180,7 @@ void CountCreatedObject(PLAYER_STATE& record, const OBJECT_TYPE& type, int32_t p
 }
 
 void ResetSessionPlayers() {
+    START_LOCATIONS.clear();  // a session without a map keeps none of the last one's
     for (int p = 0; p < kPlayerCount; ++p) {
         PLAYER_STATE& record = PLAYERS[p];
         record.name = "";
@@ -194,6 +195,7 @@ void ResetSessionPlayers() {
         record.energy = 0;
         record.race = kRaceOne;
         record.viewShown = 0;
+        record.revealed = 0;
         record.mainObject = nullptr;
     }
     PLAYERS[kNeutralOwner].race = 0;

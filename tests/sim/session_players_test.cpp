@@ -240,8 +240,8 @@ TEST_F(SessionPlayers, MissionPlayersBecomeRecordsWithRacesStocksAndNames) {
 
 TEST_F(SessionPlayers, SharedStartLocationsGiveABuildingAndTheRacesUnits) {
     for (int p = 0; p < 2; ++p) Player(p, "P", p == 0 ? kRaceKarvon : kRaceRovivadi, p + 1).startPoints = 1;
-    START_LOCATIONS = {{10, 10, 0}, {40, 40, 1}};
     ResetSessionPlayers();
+    START_LOCATIONS = {{10, 10, 0}, {40, 40, 1}};
     SetUpMissionPlayers();
     EXPECT_EQ(START_LOCATIONS[0].x, -1);
     EXPECT_EQ(START_LOCATIONS[1].x, -1);
@@ -258,10 +258,16 @@ TEST_F(SessionPlayers, SharedStartLocationsGiveABuildingAndTheRacesUnits) {
     EXPECT_EQ(ErrorLog(), "");
 }
 
+TEST_F(SessionPlayers, ANewSessionForgetsTheLastOnesStartLocations) {
+    START_LOCATIONS = {{10, 10, 0}};
+    ResetSessionPlayers();
+    EXPECT_TRUE(START_LOCATIONS.empty());
+}
+
 TEST_F(SessionPlayers, NoUnusedStartLocationLeavesOnlyTheMainObject) {
     Player(0, "P", kRaceKarvon, 0).startPoints = 2;  // its own locations only
-    START_LOCATIONS = {{-1, 10, 0}, {20, 20, 1}};
     ResetSessionPlayers();
+    START_LOCATIONS = {{-1, 10, 0}, {20, 20, 1}};
     const uint32_t draws_before = RANDOM_DRAW_SUM;
     PlaceStartObjects(0);
     EXPECT_EQ(Owned(0).mains, 1);
@@ -273,9 +279,9 @@ TEST_F(SessionPlayers, NoUnusedStartLocationLeavesOnlyTheMainObject) {
 
 TEST_F(SessionPlayers, AWalledInBuildingGivesUpItsUnitsWithALine) {
     Player(0, "P", kRaceKarvon, 0).startPoints = 1;
+    ResetSessionPlayers();  // race 1: nine units to place
     START_LOCATIONS = {{10, 10, 0}};
     wall_units = true;
-    ResetSessionPlayers();  // race 1: nine units to place
     PlaceStartObjects(0);
     EXPECT_EQ(Owned(0).buildings, 1);
     EXPECT_EQ(Owned(0).units, 0);
