@@ -22,6 +22,7 @@
 #include "sim/object_passes.h"
 #include "sim/object_pool.h"
 #include "sim/session_mission.h"
+#include "sim/session_players.h"
 #include "sim/sim_random.h"
 
 int32_t GAME_MODE = 1;
@@ -260,6 +261,7 @@ bool StartSession() {
     CreateObjectPools();
     StartObjectCreation();  // part types' flags back, the creators installed
     InstallObjectPasses();
+    InstallSessionPlayers();
     POOL_PASS_HOOKS& pool_hooks = GetPoolPassHooks();
     pool_hooks.gameBuild = !EditorMode;
     pool_hooks.currentLayer = CurrentMapIndex;

@@ -13,9 +13,10 @@ if(NOT result EQUAL 0)
 endif()
 
 # Pool, then "count live dying free" and the live objects of kinds 0 to 5. The main pool: the
-# neutral off-map object, the two stores and the tower (buildings), the six workers (units).
+# neutral off-map object, the two stores and the tower, the players' two off-map main objects
+# (buildings), the six workers (units).
 set(expected
-  "census pool 0 count 10 live 10 dying 0 free 0 kinds 0 0 0 6 4 0"
+  "census pool 0 count 12 live 12 dying 0 free 0 kinds 0 0 0 6 6 0"
   "census pool 1 count 0 live 0 dying 0 free 0 kinds 0 0 0 0 0 0"
   "census pool 2 count 0 live 0 dying 0 free 0 kinds 0 0 0 0 0 0"
   "census pool 3 count 0 live 0 dying 0 free 0 kinds 0 0 0 0 0 0"

@@ -327,6 +327,8 @@ bool GenerateFourCorners(const GEN_CONTEXT& ctx, const GENERATED_LANDSCAPE& land
     SetPlayer(mission, 1, "West", kRaceKarvon, 1);
     SetPlayer(mission, 2, "South", kRaceRovivadi, 2);
     SetPlayer(mission, 3, "Watcher", kRaceRovivadi, 9);  // allied with everybody: an observer
+    SetPlayer(mission, 4, "Player5", kRaceKarvon, 0);
+    mission.players[4].present = 0;  // named, but not taking part
     std::vector<MAP_OBJECT> objects;
     AddStartPoint(land, objects, 0, 8, 8);
     AddStartPoint(land, objects, 1, 8, 54);

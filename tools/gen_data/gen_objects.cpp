@@ -31,6 +31,7 @@ constexpr int kKindEffect = 5;
 constexpr int kSideNeutral = 0;
 constexpr int kSideRovivadi = 1;
 constexpr int kSideKarvon = 2;
+constexpr int32_t kLandingSeconds = 20;
 
 // Action numbers, one per role and the same in every type.
 constexpr int kActIdle = 0;
@@ -292,6 +293,12 @@ void AddUnit(ObjectFile& f, const RACE& race, const std::string& name, const cha
     r.SetText(27, String(producer.c_str()));
     f.FirstFrame(r, name + Cp(" стоит1"_cp));
     r.Set(43, 24);
+    if (race.side == kSideKarvon) {
+        // Both landing flags and the landing time in game seconds: Karvon units come in landings.
+        r.Set(76, kLandingSeconds);
+        r.flags[1] |= 1u << 28;
+        r.flags[2] |= 1u << 30;
+    }
 
     Frames& fr = f.frames();
     const std::string set_tag = std::string(race.tag) + tag;

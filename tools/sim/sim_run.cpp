@@ -1,7 +1,8 @@
 // The headless driver: loads the sample data and a map, runs a session for a number of game
 // ticks with scripted orders on a manual clock (17 ms a frame, no display), and prints the
 // state hash of every tick, or with --bench how fast the ticks ran; with --census it ends with
-// what the object pools hold.
+// what the object pools hold, and with --players it prints the nine player records after loading
+// and at the end.
 #include <algorithm>
 #include <chrono>
 #include <cinttypes>
@@ -27,8 +28,10 @@
 #include "sim/game_speed.h"
 #include "sim/game_step.h"
 #include "sim/object_pool.h"
+#include "sim/player_state.h"
 #include "sim/session.h"
 #include "sim/state_hash.h"
+#include "sim/type_flags.h"
 
 namespace {
 
@@ -50,6 +53,7 @@ struct Options {
     std::vector<std::string> settings;
     bool bench = false;
     bool census = false;
+    bool players = false;
 };
 
 // One scripted order: at the first frame on which GAME_TICK equals `tick`.
@@ -70,7 +74,7 @@ void Usage() {
     std::fprintf(stderr,
                  "usage: sim_run --data DIR --map NAME|FILE [--campaign C --mission M] --ticks N [--speed S]\n"
                  "               [--path split|inline] [--seed S] [--orders FILE|NAME] [--set KEY=VALUE] [--bench]\n"
-                 "               [--census]\n");
+                 "               [--census] [--players]\n");
 }
 
 bool ParseInt(const std::string& text, int64_t low, int64_t high, int64_t& out) {
@@ -95,6 +99,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             o.bench = true;
         } else if (arg == "--census") {
             o.census = true;
+        } else if (arg == "--players") {
+            o.players = true;
         } else if (!value(v)) {
             std::fprintf(stderr, "sim_run: %s needs a value\n", arg.c_str());
             return false;
@@ -274,6 +280,37 @@ void PrintCensus() {
     }
 }
 
+// One line a record: name, race, state, the four stocks, the players it counts as allies (one
+// digit each, the neutral side last), what it owns in the main pool (main object, buildings,
+// units) and the 20 results.
+void PrintPlayers(const char* when) {
+    int32_t mains[kPlayerRecordCount] = {}, buildings[kPlayerRecordCount] = {}, units[kPlayerRecordCount] = {};
+    if (const OBJECT_POOL* pool = GetPool(kPoolMain)) {
+        const int32_t end = std::clamp(pool->count, 0, pool->capacity);
+        for (int32_t slot = 0; slot < end; ++slot) {
+            const GAME_OBJECT& o = (*pool)[slot];
+            if (!o.inUse || o.dyingTicks != 0 || o.type == nullptr || o.owner >= kPlayerRecordCount) continue;
+            if (IsMainObjectType(*o.type))
+                ++mains[o.owner];
+            else if (o.type->kind == kObjectBuilding)
+                ++buildings[o.owner];
+            else if (o.type->kind == kObjectUnit)
+                ++units[o.owner];
+        }
+    }
+    for (int p = 0; p < kPlayerRecordCount; ++p) {
+        const PLAYER_STATE& r = PLAYERS[p];
+        std::string allies;
+        for (uint8_t a : r.allied) allies += a ? '1' : '0';
+        std::printf("players %s %d name \"%s\" race %d state %d wood %d stone %d minerals %d energy %d allies %s"
+                    " main %d buildings %d units %d results",
+                    when, p, kl::Cp1251ToUtf8(r.name.c_str()).c_str(), r.race, r.state, r.wood, r.stone, r.minerals,
+                    r.energy, allies.c_str(), mains[p], buildings[p], units[p]);
+        for (int32_t v : r.results) std::printf(" %d", v);
+        std::printf("\n");
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -327,6 +364,7 @@ int main(int argc, char** argv) {
     }
 
     std::fprintf(stderr, "sim_run: %s with %d map layers\n", SESSION_MAP_FILE.c_str(), LAYER_COUNT);
+    if (options.players) PrintPlayers("start");
     const VIEW_RECT rect{0, 0, SCREEN.width, SCREEN.height};
     size_t next_order = 0;
     int32_t menu_pause_frames = 0;
@@ -367,6 +405,7 @@ int main(int argc, char** argv) {
                     total > 0 ? tick_ms.size() * 1000.0 / total : 0.0, total / tick_ms.size(), p99, hash);
     }
     if (options.census) PrintCensus();
+    if (options.players) PrintPlayers("end");
     FreeSession();
     FreeGameResources();
     return 0;

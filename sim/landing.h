@@ -1,0 +1,25 @@
+#pragma once
+// Landing parties: a player of the second race accumulates units of its landing types, one
+// per landing time, in six stock slots of at most nine each; a landing's carrier brings the
+// ordered units in when it is created.
+#include <cstdint>
+
+#include "data/object_type.h"
+
+struct PLAYER_STATE;
+
+constexpr int32_t kLandingRace = 2;
+
+// The two landing flags (flags2 bit 28 and flags3 bit 30 of the type file; no other rule reads
+// them) and the landing time in game seconds (the byte of row 76).
+inline bool HasLandingFlags(const OBJECT_TYPE& type) { return type.markB28 != 0 && type.markC30 != 0; }
+inline int32_t LandingTime(const OBJECT_TYPE& type) { return type.optC29; }
+
+// Appends a unit type of side 2 with both landing flags to a race-2 player's landing types,
+// once, at most 30 of them.
+void AddLandingType(PLAYER_STATE& record, int32_t type_index);
+// Once a game second: the countdown of the unit being accumulated, then the next type drawn.
+void LandingTick(PLAYER_STATE& record);
+// With LastCreatedObject the carrier just made: the ordered units are created inside it, each
+// slot at most what the same slot holds of that type in stock; the order is emptied.
+void LaunchLanding(PLAYER_STATE& record);
