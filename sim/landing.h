@@ -5,15 +5,12 @@
 #include <cstdint>
 
 #include "data/object_type.h"
+#include "sim/type_flags.h"
 
 struct PLAYER_STATE;
 
 constexpr int32_t kLandingRace = 2;
 
-// The two landing flags (flags2 bit 28 and flags3 bit 30 of the type file; no other rule reads
-// them) and the landing time in game seconds (the byte of row 76).
-inline bool HasLandingFlags(const OBJECT_TYPE& type) { return type.markB28 != 0 && type.markC30 != 0; }
-inline int32_t LandingTime(const OBJECT_TYPE& type) { return type.optC29; }
 
 // Appends a unit type of side 2 with both landing flags to a race-2 player's landing types,
 // once, at most 30 of them.

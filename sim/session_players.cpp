@@ -181,10 +181,13 @@ void CountCreatedObject(PLAYER_STATE& record, const OBJECT_TYPE& type, int32_t p
 
 void ResetSessionPlayers() {
     START_LOCATIONS.clear();  // a session without a map keeps none of the last one's
+    const OBJECT_TYPE_LIST* types = GetGameResources().types.get();
+    const int type_count = types ? static_cast<int>(types->types.size()) : 0;
     for (int p = 0; p < kPlayerCount; ++p) {
         PLAYER_STATE& record = PLAYERS[p];
         record.name = "";
         CreatePlayerRelations(record, p, kLayerSlots);
+        SizePlayerResearch(record, type_count);  // one research byte per type
         record.state = kPlayerPlaying;
         record.allied.fill(0);
         record.sharedView.fill(0);
@@ -357,6 +360,7 @@ void InstallSessionPlayers() {
     services.createPlayerRelations = ResetSessionPlayers;
     services.setUpMissionPlayers = SetUpMissionPlayers;
     services.takeOverStartObjects = TakeOverStartObjects;
+    services.rebuildDiplomacyLists = RebuildDiplomacyLists;
     services.updateLandingParty = [](int player) {
         if (player >= 0 && player < kPlayerCount) LandingTick(PLAYERS[player]);
     };

@@ -9,6 +9,7 @@
 #include "data/catalogue.h"
 #include "data/object_type.h"
 #include "engine/text/string.h"
+#include "sim/type_flags.h"
 
 class GameMission;
 struct PLAYER_STATE;
@@ -25,9 +26,6 @@ extern std::vector<START_LOCATION> START_LOCATIONS;
 // cells would otherwise draw for ever.
 constexpr int kStartUnitTries = 64;
 
-// Objects of a type with the pair flag (flags3 bit 5 of the type file; no other rule reads it)
-// are linked to the object whose pair number they name.
-inline bool IsPairType(const OBJECT_TYPE& type) { return type.markC5 != 0; }
 
 // What the players' setup asks of the front end; the defaults answer for a session without a
 // lobby (eight slots taken by the computer, no profile, no default names).

@@ -1,8 +1,9 @@
 #pragma once
 // The type flags the simulation reads. The type file has no flag word of the simulation's own
-// (its words say which fields are present), so each flag is derived here from the marks the
-// type reader sets, in one place: the side's special building (sideRoles bit 0, the type file's
-// flags3 bit 10) is the object every player owns off the map.
+// (its words say which fields are present), so each flag is derived here, in one place, from
+// the marks the type reader sets or from mark bits no other rule reads: the side's special
+// building (sideRoles bit 0, the type file's flags3 bit 10) is the object every player owns off
+// the map.
 #include "data/object_type.h"
 
 // Not placed on the map, keeps its height, not counted as a building or unit.
@@ -20,3 +21,14 @@ inline bool NumbersItsParts(const OBJECT_TYPE& type) {
     (void)type;
     return false;
 }
+
+// Objects of the type are linked in pairs at the session start (flags3 bit 5).
+inline bool IsPairType(const OBJECT_TYPE& type) { return type.markC5 != 0; }
+
+// The two landing flags: a unit type of the second race that comes in landing parties
+// (flags4 bits 6 and 7), and its landing time in game seconds (the byte of flags3 bit 29).
+constexpr uint32_t kLandingFlagBits = (1u << 6) | (1u << 7);
+inline bool HasLandingFlags(const OBJECT_TYPE& type) {
+    return (type.flags4 & kLandingFlagBits) == kLandingFlagBits;
+}
+inline int32_t LandingTime(const OBJECT_TYPE& type) { return type.optC29; }

@@ -84,7 +84,7 @@ protected:
             types_.types[static_cast<size_t>(store)].footprintHeight = 3;
         }
         OBJECT_TYPE& lander = types_.types[kLander];
-        lander.markB28 = lander.markC30 = 1;
+        lander.flags4 |= kLandingFlagBits;
         lander.optC29 = 12;
         lander.moveClass = 4;
         types_.types[kLinkedUnit].becomesType = kWorker2;

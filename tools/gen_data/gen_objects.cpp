@@ -296,8 +296,10 @@ void AddUnit(ObjectFile& f, const RACE& race, const std::string& name, const cha
     if (race.side == kSideKarvon) {
         // Both landing flags and the landing time in game seconds: Karvon units come in landings.
         r.Set(76, kLandingSeconds);
-        r.flags[1] |= 1u << 28;
-        r.flags[2] |= 1u << 30;
+        // flags4 bits 6 and 7; the word is there once flags3 bit 31 (and flags2 bit 26) is.
+        r.flags[1] |= 1u << 26;
+        r.flags[2] |= 1u << 31;
+        r.flags[3] |= (1u << 6) | (1u << 7);
     }
 
     Frames& fr = f.frames();
