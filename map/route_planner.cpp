@@ -974,6 +974,25 @@ int ExpandCellWaveOf(RoutePlanner& planner, OPEN_LIST& list, OPEN_LIST& other, u
     return best.found ? kRouteFound : kWaveGoesOn;
 }
 
+// One step of a zone wave onto a neighbour part: claimed for wave a, a meeting with wave b, or
+// a cheaper way to a part a already holds.
+inline void VisitZonePart(ZONE_PART& to, const SEARCH_NODE& target, const SEARCH_NODE& node, int d, int16_t t,
+                          uint16_t a, uint16_t b, OPEN_LIST& other, ROUTE_MEETING& best) {
+    if ((to.stamp != a && to.stamp != b) || (to.stamp == b && to.cost == -1)) {
+        to.stamp = a;
+        to.cost = t;
+        to.direction = static_cast<uint8_t>(d);
+        to.parent = node.extra;
+        other.Push(target);
+    } else if (to.stamp == b) {
+        RecordMeeting(best, a, b, node, target, to.cost, t, d);
+    } else if (to.cost > t) {
+        to.cost = t;
+        to.direction = static_cast<uint8_t>(d);
+        to.parent = node.extra;
+    }
+}
+
 // The plain zone wave.
 int ExpandZoneWavePlain(RoutePlanner& planner, OPEN_LIST& list, OPEN_LIST& other, uint16_t a, uint16_t b,
                         ROUTE_MEETING& best, bool large) {
@@ -992,22 +1011,9 @@ int ExpandZoneWavePlain(RoutePlanner& planner, OPEN_LIST& list, OPEN_LIST& other
             std::vector<ZONE_PART>& next = planner.Zone(zr, zc).Parts(large);
             for (int bit = 0; bit < 8; ++bit) {
                 if (!(from.links[d] & (1u << bit)) || bit >= static_cast<int>(next.size())) continue;
-                ZONE_PART& to = next[bit];
                 const int16_t t = AddCost(from.cost, SearchDirections[d].cost);
-                const SEARCH_NODE target{static_cast<int16_t>(zr), static_cast<int16_t>(zc), static_cast<uint8_t>(bit)};
-                if ((to.stamp != a && to.stamp != b) || (to.stamp == b && to.cost == -1)) {
-                    to.stamp = a;
-                    to.cost = t;
-                    to.direction = static_cast<uint8_t>(d);
-                    to.parent = node.extra;
-                    other.Push(target);
-                } else if (to.stamp == b) {
-                    RecordMeeting(best, a, b, node, target, to.cost, t, d);
-                } else if (to.cost > t) {
-                    to.cost = t;
-                    to.direction = static_cast<uint8_t>(d);
-                    to.parent = node.extra;
-                }
+                VisitZonePart(next[bit], {static_cast<int16_t>(zr), static_cast<int16_t>(zc), static_cast<uint8_t>(bit)},
+                              node, d, t, a, b, other, best);
             }
         }
     }
@@ -1059,21 +1065,8 @@ int ExpandZoneWaveFast(RoutePlanner& planner, OPEN_LIST& list, OPEN_LIST& other,
             const int16_t t = AddCost(from.cost, SearchDirections[d].cost);
             for (uint32_t m = from.links[d] & present; m; m &= m - 1) {
                 const int bit = __builtin_ctz(m);
-                ZONE_PART& to = next[bit];
-                const SEARCH_NODE target{static_cast<int16_t>(zr), static_cast<int16_t>(zc), static_cast<uint8_t>(bit)};
-                if ((to.stamp != a && to.stamp != b) || (to.stamp == b && to.cost == -1)) {
-                    to.stamp = a;
-                    to.cost = t;
-                    to.direction = static_cast<uint8_t>(d);
-                    to.parent = node.extra;
-                    other.Push(target);
-                } else if (to.stamp == b) {
-                    RecordMeeting(best, a, b, node, target, to.cost, t, d);
-                } else if (to.cost > t) {
-                    to.cost = t;
-                    to.direction = static_cast<uint8_t>(d);
-                    to.parent = node.extra;
-                }
+                VisitZonePart(next[bit], {static_cast<int16_t>(zr), static_cast<int16_t>(zc), static_cast<uint8_t>(bit)},
+                              node, d, t, a, b, other, best);
             }
         }
     }

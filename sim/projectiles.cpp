@@ -196,6 +196,21 @@ bool ProjectileImpact(GAME_OBJECT& missile) {
 
 namespace {
 
+// After the launch (or its animation): the flight animation when the type has one, else the
+// missile strikes at once.
+bool FlyOrStrike(GAME_OBJECT& object) {
+    PROJECTILE_HOOKS& hooks = GetProjectileHooks();
+    if (object.type && hooks.hasFlightAnimation(*object.type)) {
+        hooks.startAnimation(object, kFlightFlying);
+        object.hitPoints = kFlightFlying;
+        return true;
+    }
+    const IMPACT_POINT impact = ComputeImpactPoint(object);
+    object.flightX = impact.x;
+    object.flightY = impact.y;
+    return ProjectileImpact(object);
+}
+
 bool Launch(GAME_OBJECT& object) {
     PROJECTILE_HOOKS& hooks = GetProjectileHooks();
     GAME_OBJECT* launcher = LinkStillAims(object.root, object.rootTick) ? object.root : nullptr;
@@ -245,15 +260,7 @@ bool Launch(GAME_OBJECT& object) {
         object.hitPoints = kFlightLaunchAnim;
         return true;
     }
-    if (object.type && hooks.hasFlightAnimation(*object.type)) {
-        hooks.startAnimation(object, kFlightFlying);
-        object.hitPoints = kFlightFlying;
-        return true;
-    }
-    const IMPACT_POINT impact = ComputeImpactPoint(object);
-    object.flightX = impact.x;
-    object.flightY = impact.y;
-    return ProjectileImpact(object);
+    return FlyOrStrike(object);
 }
 
 bool Fly(GAME_OBJECT& object) {
@@ -302,15 +309,7 @@ bool ProjectileStep(GAME_OBJECT& object) {
         case kFlightLaunchAnim: {
             PROJECTILE_HOOKS& hooks = GetProjectileHooks();
             if (hooks.animationStep(object)) return true;
-            if (object.type && hooks.hasFlightAnimation(*object.type)) {
-                hooks.startAnimation(object, kFlightFlying);
-                object.hitPoints = kFlightFlying;
-                return true;
-            }
-            const IMPACT_POINT impact = ComputeImpactPoint(object);
-            object.flightX = impact.x;
-            object.flightY = impact.y;
-            return ProjectileImpact(object);
+            return FlyOrStrike(object);
         }
         default:
             return false;
