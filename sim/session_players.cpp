@@ -361,6 +361,18 @@ void InstallSessionPlayers() {
     services.setUpMissionPlayers = SetUpMissionPlayers;
     services.takeOverStartObjects = TakeOverStartObjects;
     services.rebuildDiplomacyLists = RebuildDiplomacyLists;
+    // What creation tells the player records: a complete object marks its type as had, and
+    // every type met may join a landing party.
+    OBJECT_CREATION_HOOKS& creation_hooks = GetObjectCreationHooks();
+    creation_hooks.setTypeState = [](int32_t player, int32_t type, int32_t state) {
+        if (player < 0 || player > kNeutralOwner) return;
+        PLAYER_STATE& record = PLAYERS[player];
+        if (record.research && type >= 0 && type < record.researchCount)
+            record.research[type] = static_cast<uint8_t>(state);
+    };
+    creation_hooks.noteTypeMet = [](int32_t player, int32_t type) {
+        if (player >= 0 && player < kPlayerCount) AddLandingType(PLAYERS[player], type);
+    };
     services.updateLandingParty = [](int player) {
         if (player >= 0 && player < kPlayerCount) LandingTick(PLAYERS[player]);
     };

@@ -428,6 +428,20 @@ TEST_F(SessionPlayers, OnlyRaceTwoLandingUnitsAreKeptOnce) {
     EXPECT_EQ(PLAYERS[1].landingTypeCount, 0);
 }
 
+// Creation tells the records: a complete object marks its type as had, and a landing type met
+// by a race-2 player joins its landing types.
+TEST_F(SessionPlayers, CreationMarksTypesHadAndMeetsLandingTypes) {
+    InstallSessionPlayers();
+    PLAYER_STATE& r = PLAYERS[0];
+    r.race = 2;
+    SizePlayerResearch(r, kTypeCount);
+    ASSERT_TRUE(CreateObject(6, 6, kLander, 0, 0, nullptr));
+    EXPECT_EQ(r.landingTypeCount, 1);
+    EXPECT_EQ(r.landingTypes[0], kLander);
+    EXPECT_EQ(r.research[kLander], 2);
+    EXPECT_EQ(r.research[kWorker2], 0);
+}
+
 TEST_F(SessionPlayers, FullLandingSlotsStartNothingAndLoseAFinishedUnit) {
     PLAYER_STATE& r = PLAYERS[0];
     r.race = 2;
