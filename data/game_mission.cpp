@@ -53,8 +53,8 @@ bool CheckDeferredOrder(const DEFERRED_ORDER& order) {
     command.x = order.row;
     command.y = order.column;
     command.target = nullptr;
-    command.mode = 2;
-    command.player = 255;
+    command.origin = 2;
+    command.abilityItem = 255;
     services.IssueCommand(order.object, command, 2);
     return true;
 }

@@ -186,8 +186,8 @@ void MoveObjects(LAW_ACTION& action, int32_t command) {
             queued.code = command;
             queued.x = target.row;
             queued.y = target.column;
-            queued.mode = 2;
-            queued.player = 255;
+            queued.origin = 2;
+            queued.abilityItem = 255;
             services.IssueCommand(object, queued, 2);
         }
     }

@@ -4,15 +4,6 @@
 
 bool ANIMATION_CHANGED = false;
 
-bool IssueCommand(GAME_OBJECT& object, const QUEUED_COMMAND& command, int32_t mode) {
-    if (object.queue == nullptr) return false;
-    if (mode != kIssueReplace && object.queueCount > 0) return false;
-    object.queue[0] = command;
-    object.queueCount = 1;
-    object.queueChanged = 1;
-    return true;
-}
-
 namespace {
 
 const ACTION_LIST* FindAnimation(const OBJECT_TYPE& type, int facing, uint16_t id) {

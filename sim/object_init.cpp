@@ -397,9 +397,7 @@ uint16_t PlaceObjectAtCell(GAME_OBJECT& object, int32_t x, int32_t y) {
         first.code = ascend ? 40 : 3;
         first.x = x;
         first.y = y;
-        first.mode = 0;
-        first.player = 255;
-        IssueCommand(object, first, kIssueReplace);
+        IssueCommand(kIssueReplace, kOriginSimulation, object, first, kNoAbilityItem);
     }
     if (type.kind != kObjectProjectile) {
         SetAnimation(object);

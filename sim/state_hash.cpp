@@ -67,8 +67,8 @@ void HashCommand(Hasher& h, const QUEUED_COMMAND& c) {
     h.I32(c.x);
     h.I32(c.y);
     h.Ref(c.target);
-    h.I32(c.mode);
-    h.Byte(c.player);
+    h.I32(c.origin);
+    h.Byte(c.abilityItem);
 }
 
 // The state of the command driver, the actions, movement, economy and spells; links as pool

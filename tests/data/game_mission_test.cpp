@@ -124,7 +124,7 @@ TEST_F(GameMissionTest, PruningKeepsWhatHasStillToArrive) {
     ASSERT_EQ(services_.issued.size(), 1u);
     const ISSUED& i = services_.issued[0];
     EXPECT_EQ(std::make_tuple(i.object, i.mode, i.command.code, i.command.x, i.command.y, i.command.type_index,
-                              i.command.player, i.command.target),
+                              i.command.abilityItem, i.command.target),
               std::make_tuple(1, 2, 5, 6, 7, uint16_t{0xFFFF}, uint8_t{255}, static_cast<GAME_OBJECT*>(nullptr)));
 }
 

@@ -334,8 +334,8 @@ TEST(GameTables, DefaultCommandIsIdleWithoutTarget) {
     EXPECT_EQ(DefaultCommand.x, -1);
     EXPECT_EQ(DefaultCommand.y, -1);
     EXPECT_EQ(DefaultCommand.target, nullptr);
-    EXPECT_EQ(DefaultCommand.mode, 0);
-    EXPECT_EQ(DefaultCommand.player, 255);
+    EXPECT_EQ(DefaultCommand.origin, 0);
+    EXPECT_EQ(DefaultCommand.abilityItem, 255);
 }
 
 TEST(GameTables, BarColoursFollowTheDepth) {

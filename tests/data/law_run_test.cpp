@@ -296,7 +296,7 @@ TEST_F(LawRunTest, MovingWithoutALocationOrdersOnce) {
     EXPECT_EQ(mission_->deferredOrders.count, 0);
     ASSERT_EQ(services_.issued.size(), 2u);
     for (const ISSUED& i : services_.issued)
-        EXPECT_EQ(std::make_tuple(i.command.code, i.command.x, i.command.y, i.mode, i.command.player),
+        EXPECT_EQ(std::make_tuple(i.command.code, i.command.x, i.command.y, i.mode, i.command.abilityItem),
                   std::make_tuple(2, draws[0], draws[1], 2, uint8_t{255}));
     EXPECT_EQ(RANDOM_DRAW_SUM, static_cast<uint32_t>(draws[0] + draws[1]));
 }
