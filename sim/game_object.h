@@ -11,7 +11,7 @@
 #include "engine/text/string.h"
 
 struct OBJECT_TYPE;
-struct UnitRoute;  // the movement code's route record
+class UnitRoute;  // the movement code's route record
 
 // Object kinds, from the type's kind byte.
 enum ObjectKind : uint8_t {
