@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -15,7 +14,6 @@
 #include "engine/base/cp1251.h"
 #include "engine/raster/raster.h"
 #include "engine/sprite/sprite_manager.h"
-#include "engine/surface/png_encode.h"
 #include "engine/surface/surface_kl.h"
 #include "map/cell_queries.h"
 #include "map/fog.h"
@@ -74,20 +72,6 @@ struct SCREEN_TREE {
     int32_t row, column, line;
     int16_t x0, y0, x1, y1;
 };
-
-void WritePicture(const char* path, const uint16_t* pixels, int w, int h, int pitch) {
-    std::vector<uint8_t> rgb(size_t(w) * h * 3);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const uint16_t p = pixels[size_t(y) * pitch + x];
-            uint8_t* out = &rgb[(size_t(y) * w + x) * 3];
-            out[0] = uint8_t(((p >> 10) & 31) * 255 / 31);
-            out[1] = uint8_t(((p >> 5) & 31) * 255 / 31);
-            out[2] = uint8_t((p & 31) * 255 / 31);
-        }
-    const std::vector<uint8_t> png = kl::EncodePng(rgb.data(), w, h, 3);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-}
 
 TEST_F(MapObjectsPicture, SampleMapObjectLayerAndMinimap) {
     const GENERATED_LANDSCAPE land = GenerateSampleLandscape();
@@ -215,7 +199,7 @@ TEST_F(MapObjectsPicture, SampleMapObjectLayerAndMinimap) {
     uint16_t* px = landscape_.GetPixels();
     for (int x = band.x0; x <= band.x1; ++x) px[size_t(band.y0) * kWidth + x] = px[size_t(band.y1) * kWidth + x] = 0x7BD4;
     for (int y = band.y0; y <= band.y1; ++y) px[size_t(y) * kWidth + band.x0] = px[size_t(y) * kWidth + band.x1] = 0x7BD4;
-    WritePicture(KL_TEST_OUTPUT_DIR "/map-objects.png", px, kWidth, kHeight, kWidth);
+    kl::test::WritePicture(KL_TEST_OUTPUT_DIR "/map-objects.png", px, kWidth, kHeight, kWidth);
     EXPECT_TRUE(std::filesystem::exists(KL_TEST_OUTPUT_DIR "/map-objects.png"));
 }
 

@@ -4,13 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "data/sprite_binding.h"
 #include "engine/base/byte_io.h"
 #include "engine/sprite/sprite_manager.h"
-#include "engine/surface/png_encode.h"
 #include "engine/surface/surface_kl.h"
 #include "map/landscape_body.h"
 #include "map/map_grid.h"
@@ -22,18 +20,6 @@
 namespace {
 
 class MinimapPicture : public kl::test::SampleMapPicture {};
-
-void WritePicture(const char* path, const uint16_t* pixels, int w, int h) {
-    std::vector<uint8_t> rgb(size_t(w) * h * 3);
-    for (size_t i = 0; i < size_t(w) * h; ++i) {
-        const uint16_t p = pixels[i];
-        rgb[i * 3] = uint8_t(((p >> 10) & 31) * 255 / 31);
-        rgb[i * 3 + 1] = uint8_t(((p >> 5) & 31) * 255 / 31);
-        rgb[i * 3 + 2] = uint8_t((p & 31) * 255 / 31);
-    }
-    const std::vector<uint8_t> png = kl::EncodePng(rgb.data(), w, h, 3);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-}
 
 TEST_F(MinimapPicture, SampleMap) {
     const GENERATED_LANDSCAPE land = GenerateSampleLandscape();
@@ -99,7 +85,7 @@ TEST_F(MinimapPicture, SampleMap) {
     screen.Allocate(300, 160);
     std::fill_n(screen.GetPixels(), 300 * 160, uint16_t(0x1084));
     mini.Draw(&screen);
-    WritePicture(KL_TEST_OUTPUT_DIR "/minimap.png", screen.GetPixels(), 300, 160);
+    kl::test::WritePicture(KL_TEST_OUTPUT_DIR "/minimap.png", screen.GetPixels(), 300, 160, 300);
     EXPECT_TRUE(std::filesystem::exists(KL_TEST_OUTPUT_DIR "/minimap.png"));
     EXPECT_GE(mini.PickMapPoint(150, 80).x, 0);
 }

@@ -4,13 +4,17 @@
 // Picture tests of the map layer derive from it.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <vector>
 
 #include "data/game_config.h"
 #include "data/sprite_binding.h"
 #include "engine/raster/raster.h"
 #include "engine/sprite/sprite_manager.h"
+#include "engine/surface/png_encode.h"
 #include "engine/surface/surface_kl.h"
 #include "map/fog.h"
 #include "map/map_grid.h"
@@ -90,5 +94,20 @@ protected:
     SHADE_TABLE saved_a_ = nullptr, saved_b_ = nullptr;
     uint8_t saved_viewers_ = 0;
 };
+
+// 15-bit pixels (pitch in pixels) as an opaque RGB PNG file for a person to look at.
+inline void WritePicture(const char* path, const uint16_t* pixels, int w, int h, int pitch) {
+    std::vector<uint8_t> rgb(size_t(w) * h * 3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint16_t p = pixels[size_t(y) * pitch + x];
+            uint8_t* out = &rgb[(size_t(y) * w + x) * 3];
+            out[0] = uint8_t(((p >> 10) & 31) * 255 / 31);
+            out[1] = uint8_t(((p >> 5) & 31) * 255 / 31);
+            out[2] = uint8_t((p & 31) * 255 / 31);
+        }
+    const std::vector<uint8_t> png = kl::EncodePng(rgb.data(), w, h, 3);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+}
 
 }  // namespace kl::test
