@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "sim/game_object.h"
+#include "sim/type_flags.h"
 
 // What carrying asks of the rest of the simulation; each default answers as a game without that
 // part would.
@@ -35,6 +36,12 @@ struct CARRYING_SERVICES {
     std::function<void(GAME_OBJECT&)> refreshScreenPosition = [](GAME_OBJECT&) {};
     // A computer player's base bookkeeping for an object that left its carrier.
     std::function<void(GAME_OBJECT&)> aiLeftCarrier = [](GAME_OBJECT&) {};
+    // The object's two visibility-change flags are raised.
+    std::function<void(GAME_OBJECT&)> visibilityChanged = [](GAME_OBJECT&) {};
+    // The carrier type's exit mode, refund and population rules (sim/type_flags.h).
+    std::function<int32_t(const OBJECT_TYPE&)> exitMode = [](const OBJECT_TYPE& t) { return CarrierExitMode(t); };
+    std::function<bool(const OBJECT_TYPE&)> refunds = [](const OBJECT_TYPE& t) { return RefundsBlockedPassengers(t); };
+    std::function<bool(const OBJECT_TYPE&)> grantsPopulation = [](const OBJECT_TYPE& t) { return GrantsPopulation(t); };
     // The carrier's capture sound.
     std::function<void(GAME_OBJECT& carrier)> playCaptureSound = [](GAME_OBJECT&) {};
 };
