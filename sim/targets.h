@@ -2,11 +2,14 @@
 // What a command aims at: the kind of target, the distance and direction to it, whether it is
 // still a valid target, and which of the object's tools reaches it.
 #include <cstdint>
+#include <functional>
 
 #include "data/queued_command.h"
 
 struct GAME_OBJECT;
 struct EFFECT_ENTRY;
+struct MISSION_LOCATION;
+struct OBJECT_TYPE;
 struct OBJECT_TYPE_LIST;
 
 // Target kinds, the bits of the command descriptors' target masks.
@@ -32,14 +35,32 @@ bool IsCommandTargetValid(const QUEUED_COMMAND& command, const GAME_OBJECT& obje
 // Whether the local player may pick the object; flag lets an invisible unit be picked.
 bool IsPickable(const GAME_OBJECT& object, bool flag);
 
-// A rectangle in map pixels, edges included.
-struct LOCATION_RECT {
-    int32_t left = 0, top = 0, right = -1, bottom = -1;
-};
-bool IsInsideLocation(const GAME_OBJECT& object, const LOCATION_RECT& location);
+// Whether the object's sprite rectangle at its screen position overlaps the location.
+bool IsInsideLocation(const GAME_OBJECT& object, const MISSION_LOCATION& location);
 
 // The tool of the object's current use entry (its air tools for an air target) for the
 // distance; none when the entry has no tools. range (when given) gets the tool's reach.
 const EFFECT_ENTRY* SelectTool(const GAME_OBJECT& object, int32_t distance, bool air, int32_t* range = nullptr);
 bool CanReachWithTool(GAME_OBJECT& object, const QUEUED_COMMAND& command);
 void SetToolFactor(GAME_OBJECT& object);
+
+// The object's tool factor byte (the strength multiplier of its current tool).
+uint8_t& ToolFactorByte(GAME_OBJECT& object);
+
+// A sprite's size and hot spot.
+struct SPRITE_BOX {
+    int32_t width = 0, height = 0, anchorX = 0, anchorY = 0;
+};
+
+// What the target code asks of other parts; the defaults answer for a plain game.
+struct TARGET_SERVICES {
+    // The construction counter of a non-unit: it cannot be picked while this runs.
+    std::function<int32_t(const GAME_OBJECT&)> constructionCounter = [](const GAME_OBJECT&) { return 0; };
+    // Whether an attached part may act: its link allows it and its parent's type lets parts act.
+    std::function<bool(const GAME_OBJECT&)> partMayAct = [](const GAME_OBJECT&) { return true; };
+    // The sprite an object of the type shows before it has its own. Default: the type's default sprite.
+    std::function<uint16_t(const OBJECT_TYPE&)> defaultSprite;
+    // Default: the current sprite manager's entry; false when there is none.
+    std::function<bool(uint16_t sprite, SPRITE_BOX& box)> spriteBox;
+};
+TARGET_SERVICES& GetTargetServices();
