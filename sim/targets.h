@@ -20,7 +20,8 @@ constexpr int32_t kTargetCell = 128;
 // The target kind of a landscape object of class 0-7 (bits 4-6 of its sprite's flags).
 inline constexpr int32_t LandscapeClassKinds[8] = {1, 2, 4, 8, 16, 1, -1, 8};
 
-// The type list the site targets look their type up in; none: a site measures as a cell.
+// The type list site targets and tools look types up in; none: the creation hooks' list. A
+// site whose type is not there is measured as its cell.
 void SetTargetTypes(const OBJECT_TYPE_LIST* types);
 
 int32_t GetTargetKind(const QUEUED_COMMAND& command, int layer);
@@ -38,8 +39,9 @@ bool IsPickable(const GAME_OBJECT& object, bool flag);
 // Whether the object's sprite rectangle at its screen position overlaps the location.
 bool IsInsideLocation(const GAME_OBJECT& object, const MISSION_LOCATION& location);
 
-// The tool of the object's current use entry (its air tools for an air target) for the
-// distance; none when the entry has no tools. range (when given) gets the tool's reach.
+// The tool of the object's current use entry (the type's tool slot toolSlot, the weapon slot
+// when none; its air tools for an air target) for the distance; none when the entry has no
+// tools. range (when given) gets the tool's reach.
 const EFFECT_ENTRY* SelectTool(const GAME_OBJECT& object, int32_t distance, bool air, int32_t* range = nullptr);
 bool CanReachWithTool(GAME_OBJECT& object, const QUEUED_COMMAND& command);
 void SetToolFactor(GAME_OBJECT& object);

@@ -188,6 +188,25 @@ TEST_F(Targets, BuildingSiteIsMeasuredAsTheTypesFootprintWithTheExactRangeFlag) 
     EXPECT_FALSE(exact);
 }
 
+TEST_F(Targets, LandscapeObjectIsMeasuredByItsSpritesFootprint) {
+    GetCellQueryHooks().describe_sprite = [](uint16_t sprite) {
+        LANDSCAPE_SPRITE s;
+        s.kind = (sprite - 100) << 4;
+        s.rows = s.columns = 2;
+        return s;
+    };
+    for (int x : {3, 4})
+        for (int y : {4, 5}) map_.Cell(x, y).object_sprite = 102;  // a stone, class 2
+    GAME_OBJECT gatherer;
+    Put(gatherer, kSoldier, 7, 4);
+    const QUEUED_COMMAND gather = AtCell(3, 4);
+    EXPECT_EQ(GetTargetKind(gather, 0), 4);
+    bool exact = false;
+    EXPECT_EQ(GetDistanceToTarget(gather, gatherer, &exact), 3);  // to the stone's far row
+    EXPECT_FALSE(exact);
+    EXPECT_EQ(GetDirectionToTarget(gather, gatherer), 1);
+}
+
 TEST_F(Targets, TargetValidity) {
     GAME_OBJECT soldier, enemy;
     Put(soldier, kSoldier, 0, 0, 0);
