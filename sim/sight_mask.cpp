@@ -96,6 +96,7 @@ std::vector<std::unique_ptr<SIGHT_MASK>>& MaskCache() {
     static std::vector<std::unique_ptr<SIGHT_MASK>> cache = [] {
         std::vector<std::unique_ptr<SIGHT_MASK>> made;
         made.push_back(std::make_unique<SIGHT_MASK>());
+        BuildSightMask(*made.back(), 0, 1, 1);
         return made;
     }();
     return cache;

@@ -26,7 +26,7 @@ constexpr int kSightLinksPerCell = 8;
 inline constexpr uint8_t SightLinkCode(int row_step, int column_step) {
     return static_cast<uint8_t>(column_step * 4 + row_step + 5);
 }
-inline constexpr int SightLinkRowStep(uint8_t code) { return (code + 1) % 4 - 1; }
+inline constexpr int SightLinkRowStep(uint8_t code) { return (code + 1) % 4 - 2; }
 inline constexpr int SightLinkColumnStep(uint8_t code) { return (code + 1) / 4 - 1; }
 
 struct SIGHT_CELL {
