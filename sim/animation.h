@@ -10,6 +10,8 @@
 
 #include "sim/game_object.h"
 
+struct OBJECT_TYPE;
+
 // StepAnimation's answers.
 constexpr int kAnimationStopped = 1;
 constexpr int kAnimationRunning = 3;
@@ -72,6 +74,11 @@ void StepHitPointDrift(GAME_OBJECT& object);
 void TickCellFire(GAME_OBJECT& fire);
 void TickBuildingFire(GAME_OBJECT& fire);
 
+// The chain-armed flag (set by the command code: a finished run hands over to its next id) and
+// the pending follow-up id an end-mode-3 run leaves for the object tick (0xFFFF none).
+uint8_t& AnimationChainArmed(GAME_OBJECT& object);
+uint16_t& PendingFollowUp(GAME_OBJECT& object);
+
 // What the machine asks of the rest of the game; each default is plain or does nothing.
 struct ANIMATION_SERVICES {
     // The object is redrawn (or only repositioned when not shown on the current map).
@@ -80,11 +87,33 @@ struct ANIMATION_SERVICES {
     std::function<void(GAME_OBJECT&, uint16_t sound)> playSound = [](GAME_OBJECT&, uint16_t) {};
     // The attack power of the object's current weapon; 0 without one.
     std::function<int32_t(const GAME_OBJECT&)> weaponPower = [](const GAME_OBJECT&) { return 0; };
-    // Whether the object holds a current weapon, and whether it aims at a flyer.
+    // Whether the object holds a current weapon, and whether that weapon's power counts.
     std::function<bool(const GAME_OBJECT&)> hasWeapon = [](const GAME_OBJECT&) { return false; };
+    std::function<bool(const GAME_OBJECT&)> weaponPowerFlag = [](const GAME_OBJECT&) { return false; };
+    // A held unit does not advance its frames.
+    std::function<bool(const GAME_OBJECT&)> isHeld = [](const GAME_OBJECT&) { return false; };
+    // A projectile type's own slot mode (bit 0 ground, bit 1 air).
+    std::function<int32_t(const OBJECT_TYPE&)> projectileSlotMode = [](const OBJECT_TYPE&) { return 1; };
+    // A created unit or building of an owner-list type is entered in its owner's list.
+    std::function<void(GAME_OBJECT&)> enterOwnerList = [](GAME_OBJECT&) {};
+    // A computer player's spell launched at a target object: the target remembers it.
+    std::function<void(GAME_OBJECT& launcher, GAME_OBJECT& projectile)> noteIncomingSpell =
+        [](GAME_OBJECT&, GAME_OBJECT&) {};
+    // A type invisible by nature.
+    std::function<bool(const OBJECT_TYPE&)> invisibleByNature = [](const OBJECT_TYPE&) { return false; };
+    // Whether player p shares its view with the local player and lists the object as seen.
+    std::function<bool(int p, const GAME_OBJECT&)> seenBySharedView = [](int, const GAME_OBJECT&) { return false; };
+    // The start of an object's death when drift takes its last hit point.
+    std::function<void(GAME_OBJECT&)> killGameObject = [](GAME_OBJECT&) {};
+    // The burning flag of an object a fire stands on is cleared when the fire goes out.
+    std::function<void(GAME_OBJECT&)> clearBurning = [](GAME_OBJECT&) {};
+    // The projectile update's fire tick (every fourth tick).
+    std::function<bool()> fireTick = [] { return true; };
     // The step's anchor-refresh flag.
     bool anchorRefresh = false;
 };
+// Puts every service back to its default.
+void ResetAnimationServices();
 ANIMATION_SERVICES& GetAnimationServices();
 
 // What happened in this tick's frames, for the trace line.

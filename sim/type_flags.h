@@ -83,3 +83,14 @@ inline uint8_t ToolFactor(const OBJECT_TYPE& type, int owner) {
     (void)owner;
     return 1;
 }
+
+// Animation machine.
+// The hit-point drift period (above 0 regeneration, below 0 decay, in ticks per point). No type
+// field holds it, so a type answers what one without it would: no drift.
+inline int32_t HitPointDriftPeriod(const OBJECT_TYPE& type) {
+    (void)type;
+    return 0;
+}
+// The idle, move, delay and turn animations have variants for carried resources: the reader
+// marks a type that names any of them (gathersResources).
+inline bool HasCarryingVariants(const OBJECT_TYPE& type) { return type.gathersResources != 0; }
