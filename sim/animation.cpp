@@ -614,8 +614,8 @@ int ExecuteAnimationFrame(GAME_OBJECT& object) {
     if (!GAME_CONFIG.separateGraphicsThread) StepTransparency(object, object.visibleToLocal != 0);
     object.speedPatternPosition = object.speedPatternPosition == 0 ? 99 : object.speedPatternPosition - 1;
     const bool slot_open = object.speedPattern == nullptr || object.speedPattern[object.speedPatternPosition] != 0;
-    const bool held = IsTargetable(object.type) && animation_services.isHeld(object);
-    if (!((slot_open && !held) || object.runNow)) {
+    const bool advance = object.runNow || (slot_open && !(animation_services.isHeld(object) && IsTargetable(object.type)));
+    if (!advance) {
         if (object.sprite != kNoSprite) Redraw(object);
         return 1;
     }
