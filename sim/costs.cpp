@@ -215,6 +215,11 @@ int32_t GetUnitValue(const GAME_OBJECT& object) {
     if (!object.type) return 1;
     COST c;
     GetOrderCost(c, object.owner, ORDER_REQUEST{kRequestType, object.type, -1});
+    return GetCostValue(c);
+}
+
+int32_t GetCostValue(const COST& c) {
+    // Wide: a magic price above 21474 would not fit in 32 bits.
     const int64_t v = static_cast<int64_t>(c.magic) * 100000 + static_cast<int64_t>(c.mineral2) * 2 + c.mineral1 +
                       c.stone + c.wood + c.invisibility;
     return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),

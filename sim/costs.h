@@ -69,5 +69,7 @@ void SetWeaponPhaseHook(WeaponPhaseHook hook);  // empty puts the default back
 // rounded to the nearest (a fraction above .5 up); 0 for a list without weapons.
 void ComputeDamagePerSecond(const GAME_OBJECT& object, int32_t& best, int32_t& second);
 
-// The unit's worth for the computer players: magic weighs most.
+// The worth of a price: magic weighs most, the second mineral twice; held to 32 bits.
+int32_t GetCostValue(const COST& cost);
+// The worth of the object's own type for its owner; 1 for an object without a type.
 int32_t GetUnitValue(const GAME_OBJECT& object);
