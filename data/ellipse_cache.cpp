@@ -16,9 +16,9 @@ uint8_t ToByte(int value) {
 
 // Nearest integer, halves going down; kept just past the byte range so that any height
 // converts safely.
-int RoundHalfDown(float value) {
-    const float rounded = std::ceil(value - 0.5f);
-    return rounded < -1.0f ? -1 : rounded > 256.0f ? 256 : static_cast<int>(rounded);
+int RoundHalfDown(double value) {
+    const double rounded = std::ceil(value - 0.5);
+    return rounded < -1.0 ? -1 : rounded > 256.0 ? 256 : static_cast<int>(rounded);
 }
 
 int TwoLarger(int size) {
@@ -38,17 +38,19 @@ void BuildEllipseOutline(ELLIPSE_OUTLINE& outline, int width, int height) {
     outline.count = 0;
     outline.points.clear();
     if (width <= 0) return;
-    // Single precision with the step added up, as the game computes.
-    const float a = static_cast<float>(width);
-    const float b = static_cast<float>(height);
-    const float a2 = a * a;
-    const float limit = width < kLongestWalk ? a : static_cast<float>(kLongestWalk);
+    // The k-th step is at t = k / 10 exactly: adding up a tenth would drift, and a t just short
+    // of a whole number would take the point to the column before.
+    const double a = static_cast<double>(width);
+    const double b = static_cast<double>(height);
+    const double a2 = a * a;
+    const int steps = (width < kLongestWalk ? width : kLongestWalk) * 10;
     int last_x = -1;
     int previous_y = 0;
-    for (float t = 0.0f; t < limit; t += 0.1f) {
-        const float share = 1.0f - t * t / a2;
-        const int y = RoundHalfDown(b * std::sqrt(share > 0.0f ? share : 0.0f));
-        const int x = static_cast<int>(t);
+    for (int k = 0; k < steps; ++k) {
+        const double t = k / 10.0;
+        const double share = 1.0 - t * t / a2;
+        const int y = RoundHalfDown(b * std::sqrt(share > 0.0 ? share : 0.0));
+        const int x = k / 10;
         if (x != last_x || y != previous_y) {
             outline.points.push_back(ToByte(x));
             outline.points.push_back(ToByte(y));

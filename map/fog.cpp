@@ -236,13 +236,13 @@ bool RemoveViewer(MapGrid& map, int player, int32_t half_row, int32_t half_colum
     return true;
 }
 
-void AddSight(MapGrid& map, int player, const SIGHT_MASK& sight, int32_t half_row,
+void AddSight(MapGrid& map, int player, const SIGHT_OFFSETS& sight, int32_t half_row,
               int32_t half_column, bool detects) {
     for (const SIGHT_OFFSET& o : sight.offsets)
         AddViewer(map, player, half_row + o.half_row, half_column + o.half_column, detects);
 }
 
-void RemoveSight(MapGrid& map, int player, const SIGHT_MASK& sight, int32_t half_row,
+void RemoveSight(MapGrid& map, int player, const SIGHT_OFFSETS& sight, int32_t half_row,
                  int32_t half_column, bool detects) {
     for (const SIGHT_OFFSET& o : sight.offsets)
         RemoveViewer(map, player, half_row + o.half_row, half_column + o.half_column, detects);

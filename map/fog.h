@@ -13,7 +13,8 @@
 // neighbours are visible or explored; bit 15 marks an unexplored half-cell. Tiles are cached
 // per half-cell under a generation that the periodic fog refresh steps.
 //
-// Sight shapes belong to the simulation: AddSight takes one as a list of half-cell offsets.
+// Sight masks belong to the simulation (sim/sight_mask.h); AddSight takes a plain list of
+// half-cell offsets.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -98,13 +99,13 @@ struct FOG_HOOKS {
 };
 extern FOG_HOOKS FogHooks;
 
-// A sight shape, made by the simulation: the half-cells a viewer sees, as offsets from the
-// half-cell it stands on.
+// A sight shape as a plain list: the half-cells a viewer sees, as offsets from the half-cell
+// it stands on.
 struct SIGHT_OFFSET {
     int16_t half_row = 0;
     int16_t half_column = 0;
 };
-struct SIGHT_MASK {
+struct SIGHT_OFFSETS {
     std::vector<SIGHT_OFFSET> offsets;
 };
 
@@ -119,9 +120,9 @@ bool RemoveViewer(MapGrid& map, int player, int32_t half_row, int32_t half_colum
 
 // AddViewer / RemoveViewer on every half-cell of the shape around (half_row, half_column);
 // offsets that fall off the map are skipped.
-void AddSight(MapGrid& map, int player, const SIGHT_MASK& sight, int32_t half_row,
+void AddSight(MapGrid& map, int player, const SIGHT_OFFSETS& sight, int32_t half_row,
               int32_t half_column, bool detects);
-void RemoveSight(MapGrid& map, int player, const SIGHT_MASK& sight, int32_t half_row,
+void RemoveSight(MapGrid& map, int player, const SIGHT_OFFSETS& sight, int32_t half_row,
                  int32_t half_column, bool detects);
 
 // True when a player of `allies` (bit p for slot p; the simulation knows the alliances) sees

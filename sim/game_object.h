@@ -41,6 +41,7 @@ struct OBJECT_SIGHT {
     uint8_t layer = 0;
     uint8_t detects = 0;
     uint8_t applied = 0;  // 1 while the sight stands on the grid
+    int8_t ownClass = 0;  // placement class of the cell it saw from; -1 a flyer
 };
 
 struct GAME_OBJECT {

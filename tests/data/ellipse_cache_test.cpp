@@ -27,8 +27,11 @@ TEST(EllipseCache, OutlinesFollowTheQuadrantPointByPoint) {
         {2, 1, {{0, 1}, {1, 1}, {1, 0}}},
         {4, 2, {{0, 2}, {1, 2}, {2, 2}, {2, 1}, {3, 1}, {3, 0}}},
         // A column where y falls by more than one step gets a point for each.
-        {6, 3, {{0, 3}, {1, 3}, {2, 3}, {3, 3}, {3, 2}, {4, 2}, {5, 2}, {5, 1}, {5, 0}}},
-        {6, 4, {{0, 4}, {1, 4}, {2, 4}, {2, 3}, {3, 3}, {4, 3}, {4, 2}, {5, 2}, {5, 1}, {5, 0}}},
+        {6, 3, {{0, 3}, {1, 3}, {2, 3}, {3, 3}, {3, 2}, {4, 2}, {5, 2}, {5, 1}}},
+        // The steps are k / 10 exactly: t = 3.0 starts column 3 (a sum of tenths would fall
+        // short of 3 and add (2, 3)), and the last step is t = 5.9, not a sixtieth sum at 6.
+        {6, 4, {{0, 4}, {1, 4}, {2, 4}, {3, 3}, {4, 3}, {4, 2}, {5, 2}, {5, 1}}},
+        {3, 2, {{0, 2}, {1, 2}, {2, 1}}},
         {0, 5, {}},
         {-3, 5, {}},
     };
@@ -56,7 +59,7 @@ TEST(EllipseCache, EntriesHoldTheSizeAndTheOneTwoLargerAndAreMadeOnce) {
     EXPECT_EQ(entry.inner.height, 2);
     EXPECT_EQ(entry.outer.width, 6);
     EXPECT_EQ(entry.outer.height, 4);
-    EXPECT_EQ(PointsOf(entry.outer), (Points{{0, 4}, {1, 4}, {2, 4}, {2, 3}, {3, 3}, {4, 3}, {4, 2}, {5, 2}, {5, 1}, {5, 0}}));
+    EXPECT_EQ(PointsOf(entry.outer), (Points{{0, 4}, {1, 4}, {2, 4}, {3, 3}, {4, 3}, {4, 2}, {5, 2}, {5, 1}}));
 
     EXPECT_EQ(GetEllipseIndex(cache, 2, 4), 1);
     EXPECT_EQ(GetEllipseIndex(cache, 4, 2), 2);  // the other way round is another size
@@ -65,6 +68,14 @@ TEST(EllipseCache, EntriesHoldTheSizeAndTheOneTwoLargerAndAreMadeOnce) {
     EXPECT_EQ(cache.entries.size(), 3u);
     EXPECT_EQ(kl::GetEllipseEntry(cache, 3).inner.width, 0);  // a number it does not have
     EXPECT_EQ(kl::GetEllipseEntry(cache, -1).inner.width, 0);
+
+    // Past a fixed room of 100 entries the cache grows; the early points stay where they are.
+    const MARKER_IMAGE early = kl::ToMarkerImage(kl::GetEllipseEntry(cache, 1));
+    for (int width = 10; width < 160; ++width) GetEllipseIndex(cache, width / 2, width);
+    EXPECT_EQ(cache.entries.size(), 153u);
+    EXPECT_EQ(GetEllipseIndex(cache, 60, 120), 113);
+    EXPECT_EQ(kl::ToMarkerImage(kl::GetEllipseEntry(cache, 1)).points, early.points);
+    EXPECT_EQ(GetEllipseIndex(cache, 2, 4), 1);
 }
 
 TEST(EllipseCache, StartUpNumbersTheMarkerEllipsesFirst) {
@@ -78,7 +89,7 @@ TEST(EllipseCache, StartUpNumbersTheMarkerEllipsesFirst) {
         int width;
         int count;
     };
-    const Size sizes[] = {{0, 0, 0}, {15, 31, 42}, {21, 41, 60}, {77, 151, 218}};
+    const Size sizes[] = {{0, 0, 0}, {15, 31, 41}, {21, 41, 59}, {77, 151, 215}};
     for (int i = 0; i < 4; ++i) {
         const ELLIPSE_ENTRY& entry = cache.entries[size_t(i)];
         EXPECT_EQ(entry.inner.height, sizes[i].height);
@@ -100,7 +111,7 @@ TEST(EllipseCache, PointsStayInTheirBytesAndHostileSizesEnd) {
     const ELLIPSE_ENTRY& wide = kl::GetEllipseEntry(cache, GetEllipseIndex(cache, 127, 255));
     const Points outer = PointsOf(wide.outer);
     ASSERT_FALSE(outer.empty());
-    EXPECT_EQ(outer.back(), std::make_pair(255, 3));
+    EXPECT_EQ(outer.back(), std::make_pair(255, 4));
     for (size_t i = 1; i < outer.size(); ++i) EXPECT_GE(outer[i].first, outer[i - 1].first);
     for (int size : {1 << 30, INT32_MAX}) {
         const ELLIPSE_ENTRY& huge = kl::GetEllipseEntry(cache, GetEllipseIndex(cache, size, size));
@@ -123,7 +134,7 @@ TEST(EllipseCache, MarkerImageDrawsTheEntry) {
     EXPECT_EQ(image.points, entry.inner.points.data());
     EXPECT_EQ(image.outer_width, 6);
     EXPECT_EQ(image.outer_height, 4);
-    EXPECT_EQ(image.outer_count, 10);
+    EXPECT_EQ(image.outer_count, 8);
     EXPECT_EQ(image.outer_points, entry.outer.points.data());
     const MARKER_IMAGE none = kl::ToMarkerImage(kl::GetEllipseEntry(cache, 0));
     EXPECT_EQ(none.points, nullptr);

@@ -194,8 +194,8 @@ protected:
 TEST_F(Fog, SightAddedThenRemovedLeavesWhatItCoveredAt1AndTheRestAt0) {
     std::mt19937 random(7);
     // A few round and ragged shapes, some reaching off the map.
-    std::vector<SIGHT_MASK> sights(4);
-    for (SIGHT_MASK& s : sights)
+    std::vector<SIGHT_OFFSETS> sights(4);
+    for (SIGHT_OFFSETS& s : sights)
         for (int dr = -3; dr <= 3; ++dr)
             for (int dc = -3; dc <= 3; ++dc)
                 if (dr * dr + dc * dc <= 9 && random() % 4 != 0)

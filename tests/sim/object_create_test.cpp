@@ -16,6 +16,7 @@
 #include "map/map_grid.h"
 #include "sim/object_pool.h"
 #include "sim/object_sight.h"
+#include "sim/sight_mask.h"
 
 namespace kl::test {
 namespace {
@@ -253,9 +254,7 @@ TEST_F(ObjectCreate, SightIsAppliedOnceAndTakenExactly) {
     MapGrid map(40, 40);
     MapGrid* saved = LoadedMaps[0];
     LoadedMaps[0] = &map;
-    static SIGHT_MASK mask;
-    mask.offsets = {{0, 0}, {1, 0}, {0, 1}};
-    GetObjectSightHooks().maskFor = [](const GAME_OBJECT&) -> const SIGHT_MASK* { return &mask; };
+    GetObjectSightHooks().maskFor = [](const GAME_OBJECT&) { return GetSightMask(1, 2, 1); };
     GAME_OBJECT object;
     object.type = &types_.types[kUnit];
     object.owner = 1;
