@@ -148,6 +148,32 @@ inline void CopyTexels(uint16_t* dst, const uint16_t* src, int count, const TEXE
         if (src[j] != key.skip) dst[j] = src[j];
 }
 
+// Short runs of object pixels and their depth, inline: a call to memcpy or memset costs more
+// than the run itself. Groups overlap at the end as in CopyTexels.
+inline void CopyPixels(uint16_t* dst, const uint8_t* src, int count) {
+#if defined(__SSE2__)
+    if (count >= 8) {
+        const auto load = [&](int j) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 2 * j)); };
+        for (int j = 0; j + 8 < count; j += 8) Store8(dst + j, load(j));
+        Store8(dst + count - 8, load(count - 8));
+        return;
+    }
+#endif
+    std::memcpy(dst, src, size_t(count) * 2);
+}
+
+inline void FillDepth(uint16_t* depth, int count, uint16_t key) {
+#if defined(__SSE2__)
+    if (count >= 8) {
+        const __m128i lanes = _mm_set1_epi16(static_cast<short>(key));
+        for (int j = 0; j + 8 < count; j += 8) Store8(depth + j, lanes);
+        Store8(depth + count - 8, lanes);
+        return;
+    }
+#endif
+    std::fill_n(depth, count, key);
+}
+
 // The row addresses a walk carries: of the target row and of the texel for target column 0 of
 // that row. Wrapping arithmetic: far placements must not overflow on the way, and only rows
 // inside the clip rectangle are ever used.
@@ -202,13 +228,13 @@ struct RunKernel {
             const uintptr_t bytes = uintptr_t(count) * 2;
             if (d + bytes <= t || t + bytes <= d) {
                 if constexpr (op == kOpPlain) {
-                    std::memcpy(dst, pixels, size_t(count) * 2);
+                    CopyPixels(dst, pixels, count);
                 } else {
                     const SHADE_TABLE dark = w.state->gradations[0][1];
                     for (int j = 0; j < count; ++j)
                         dst[j] = dark[ReadU16(pixels + size_t(2) * j) & 0x7FFF];
                 }
-                std::fill_n(depth, count, w.key1);
+                FillDepth(depth, count, w.key1);
             } else {
                 for (int j = 0; j < count; ++j) {
                     dst[j] = Compose<op>(*w.state, ReadU16(pixels + size_t(2) * j), dst[j]);
