@@ -32,3 +32,6 @@ bool IsTypeAvailable(int32_t typeIndex, int player);
 // Some production entry with the key, of the object's type or one of its base types, names a
 // type available to the owner.
 bool IsResearchAvailable(const GAME_OBJECT& object, int32_t key);
+
+// GetAffordability (0-100) of the item's cost for the object.
+int32_t GetAbilityAffordability(const GAME_OBJECT& object, const TYPE_COMMAND& item);

@@ -7,11 +7,14 @@ struct GAME_OBJECT;
 struct SELECTION;
 
 constexpr int kMaxCommandButtons = 30;
+// The text of a production button: the produced type's short or long (building) name.
+constexpr uint16_t kShortTypeText = 0;
+constexpr uint16_t kLongTypeText = 1;
 
 struct COMMAND_BUTTON {
     uint16_t picture = 0;
     uint16_t command = 0;      // the command code, or for production the count in the queue
-    uint16_t text = 0;         // text id
+    uint16_t text = 0;         // the ability's item index, or kShortTypeText / kLongTypeText
     uint16_t value = 0;        // the produced type's key, or the ability's type index
     uint16_t affordable = 0;   // 0-100, 100 affordable
 };
@@ -43,11 +46,12 @@ bool AllSelectedHaveFlag(const SELECTION& selection);
 
 enum BarColour : int32_t { kBarHigh = 0, kBarMiddle = 1, kBarLow = 2, kBarMagic = 3, kBarInvisibility = 4 };
 constexpr int32_t kSpecialInvisibilityColour = 17002;
+constexpr int32_t kBarSpacing = 4;  // pixels between bars
 
 struct OBJECT_BAR {
     int32_t x = 0, y = 0;     // top left, screen
     int32_t width = 0;
-    int32_t percent = 0;      // 0-100
+    int32_t percent = 0;      // 0-100 (more than full is drawn full)
     int32_t colour = 0;       // a BarColour, or kSpecialInvisibilityColour
 };
 struct OBJECT_BARS {
