@@ -41,6 +41,7 @@ protected:
         GetObjectCreationHooks().types = saved_types_;
         LOCAL_PLAYER = saved_local_;
         for (int p = 0; p < 2; ++p) SizePlayerResearch(PLAYERS[p], 0);
+        InitCommandInfoTable(nullptr);  // tests change target masks
     }
 
     OBJECT_TYPE& Type(int index) { return types_.types[static_cast<size_t>(index)]; }
