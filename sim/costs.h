@@ -24,8 +24,8 @@ struct COST {
 enum OrderRequestKind : int32_t { kRequestType = 1, kRequestAbility = 2 };
 struct ORDER_REQUEST {
     int32_t kind = kRequestType;
-    int32_t typeIndex = -1;  // the type asked for, or the type whose item is asked for
-    int32_t itemIndex = -1;  // the ability item of that type
+    const OBJECT_TYPE* type = nullptr;  // the type asked for, or the type whose item is asked for
+    int32_t itemIndex = -1;             // the ability item of that type (its commands entry)
 };
 
 // The price of a type for a player (0-8).
@@ -55,17 +55,21 @@ int32_t GetEffectiveHitPoints(const GAME_OBJECT& object);
 
 // One weapon of a type as the damage rate needs it: damage of one phase and the phase length in
 // frames (the tool's phase script, its secondary phase times the per-owner factor, and its
-// multiplier).
+// multiplier), and its list: 0 the first (ground) weapons, 1 the second (air) weapons.
 struct WEAPON_PHASE {
     double damage = 0;
     double length = 0;
+    int32_t list = 0;
 };
 // The weapons of an object's type with their phase figures. The tool scripts belong to the
 // tool code; until it puts its own in, an object has no weapons.
 using WeaponPhaseHook = std::function<std::vector<WEAPON_PHASE>(const GAME_OBJECT&)>;
 void SetWeaponPhaseHook(WeaponPhaseHook hook);  // empty puts the default back
-// Damage per second of the best weapon, and of the second best, rounded half up.
+// Damage per second of the best first weapon and of the best second weapon, 24 frames a second,
+// rounded to the nearest (a fraction above .5 up); 0 for a list without weapons.
 void ComputeDamagePerSecond(const GAME_OBJECT& object, int32_t& best, int32_t& second);
 
-// The unit's worth for the computer players: magic weighs most.
+// The worth of a price: magic weighs most, the second mineral twice; held to 32 bits.
+int32_t GetCostValue(const COST& cost);
+// The worth of the object's own type for its owner; 1 for an object without a type.
 int32_t GetUnitValue(const GAME_OBJECT& object);

@@ -33,6 +33,32 @@ inline bool HasLandingFlags(const OBJECT_TYPE& type) {
 }
 inline int32_t LandingTime(const OBJECT_TYPE& type) { return type.optC29; }
 
+// Costs and unit strength.
+// A building priced by the player's buildings (main building costs times the building count):
+// no type file field marks it, so no type is priced that way.
+inline bool IsPricedByBuildings(const OBJECT_TYPE& type) {
+    (void)type;
+    return false;
+}
+// The linked base type a computer player's building is priced by: no field holds it, so none.
+inline int32_t CostBaseTypeIndex(const OBJECT_TYPE& type) {
+    (void)type;
+    return -1;
+}
+// The per-owner armour: the protection copy of players 0-7, which research raises from 0.
+inline int32_t OwnerArmour(const OBJECT_TYPE& type, int owner) {
+    return owner >= 0 && owner < kPlayerCopies ? type.protection.player[owner] : 0;
+}
+// The per-owner defence bonus in percent: the copies of the magic-defence byte, which start at 0.
+inline int32_t OwnerDefenceBonus(const OBJECT_TYPE& type, int owner) {
+    return owner >= 0 && owner < kPlayerCopies ? type.optA9.player[owner] : 0;
+}
+// The population a unit takes: no type file field is known to hold it, so 0.
+inline int32_t TypePopulation(const OBJECT_TYPE& type) {
+    (void)type;
+    return 0;
+}
+
 // --- Abilities, availability, command buttons and bars ---------------------------------------
 // The side mask: the side index (1, 2) as a bit; side 0 belongs to every side.
 inline uint32_t TypeSideMask(const OBJECT_TYPE& type) {

@@ -8,7 +8,8 @@ namespace {
 using Abilities = kl::test::AbilityFixture;
 
 TEST_F(Abilities, ItemThatCostsNothingNeedsNoCostCheck) {
-    Type(1).commands = {Item(2), Item(7, {5, 0, 0, 0, 0, 0, 0}), Item(12, {0, 0, 0, 0, 0, 0, 1})};
+    Type(1).commands = {Item(2), Item(7, {5, 0, 0, 0, 0, 0, 0}), Item(12, {0, 0, 0, 0, 0, 0, 1}),
+                        Item(9, {5000}), Item(42, {0, 0, 0, 0, 1})};
     GAME_OBJECT& unit = Make(1);
     struct CASE {
         int32_t code;
@@ -18,7 +19,9 @@ TEST_F(Abilities, ItemThatCostsNothingNeedsNoCostCheck) {
     const CASE cases[] = {
         {2, -1, kAbilityNoCostItem, 255},   // free: usable without a check
         {7, 1, kAbilityAffordable, 1},      // costs wood
-        {12, 2, kAbilityAffordable, 2},     // costs population only
+        {12, 2, kAbilityTooExpensive, 255}, // population, and no room for it
+        {9, 3, kAbilityTooExpensive, 255},  // more wood than the player has
+        {42, 4, kAbilityTooExpensive, 255}, // magic the unit does not hold
         {4, -1, kAbilityNoCostItem, 255},   // the type has no such item
     };
     for (const CASE& c : cases) {

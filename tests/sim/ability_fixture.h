@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "data/game_config.h"
@@ -31,18 +32,35 @@ protected:
         saved_local_ = LOCAL_PLAYER;
         LOCAL_PLAYER = 0;
         for (int p = 0; p < 2; ++p) {
+            saved_players_[p] = Fields(PLAYERS[p]);
             PLAYERS[p].race = 1;
             PLAYERS[p].level = 0;
             PLAYERS[p].sideFlags = 0;
+            PLAYERS[p].wood = PLAYERS[p].stone = PLAYERS[p].minerals = PLAYERS[p].energy = 1000;
+            PLAYERS[p].housing = PLAYERS[p].housed = PLAYERS[p].populationUsed = PLAYERS[p].populationExtra = 0;
             SizePlayerResearch(PLAYERS[p], kTypes);
         }
     }
     ~AbilityFixture() override {
         GetObjectCreationHooks().types = saved_types_;
         LOCAL_PLAYER = saved_local_;
-        for (int p = 0; p < 2; ++p) SizePlayerResearch(PLAYERS[p], 0);
+        for (int p = 0; p < 2; ++p) {
+            SizePlayerResearch(PLAYERS[p], 0);
+            Fields(PLAYERS[p]) = saved_players_[p];
+        }
         InitCommandInfoTable(nullptr);  // tests change target masks
     }
+
+    // The player fields the fixture sets, put back afterwards for the other tests.
+    static std::tuple<int32_t&, int32_t&, int32_t&, int32_t&, int32_t&, int32_t&, int32_t&, int32_t&, int32_t&,
+                      int32_t&, int32_t&>
+    Fields(PLAYER_STATE& p) {
+        return std::tie(p.race, p.level, p.sideFlags, p.wood, p.stone, p.minerals, p.energy, p.housing, p.housed,
+                        p.populationUsed, p.populationExtra);
+    }
+    using FIELDS = std::tuple<int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                              int32_t>;
+    FIELDS saved_players_[2];
 
     OBJECT_TYPE& Type(int index) { return types_.types[static_cast<size_t>(index)]; }
 

@@ -142,6 +142,19 @@ TEST_F(CommandButtons, PrimaryComesFirstAndIsNotRepeated) {
     EXPECT_EQ(list_.count, 0);  // nothing without a selection
 }
 
+TEST_F(CommandButtons, AbilityButtonTakesTheBetterAffordability) {
+    Type(1).commands = {Item(7, {1500}), Item(2), Item(7, {1250}), Item(8, {4000})};
+    GAME_OBJECT& unit = Make(1);
+    FillCommandButtons(kButtonsAbilities, list_, unit, 0, 0, false, -1, false);
+    ASSERT_EQ(Commands(list_), (std::vector<int>{7, 2, 8}));
+    // 1000 of 1500 wood is 66 %, of 1250 it is 80 %: the one button shows the better.
+    EXPECT_EQ(list_.buttons[0].affordable, 80);
+    EXPECT_EQ(list_.buttons[0].text, 0);  // the first item's text
+    EXPECT_EQ(list_.buttons[0].value, 1);
+    EXPECT_EQ(list_.buttons[1].affordable, 100);
+    EXPECT_EQ(list_.buttons[2].affordable, 25);
+}
+
 TEST_F(CommandButtons, TargetMaskFiltersAbilityButtons) {
     Give(1, {2, 3, 4});
     CommandInfoTable[2].target_mask = 128;
