@@ -1,5 +1,8 @@
 #include "sim/selection.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "sim/game_object.h"
 
 SELECTION::SELECTION() : items(new GAME_OBJECT*[kSelectionCapacity]()) {}
@@ -8,14 +11,22 @@ SELECTION::~SELECTION() = default;
 
 namespace {
 
-// The entry index the object's back-pointer names in this selection, -1 when it names none.
+// The object's entry in this selection, -1 when it has none. The back-pointer finds it at once;
+// an object also held by another selection (its back-pointer names the other one) is looked
+// for entry by entry.
 int32_t SlotIndex(const SELECTION& selection, const GAME_OBJECT& object) {
     if (!selection.items || object.selectionSlot == nullptr) return -1;
+    const int32_t count = std::clamp(selection.count, 0, kSelectionCapacity);
     GAME_OBJECT* const* first = selection.items.get();
     const auto* slot = static_cast<GAME_OBJECT* const*>(object.selectionSlot);
-    if (slot < first || slot >= first + selection.count) return -1;
-    const int32_t index = static_cast<int32_t>(slot - first);
-    return selection.items[index] == &object ? index : -1;
+    const std::less<GAME_OBJECT* const*> before;
+    if (!before(slot, first) && before(slot, first + count)) {
+        const int32_t index = static_cast<int32_t>(slot - first);
+        if (selection.items[index] == &object) return index;
+    }
+    for (int32_t i = 0; i < count; ++i)
+        if (selection.items[i] == &object) return i;
+    return -1;
 }
 
 }  // namespace
@@ -45,11 +56,13 @@ void RemoveFromSelection(SELECTION& selection, GAME_OBJECT& object) {
     if (index != last) {
         GAME_OBJECT* moved = selection.items[last];
         selection.items[index] = moved;
-        moved->selectionSlot = &selection.items[index];
+        if (moved->selectionSlot == &selection.items[last]) moved->selectionSlot = &selection.items[index];
     }
     selection.items[last] = nullptr;
     --selection.count;
-    object.selectionSlot = nullptr;
+    // An object another selection also holds keeps its back-pointer there.
+    if (object.selectionSlot == &selection.items[index] || object.selectionSlot == &selection.items[last])
+        object.selectionSlot = nullptr;
     if (selection.count == 0) selection.kind = kSelectionNone;
 }
 

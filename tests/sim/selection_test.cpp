@@ -60,14 +60,25 @@ TEST_F(Selection, AddingTwiceOrPastTheCapacityDoesNothing) {
     ExpectLinked();
 }
 
-TEST_F(Selection, AnObjectOfAnotherSelectionIsNotRemovedHere) {
+TEST_F(Selection, AnObjectInTwoSelectionsLeavesEachOnItsOwn) {
     SELECTION other;
     AddToSelection(other, O(0));
+    AddToSelection(other, O(1));
     AddToSelection(selection_, O(1));
-    RemoveFromSelection(selection_, O(0));
+    RemoveFromSelection(selection_, O(0));  // not held here
     EXPECT_EQ(selection_.count, 1);
     EXPECT_FALSE(IsInSelection(selection_, O(0)));
     EXPECT_TRUE(IsInSelection(other, O(0)));
+    AddToSelection(other, O(1));  // already there, though its back-pointer names the other one
+    EXPECT_EQ(other.count, 2);
+    RemoveFromSelection(other, O(0));  // the last entry moves, its back-pointer stays in selection_
+    ASSERT_EQ(other.count, 1);
+    EXPECT_EQ(other.items[0], &O(1));
+    EXPECT_EQ(O(1).selectionSlot, &selection_.items[0]);
+    RemoveFromSelection(other, O(1));
+    EXPECT_EQ(other.count, 0);
+    EXPECT_EQ(O(1).selectionSlot, &selection_.items[0]);
+    ExpectLinked();
     ClearSelection(other);
 }
 
