@@ -200,7 +200,8 @@ TEST_F(ObjectTypes, EveryRaceClosesItsChainsAndFillsItsLists) {
             EXPECT_EQ(a.kindValue, t.kind == 3 ? dust : debris) << kl::Cp1251ToUtf8(t.name.view());
         }
     }
-    EXPECT_EQ(deaths, 2 * 7);  // three units and four buildings a race
+    // Eight units (three of them change targets nobody produces) and four buildings a race.
+    EXPECT_EQ(deaths, 2 * 12);
 }
 
 // The off-map types carry flag bit 0 (row 1 present), the main objects bit 1 as well (row 2);
@@ -243,11 +244,11 @@ TEST_F(ObjectTypes, RaceTablesListWhatEachRaceCanHave) {
     Rovivadi_Researches rovivadi_researches;
     const Table tables[] = {
         {&karvon_builders, {"Цитадель"_cp, "Жилище"_cp, "Казарма"_cp, "Сторожевая башня"_cp}},
-        {&karvon_units, {"Работник"_cp, "Мечник"_cp, "Лучник"_cp}},
-        {&karvon_researches, {"Инженерное дело"_cp}},
+        {&karvon_units, {"Работник"_cp, "Мечник"_cp, "Лучник"_cp, "Шаман"_cp, "Повозка"_cp}},
+        {&karvon_researches, {"Инженерное дело"_cp, "Тайное знание"_cp}},
         {&rovivadi_builders, {"Святилище"_cp, "Хижина"_cp, "Логово"_cp, "Дозорный шпиль"_cp}},
-        {&rovivadi_units, {"Собиратель"_cp, "Страж"_cp, "Пращник"_cp}},
-        {&rovivadi_researches, {"Каменная кладка"_cp}},
+        {&rovivadi_units, {"Собиратель"_cp, "Страж"_cp, "Пращник"_cp, "Ведун"_cp, "Волокуша"_cp}},
+        {&rovivadi_researches, {"Каменная кладка"_cp, "Звёздное знание"_cp}},
     };
     for (const Table& t : tables) {
         t.table->Fill(list_);
@@ -267,7 +268,8 @@ TEST_F(ObjectTypes, RaceTablesListWhatEachRaceCanHave) {
     const int barracks = Find("Казарма"_cp), research = Find("Каменная кладка"_cp);
     for (int e = 0; e < karvon_builders.count; ++e)
         if (karvon_builders.entries[e].typeIndex == barracks) karvon_builders.entries[e].state = kTableStateForbidden;
-    for (int e = 0; e < rovivadi_researches.count; ++e) rovivadi_researches.entries[e].state = kTableStateGiven;
+    for (int e = 0; e < rovivadi_researches.count; ++e)
+        if (rovivadi_researches.entries[e].typeIndex == research) rovivadi_researches.entries[e].state = kTableStateGiven;
     std::vector<int> made;
     kl::GetSimulationHooks().createObject = [&](int, int, int type, int player, int) {
         made.push_back(type * 10 + player);
