@@ -97,8 +97,7 @@ const TYPE_SLOT_ENTRY* SlotNamed(int32_t type_index, const String& name) {
 
 // A passenger's size: the type's size value, 2 for a living type without one.
 int32_t SizeOf(const GAME_OBJECT& object) {
-    (void)object;
-    return 0;
+    return object.type != nullptr ? PassengerSize(*object.type, object.owner) : 0;
 }
 
 GAME_OBJECT* FailCreation() {

@@ -116,3 +116,41 @@ inline bool HasSpecialInvisibilityStock(const OBJECT_TYPE& type) {
 }
 // Flying objects get the air outline on their bars (movement classes 8 and 10).
 inline bool IsAirClass(const OBJECT_TYPE& type) { return type.moveClass == 8 || type.moveClass == 10; }
+
+// Turning and carrying.
+// A passenger's size: the per-player size value (type row 6, optA5); 2 for a living type
+// without one. Leaving a carrier takes the same amount off its load.
+inline int32_t PassengerSize(const OBJECT_TYPE& type, int32_t owner) {
+    const int32_t size = type.optA5.At(owner);
+    return size == 0 && type.active != 0 ? 2 : size;
+}
+// A carrier's room for passengers, per player (type row 37, optB6: the types that have it get
+// the passenger tick handler).
+inline int32_t CarrierCapacity(const OBJECT_TYPE& type, int32_t owner) { return type.optB6.At(owner); }
+// Whether a carrier takes passengers of a type: the unit names of type row 45, as linked.
+inline bool AcceptsPassengerType(const OBJECT_TYPE& type, int32_t type_index) {
+    for (int16_t index : type.unitNames.indexes)
+        if (index >= 0 && index == type_index) return true;
+    return false;
+}
+// A turning animation drawn for all eight directions: the type's second turning slot.
+inline bool HasEightWayTurn(const OBJECT_TYPE& type) { return type.actionSlots[kSlotTurn2] >= 0; }
+// How a carrier lets passengers out; 2 teleports them. No type field holds it: every carrier
+// uses its exit.
+constexpr int32_t kTeleportExit = 2;
+inline int32_t CarrierExitMode(const OBJECT_TYPE& type) {
+    (void)type;
+    return 0;
+}
+// A carrier whose passengers are refunded and removed when no exit cell is free. No type field
+// holds it: none is.
+inline bool RefundsBlockedPassengers(const OBJECT_TYPE& type) {
+    (void)type;
+    return false;
+}
+// A carrier that gives its passengers a population share when they leave. No type field holds
+// it: none does.
+inline bool GrantsPopulation(const OBJECT_TYPE& type) {
+    (void)type;
+    return false;
+}
