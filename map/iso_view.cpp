@@ -156,6 +156,9 @@ const uint16_t* TerrainTexel(int terrain, bool dark, int64_t mx, int64_t my) {
 
 RASTER_STATE& Raster() { return GetRasterState(); }
 
+// DrawCellTexture for a sprite already found and in shape runs.
+void DrawShapeTexture(const CELL_DRAW& cell, Sprite& s, int32_t sprite, const uint16_t* source, bool slope_clip);
+
 int DrawBlackShape(int mode) { return AsmLandscapeTexture(mode, nullptr, 0, 0); }
 
 CLIP_RECT Intersect(const CLIP_RECT& a, const CLIP_RECT& b) {
@@ -333,12 +336,12 @@ void AddDirty(MapGrid& map, int32_t row, int32_t column) {
 
 // --- Drawing -------------------------------------------------------------------------------------
 
-CELL_DRAW CellRecord(const MapGrid& map, int32_t row, int32_t column, uint16_t ground, uint16_t fog_tile,
+CELL_DRAW CellRecord(const SCREEN_PLACES& places, int32_t row, int32_t column, uint16_t ground, uint16_t fog_tile,
                      uint8_t fog_state, DRAW_PASS pass) {
     CELL_DRAW cell;
     cell.row = row;
     cell.column = column;
-    const ISO_POINT at = CellToScreen(map, row, column);
+    const ISO_POINT at = places.At(row, column);
     cell.x = at.x;
     cell.y = at.y;
     cell.ground = ground;
@@ -414,8 +417,9 @@ bool FitsTileBox(const SPRITE_GEOMETRY& g) {
     return x0 >= 0 && x0 + g.width <= 32 && y0 >= -8 && y0 + g.height <= 8;
 }
 
-void DrawGroundEntry(MapGrid& map, const GROUND_ENTRY& e, DRAW_PASS pass) {
-    const CELL_DRAW cell = CellRecord(map, e.row, e.column, e.ground, e.fog_tile, e.fog_state, pass);
+// places: of the view window drawn in (it does not change while the queues are drawn).
+void DrawGroundEntry(MapGrid& map, const SCREEN_PLACES& places, const GROUND_ENTRY& e, DRAW_PASS pass) {
+    const CELL_DRAW cell = CellRecord(places, e.row, e.column, e.ground, e.fog_tile, e.fog_state, pass);
     Sprite* ground = SpriteAt(e.ground & kGroundSpriteMask);
     if (ground == nullptr || !EnsureShapeRuns(*ground) || !FitsTileBox(ground->geometry)) {
         // No texture: the cell is drawn as the off-map tile, so no pixel keeps an old picture.
@@ -431,7 +435,7 @@ void DrawGroundEntry(MapGrid& map, const GROUND_ENTRY& e, DRAW_PASS pass) {
         return;
     }
     auto draw = [&] {
-        if (!(e.ground & kGroundCovered)) DrawCellTexture(cell, e.ground & kGroundSpriteMask, nullptr, false);
+        if (!(e.ground & kGroundCovered)) DrawShapeTexture(cell, *ground, e.ground & kGroundSpriteMask, nullptr, false);
         if (map.Cell(e.row, e.column).slope != kNoSlope) DrawSlope(map, cell, *ground);
     };
     if (pass == kPassFlush) {
@@ -701,6 +705,13 @@ void WalkRectCells(const CLIP_RECT& r, const std::function<void(int32_t, int32_t
 void DrawCellTexture(const CELL_DRAW& cell, int32_t sprite, const uint16_t* source, bool slope_clip) {
     Sprite* s = SpriteAt(sprite);
     if (s == nullptr || !EnsureShapeRuns(*s)) return;
+    DrawShapeTexture(cell, *s, sprite, source, slope_clip);
+}
+
+namespace {
+
+void DrawShapeTexture(const CELL_DRAW& cell, Sprite& image, int32_t sprite, const uint16_t* source, bool slope_clip) {
+    Sprite* const s = &image;
     if ((Place(&s->geometry, cell.x, cell.y) & 1) == 0) return;
     const IF_ON_WINDOW_DATA& p = Raster().placement;
     // Textures are addressed from the placed image's corner.
@@ -764,6 +775,8 @@ void DrawCellTexture(const CELL_DRAW& cell, int32_t sprite, const uint16_t* sour
     draw(mode, texels, m);
 }
 
+}  // namespace
+
 // --- View --------------------------------------------------------------------------------------------
 
 ISO_POINT GetViewCentre(const MapGrid& map) {
@@ -817,7 +830,7 @@ void DrawQueued(MapGrid& map, DRAW_PASS pass) {
         if (i + kPrefetchAhead < count) PrefetchTileBox(places, Queues.ground[i + kPrefetchAhead]);
         if (!map.InMap(e.row, e.column)) continue;
         ClearFlags(map, e.row, e.column, kCellGroundQueued);
-        DrawGroundEntry(map, e, pass);
+        DrawGroundEntry(map, places, e, pass);
     }
     for (const OFF_MAP_ENTRY& e : Queues.off_map) DrawOffMapEntry(map, e);
     DrawObjectEntries(map, pass);
@@ -835,10 +848,11 @@ void DrawQueuedCells(MapGrid& map, bool fog_list) {
         return;
     }
     if (TerrainTextures.atlas) TerrainTextures.atlas->LockPages();
+    const SCREEN_PLACES places(map);
     for (const GROUND_ENTRY& e : list) {
         if (!map.InMap(e.row, e.column)) continue;
         ClearFlags(map, e.row, e.column, kCellGroundQueued);
-        DrawGroundEntry(map, e, kPassFull);
+        DrawGroundEntry(map, places, e, kPassFull);
     }
     for (const OFF_MAP_ENTRY& e : Queues.off_map) DrawOffMapEntry(map, e);
     list.clear();

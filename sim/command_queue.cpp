@@ -5,6 +5,7 @@
 #include "data/handler_tables.h"
 #include "data/object_type.h"
 #include "engine/base/byte_io.h"
+#include "sim/abilities.h"
 #include "sim/object_create.h"
 #include "sim/object_pool.h"
 #include "sim/player_state.h"
@@ -15,8 +16,19 @@ namespace {
 constexpr uint32_t kObjectTargetKinds = 0x3FFFE0;
 constexpr int32_t kStandCode = 3;
 
+// The economy's answers are the real ones from the start; tests replace them.
+COMMAND_QUEUE_SERVICES DefaultServices() {
+    COMMAND_QUEUE_SERVICES services;
+    services.checkItemCost = [](GAME_OBJECT& object, uint8_t item) { return CheckItemCost(object, item); };
+    services.spendItemCost = [](GAME_OBJECT& object, uint8_t item) { PayAbilityCost(item, object); };
+    services.checkAbilityCost = [](GAME_OBJECT& object, int32_t code, uint8_t& item) {
+        return CheckAbilityCost(code, object, item, false) != kAbilityTooExpensive;
+    };
+    return services;
+}
+
 COMMAND_QUEUE_SERVICES& Services() {
-    static COMMAND_QUEUE_SERVICES services;
+    static COMMAND_QUEUE_SERVICES services = DefaultServices();
     return services;
 }
 
@@ -122,7 +134,7 @@ void QueueCommand(int32_t mode, GAME_OBJECT& object, const QUEUED_COMMAND& comma
 }  // namespace
 
 COMMAND_QUEUE_SERVICES& GetCommandQueueServices() { return Services(); }
-void ResetCommandQueueServices() { Services() = COMMAND_QUEUE_SERVICES{}; }
+void ResetCommandQueueServices() { Services() = DefaultServices(); }
 
 bool IsCommandCode(int32_t code) {
     if (code < 0 || code >= kCommandCodeCount) return false;

@@ -6,6 +6,7 @@
 #include "data/object_type.h"
 #include "engine/base/cp1251.h"
 #include "map/map_grid.h"
+#include "sim/command_queue.h"
 #include "sim/fog_ghosts.h"
 #include "sim/player_state.h"
 #include "sim/projectiles.h"
@@ -27,9 +28,8 @@ void IssueStop(GAME_OBJECT& object) {
     OBJECT_PASS_SERVICES& services = GetObjectPassServices();
     if (services.issueCommand) {
         services.issueCommand(object, stop, 0);
-    } else if (object.queue) {
-        object.queue[0] = stop;
-        object.queueCount = 1;
+    } else {
+        IssueCommand(kIssueReplace, kOriginSimulation, object, stop, kNoAbilityItem);
     }
 }
 

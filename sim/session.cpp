@@ -21,6 +21,7 @@
 #include "sim/object_create.h"
 #include "sim/object_passes.h"
 #include "sim/object_pool.h"
+#include "sim/session_law_services.h"
 #include "sim/session_mission.h"
 #include "sim/session_players.h"
 #include "sim/sim_random.h"
@@ -262,6 +263,7 @@ bool StartSession() {
     StartObjectCreation();  // part types' flags back, the creators installed
     InstallObjectPasses();
     InstallSessionPlayers();
+    InstallSessionLawServices();
     POOL_PASS_HOOKS& pool_hooks = GetPoolPassHooks();
     pool_hooks.gameBuild = !EditorMode;
     pool_hooks.currentLayer = CurrentMapIndex;
@@ -342,6 +344,7 @@ void FreeSession() {
     SetRunningMission(nullptr);
     CURRENT_MISSION.reset();
     ReleaseMinimaps();
+    RemoveSessionLawServices();
     FreeObjectPools();
 }
 

@@ -44,7 +44,7 @@ uint8_t TurnFlag(int sense, int direction, int field) { return TurnFlags[sense *
 
 }  // namespace
 
-int32_t EffectiveFacing(const GAME_OBJECT& object) {
+int32_t TurnFacing(const GAME_OBJECT& object) {
     return object.nextMirrored ? (8 - object.direction) & 7 : object.direction & 7;
 }
 
@@ -104,7 +104,7 @@ bool TurnTowards(GAME_OBJECT& object, std::span<const int8_t> table, int32_t ind
     if (index < 0 || static_cast<size_t>(index) >= table.size()) return false;
     const int32_t to = table[static_cast<size_t>(index)];
     if (to < 0 || to >= kFacingCount) return false;
-    return TurnStep(object, EffectiveFacing(object), to);
+    return TurnStep(object, TurnFacing(object), to);
 }
 
 void ApplyDirectionFrame(GAME_OBJECT& object) {

@@ -7,8 +7,9 @@
 
 #include "sim/game_object.h"
 
-// The facing 0-7 an object shows: 8 - direction while it is (about to be) drawn mirrored.
-int32_t EffectiveFacing(const GAME_OBJECT& object);
+// The facing 0-7 a turn starts from: 8 - direction while the object is about to be drawn
+// mirrored (the mirror state a turn step has asked for, not yet the one shown).
+int32_t TurnFacing(const GAME_OBJECT& object);
 
 // One turning step from facing `from` to facing `to` (0-7). True when the object changed
 // (a step was taken or an animation started), false when nothing changed.

@@ -33,6 +33,31 @@ inline bool HasLandingFlags(const OBJECT_TYPE& type) {
 }
 inline int32_t LandingTime(const OBJECT_TYPE& type) { return type.optC29; }
 
+// Costs and unit strength.
+// A building priced by the player's buildings (main building costs times the building count):
+// no type file field marks it, so no type is priced that way.
+inline bool IsPricedByBuildings(const OBJECT_TYPE& type) {
+    (void)type;
+    return false;
+}
+// The linked base type a computer player's building is priced by: no field holds it, so none.
+inline int32_t CostBaseTypeIndex(const OBJECT_TYPE& type) {
+    (void)type;
+    return -1;
+}
+// The per-owner armour: the protection copy of players 0-7, which research raises from 0.
+inline int32_t OwnerArmour(const OBJECT_TYPE& type, int owner) {
+    return owner >= 0 && owner < kPlayerCopies ? type.protection.player[owner] : 0;
+}
+// The per-owner defence bonus in percent: the copies of the magic-defence byte, which start at 0.
+inline int32_t OwnerDefenceBonus(const OBJECT_TYPE& type, int owner) {
+    return owner >= 0 && owner < kPlayerCopies ? type.optA9.player[owner] : 0;
+}
+// The population a unit takes: no type file field is known to hold it, so 0.
+inline int32_t TypePopulation(const OBJECT_TYPE& type) {
+    (void)type;
+    return 0;
+}
 // Turning and carrying.
 // A passenger's size: the per-player size value (type row 6, optA5); 2 for a living type
 // without one. Leaving a carrier takes the same amount off its load.
@@ -83,6 +108,64 @@ inline uint8_t ToolFactor(const OBJECT_TYPE& type, int owner) {
     (void)owner;
     return 1;
 }
+
+// --- Abilities, availability, command buttons and bars ---------------------------------------
+// The side mask: the side index (1, 2) as a bit; side 0 belongs to every side.
+inline uint32_t TypeSideMask(const OBJECT_TYPE& type) {
+    return type.side >= 1 && type.side <= 8 ? 1u << (type.side - 1) : 0u;
+}
+// Excluded for some players: no type file field says so, so no type is.
+inline bool IsExcludedForPlayer(const OBJECT_TYPE& type, int player) {
+    (void)type;
+    (void)player;
+    return false;
+}
+// The level window [minimum, maximum): no field holds it, so it is open.
+inline int32_t TypeLevelMinimum(const OBJECT_TYPE& type) {
+    (void)type;
+    return 0;
+}
+inline int32_t TypeLevelMaximum(const OBJECT_TYPE& type) {
+    (void)type;
+    return 0x7FFFFFFF;
+}
+// The type that must be done first: the linked "requires" name (requiredType), -1 none.
+inline int32_t RequiredResearchType(const OBJECT_TYPE& type) { return type.requiredType; }
+// The research that rules the type out: no field holds it, -1 none.
+inline int32_t ExcludingResearchType(const OBJECT_TYPE& type) {
+    (void)type;
+    return -1;
+}
+// Banned for a player (ban byte 1): the per-player forbidden byte; the neutral side never is.
+inline bool IsTypeBanned(const OBJECT_TYPE& type, int player) {
+    return player >= 0 && player < kPlayerCopies && type.forbidden[player] == 1;
+}
+// The base type whose buttons a type shares: no field holds it, so the chain ends at once.
+inline int32_t BaseTypeIndex(const OBJECT_TYPE& type) {
+    (void)type;
+    return -1;
+}
+// What commands 13, 41 and 6 turn an object into: the two linked transformation targets; no
+// field names one for 6. -1 none.
+inline int32_t TransformationTarget(const OBJECT_TYPE& type, int32_t code) {
+    if (code == 13) return type.mutationTarget;
+    if (code == 41) return type.mutationTarget2;
+    return -1;
+}
+// A selected object of the type shows production buttons of its own: it produces something.
+inline bool KeepsProductionButtons(const OBJECT_TYPE& type) { return !type.producedList.empty(); }
+// The panel flag of a selected type: no field holds it, so no type has it.
+inline bool HasPanelFlag(const OBJECT_TYPE& type) {
+    (void)type;
+    return false;
+}
+// Its invisibility is a special stock (bar colour 17002): no field holds it, so none is.
+inline bool HasSpecialInvisibilityStock(const OBJECT_TYPE& type) {
+    (void)type;
+    return false;
+}
+// Flying objects get the air outline on their bars (movement classes 8 and 10).
+inline bool IsAirClass(const OBJECT_TYPE& type) { return type.moveClass == 8 || type.moveClass == 10; }
 
 // Animation machine.
 // The hit-point drift period (above 0 regeneration, below 0 decay, in ticks per point). No type

@@ -148,6 +148,32 @@ inline void CopyTexels(uint16_t* dst, const uint16_t* src, int count, const TEXE
         if (src[j] != key.skip) dst[j] = src[j];
 }
 
+// Short runs of object pixels and their depth, inline: a call to memcpy or memset costs more
+// than the run itself. Groups overlap at the end as in CopyTexels.
+inline void CopyPixels(uint16_t* dst, const uint8_t* src, int count) {
+#if defined(__SSE2__)
+    if (count >= 8) {
+        const auto load = [&](int j) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 2 * j)); };
+        for (int j = 0; j + 8 < count; j += 8) Store8(dst + j, load(j));
+        Store8(dst + count - 8, load(count - 8));
+        return;
+    }
+#endif
+    std::memcpy(dst, src, size_t(count) * 2);
+}
+
+inline void FillDepth(uint16_t* depth, int count, uint16_t key) {
+#if defined(__SSE2__)
+    if (count >= 8) {
+        const __m128i lanes = _mm_set1_epi16(static_cast<short>(key));
+        for (int j = 0; j + 8 < count; j += 8) Store8(depth + j, lanes);
+        Store8(depth + count - 8, lanes);
+        return;
+    }
+#endif
+    std::fill_n(depth, count, key);
+}
+
 // The row addresses a walk carries: of the target row and of the texel for target column 0 of
 // that row. Wrapping arithmetic: far placements must not overflow on the way, and only rows
 // inside the clip rectangle are ever used.
@@ -202,13 +228,13 @@ struct RunKernel {
             const uintptr_t bytes = uintptr_t(count) * 2;
             if (d + bytes <= t || t + bytes <= d) {
                 if constexpr (op == kOpPlain) {
-                    std::memcpy(dst, pixels, size_t(count) * 2);
+                    CopyPixels(dst, pixels, count);
                 } else {
                     const SHADE_TABLE dark = w.state->gradations[0][1];
                     for (int j = 0; j < count; ++j)
                         dst[j] = dark[ReadU16(pixels + size_t(2) * j) & 0x7FFF];
                 }
-                std::fill_n(depth, count, w.key1);
+                FillDepth(depth, count, w.key1);
             } else {
                 for (int j = 0; j < count; ++j) {
                     dst[j] = Compose<op>(*w.state, ReadU16(pixels + size_t(2) * j), dst[j]);
@@ -484,21 +510,56 @@ void SortByLength(KEPT_SHAPE& k) {
 }
 
 // The shade tables of the masked texture modes: a texel whose mask pixel m is below
-// kGradationColumns goes through table m when there is one.
+// kGradationColumns goes through table m when there is one. lookup[c] is table c, or a table
+// of zeros for a missing one and for c = kGradationColumns (every mask pixel beyond the
+// columns), so that every texel can be looked up and the result kept or not without a branch.
 struct MASK_SHADES {
-    SHADE_TABLE table[kGradationColumns];
+    SHADE_TABLE lookup[kGradationColumns + 1];
+    bool shades[kGradationColumns + 1];
     uint16_t skip;
+    TEXEL_KEY key;
 };
 
+uint16_t no_shade[kShadeTableSize];  // read, never written
+
+MASK_SHADES MakeMaskShades(const RASTER_STATE& s) {
+    MASK_SHADES shades{{}, {}, s.texturing_colour, TEXEL_KEY(s.texturing_colour)};
+    for (int m = 0; m <= kGradationColumns; ++m) {
+        const SHADE_TABLE table = m < kGradationColumns ? s.gradations[0][m] : nullptr;
+        shades.lookup[m] = table != nullptr ? table : no_shade;
+        shades.shades[m] = table != nullptr;
+    }
+    return shades;
+}
+
+inline void CopyMaskedTexel(uint16_t* dst, const uint16_t* src, const uint16_t* mask, int j,
+                            const MASK_SHADES& shades) {
+    const uint16_t t = src[j];
+    if (t == shades.skip) return;
+    const uint16_t m = mask[j];
+    const int column = m < kGradationColumns ? m : kGradationColumns;
+    const uint16_t shaded = shades.lookup[column][t & 0x7FFF];
+    dst[j] = shades.shades[column] ? shaded : t;
+}
+
+// Groups of eight whose mask pixels all lie beyond the shade columns (the clear side of a fog
+// edge) are copied as plain texels.
 inline void CopyMaskedTexels(uint16_t* dst, const uint16_t* src, const uint16_t* mask, int n,
                              const MASK_SHADES& shades) {
-    for (int j = 0; j < n; ++j) {
-        uint16_t t = src[j];
-        if (t == shades.skip) continue;
-        const uint16_t m = mask[j];
-        if (m < kGradationColumns && shades.table[m] != nullptr) t = shades.table[m][t & 0x7FFF];
-        dst[j] = t;
+    int j = 0;
+#if defined(__SSE2__)
+    static_assert(kGradationColumns == 8, "a mask pixel below 8 has no bit above the third");
+    const __m128i zero = _mm_setzero_si128();
+    for (; j + 8 <= n; j += 8) {
+        const __m128i column = _mm_srli_epi16(Load8(mask + j), 3);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(column, zero)) == 0) {
+            CopyTexels8(dst + j, src + j, shades.key.lanes);
+            continue;
+        }
+        for (int i = j; i < j + 8; ++i) CopyMaskedTexel(dst, src, mask, i, shades);
     }
+#endif
+    for (; j < n; ++j) CopyMaskedTexel(dst, src, mask, j, shades);
 }
 
 // How the kept runs are drawn: texels as they are, or through the shades their mask picks.
@@ -656,9 +717,7 @@ bool DrawKeptShape(const RASTER_STATE& s, const SPRITE_GEOMETRY& g, const uint8_
         DrawKept(k, s, g, image, clip, texels, texel_pitch, PLAIN_TEXELS{TEXEL_KEY(s.texturing_colour)});
         return true;
     }
-    MASKED_TEXELS paint;
-    for (int m = 0; m < kGradationColumns; ++m) paint.shades.table[m] = s.gradations[0][m];
-    paint.shades.skip = s.texturing_colour;
+    MASKED_TEXELS paint{MakeMaskShades(s), 0};
     paint.mask_delta = reinterpret_cast<uintptr_t>(mask) - reinterpret_cast<uintptr_t>(texels);
     DrawKept(k, s, g, image, clip, texels, texel_pitch, paint);
     return true;

@@ -47,9 +47,9 @@ TEST_F(Turning, StepsGoTheShorterWayRound) {
         Face(c.from);
         std::vector<int32_t> path;
         while (path.size() < 8 && TurnTowards(object_, kFacings, c.to)) {
-            path.push_back(EffectiveFacing(object_));
+            path.push_back(TurnFacing(object_));
             EXPECT_EQ(object_.animation, kTurn);
-            EXPECT_EQ(object_.nextMirrored, EffectiveFacing(object_) > 4 ? 1 : 0);
+            EXPECT_EQ(object_.nextMirrored, TurnFacing(object_) > 4 ? 1 : 0);
             EXPECT_LE(object_.direction, 4);
         }
         EXPECT_EQ(path, c.path) << c.from << " to " << c.to;

@@ -200,7 +200,8 @@ TEST_F(ObjectTypes, EveryRaceClosesItsChainsAndFillsItsLists) {
             EXPECT_EQ(a.kindValue, t.kind == 3 ? dust : debris) << kl::Cp1251ToUtf8(t.name.view());
         }
     }
-    EXPECT_EQ(deaths, 2 * 7);  // three units and four buildings a race
+    // Eight units (three of them change targets nobody produces) and four buildings a race.
+    EXPECT_EQ(deaths, 2 * 12);
 }
 
 // The off-map types carry flag bit 0 (row 1 present), the main objects bit 1 as well (row 2);
@@ -243,11 +244,11 @@ TEST_F(ObjectTypes, RaceTablesListWhatEachRaceCanHave) {
     Rovivadi_Researches rovivadi_researches;
     const Table tables[] = {
         {&karvon_builders, {"Цитадель"_cp, "Жилище"_cp, "Казарма"_cp, "Сторожевая башня"_cp}},
-        {&karvon_units, {"Работник"_cp, "Мечник"_cp, "Лучник"_cp}},
-        {&karvon_researches, {"Инженерное дело"_cp}},
+        {&karvon_units, {"Работник"_cp, "Мечник"_cp, "Лучник"_cp, "Шаман"_cp, "Повозка"_cp}},
+        {&karvon_researches, {"Инженерное дело"_cp, "Тайное знание"_cp}},
         {&rovivadi_builders, {"Святилище"_cp, "Хижина"_cp, "Логово"_cp, "Дозорный шпиль"_cp}},
-        {&rovivadi_units, {"Собиратель"_cp, "Страж"_cp, "Пращник"_cp}},
-        {&rovivadi_researches, {"Каменная кладка"_cp}},
+        {&rovivadi_units, {"Собиратель"_cp, "Страж"_cp, "Пращник"_cp, "Ведун"_cp, "Волокуша"_cp}},
+        {&rovivadi_researches, {"Каменная кладка"_cp, "Звёздное знание"_cp}},
     };
     for (const Table& t : tables) {
         t.table->Fill(list_);
@@ -267,7 +268,8 @@ TEST_F(ObjectTypes, RaceTablesListWhatEachRaceCanHave) {
     const int barracks = Find("Казарма"_cp), research = Find("Каменная кладка"_cp);
     for (int e = 0; e < karvon_builders.count; ++e)
         if (karvon_builders.entries[e].typeIndex == barracks) karvon_builders.entries[e].state = kTableStateForbidden;
-    for (int e = 0; e < rovivadi_researches.count; ++e) rovivadi_researches.entries[e].state = kTableStateGiven;
+    for (int e = 0; e < rovivadi_researches.count; ++e)
+        if (rovivadi_researches.entries[e].typeIndex == research) rovivadi_researches.entries[e].state = kTableStateGiven;
     std::vector<int> made;
     kl::GetSimulationHooks().createObject = [&](int, int, int type, int player, int) {
         made.push_back(type * 10 + player);
@@ -280,6 +282,57 @@ TEST_F(ObjectTypes, RaceTablesListWhatEachRaceCanHave) {
     EXPECT_EQ(list_.types[Find("Логово"_cp)].forbidden[0], 0);
     ASSERT_EQ(made.size(), 8u);
     for (int p = 0; p < 8; ++p) EXPECT_EQ(made[static_cast<size_t>(p)], research * 10 + p);
+}
+
+// Each race's caster reads back with an item for every one of the seven costs, for its own
+// side only, the magic one waiting for the race's lore research by its linked index; its two
+// transformations and its full-magic change name types of their own; the race's carrier takes
+// the worker and both soldiers.
+TEST_F(ObjectTypes, AbilitySamplesReadBackAsWritten) {
+    LoadAndLink();
+    struct Race {
+        const char *caster, *lore, *fighter, *shooter, *charged, *carrier, *worker, *melee, *ranged;
+        int side;
+    };
+    const Race races[] = {
+        {"Шаман"_cp, "Тайное знание"_cp, "Шаман-воин"_cp, "Шаман-стрелок"_cp, "Шаман в силе"_cp, "Повозка"_cp,
+         "Работник"_cp, "Мечник"_cp, "Лучник"_cp, 2},
+        {"Ведун"_cp, "Звёздное знание"_cp, "Ведун-воин"_cp, "Ведун-стрелок"_cp, "Ведун в силе"_cp, "Волокуша"_cp,
+         "Собиратель"_cp, "Страж"_cp, "Пращник"_cp, 1},
+    };
+    // The command of the item that costs only wood, stone, mineral 1, mineral 2, magic,
+    // invisibility and population, in that order.
+    const int cost_codes[7] = {42, 43, 44, 47, 50, 45, 48};
+    for (const Race& race : races) {
+        SCOPED_TRACE(kl::Cp1251ToUtf8(race.caster));
+        const int caster = Find(race.caster);
+        ASSERT_GE(caster, 0);
+        const OBJECT_TYPE& t = list_.types[caster];
+        for (int cost = 0; cost < 7; ++cost) {
+            const auto item = std::find_if(t.commands.begin(), t.commands.end(), [&](const TYPE_COMMAND& c) {
+                return c.commandCode == cost_codes[cost];
+            });
+            ASSERT_NE(item, t.commands.end()) << cost_codes[cost];
+            for (int k = 0; k < 7; ++k) EXPECT_EQ(item->param[k] != 0, k == cost) << cost_codes[cost] << " cost " << k;
+            EXPECT_EQ(item->value4, 1 << (race.side - 1));
+            EXPECT_EQ(item->value2, 0);
+            EXPECT_GE(item->picture, 0);
+            EXPECT_EQ(item->value6, cost_codes[cost] == 50 ? Find(race.lore) : 0xFFFF);
+        }
+        EXPECT_EQ(list_.types[Find(race.lore)].kind, 1);
+        EXPECT_EQ(t.mutationTarget, Find(race.fighter));
+        EXPECT_EQ(t.mutationTarget2, Find(race.shooter));
+        const OBJECT_TYPE& charged = list_.types[Find(race.charged)];
+        EXPECT_EQ(charged.productionMode, 6);
+        EXPECT_EQ(std::count(charged.producers, charged.producers + charged.producerCount, caster), 1);
+
+        const OBJECT_TYPE& carrier = list_.types[Find(race.carrier)];
+        EXPECT_EQ(carrier.optB6.base, 8);
+        EXPECT_EQ(carrier.unitNames.indexes,
+                  (std::vector<int16_t>{static_cast<int16_t>(Find(race.worker)), static_cast<int16_t>(Find(race.melee)),
+                                        static_cast<int16_t>(Find(race.ranged))}));
+    }
+    for (const std::string& line : error_lines) ADD_FAILURE() << "error line: " << kl::Cp1251ToUtf8(line);
 }
 
 TEST(ObjectTypeGeneration, WritesTheSameBytesEveryRun) {

@@ -4,6 +4,8 @@
 // resources, fires, the dust and debris the dead leave). Every picture an animation shows
 // carries the archive number and offset a first start computes, so starting never has to
 // rewrite these files.
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
@@ -43,6 +45,9 @@ constexpr int kActCarry = 7;   // 7-9: moving with wood, stone, mineral 1
 constexpr int kActCreation = 10;
 constexpr int kActFire = 11;
 constexpr int kActFlight = 12;
+constexpr int kActAbility = 13;  // 13-22: the ability items of the caster, one action each
+
+constexpr int32_t kNoResearch = 0xFFFF;
 
 // Row 1 value 1: the ground movement class.
 constexpr int kGroundMove = 1;
@@ -165,6 +170,7 @@ struct RACE {
     const char* file;
     const char* tag;  // first letter of the set names, so that the two races' tags differ
     std::string headquarters, store, worker, house, barracks, melee, ranged, tower, research, projectile;
+    std::string caster, lore, transport;  // the ability sampler, the research it waits for, the carrier
     STATS storeStats, workerStats, houseStats, barracksStats, meleeStats, rangedStats, towerStats,
         researchStats, projectileStats;
 };
@@ -184,6 +190,9 @@ RACE Karvon() {
             Cp("Сторожевая башня"_cp),
             Cp("Инженерное дело"_cp),
             Cp("Стрела"_cp),
+            Cp("Шаман"_cp),
+            Cp("Тайное знание"_cp),
+            Cp("Повозка"_cp),
             {1600, 0, 60, 0, 8, 450, 350, 100, 0, 120},
             {60, 3, 5, 50, 6, 40, 0, 20, 0, 20},
             {450, 0, 40, 0, 4, 120, 60, 0, 0, 40},
@@ -209,6 +218,9 @@ RACE Rovivadi() {
             Cp("Дозорный шпиль"_cp),
             Cp("Каменная кладка"_cp),
             Cp("Камень пращи"_cp),
+            Cp("Ведун"_cp),
+            Cp("Звёздное знание"_cp),
+            Cp("Волокуша"_cp),
             {1400, 0, 50, 0, 8, 380, 300, 80, 0, 100},
             {50, 3, 5, 60, 7, 35, 0, 15, 0, 16},
             {380, 0, 35, 0, 4, 100, 50, 0, 0, 32},
@@ -266,7 +278,25 @@ public:
         e.next = loop ? action : 0;
     }
 
+    // An ability item: the animation of the role (whose command code the item takes) with a
+    // button picture, the seven costs, the side mask, the level and the research it needs.
+    QUE_EXTENSION_RECORD& Ability(const std::string& type, const std::string& tag, int action, const char* role,
+                                  std::vector<QUE_SEQUENCE> sequences, const std::string& picture,
+                                  const std::array<int32_t, 7>& costs, int side_mask, const char* leaves = nullptr) {
+        Animation(type, tag, 0, action, role, std::move(sequences), false, leaves);
+        QUE_EXTENSION_RECORD& e = extensions_.back();
+        e.commandPicture = String(places_.Path(picture).c_str());
+        for (size_t i = 0; i < costs.size(); ++i) e.params[i] = costs[i];
+        e.commandFlags = 1;  // the side mask is there
+        e.value4 = side_mask;
+        e.value2 = 0;
+        e.value6 = kNoResearch;
+        return e;
+    }
+
     Frames& frames() { return frames_; }
+    SpritePlaces& places() { return places_; }
+    const std::deque<QUE_TYPE_RECORD>& types() const { return types_; }
     bool Write(const GEN_CONTEXT& ctx, const char* file) const {
         kl::QueWriter writer;
         for (const QUE_TYPE_RECORD& r : types_) writer.AddType(r);
@@ -279,19 +309,23 @@ private:
     SpritePlaces& places_;
     Frames frames_;
     std::deque<QUE_TYPE_RECORD> types_;  // records stay put while others are added
-    std::vector<QUE_EXTENSION_RECORD> extensions_;
+    std::deque<QUE_EXTENSION_RECORD> extensions_;  // records stay put while others are added
 };
 
 // A unit's pictures: standing, walking and striking per stored facing, falling once.
-void AddUnit(ObjectFile& f, const RACE& race, const std::string& name, const char* tag, const STATS& s,
-             const std::string& producer, uint32_t flags2) {
+// `look` names the unit whose pictures it borrows (its own name when empty).
+QUE_TYPE_RECORD& AddUnit(ObjectFile& f, const RACE& race, const std::string& name, const char* tag, const STATS& s,
+                         const std::string& producer, uint32_t flags2, const std::string& look = {}) {
+    const std::string& pictures = look.empty() ? name : look;
     QUE_TYPE_RECORD& r = f.Type(name, race.side, kKindUnit);
     r.flags[1] |= flags2;
     r.Set(1, kGroundMove);
     f.Stats(r, s);
-    f.Icons(r);
-    r.SetText(27, String(producer.c_str()));
-    f.FirstFrame(r, name + Cp(" стоит1"_cp));
+    const std::string icon = f.places().Path(Cp("Значок "_cp) + pictures);
+    r.SetText(21, String(icon.c_str()));
+    r.SetText(22, String(icon.c_str()));
+    if (!producer.empty()) r.SetText(27, String(producer.c_str()));
+    f.FirstFrame(r, pictures + Cp(" стоит1"_cp));
     r.Set(43, 24);
     if (race.side == kSideKarvon) {
         // Both landing flags and the landing time in game seconds: Karvon units come in landings.
@@ -304,8 +338,8 @@ void AddUnit(ObjectFile& f, const RACE& race, const std::string& name, const cha
 
     Frames& fr = f.frames();
     const std::string set_tag = std::string(race.tag) + tag;
-    const std::string stand = name + Cp(" стоит"_cp), walk = name + Cp(" идёт"_cp),
-                      strike = name + Cp(" бьёт"_cp), fall = name + Cp(" гибель"_cp);
+    const std::string stand = pictures + Cp(" стоит"_cp), walk = pictures + Cp(" идёт"_cp),
+                      fall = pictures + Cp(" гибель"_cp);
     for (int d = 0; d < kActionSetCount; ++d) {
         f.Animation(name, set_tag, d, kActIdle, "Ожидание"_cp, {fr.Show(Numbered(stand, d + 1), 10)}, true);
         const std::vector<QUE_SEQUENCE> steps = {fr.Show(Numbered(walk, 2 * d + 1), 0),
@@ -315,6 +349,7 @@ void AddUnit(ObjectFile& f, const RACE& race, const std::string& name, const cha
     f.Animation(name, set_tag, 0, kActDeath, "Смерть"_cp,
                 {fr.Show(Numbered(fall, 1), 5), fr.Show(Numbered(fall, 2), 5), fr.Show(Numbered(fall, 3), 5)}, false,
                 "Пыль"_cp);
+    return r;
 }
 
 // The swing of a striking unit in facing d: wind-up, then the frame that hits.
@@ -380,7 +415,76 @@ QUE_TYPE_RECORD& AddBuilding(ObjectFile& f, const RACE& race, const std::string&
     return r;
 }
 
-void AddRace(ObjectFile& f, const RACE& race) {
+// The caster: one ability item for each of the seven costs (the magic one waits for the race's
+// lore research, whose index is written once every file is known), two free transformations and
+// a full-magic change. Each change makes a type of its own, which no building produces: a change
+// target takes its maker as its producer.
+constexpr int kMagicAbility = 4;  // the item costing magic, among the cost items
+QUE_EXTENSION_RECORD& AddCaster(ObjectFile& f, const RACE& race) {
+    STATS stats = race.rangedStats;
+    stats.mineral2 = 10;
+    QUE_TYPE_RECORD& r = AddUnit(f, race, race.caster, "cs", stats, race.barracks, 0, race.ranged);
+    r.Set(11, 100);  // magic maximum
+    r.Set(8, 60);    // invisibility maximum
+    Frames& fr = f.frames();
+    const std::string tag = std::string(race.tag) + "cs";
+    const std::string strike = race.ranged + Cp(" бьёт"_cp), walk = race.ranged + Cp(" идёт"_cp);
+    const std::string picture = Cp("Значок "_cp) + race.ranged;
+    const int side_mask = 1 << (race.side - 1);
+    auto cast = [&] { return std::vector<QUE_SEQUENCE>{fr.Show(Numbered(strike, 1), 4), fr.Show(Numbered(strike, 2), 4)}; };
+    // wood, stone, mineral 1, mineral 2, magic, invisibility, population
+    const struct {
+        const char* role;
+        std::array<int32_t, 7> costs;
+    } items[] = {{"Отнимание(маг)"_cp, {20, 0, 0, 0, 0, 0, 0}},     {"Сумасшедствие(маг)"_cp, {0, 20, 0, 0, 0, 0, 0}},
+                 {"Вакуум(маг)"_cp, {0, 0, 15, 0, 0, 0, 0}},        {"Удар(маг)"_cp, {0, 0, 0, 10, 0, 0, 0}},
+                 {"Ночь(маг)"_cp, {0, 0, 0, 0, 30, 0, 0}},          {"Невидимость(маг)"_cp, {0, 0, 0, 0, 0, 20, 0}},
+                 {"Минирование(маг)"_cp, {0, 0, 0, 0, 0, 0, 1}}};
+    int action = kActAbility;
+    QUE_EXTENSION_RECORD* magic = nullptr;
+    for (const auto& item : items) {
+        QUE_EXTENSION_RECORD& e = f.Ability(race.caster, tag, action, item.role, cast(), picture, item.costs, side_mask);
+        if (action++ - kActAbility == kMagicAbility) magic = &e;
+    }
+    const std::array<int32_t, 7> free{};
+    const std::vector<QUE_SEQUENCE> change = {fr.Show(Numbered(walk, 1), 4), fr.Show(Numbered(walk, 2), 4)};
+    const std::string fighter = race.caster + Cp("-воин"_cp), shooter = race.caster + Cp("-стрелок"_cp),
+                      charged = race.caster + Cp(" в силе"_cp);
+    f.Ability(race.caster, tag, action++, "Мутирование"_cp, change, picture, free, side_mask, fighter.c_str());
+    f.Ability(race.caster, tag, action++, "Мутирование2"_cp, change, picture, free, side_mask, shooter.c_str());
+    // No role gives command 6 a button: the change is there, the item is not.
+    f.Animation(race.caster, tag, 0, action++, "Полная магия"_cp, change, false, charged.c_str());
+    // Free, so that the race tables (what can be bought) leave them out.
+    auto unpriced = [](STATS s) {
+        s.wood = s.stone = s.mineral1 = s.mineral2 = 0;
+        return s;
+    };
+    AddUnit(f, race, fighter, "cw", unpriced(race.meleeStats), "", 0, race.melee);
+    AddUnit(f, race, shooter, "cr", unpriced(race.rangedStats), "", 0, race.ranged);
+    AddUnit(f, race, charged, "cm", unpriced(stats), "", 0, race.ranged).Set(11, 100);
+
+    QUE_TYPE_RECORD& lore = f.Type(race.lore, race.side, kKindResearch);
+    f.Stats(lore, {0, 0, 0, 0, 0, 80, 40, 40, 0, 40});
+    const std::string icon = f.places().Path(Cp("Значок "_cp) + race.research);
+    lore.SetText(21, String(icon.c_str()));
+    lore.SetText(22, String(icon.c_str()));
+    lore.SetText(27, String(race.store.c_str()));
+    return *magic;
+}
+
+// The carrier: takes up to four passengers (a living passenger counts 2) of the race's worker,
+// soldier and slinger or archer; it borrows the worker's pictures.
+void AddTransport(ObjectFile& f, const RACE& race) {
+    STATS stats = race.workerStats;
+    stats.attack = 0;
+    QUE_TYPE_RECORD& r = AddUnit(f, race, race.transport, "tr", stats, race.store, 0, race.worker);
+    r.Set(37, 8);
+    r.Set(45, 0);
+    r.unitNames = {String(race.worker.c_str()), String(race.melee.c_str()), String(race.ranged.c_str())};
+}
+
+// The magic item of the race's caster, which names the lore research by its type index.
+QUE_EXTENSION_RECORD& AddRace(ObjectFile& f, const RACE& race) {
     Frames& fr = f.frames();
     // Rows 1 and 2 bring flag bits 0 and 1: off the map, and the player's main object.
     QUE_TYPE_RECORD& hq = f.Type(race.headquarters, race.side, kKindBuilding);
@@ -416,17 +520,63 @@ void AddRace(ObjectFile& f, const RACE& race) {
                     {fr.Show(Numbered(race.projectile, d + 1), 0)}, true);
     f.Animation(race.projectile, set_tag, 0, kActImpact, "Воздействие"_cp,
                 {Frames::Strike(fr.Show("", 1), kScanAttack, 0, 1)}, false);
+
+    QUE_EXTENSION_RECORD& magic = AddCaster(f, race);
+    AddTransport(f, race);
+    return magic;
+}
+
+// The index a type gets once the loading has read the files (in the order given) and grouped
+// the types by side and then, within a side, by kind, moving each type by one exchange as the
+// linking pass does; -1 when no type has the name.
+int LinkedTypeIndex(const std::vector<const ObjectFile*>& files, const std::string& name) {
+    struct PLACE {
+        int side, kind;
+        std::string name;
+    };
+    std::vector<PLACE> types;
+    int sides = 0, kinds = 0;
+    for (const ObjectFile* f : files)
+        for (const QUE_TYPE_RECORD& r : f->types()) {
+            types.push_back({r.side, r.kind, r.name.c_str()});
+            sides = std::max(sides, r.side + 1);
+            kinds = std::max(kinds, r.kind + 1);
+        }
+    auto gather = [&](int from, int to, int value, auto key) {
+        int next = from;
+        for (int i = from; i < to; ++i) {
+            if (key(types[static_cast<size_t>(i)]) != value) continue;
+            if (i != next) std::swap(types[static_cast<size_t>(i)], types[static_cast<size_t>(next)]);
+            ++next;
+        }
+        return next;
+    };
+    const int count = static_cast<int>(types.size());
+    std::vector<int> starts;
+    int next = 0;
+    for (int s = 0; s < sides; ++s) {
+        starts.push_back(next);
+        next = gather(next, count, s, [](const PLACE& p) { return p.side; });
+    }
+    starts.push_back(next);
+    for (int s = 0; s < sides; ++s) {
+        int from = starts[static_cast<size_t>(s)];
+        for (int k = 0; k < kinds; ++k)
+            from = gather(from, starts[static_cast<size_t>(s) + 1], k, [](const PLACE& p) { return p.kind; });
+    }
+    for (int i = 0; i < count; ++i)
+        if (types[static_cast<size_t>(i)].name == name) return i;
+    return -1;
 }
 
 }  // namespace
 
 bool GenerateObjectTypes(const GEN_CONTEXT& ctx) {
     SpritePlaces places;
-    for (const RACE& race : {Karvon(), Rovivadi()}) {
-        ObjectFile f(places);
-        AddRace(f, race);
-        if (!f.Write(ctx, race.file)) return false;
-    }
+    const RACE races[] = {Karvon(), Rovivadi()};
+    std::deque<ObjectFile> race_files;
+    std::vector<QUE_EXTENSION_RECORD*> magic_items;
+    for (const RACE& race : races) magic_items.push_back(&AddRace(race_files.emplace_back(places), race));
 
     ObjectFile nature(places);
     Frames& fr = nature.frames();
@@ -473,6 +623,14 @@ bool GenerateObjectTypes(const GEN_CONTEXT& ctx) {
         std::vector<QUE_SEQUENCE> stages;
         for (int i = 1; i <= 4; ++i) stages.push_back(fr.Show(Numbered(remains, i), 6));
         nature.Animation(remains, "Nrm", 0, kActCreation, "Создание"_cp, stages, false);
+    }
+    // The loading reads the files in name order: karvon, nature, rovivadi.
+    const std::vector<const ObjectFile*> read_order = {&race_files[0], &nature, &race_files[1]};
+    for (size_t i = 0; i < race_files.size(); ++i) {
+        const int lore = LinkedTypeIndex(read_order, races[i].lore);
+        if (lore < 0) return false;
+        magic_items[i]->value6 = lore;
+        if (!race_files[i].Write(ctx, races[i].file)) return false;
     }
     if (!nature.Write(ctx, "Object/nature.que")) return false;
 

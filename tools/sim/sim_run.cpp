@@ -2,7 +2,8 @@
 // ticks with scripted orders on a manual clock (17 ms a frame, no display), and prints the
 // state hash of every tick, or with --bench how fast the ticks ran; with --census it ends with
 // what the object pools hold, and with --players it prints the nine player records after loading
-// and at the end.
+// and at the end. Order lines can give objects commands as the local player's interface does
+// or as IssueCommand takes them, and --queue prints one object's queue every tick.
 #include <algorithm>
 #include <chrono>
 #include <cinttypes>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -19,12 +21,14 @@
 #include "data/object_type.h"
 #include "data/error_log.h"
 #include "data/game_config.h"
+#include "data/game_tables.h"
 #include "engine/base/cp1251.h"
 #include "engine/base/random.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/platform_windows.h"
 #include "engine/platform/tick_clock.h"
 #include "map/game_resources.h"
+#include "sim/command_queue.h"
 #include "sim/game_speed.h"
 #include "sim/game_step.h"
 #include "sim/object_pool.h"
@@ -54,14 +58,32 @@ struct Options {
     bool bench = false;
     bool census = false;
     bool players = false;
+    bool showQueue = false;
+    int32_t queuePool = 0;
+    int32_t queueSlot = 0;
+};
+
+// An object by pool and slot, as "P:S" names it.
+struct ObjectRef {
+    int32_t pool = -1;
+    int32_t slot = -1;
 };
 
 // One scripted order: at the first frame on which GAME_TICK equals `tick`.
 struct Order {
     int32_t tick = 0;
-    std::string verb;  // speed, pause, lawpause, request
+    std::string verb;  // speed, pause, lawpause, request, order, issue
     int32_t value = 0;
     std::string path;
+    // order and issue: the object, the command code and its target (a cell, or an object when
+    // target.pool is not -1).
+    ObjectRef object;
+    int32_t code = 0;
+    int32_t x = -1, y = -1;
+    ObjectRef target;
+    bool shift = false;   // order: queued behind the others
+    int32_t mode = 0;     // issue
+    int32_t origin = 0;   // issue
 };
 
 // Scripts the driver knows by name; none yet.
@@ -74,7 +96,7 @@ void Usage() {
     std::fprintf(stderr,
                  "usage: sim_run --data DIR --map NAME|FILE [--campaign C --mission M] --ticks N [--speed S]\n"
                  "               [--path split|inline] [--seed S] [--orders FILE|NAME] [--set KEY=VALUE] [--bench]\n"
-                 "               [--census] [--players]\n");
+                 "               [--census] [--players] [--queue P:S]\n");
 }
 
 bool ParseInt(const std::string& text, int64_t low, int64_t high, int64_t& out) {
@@ -82,6 +104,17 @@ bool ParseInt(const std::string& text, int64_t low, int64_t high, int64_t& out) 
     const long long v = std::strtoll(text.c_str(), &end, 10);
     if (text.empty() || *end != '\0' || v < low || v > high) return false;
     out = v;
+    return true;
+}
+
+bool ParseObjectRef(const std::string& text, ObjectRef& out) {
+    const size_t colon = text.find(':');
+    if (colon == std::string::npos) return false;
+    int64_t pool = 0, slot = 0;
+    if (!ParseInt(text.substr(0, colon), 0, kPoolCount - 1, pool) || !ParseInt(text.substr(colon + 1), 0, INT32_MAX, slot))
+        return false;
+    out.pool = static_cast<int32_t>(pool);
+    out.slot = static_cast<int32_t>(slot);
     return true;
 }
 
@@ -123,6 +156,10 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             o.seed = static_cast<uint32_t>(n);
         } else if (arg == "--orders") {
             o.orders = v;
+        } else if (ObjectRef ref; arg == "--queue" && ParseObjectRef(v, ref)) {
+            o.showQueue = true;
+            o.queuePool = ref.pool;
+            o.queueSlot = ref.slot;
         } else if (arg == "--set") {
             o.settings.push_back(v);
         } else {
@@ -134,8 +171,37 @@ bool ParseOptions(int argc, char** argv, Options& o) {
     return true;
 }
 
-// Lines "TICK speed S", "TICK pause FRAMES", "TICK lawpause FRAMES", "TICK request CODE [PATH]";
-// "#" starts a comment. A line that does not read is reported and skipped.
+// The words after "TICK order" or "TICK issue": OBJ CODE (cell X Y | object P:S) [shift] for
+// an order, OBJ MODE ORIGIN CODE (cell X Y | object P:S) for an issue.
+bool ParseCommandOrder(std::istringstream& words, Order& order) {
+    std::string object, where;
+    int64_t n = 0;
+    auto number = [&](int64_t low, int64_t high, int32_t& out) {
+        std::string word;
+        if (!(words >> word) || !ParseInt(word, low, high, n)) return false;
+        out = static_cast<int32_t>(n);
+        return true;
+    };
+    if (!(words >> object) || !ParseObjectRef(object, order.object)) return false;
+    if (order.verb == "issue" && (!number(INT32_MIN, INT32_MAX, order.mode) || !number(0, 2, order.origin)))
+        return false;
+    if (!number(INT32_MIN, INT32_MAX, order.code) || !(words >> where)) return false;
+    if (where == "cell") {
+        if (!number(-1, 1000000, order.x) || !number(-1, 1000000, order.y)) return false;
+    } else if (std::string target; where != "object" || !(words >> target) || !ParseObjectRef(target, order.target)) {
+        return false;
+    }
+    std::string rest;
+    if (order.verb == "order" && words >> rest) {
+        if (rest != "shift") return false;
+        order.shift = true;
+    }
+    return !(words >> rest);
+}
+
+// Lines "TICK speed S", "TICK pause FRAMES", "TICK lawpause FRAMES", "TICK request CODE [PATH]",
+// "TICK order ..." and "TICK issue ..." (ParseCommandOrder); "#" starts a comment. A line that
+// does not read is reported and skipped.
 std::vector<Order> ParseOrders(const std::string& text) {
     std::vector<Order> orders;
     std::istringstream lines(text);
@@ -145,21 +211,25 @@ std::vector<Order> ParseOrders(const std::string& text) {
         ++number;
         if (const size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
         std::istringstream words(line);
-        std::string tick, verb, value;
+        std::string tick, value;
         if (!(words >> tick)) continue;
         Order order;
         int64_t t = 0, v = 0;
-        const bool known = words >> verb >> value && ParseInt(tick, 0, INT32_MAX, t) &&
-                           ParseInt(value, -1000000, 1000000, v) &&
-                           (verb == "speed" || verb == "pause" || verb == "lawpause" || verb == "request");
+        bool known = words >> order.verb && ParseInt(tick, 0, INT32_MAX, t);
+        if (known && (order.verb == "order" || order.verb == "issue")) {
+            known = ParseCommandOrder(words, order);
+        } else {
+            known = known && words >> value && ParseInt(value, -1000000, 1000000, v) &&
+                    (order.verb == "speed" || order.verb == "pause" || order.verb == "lawpause" ||
+                     order.verb == "request");
+            order.value = static_cast<int32_t>(v);
+            words >> order.path;
+        }
         if (!known) {
             std::fprintf(stderr, "sim_run: order line %d skipped: %s\n", number, line.c_str());
             continue;
         }
         order.tick = static_cast<int32_t>(t);
-        order.verb = verb;
-        order.value = static_cast<int32_t>(v);
-        words >> order.path;
         orders.push_back(order);
     }
     std::stable_sort(orders.begin(), orders.end(), [](const Order& a, const Order& b) { return a.tick < b.tick; });
@@ -223,6 +293,100 @@ std::string MapFile(const Options& o) {
     return {};
 }
 
+// The live object a reference names; null for a slot out of range or not in use.
+GAME_OBJECT* FindObject(const ObjectRef& ref) {
+    OBJECT_POOL* pool = GetPool(ref.pool);
+    if (pool == nullptr || ref.slot < 0 || ref.slot >= std::clamp(pool->count, 0, pool->capacity)) return nullptr;
+    GAME_OBJECT& object = (*pool)[ref.slot];
+    return object.inUse ? &object : nullptr;
+}
+
+std::string RefText(const GAME_OBJECT* object) {
+    if (object == nullptr) return "-";
+    for (int id = 0; id < kPoolCount; ++id) {
+        const OBJECT_POOL* pool = GetPool(id);
+        if (pool == nullptr) continue;
+        if (const int32_t slot = pool->SlotOf(object); slot >= 0) return std::to_string(id) + ":" + std::to_string(slot);
+    }
+    return "?";
+}
+
+std::string RefText(const ObjectRef& ref) { return std::to_string(ref.pool) + ":" + std::to_string(ref.slot); }
+
+// What a queue holds, to tell an order that changed nothing.
+std::vector<QUEUED_COMMAND> QueueOf(const GAME_OBJECT& object) {
+    std::vector<QUEUED_COMMAND> entries;
+    if (object.queue == nullptr) return entries;
+    const int32_t count = std::clamp(object.queueCount, 0, kObjectQueueCapacity);
+    entries.assign(object.queue.get(), object.queue.get() + count);
+    return entries;
+}
+
+bool SameCommand(const QUEUED_COMMAND& a, const QUEUED_COMMAND& b) {
+    return a.code == b.code && a.type_index == b.type_index && a.x == b.x && a.y == b.y && a.target == b.target &&
+           a.origin == b.origin && a.abilityItem == b.abilityItem;
+}
+
+bool SameQueue(const std::vector<QUEUED_COMMAND>& a, const std::vector<QUEUED_COMMAND>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), SameCommand);
+}
+
+void Refuse(const Order& order, const std::string& why) {
+    std::printf("order at tick %d refused: %s %s code %d: %s\n", order.tick, order.verb.c_str(),
+                RefText(order.object).c_str(), order.code, why.c_str());
+}
+
+// An order or issue line. The queue calls answer nothing, so an order counts as refused when
+// the queue of a command that is queued (not run at once) is as it was.
+void RunCommandOrder(const Order& order) {
+    GAME_OBJECT* object = FindObject(order.object);
+    if (object == nullptr) return Refuse(order, "no object");
+    if (!IsCommandCode(order.code)) return Refuse(order, "no such command");
+    GAME_OBJECT* target = nullptr;
+    if (order.target.pool >= 0 && (target = FindObject(order.target)) == nullptr)
+        return Refuse(order, "no target " + RefText(order.target));
+    const std::vector<QUEUED_COMMAND> before = QueueOf(*object);
+    if (order.verb == "order") {
+        ORDER_TARGET where;
+        where.object = target;
+        where.kind = target != nullptr ? kOrderTargetObject : 0;
+        where.x = order.x;
+        where.y = order.y;
+        // Shift is held for this order only, through the queue's own seam.
+        COMMAND_QUEUE_SERVICES& services = GetCommandQueueServices();
+        const std::function<bool()> held = services.shiftHeld;
+        const bool shift = order.shift;
+        services.shiftHeld = [shift] { return shift; };
+        RecordPlayerOrder(*object, order.code, where);
+        services.shiftHeld = held;
+    } else {
+        QUEUED_COMMAND command;
+        command.code = order.code;
+        command.x = target != nullptr ? -1 : order.x;
+        command.y = target != nullptr ? -1 : order.y;
+        command.target = target;
+        IssueCommand(order.mode, order.origin, *object, command, kNoAbilityItem);
+    }
+    if (!CommandInfoTable[order.code].immediate && SameQueue(before, QueueOf(*object)))
+        Refuse(order, "the queue is unchanged");
+}
+
+// "queue P:S count N" and then each entry: code, type index, x, y, target P:S or -, origin, item.
+void PrintQueue(const Options& o) {
+    const ObjectRef ref{o.queuePool, o.queueSlot};
+    const GAME_OBJECT* object = FindObject(ref);
+    if (object == nullptr) {
+        std::printf("queue %s none\n", RefText(ref).c_str());
+        return;
+    }
+    const std::vector<QUEUED_COMMAND> entries = QueueOf(*object);
+    std::printf("queue %s count %zu", RefText(ref).c_str(), entries.size());
+    for (const QUEUED_COMMAND& c : entries)
+        std::printf(" [%d %u %d %d %s %d %u]", c.code, c.type_index, c.x, c.y, RefText(c.target).c_str(), c.origin,
+                    c.abilityItem);
+    std::printf("\n");
+}
+
 void ApplyOrders(const std::vector<Order>& orders, size_t& next, int32_t& menu_pause_frames) {
     while (next < orders.size() && orders[next].tick <= GAME_TICK) {
         const Order& order = orders[next++];
@@ -235,6 +399,8 @@ void ApplyOrders(const std::vector<Order>& orders, size_t& next, int32_t& menu_p
         } else if (order.verb == "request") {
             UI_REQUEST = order.value;
             if (!order.path.empty()) SAVE_LOAD_PATH = String(order.path.c_str());
+        } else if (order.verb == "order" || order.verb == "issue") {
+            RunCommandOrder(order);
         }
     }
 }
@@ -394,6 +560,7 @@ int main(int argc, char** argv) {
         if (!options.bench)
             std::printf("tick %d frame %d seconds %d sum %d hash %016" PRIx64 "\n", GAME_TICK, FRAME_COUNTER,
                         GAME_SECONDS, static_cast<int32_t>(RANDOM_DRAW_SUM), hash);
+        if (options.showQueue && !options.bench) PrintQueue(options);
     }
     if (options.bench && !tick_ms.empty()) {
         double total = 0;

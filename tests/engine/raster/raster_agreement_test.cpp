@@ -4,6 +4,7 @@
 // and answer the same, and neither may touch anything outside the clip window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -448,9 +449,13 @@ TEST(RasterAgreementTest, ShapesDrawnAgainAgree) {
 
 // Masked textures on shapes drawn again and again, as fog edges are: mask pixels within the
 // shade columns and beyond them, missing shade tables, texels of the texturing colour, a mask
-// that cannot be read, placements inside the window and across its edges.
-TEST(RasterAgreementTest, MaskedShapesDrawnAgainAgree) {
-    std::mt19937 rng(4409);
+// that cannot be read, placements inside the window and across its edges. in_stretches: the
+// mask pixels come in stretches of shaded and unshaded ones, as on real fog edges, so that
+// whole groups of texels go unshaded.
+namespace {
+
+void DrawMaskedShapesAgain(uint32_t seed, bool in_stretches) {
+    std::mt19937 rng(seed);
     Scene scene(rng);
     Tables tables(scene);
     ResetRasterState();
@@ -484,9 +489,21 @@ TEST(RasterAgreementTest, MaskedShapesDrawnAgainAgree) {
         CSetGradations(list);
         const uint16_t texturing = scene.Chance(50) ? scene.Colour() : kEmpty;
         for (auto& t : texture) t = scene.Chance(8) ? texturing : scene.Colour() | (scene.Chance(5) ? 0x8000 : 0);
-        for (auto& m : mask) {
-            m = static_cast<uint16_t>(scene.Chance(10) ? scene.Range(8, 0xFFFF) : scene.Range(0, 7));
-            shaded += m < 8;
+        if (in_stretches) {
+            size_t at = 0;
+            while (at < mask.size()) {
+                const bool shade = scene.Chance(50);
+                const size_t end = std::min(mask.size(), at + size_t(scene.Range(1, 40)));
+                for (; at < end; ++at) {
+                    mask[at] = static_cast<uint16_t>(shade ? scene.Range(0, 7) : scene.Range(8, 0xFFFF));
+                    shaded += shade;
+                }
+            }
+        } else {
+            for (auto& m : mask) {
+                m = static_cast<uint16_t>(scene.Chance(10) ? scene.Range(8, 0xFFFF) : scene.Range(0, 7));
+                shaded += m < 8;
+            }
         }
         CSetTexturingColor(texturing);
         const auto* mask_at = reinterpret_cast<const uint8_t*>(mask.data()) + (scene.Chance(5) ? 1 : 0);
@@ -511,3 +528,9 @@ TEST(RasterAgreementTest, MaskedShapesDrawnAgainAgree) {
     }
     EXPECT_GT(shaded, 1000);
 }
+
+}  // namespace
+
+TEST(RasterAgreementTest, MaskedShapesDrawnAgainAgree) { DrawMaskedShapesAgain(4409, false); }
+
+TEST(RasterAgreementTest, MaskedShapesWithMaskStretchesAgree) { DrawMaskedShapesAgain(4410, true); }

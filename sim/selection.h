@@ -1,0 +1,37 @@
+#pragma once
+// SELECTION: what one player has selected: nothing, one map cell, or up to 300 of its objects.
+// Every selected object points back at its slot, so removal is a swap with the last entry.
+#include <cstdint>
+#include <memory>
+
+struct GAME_OBJECT;
+
+constexpr int32_t kSelectionCapacity = 300;
+
+enum SelectionKind : int32_t { kSelectionNone = 0, kSelectionCell = 1, kSelectionObjects = 2 };
+
+struct SELECTION {
+    SELECTION();
+    ~SELECTION();
+    SELECTION(const SELECTION&) = delete;
+    SELECTION& operator=(const SELECTION&) = delete;
+
+    int32_t count = 0;
+    std::unique_ptr<GAME_OBJECT*[]> items;  // kSelectionCapacity slots
+    int32_t cellX = -1, cellY = -1;
+    int32_t layer = 0;
+    int32_t kind = kSelectionNone;
+    uint8_t flag = 0;
+    int32_t player = 0;
+    int32_t extra[2] = {-1, -1};
+};
+
+// Appends the object (kind becomes objects; an earlier cell is forgotten); nothing when it is
+// already selected or the selection is full.
+void AddToSelection(SELECTION& selection, GAME_OBJECT& object);
+// Swaps the last entry into the object's slot; nothing when it is not selected here.
+void RemoveFromSelection(SELECTION& selection, GAME_OBJECT& object);
+// Empties the selection and clears every back-pointer.
+void ClearSelection(SELECTION& selection);
+// The object is one of the selection's entries.
+bool IsInSelection(const SELECTION& selection, const GAME_OBJECT& object);

@@ -1,0 +1,26 @@
+#pragma once
+// The laws' view of the running session: the object calls answered from the object pools and
+// the command queue. The calls with no simulation behind them yet keep the base class's empty
+// answers.
+#include "data/law_services.h"
+
+class SessionLawServices : public LawServices {
+public:
+    int32_t GetPlayerState(int player) const override;
+    bool CountsAsAlly(int player, int other) const override;
+    void StopPlayerObjects(int player) override;
+    void CheckTeamDefeat() override;
+    void SetPauseFrames(int32_t frames) override;
+
+    int32_t GetObjectOwner(int32_t object) const override;
+    bool IsUnit(int32_t object) const override;
+    int32_t GetCommandCode(int32_t object) const override;
+    // An order of a player (origin 2) in the given queue mode.
+    void IssueCommand(int32_t object, const QUEUED_COMMAND& command, int32_t mode) override;
+    void KillObject(int32_t object) override;
+};
+
+// The session start puts these in for the laws; its end takes them out again (only when they
+// are still the ones in place).
+void InstallSessionLawServices();
+void RemoveSessionLawServices();
