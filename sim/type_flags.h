@@ -95,7 +95,6 @@ inline bool GrantsPopulation(const OBJECT_TYPE& type) {
     (void)type;
     return false;
 }
-
 // Tool choice. The type file holds neither value, so a type answers what one without it
 // would: no minimum range (a target at distance 0 is still out of it), and a per-owner tool
 // factor of 1 (the plain strength of the tool).
