@@ -46,6 +46,13 @@ constexpr int kMaxTurnPasses = 12;
 
 ANIMATION_SERVICES animation_services;
 
+// The trace counter of an event of the object, when the trace looks at it.
+int32_t* Counted(const GAME_OBJECT& object, int32_t ANIMATION_TRACE::*field) {
+    ANIMATION_TRACE& trace = GetAnimationTrace();
+    static int32_t ignored = 0;
+    return trace.object == nullptr || trace.object == &object ? &(trace.*field) : &ignored;
+}
+
 const ACTION_LIST* SequenceOf(const GAME_OBJECT& object) { return static_cast<const ACTION_LIST*>(object.animSequence); }
 const ACTION_ANIMATION* VariantOf(const GAME_OBJECT& object) {
     return static_cast<const ACTION_ANIMATION*>(object.animFrame);
@@ -173,7 +180,7 @@ void RunStrikes(GAME_OBJECT& object, const std::vector<int16_t>& words, const FR
         };
         FootprintBorderScans[Facing8(object)](object);
         scan.handler = nullptr;
-        ++GetAnimationTrace().strikes;
+        ++*Counted(object, &ANIMATION_TRACE::strikes);
     }
 }
 
@@ -273,7 +280,7 @@ void RunLaunches(GAME_OBJECT& object, const std::vector<int16_t>& words, const F
             continue;
         GAME_OBJECT* made = LastCreatedObject();
         if (made == nullptr) continue;
-        ++GetAnimationTrace().launches;
+        ++*Counted(object, &ANIMATION_TRACE::launches);
         const int kind = made->type != nullptr ? made->type->kind : -1;
         if (kind != kObjectProjectile && kind != kObjectEffect) {
             made->aiBase = object.aiBase;
@@ -313,7 +320,7 @@ void RunLaunches(GAME_OBJECT& object, const std::vector<int16_t>& words, const F
         if (target != nullptr && KindOf(object) != kObjectProjectile) animation_services.noteIncomingSpell(object, *made);
         if (range != 0) {
             const bool no_repeat = (flags & kLaunchNoRepeat) != 0;
-            made->command.x = kNoCell;
+            made->command.x = -1;
             made->command.y = range | (no_repeat ? 0x8000 : 0);
             made->command.target = nullptr;
             if (autos.range != range) CollectAutoTargets(object, range, autos);
@@ -380,7 +387,7 @@ void RunRing(GAME_OBJECT& object, const std::vector<int16_t>& words, const FRAME
     CellScanState.slotMode = PlainSlotMode(object);
     std::vector<GAME_OBJECT*> corpses;
     if (kind == kRingKindResurrection) corpses = MarkCorpses(object, radius);
-    ++GetAnimationTrace().strikes;
+    ++*Counted(object, &ANIMATION_TRACE::strikes);
     const MapGrid* map = MapOfLayer(object.layer);
     const int32_t cx = object.cellX, cy = object.cellY;
     bool spent = false;
@@ -439,7 +446,7 @@ void SwitchCell(GAME_OBJECT& object) {
         PutOnCells(object, *map, old_x, old_y, false, number);
         PutOnCells(object, *map, object.cellX, object.cellY, true, number);
     }
-    ++GetAnimationTrace().cellSwitches;
+    ++*Counted(object, &ANIMATION_TRACE::cellSwitches);
 }
 
 void Redraw(GAME_OBJECT& object) { animation_services.redraw(object); }
@@ -496,7 +503,10 @@ ANIMATION_TRACE& GetAnimationTrace() {
     static ANIMATION_TRACE trace;
     return trace;
 }
-void ResetAnimationTrace() { GetAnimationTrace() = {}; }
+void ResetAnimationTrace(const GAME_OBJECT* object) {
+    GetAnimationTrace() = {};
+    GetAnimationTrace().object = object;
+}
 
 int StepAnimation(GAME_OBJECT& object) {
     int hops = 0;

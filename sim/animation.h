@@ -116,14 +116,17 @@ struct ANIMATION_SERVICES {
 void ResetAnimationServices();
 ANIMATION_SERVICES& GetAnimationServices();
 
-// What happened in this tick's frames, for the trace line.
+// What happened in the frames since the last reset, for the trace line: the strikes, launches
+// and cell switches of the traced object (of every object while none is traced).
 struct ANIMATION_TRACE {
+    const GAME_OBJECT* object = nullptr;
     int32_t strikes = 0;
     int32_t launches = 0;
     int32_t cellSwitches = 0;
 };
 ANIMATION_TRACE& GetAnimationTrace();
-void ResetAnimationTrace();
+// Clears the counts and traces the object given (none: every object).
+void ResetAnimationTrace(const GAME_OBJECT* object = nullptr);
 // One trace line: animation id, variant, frame, wait, sprite and this tick's strikes, launches
 // and cell switches.
 std::string FormatAnimationTrace(const GAME_OBJECT& object);

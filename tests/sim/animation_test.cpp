@@ -279,6 +279,7 @@ TEST_F(Animation, CellSwitchAtHalfTheStepFrames) {
     o.reservedCellX = 6;
     o.reservedCellY = 5;
     map_.Cell(6, 5).flags |= kCellReserved;
+    ResetAnimationTrace(&o);
     EXPECT_EQ(StepAnimation(o), kAnimationRunning);
     EXPECT_EQ(o.cellX, 5);
     EXPECT_EQ(StepAnimation(o), kAnimationRunning);
@@ -289,6 +290,7 @@ TEST_F(Animation, CellSwitchAtHalfTheStepFrames) {
     EXPECT_FALSE(map_.Cell(6, 5).flags & kCellReserved);
     EXPECT_EQ(map_.Cell(6, 5).amount, kLauncherSlot);
     EXPECT_EQ(GetAnimationTrace().cellSwitches, 1);
+    EXPECT_EQ(FormatAnimationTrace(o), "anim 3 variant 0 frame 0 wait 0 sprite 3 strikes 0 launches 0 switches 1");
     EXPECT_EQ(StepAnimation(o), kAnimationRunning);
     EXPECT_EQ(StepAnimation(o), kAnimationStopped);  // the step's frames are used up
     EXPECT_EQ(o.moveFramesDone, 4);
@@ -454,6 +456,33 @@ TEST_F(Animation, TreeFireBurnsDownEveryFourthTickAndGoesOut) {
         EXPECT_EQ(cell.amount, 0);  // the burning bit went with the fire
         EXPECT_EQ(fire.effectValue, 1);
         if (stage_size == 0.0) EXPECT_EQ(fire.animation, 20);
+    }
+}
+
+TEST_F(Animation, TransparencyStepsTowardItsGoal) {
+    struct CASE {
+        uint8_t camouflaged;
+        bool seen;
+        int goal;
+    };
+    const CASE cases[] = {{0, false, 0}, {1, false, 5}, {1, true, 2}};
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.goal);
+        GetAnimationServices().seenBySharedView = [&](int p, const GAME_OBJECT&) { return c.seen && p == 3; };
+        GAME_OBJECT o;
+        o.type = &types_.types[kUnit];
+        o.invisibleMode = c.camouflaged;
+        o.transparency = 1;
+        std::vector<int> levels;
+        for (int tick = 0; tick < 15; ++tick) {
+            StepTransparency(o, true);
+            levels.push_back(o.transparency);
+        }
+        // One step, then six ticks of countdown before the next.
+        const int first = c.goal > 1 ? 2 : 0;
+        EXPECT_EQ(levels[0], first);
+        EXPECT_EQ(levels[6], first);
+        EXPECT_EQ(levels[7], std::min(first + 1, c.goal));
     }
 }
 
