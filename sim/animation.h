@@ -50,7 +50,7 @@ int ExecuteAnimationFrame(GAME_OBJECT& object);
 
 // The shared scan state of strikes and ring strikes; rewritten before every scan.
 struct CELL_SCAN_STATE {
-    int32_t kind = 0;       // index into CellScanHandlers
+    int32_t kind = 0;  // index into CellScanHandlers
     int32_t power = 0;
     int32_t remaining = 0;  // targets still to strike
     int32_t slotMode = 1;   // bit 0 ground slot, bit 1 air slot
@@ -97,8 +97,8 @@ struct ANIMATION_SERVICES {
     // A created unit or building of an owner-list type is entered in its owner's list.
     std::function<void(GAME_OBJECT&)> enterOwnerList = [](GAME_OBJECT&) {};
     // A computer player's spell launched at a target object: the target remembers it.
-    std::function<void(GAME_OBJECT& launcher, GAME_OBJECT& projectile)> noteIncomingSpell =
-        [](GAME_OBJECT&, GAME_OBJECT&) {};
+    std::function<void(GAME_OBJECT& launcher, GAME_OBJECT& projectile)> noteIncomingSpell = [](GAME_OBJECT&,
+                                                                                               GAME_OBJECT&) {};
     // A type invisible by nature.
     std::function<bool(const OBJECT_TYPE&)> invisibleByNature = [](const OBJECT_TYPE&) { return false; };
     // Whether player p shares its view with the local player and lists the object as seen.
@@ -109,6 +109,8 @@ struct ANIMATION_SERVICES {
     std::function<void(GAME_OBJECT&)> clearBurning = [](GAME_OBJECT&) {};
     // The projectile update's fire tick (every fourth tick).
     std::function<bool()> fireTick = [] { return true; };
+    // A pending weapon change, before a run starts: the weapon's own animation may take over.
+    std::function<void(GAME_OBJECT&)> weaponChange = [](GAME_OBJECT&) {};
     // The step's anchor-refresh flag.
     bool anchorRefresh = false;
 };
