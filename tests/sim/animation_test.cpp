@@ -378,6 +378,29 @@ TEST_F(Animation, RingWithMaximumOneStopsAfterTheFirstTarget) {
     EXPECT_EQ(CellScanState.power, -10000000);
 }
 
+TEST_F(Animation, ResurrectionRingShowsNearCorpsesToItsHandler) {
+    // Power 5, no step, kind 5, every target, radius 2: rings 0 and 1, corpses within 1 cell.
+    Add(kUnit, kStand, {0x0400, 5, 0, 5, 0, 2}, 1);
+    types_.types[kEnemy].actionSlots[kSlotCorpseRaising] = 6;
+    for (const int slot : {3, 4}) {
+        GAME_OBJECT& corpse = Place(slot, kEnemy, slot == 3 ? 11 : 13, 10, 1);
+        corpse.hidden = 1;
+        corpse.dyingTicks = 100;
+        map_.Cell(corpse.cellX, corpse.cellY) = MAP_CELL{};  // a corpse leaves its cell
+    }
+    std::vector<std::pair<int, int>> seen;
+    CellScanHandlers[5] = [&](int32_t x, int32_t y, GAME_OBJECT&, int32_t pass) {
+        const MAP_CELL& c = map_.Cell(x, y);
+        if (pass == kCellPassGround && (c.flags & kCellOccupied)) seen.push_back({x, c.amount});
+    };
+    GAME_OBJECT o;
+    o.cellX = o.cellY = 10;
+    Start(o, kUnit, kStand);
+    StepAnimation(o);
+    EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{11, 3}}));
+    EXPECT_FALSE(map_.Cell(11, 10).flags & kCellOccupied);  // the mark went again
+}
+
 // A launcher with three no-repeat automatic entries and two enemies in range.
 TEST_F(Animation, NoRepeatLaunchesNeverPickTwiceAndThenDeactivate) {
     const int16_t entry[9] = {0, 4, 0, kProjectile, kLaunchNoRepeat, 0, 0, 1, 6};
