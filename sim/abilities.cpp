@@ -11,13 +11,7 @@ namespace {
 
 constexpr uint8_t kResearchDone = 2;
 
-const OBJECT_TYPE* TypeAt(int32_t index) {
-    const OBJECT_TYPE_LIST* types = GetObjectCreationHooks().types;
-    if (types == nullptr || index < 0 || index >= types->typeCount ||
-        static_cast<size_t>(index) >= types->types.size())
-        return nullptr;
-    return &types->types[static_cast<size_t>(index)];
-}
+const OBJECT_TYPE* TypeAt(int32_t index) { return SessionTypeAt(index); }
 
 const PLAYER_STATE* PlayerAt(int player) {
     return player >= 0 && player < kPlayerRecordCount ? &PLAYERS[player] : nullptr;
