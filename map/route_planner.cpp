@@ -1398,12 +1398,11 @@ int SeedZoneGoal(const ZONE_GOAL& goal) {
 
 // --- Searches -------------------------------------------------------------------------------------------------------
 
-namespace {
-
 // Asks for the map cells and search records a local search's first passes read: its waves are
 // small, too small for the prefetch inside the wave to run ahead.
 void PrefetchAround(const RoutePlanner& planner, const MapGrid& map, int32_t row, int32_t column) {
     constexpr int32_t kReach = 7;
+    if (planner.plain_searches || planner.described_map() != &map) return;
     const int32_t r0 = std::max(row - kReach, 0), r1 = std::min({row + kReach, planner.rows() - 1, map.grid_rows() - 1});
     const int32_t c0 = std::max(column - kReach, 0);
     const int32_t c1 = std::min({column + kReach + 1, planner.columns() - 1, map.grid_cols() - 1});
@@ -1419,8 +1418,6 @@ void PrefetchAround(const RoutePlanner& planner, const MapGrid& map, int32_t row
         __builtin_prefetch(route + size_t(c1) * sizeof(ROUTE_CELL), 1);
     }
 }
-
-}  // namespace
 
 int SearchZoneRoute(const ZONE_SEARCH& s) {
     if (!s.planner || !s.map || !s.route) return kRouteNotFound;
@@ -1553,7 +1550,7 @@ int SearchLocalRoute(const LOCAL_SEARCH& s, RoutePlanner& planner, int32_t* end_
     ROUTE_CELL& start = planner.Cell(s.start_row, s.start_column);
     start.stamp = g;
     start.cost = 0;
-    if (!planner.plain_searches) PrefetchAround(planner, *s.map, s.start_row, s.start_column);
+    PrefetchAround(planner, *s.map, s.start_row, s.start_column);
     ROUTE_MEETING meeting;
     int status = kRouteNotFound;
     for (int pass = 0; pass < kLocalSearchPasses; ++pass) {

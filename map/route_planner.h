@@ -328,6 +328,10 @@ struct LOCAL_SEARCH {
 int SearchLocalRoute(const LOCAL_SEARCH& search, RoutePlanner& planner, int32_t* end_row = nullptr,
                      int32_t* end_column = nullptr);
 
+// Asks the memory for the map cells and search records around a grid cell, where a local
+// search will start soon; changes nothing.
+void PrefetchAround(const RoutePlanner& planner, const MapGrid& map, int32_t row, int32_t column);
+
 // Marks the goal cells (cell mode) or goal parts (zone mode) at the range around the target;
 // true when a marked part was already reached by the start wave.
 bool SeedTargetContour(RoutePlanner& planner, const ROUTE_TARGET& target, int32_t range, DistanceMetric metric,
