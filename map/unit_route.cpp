@@ -347,7 +347,7 @@ void UnitRoute::RefreshLocalPath(int32_t& end_row, int32_t& end_column, int32_t 
             goal.part = uint8_t(step >> 4);
             SeedZoneGoal(goal);
         }
-        // The next search starts about the next zone: its cells are asked for while this runs.
+        // The next search heads for the zone after this one's goal: its cells are asked for now.
         if (i + 1 < zone_length) {
             const uint8_t next = zone_path[size_t(i + 1)];
             PrefetchAround(planner, *o.map, (zone_row + DirectionSteps[next & 0x0F].row) * kZoneSide + 2,
