@@ -197,10 +197,15 @@ TEST_F(ActionsProduce, TenSecondsOfProductionTakeTenSecondBoundaries) {
     struct CASE {
         int between;       // runs with the flag down
         int afterBoundary; // further runs while the flag is still up
+        bool driverPhase;  // the driver installs the next phase as the tick handler
     };
-    const CASE cases[] = {{0, 0}, {1, 0}, {7, 0}, {3, 4}};
+    const CASE cases[] = {{0, 0, false}, {1, 0, false}, {7, 0, false}, {3, 4, false}, {3, 4, true}};
     for (const CASE& c : cases) {
-        SCOPED_TRACE(c.between * 10 + c.afterBoundary);
+        SCOPED_TRACE(c.between * 10 + c.afterBoundary + (c.driverPhase ? 100 : 0));
+        ActionHandler tick = TickProduction;
+        GetActionProduceHooks().switchTickHandler = nullptr;
+        if (c.driverPhase)
+            GetActionProduceHooks().switchTickHandler = [&](GAME_OBJECT&, ActionHandler next) { tick = next; };
         GAME_OBJECT& barracks = Make(kBarracks, 4, 4);
         PLAYERS[0].populationUsed = 0;
         PLAYERS[0].populationExtra = 2;
@@ -213,13 +218,16 @@ TEST_F(ActionsProduce, TenSecondsOfProductionTakeTenSecondBoundaries) {
             ++GAME_SECONDS;
             SECOND_TICK = 1;
             ++boundaries;
-            answer = TickProduction(&barracks, &order);
-            for (int k = 0; answer == 1 && k < c.afterBoundary; ++k) answer = TickProduction(&barracks, &order);
+            answer = tick(&barracks, &order);
+            for (int k = 0; answer == 1 && k < c.afterBoundary; ++k) answer = tick(&barracks, &order);
             SECOND_TICK = 0;
-            for (int k = 0; answer == 1 && k < c.between; ++k) answer = TickProduction(&barracks, &order);
+            for (int k = 0; answer == 1 && k < c.between; ++k) answer = tick(&barracks, &order);
         }
         EXPECT_EQ(answer, 0);
         EXPECT_EQ(boundaries, 10);
+        if (c.driverPhase) {
+            EXPECT_EQ(tick, &TickProductionProgress);
+        }
         GAME_OBJECT* soldier = LastCreatedObject();
         ASSERT_NE(soldier, nullptr);
         EXPECT_EQ(soldier->typeIndex, kSoldier);
