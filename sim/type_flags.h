@@ -176,3 +176,15 @@ inline int32_t HitPointDriftPeriod(const OBJECT_TYPE& type) {
 // The idle, move, delay and turn animations have variants for carried resources: the reader
 // marks a type that names any of them (gathersResources).
 inline bool HasCarryingVariants(const OBJECT_TYPE& type) { return type.gathersResources != 0; }
+// --- Production and construction ---------------------------------------------------------------
+// Builds what it produces where it stands, without walking to a site: no field holds it, so none.
+inline bool IsSelfBuilder(const OBJECT_TYPE& type) {
+    (void)type;
+    return false;
+}
+// The action slot of a producer's production animation: no slot holds one, so none (-1); the
+// producer then only uses up its tick.
+inline int32_t ProductionAnimationSlot(const OBJECT_TYPE& type) {
+    (void)type;
+    return -1;
+}
