@@ -278,7 +278,7 @@ bool PlaceNewObject(int32_t x, int32_t y, int32_t type_index, int32_t player, in
         const int32_t number = pool->SlotOf(object);
         MapGrid* map = LayerMap(layer);
         if (map != nullptr && pool == GetPool(kPoolMain))
-            PlaceObject(*map, number, type_index, x, y, x + type->footprintHeight, y + type->footprintWidth);
+            PlaceObject(*map, number, type_index, x, y, x + type->footprintWidth, y + type->footprintHeight);
         if (type->kind == kObjectBuilding) {
             object->moveFramesDone = object->runFramesLeft = 0;
             object->visibleToLocal = creation_hooks.isVisibleToLocal(*object) ? 1 : 0;
