@@ -35,3 +35,18 @@ int EndPatrolLeg(GAME_OBJECT& object, QUEUED_COMMAND* command);
 bool ReversePatrol(GAME_OBJECT& object, QUEUED_COMMAND* command);
 // Moves units off a building site; answers 0 when it is clear, 1 waiting, 3 no way out.
 int TickStepAside(GAME_OBJECT& object, QUEUED_COMMAND* command);
+
+#include <functional>
+
+// What these actions ask of the map; the defaults read the session's maps (sim/object_visibility.h).
+struct ACTION_MOVE_HOOKS {
+    // Rows (x) and columns (y) of a layer's map; 0 when none is loaded.
+    std::function<void(int32_t layer, int32_t& rows, int32_t& columns)> mapSize;
+    // The object standing on a cell of a layer (unit or building), or none.
+    std::function<GAME_OBJECT*(int32_t layer, int32_t x, int32_t y)> objectAt;
+    // The placement test of the object's type at a cell: 10 free, 12 not possible, 13 a unit
+    // that may move away stands there (blocker set).
+    std::function<int32_t(const GAME_OBJECT& object, int32_t x, int32_t y, GAME_OBJECT*& blocker)> placementAt;
+};
+ACTION_MOVE_HOOKS& GetActionMoveHooks();
+void ResetActionMoveHooks();
