@@ -6,6 +6,7 @@
 #include "data/object_type.h"
 #include "map/cell_queries.h"
 #include "map/map_grid.h"
+#include "sim/action_table.h"
 #include "sim/command_queue.h"
 #include "sim/object_commands.h"
 #include "sim/object_create.h"
@@ -169,7 +170,7 @@ int StartPatrolLeg(GAME_OBJECT& object, QUEUED_COMMAND* command) {
     command->targetTick = 0;
     command->type_index = kNoTypeIndex;
     object.targetChecksOn = 1;
-    object.retargetHandler = 19;  // ReversePatrol, the first entry of action 19's row
+    object.retargetHandler = FindHandlerIndex(HandlerKind::Retarget, TableHandler<&ReversePatrol>);
     return 0;
 }
 

@@ -165,3 +165,11 @@ inline bool HasSpecialInvisibilityStock(const OBJECT_TYPE& type) {
 }
 // Flying objects get the air outline on their bars (movement classes 8 and 10).
 inline bool IsAirClass(const OBJECT_TYPE& type) { return type.moveClass == 8 || type.moveClass == 10; }
+
+// --- Transport actions ---------------------------------------------------------------------
+// The height a carrier opens its hatch and takes passengers at: no type file field holds it,
+// so a carrier does it at ground level (0).
+inline int32_t CarrierLandingHeight(const OBJECT_TYPE& type) {
+    (void)type;
+    return 0;
+}
