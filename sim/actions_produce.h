@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "data/handler_tables.h"
 #include "data/queued_command.h"
 #include "sim/game_object.h"
 
@@ -16,12 +17,41 @@
 constexpr int32_t kPlacementImpossible = 12;  // nowhere to go
 constexpr int32_t kPlacementUnitsInWay = 13;  // units stand there and may move away
 
+struct OBJECT_TYPE;
+
 struct ACTION_PRODUCE_HOOKS {
-    // Places the finished unit (LastCreatedObject's type, owner) next to the producer: creates
-    // it and answers true when a cell was found. Empty: PlaceObjectNearBuilding below.
+    // Empty entries take the built-in default named beside them.
+    // Places the finished unit next to the producer (creating it, LastCreatedObject the unit);
+    // false when no cell was found. Default: PlaceObjectNearBuilding below.
     std::function<bool(GAME_OBJECT& producer, int32_t type_index)> placeNearBuilding;
-    // Counts a new object in its owner's statistics (units or buildings created).
+    // Counts a new object in its owner's statistics. Default: CountCreatedObject.
     std::function<void(GAME_OBJECT&)> countInPlayerStats;
+    // Sends the unit created last to the producer's rally point. Default: a move (an armed
+    // type: an attack move) to the rally cell, when the producer has one.
+    std::function<void(GAME_OBJECT& producer)> sendToRallyPoint;
+    // The base type whose cost a cancelled site or research gives back; -1 or 0xFFFF none.
+    // Default: BaseTypeIndex of the type.
+    std::function<int32_t(const OBJECT_TYPE&)> baseTypeOf;
+    // Installs the next phase of action 1 as the object's tick handler. Default: the phase is
+    // kept beside the object and TickProduction hands each tick to it.
+    std::function<void(GAME_OBJECT&, ActionHandler next)> switchTickHandler;
+    // Some footprint cell of the site is reserved (flag 02). Default: the map's cells.
+    std::function<bool(int32_t x, int32_t y, int32_t type_index, int32_t layer)> siteReserved;
+    // The unit standing on a site's footprint. Default: the map's cells.
+    std::function<GAME_OBJECT*(int32_t x, int32_t y, int32_t type_index, int32_t layer)> siteBlocker;
+    // The object standing on a map cell. Default: the map's cells.
+    std::function<GAME_OBJECT*(int32_t x, int32_t y, int32_t layer)> objectAtCell;
+    // Plays the type's animation of an action slot; false when it has none. Default: the
+    // slot's animation through SetAnimation.
+    std::function<bool(GAME_OBJECT&, int32_t slot)> playAnimation;
+    // Takes the object off the map's cells and its sight off the fog before a transformation.
+    // Default: the pass services' takeOffMap and RemoveObjectSight.
+    std::function<void(GAME_OBJECT&)> leaveMapForTransform;
+    // The type a transformation (0 first, 1 second) makes. Default: TransformationTarget.
+    std::function<int32_t(const GAME_OBJECT&, int32_t which)> transformTarget;
+    // Makes the object invisible (mask) or visible (unmask). Default: its invisible mode.
+    std::function<void(GAME_OBJECT&, bool invisible)> setInvisible;
+
     // Whether a player is run by the computer.
     std::function<bool(int32_t player)> isComputerPlayer = [](int32_t) { return false; };
     // The computer player's unit command is told that production began.
@@ -29,45 +59,25 @@ struct ACTION_PRODUCE_HOOKS {
         [](GAME_OBJECT&, const QUEUED_COMMAND&) {};
     // A computer player's producer moves on to its command index 1 after a unit is done.
     std::function<void(GAME_OBJECT& producer)> moveProducerToCommand1 = [](GAME_OBJECT&) {};
-    // Units ready: the producer type's ready sound and the minimap alert, for the local player.
+    // A unit is ready: the producer type's ready sound and the minimap alert (local player).
     std::function<void(GAME_OBJECT& producer, GAME_OBJECT& unit)> unitReady = [](GAME_OBJECT&, GAME_OBJECT&) {};
-    // Sends the unit created last to the producer's rally point.
-    std::function<void(GAME_OBJECT& producer)> sendToRallyPoint = [](GAME_OBJECT&) {};
-    // A new site joins its owner's nearby base.
+    // A computer player's new site joins its nearby base.
     std::function<void(GAME_OBJECT& site)> joinNearbyBase = [](GAME_OBJECT&) {};
-    // The computer players' count of builders for a site: false drops this builder (limit 10).
+    // The computer player's count of builders for a site: false drops this builder.
     std::function<bool(GAME_OBJECT& builder, const QUEUED_COMMAND&)> admitBuilder =
         [](GAME_OBJECT&, const QUEUED_COMMAND&) { return true; };
     // After a human player's site: the computer players' next-building timers.
     std::function<void(int32_t player)> afterHumanBuilding = [](int32_t) {};
-    // The construction sound of the builder's side, for the local player.
+    // The construction sound of the builder's side (local player).
     std::function<void(GAME_OBJECT& builder)> constructionSound = [](GAME_OBJECT&) {};
-    // The placement message for the local player (a site that cannot be placed).
+    // Why a site or a transformation cannot be placed (local player).
     std::function<void(GAME_OBJECT& object)> placementMessage = [](GAME_OBJECT&) {};
-    // The map cell test of a site: some footprint cell is reserved (flag 02).
-    std::function<bool(int32_t x, int32_t y, int32_t type_index, int32_t layer)> siteReserved =
-        [](int32_t, int32_t, int32_t, int32_t) { return false; };
-    // The object standing on a site's footprint that blocked its creation, or none.
-    std::function<GAME_OBJECT*(int32_t x, int32_t y, int32_t type_index, int32_t layer)> siteBlocker =
-        [](int32_t, int32_t, int32_t, int32_t) -> GAME_OBJECT* { return nullptr; };
-    // The object at a cell of the map (the site's reference cell), or none.
-    std::function<GAME_OBJECT*(int32_t x, int32_t y, int32_t layer)> objectAtCell =
-        [](int32_t, int32_t, int32_t) -> GAME_OBJECT* { return nullptr; };
-    // The map's rows and columns of a layer; 0 when no map is loaded (every cell off the map).
-    std::function<void(int32_t layer, int32_t& rows, int32_t& columns)> mapSize;
-    // The population-full flag of a player.
-    std::function<bool(int32_t player)> populationFull = [](int32_t) { return false; };
-    // Plays an animation of the object by action slot; false when the type has none.
-    std::function<bool(GAME_OBJECT&, int32_t slot)> playAnimation;
-    // Leaves the map's occupancy and the sight registration before a transformation.
-    std::function<void(GAME_OBJECT&)> leaveMapForTransform = [](GAME_OBJECT&) {};
-    // The target type a transformation animation names (first or second); -1 none.
-    std::function<int32_t(const GAME_OBJECT&, int32_t which)> transformTarget;
-    // Makes the object visible (unmask) or invisible (mask).
-    std::function<void(GAME_OBJECT&, bool invisible)> setInvisible;
 };
 ACTION_PRODUCE_HOOKS& GetActionProduceHooks();
 void ResetActionProduceHooks();
+
+// A 16-bit stock of an object lowered by an amount, never below 0.
+uint16_t LowerObjectStock(uint16_t stock, int32_t amount);
 
 // Creates an object of the type for the producer's owner on a free cell next to its footprint
 // (the ring around it, then wider rings). False when none is free.
