@@ -9,6 +9,7 @@
 #include "data/object_type.h"
 #include "engine/base/random.h"
 #include "map/cell_queries.h"
+#include "map/map_grid.h"
 #include "sim/action_table.h"
 #include "sim/actions_transport.h"
 #include "sim/carrying.h"
@@ -365,6 +366,52 @@ TEST_F(MoveActions, APickUpCallsTheTargetAboard) {
     EXPECT_EQ(TickPickUp(*carrier, &pick), 0);
     ASSERT_EQ(unit->queueCount, 1);
     EXPECT_EQ(unit->queue[0].code, 3);
+}
+
+// With the session's own services a passenger leaves the map's cells when it boards and takes a
+// free walkable cell by the exit when it leaves.
+TEST_F(MoveActions, APassengerLeavesThroughTheExitOntoTheMap) {
+    ResetCarryingServices();
+    GetCellQueryHooks().describe_type = [](int32_t) {
+        PLACEMENT_TYPE t;
+        t.move_class = 4;
+        return t;
+    };
+    MapGrid map(32, 32);
+    ASSERT_FALSE(map.IsEmpty());
+    MapGrid* saved_map = LoadedMaps[0];
+    const int32_t saved_count = LoadedMapCount;
+    LoadedMaps[0] = &map;
+    LoadedMapCount = 1;
+    GAME_OBJECT* carrier = Add(kCarrier, 1, 10, 10);
+    GAME_OBJECT* unit = Add(kWalker, 1, 5, 5);
+    const int32_t number = GetPool(kPoolMain)->SlotOf(unit);
+    GetCarryingServices().enterMap(*unit);
+    EXPECT_NE(map.Cell(5, 5).flags & kCellOccupied, 0);
+    EXPECT_EQ(map.Cell(5, 5).amount, number);
+
+    BoardCarrier(*unit, *carrier);
+    EXPECT_EQ(map.Cell(5, 5).flags & kCellOccupied, 0) << "off the map while carried";
+    EXPECT_FALSE(LeaveCarrier(*unit, false)) << "nothing walkable by the exit";
+    EXPECT_EQ(unit->parent, carrier);
+    map.Cell(11, 9).flags |= kCellWalkable;
+    map.Cell(12, 12).flags |= kCellWalkable;
+    ASSERT_TRUE(LeaveCarrier(*unit, false));
+    EXPECT_EQ(unit->cellX, 11);
+    EXPECT_EQ(unit->cellY, 9);
+    EXPECT_NE(map.Cell(11, 9).flags & kCellOccupied, 0);
+    EXPECT_EQ(map.Cell(11, 9).amount, number);
+
+    // The occupied cell no longer takes the next passenger.
+    GAME_OBJECT* second = Add(kWalker, 1, 6, 6);
+    BoardCarrier(*second, *carrier);
+    ASSERT_TRUE(LeaveCarrier(*second, false));
+    EXPECT_EQ(second->cellX, 12);
+    EXPECT_EQ(second->cellY, 12);
+
+    LoadedMaps[0] = saved_map;
+    LoadedMapCount = saved_count;
+    ResetCellQueryHooks();
 }
 
 }  // namespace
