@@ -40,8 +40,8 @@ const OBJECT_TYPE_LIST* Types() { return GetObjectCreationHooks().types; }
 
 const OBJECT_TYPE* TypeAt(int32_t index) {
     const OBJECT_TYPE_LIST* types = Types();
-    if (types == nullptr || index < 0 || index >= types->typeCount || index >= static_cast<int32_t>(types->types.size()))
-        return nullptr;
+    if (types == nullptr || index < 0 || index >= types->typeCount) return nullptr;
+    if (index >= static_cast<int32_t>(types->types.size())) return nullptr;
     return &types->types[static_cast<size_t>(index)];
 }
 
@@ -108,13 +108,12 @@ void DropPhase(const GAME_OBJECT& object) {
     std::erase_if(phases, [&](const PRODUCTION_PHASE& p) { return p.object == &object; });
 }
 
+// The record is kept even when the driver installs the phase itself: it holds the second last
+// counted.
 void SwitchPhase(GAME_OBJECT& object, ActionHandler handler) {
-    if (Hooks().switchTickHandler) {
-        Hooks().switchTickHandler(object, handler);
-        return;
-    }
     DropPhase(object);
     phases.push_back({&object, object.creationTick, handler, -1});
+    if (Hooks().switchTickHandler) Hooks().switchTickHandler(object, handler);
 }
 
 MapGrid* MapOf(const GAME_OBJECT& object) { return MapOfLayer(object.layer); }
@@ -151,8 +150,9 @@ GAME_OBJECT* DefaultSiteBlocker(int32_t x, int32_t y, int32_t type_index, int32_
     if (map == nullptr || type == nullptr) return nullptr;
     for (int32_t r = 0; r < type->footprintWidth; ++r)
         for (int32_t c = 0; c < type->footprintHeight; ++c)
-            if (GAME_OBJECT* o = StandingAt(*map, x + r, y + c); o != nullptr && o->type && o->type->kind == kObjectUnit)
-                return o;
+            if (GAME_OBJECT* o = StandingAt(*map, x + r, y + c); o != nullptr && o->type != nullptr) {
+                if (o->type->kind == kObjectUnit) return o;
+            }
     return nullptr;
 }
 
@@ -303,7 +303,8 @@ int StartProduction(GAME_OBJECT* object, QUEUED_COMMAND* command) {
 
 int TickProduction(GAME_OBJECT* object, QUEUED_COMMAND* command) {
     if (object == nullptr || command == nullptr) return 3;
-    if (const PRODUCTION_PHASE* phase = FindPhase(*object); phase != nullptr && phase->handler != nullptr)
+    if (const PRODUCTION_PHASE* phase = FindPhase(*object);
+        phase != nullptr && phase->handler != nullptr && !Hooks().switchTickHandler)
         return phase->handler(object, command);
     const OBJECT_TYPE* made = TypeAt(command->type_index);
     if (made == nullptr) return 3;
@@ -335,9 +336,13 @@ int TickProductionProgress(GAME_OBJECT* object, QUEUED_COMMAND* command) {
     }
     // One step for each game-second boundary, however often the driver runs in between.
     PRODUCTION_PHASE* phase = FindPhase(*object);
-    if (SECOND_TICK != 0 && (phase == nullptr || phase->countedSecond != GAME_SECONDS)) {
+    if (phase == nullptr) {  // entered without TickProduction (a restored game)
+        phases.push_back({object, object->creationTick, TickProductionProgress, -1});
+        phase = &phases.back();
+    }
+    if (SECOND_TICK != 0 && phase->countedSecond != GAME_SECONDS) {
         ++command->x;
-        if (phase != nullptr) phase->countedSecond = GAME_SECONDS;
+        phase->countedSecond = GAME_SECONDS;
     }
     if (command->x < made->productionTime) {
         if (!PlaySlot(*object, ProductionAnimationSlot(*object->type))) ANIMATION_CHANGED = true;
