@@ -165,3 +165,14 @@ inline bool HasSpecialInvisibilityStock(const OBJECT_TYPE& type) {
 }
 // Flying objects get the air outline on their bars (movement classes 8 and 10).
 inline bool IsAirClass(const OBJECT_TYPE& type) { return type.moveClass == 8 || type.moveClass == 10; }
+
+// Animation machine.
+// The hit-point drift period (above 0 regeneration, below 0 decay, in ticks per point). No type
+// field holds it, so a type answers what one without it would: no drift.
+inline int32_t HitPointDriftPeriod(const OBJECT_TYPE& type) {
+    (void)type;
+    return 0;
+}
+// The idle, move, delay and turn animations have variants for carried resources: the reader
+// marks a type that names any of them (gathersResources).
+inline bool HasCarryingVariants(const OBJECT_TYPE& type) { return type.gathersResources != 0; }
