@@ -61,20 +61,18 @@ struct COMMAND_DRIVER_HOOKS {
     std::function<AI_UNIT_COMMAND(const GAME_OBJECT&)> findUnitCommand = [](const GAME_OBJECT&) {
         return AI_UNIT_COMMAND{};
     };
-    // Whether the type has a move animation (an animation id the type's tables hold).
-    std::function<bool(const GAME_OBJECT&)> hasMoveAnimation;
-    // The animation ids of the type: wait, move and the two turns; 0xFFFF none.
-    std::function<uint16_t(const GAME_OBJECT&)> waitAnimation;
-    std::function<bool(const GAME_OBJECT&, uint16_t animation)> isMoveOrTurnAnimation;
     // The move animation's step at the current tick (0 without one) and the per-player speed.
     std::function<double(const OBJECT_TYPE&, int player)> moveStepLength = [](const OBJECT_TYPE&, int) { return 0.0; };
     std::function<double(const OBJECT_TYPE&, int player)> moveSpeedValue = [](const OBJECT_TYPE&, int) { return 0.0; };
     // A type's production time for a player.
     std::function<int32_t(uint16_t typeIndex, int player)> productionTime = [](uint16_t, int) { return 0; };
+    // How far the running production has come.
+    std::function<int32_t(const GAME_OBJECT&)> productionProgress = [](const GAME_OBJECT&) { return 0; };
     // The carrier's list of carried types and its per-player range for another base's units.
     std::function<bool(const GAME_OBJECT& transport, const GAME_OBJECT& unit)> canCarry =
         [](const GAME_OBJECT&, const GAME_OBJECT&) { return false; };
     std::function<int32_t(const GAME_OBJECT& transport)> transportRange = [](const GAME_OBJECT&) { return 0; };
+    // The route area of the object's cell.
     std::function<int32_t(const GAME_OBJECT& object)> routeArea = [](const GAME_OBJECT&) { return 0; };
 };
 COMMAND_DRIVER_HOOKS& GetCommandDriverHooks();

@@ -8,6 +8,7 @@
 #include "sim/game_object.h"
 
 class UnitRoute;
+struct CELL_PATH;
 
 // FindApproachCell's answers.
 constexpr int kApproachFound = 0;
@@ -16,7 +17,7 @@ constexpr int kApproachNone = 2;
 // With a route: fills the route's metric index and target rectangle and answers 2 when the
 // target moved to the unit's own route area (moved_out is set then), else 0. Without one: the
 // cell path search towards the target up to search_limit, path and length filled.
-int FindApproachCell(GAME_OBJECT& unit, const QUEUED_COMMAND& command, int32_t search_limit, uint8_t* path,
+int FindApproachCell(GAME_OBJECT& unit, const QUEUED_COMMAND& command, int32_t search_limit, CELL_PATH* path,
                      int32_t* length, bool* moved_out, UnitRoute* route);
 
 // Whether the cell can be reached. A straight probe (always for flyers) only lists the direct
