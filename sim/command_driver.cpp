@@ -253,8 +253,7 @@ void ReleaseFromAICommand(GAME_OBJECT& object) {
 bool HasFreeNeighbour(const GAME_OBJECT& object) {
     if (object.type == nullptr) return false;
     if (IsFlyingClass(*object.type)) return true;
-    static constexpr int kSteps[8][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
-    for (const auto& step : kSteps)
+    for (const auto& step : kNeighbourSteps)
         if (IsFootprintFreeAt(object, object.cellX + step[0], object.cellY + step[1])) return true;
     return false;
 }

@@ -82,6 +82,8 @@ void ResetCommandDriverHooks();
 void RunCommandsTick(GAME_OBJECT& object);
 
 void ReleaseFromAICommand(GAME_OBJECT& object);
+// The neighbouring positions HasFreeNeighbour tries, in order (x step, y step).
+inline constexpr int8_t kNeighbourSteps[8][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
 bool HasFreeNeighbour(const GAME_OBJECT& object);
 bool IsFootprintFreeAt(const GAME_OBJECT& object, int32_t x, int32_t y);
 bool IsBusyMoving(const GAME_OBJECT& object);
