@@ -24,6 +24,7 @@ constexpr int32_t kBoardCode = 28;
 constexpr int32_t kProduceAction = 1;
 constexpr uint8_t kDynamicAICommand = 4;
 constexpr int kRouteRetries = 4;
+constexpr int kTickIdle = -1;  // no tick handler: nothing happens this tick
 
 bool IsFlyingClass(const OBJECT_TYPE& type) { return type.moveClass == 8; }
 
@@ -102,7 +103,9 @@ int RunTick(GAME_OBJECT& object) {
         object.command.abilityItem = kNoAbilityItem;
     }
     const ActionHandler tick = HandlerAtIndex(HandlerKind::Tick, object.tickHandler);
-    return tick != nullptr ? tick(&object, &object.command) : kTickDone;
+    // An action without a tick handler has nothing to do: it holds the object for this tick
+    // rather than finishing over and over.
+    return tick != nullptr ? tick(&object, &object.command) : kTickIdle;
 }
 
 void HandleResult(GAME_OBJECT& object, int result) {
@@ -217,7 +220,11 @@ bool RunRound(GAME_OBJECT& object, int& round) {
         }
     }
     if (next == Round::Next) return true;
-    if (next == Round::Tick) HandleResult(object, RunTick(object));
+    if (next == Round::Tick) {
+        const int result = RunTick(object);
+        if (result == kTickIdle) return false;
+        HandleResult(object, result);
+    }
     return !ANIMATION_CHANGED;
 }
 

@@ -136,6 +136,17 @@ TEST_F(CommandDriver, SixRoundsWithoutUsingTheTickDropTheCommandAndWait25) {
     EXPECT_EQ(counts.ticks, 2 * kDriverRounds);
 }
 
+TEST_F(CommandDriver, ActionWithoutTickHandlerHoldsTheCommand) {
+    ActionTickHandlers[kMoveCode] = nullptr;
+    Give(kMoveCode, nullptr, 7, 9);
+    RunCommands(unit_);
+    RunCommands(unit_);
+    ASSERT_EQ(unit_.queueCount, 1);
+    EXPECT_EQ(TopCode(), kMoveCode);
+    EXPECT_EQ(unit_.queue[0].x, 7);
+    EXPECT_EQ(unit_.waitTicks, 0);
+}
+
 TEST_F(CommandDriver, EachWaitCountTakesExactlyOneTick) {
     ActionTickHandlers[3] = AttackTick;
     Give(kStandCode);
