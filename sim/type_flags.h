@@ -191,3 +191,24 @@ inline bool HasFreeInvisibility(const OBJECT_TYPE& type) {
     (void)type;
     return false;
 }
+
+// --- Production and construction ---------------------------------------------------------------
+// Builds what it produces where it stands, without walking to a site: no field holds it, so none.
+inline bool IsSelfBuilder(const OBJECT_TYPE& type) {
+    (void)type;
+    return false;
+}
+// The action slot of a producer's production animation: no slot holds one, so none (-1); the
+// producer then only uses up its tick.
+inline int32_t ProductionAnimationSlot(const OBJECT_TYPE& type) {
+    (void)type;
+    return -1;
+}
+
+// --- Transport actions ---------------------------------------------------------------------
+// The height a carrier opens its hatch and takes passengers at: no type file field holds it,
+// so a carrier does it at ground level (0).
+inline int32_t CarrierLandingHeight(const OBJECT_TYPE& type) {
+    (void)type;
+    return 0;
+}
