@@ -102,7 +102,7 @@ int RunTick(GAME_OBJECT& object) {
             object.queue[object.queueCount - 1].abilityItem = kNoAbilityItem;
         object.command.abilityItem = kNoAbilityItem;
     }
-    const ActionHandler tick = HandlerAtIndex(HandlerKind::Tick, object.tickHandler);
+    const ActionHandler tick = CurrentTickHandler(object);
     // An action without a tick handler has nothing to do: it holds the object for this tick
     // rather than finishing over and over.
     return tick != nullptr ? tick(&object, &object.command) : kTickIdle;

@@ -4,22 +4,18 @@
 #include <cstdint>
 #include <functional>
 
-#include "data/handler_tables.h"
+#include "sim/action_table.h"
 #include "data/queued_command.h"
 #include "sim/game_object.h"
 
 struct OBJECT_TYPE;
 
-// The handler contract. Every handler takes the object and its current command.
+// The handler contract (the handler types are in sim/action_table.h; the tables hold them in
+// their table form). Every handler takes the object and its current command.
 //  start:    0 started; 1 cannot run (the retarget handler is asked next round); 2 nothing to do
 //  check:    1 ask the retarget handler; 2 finished; anything else go on with the range test
-//  retarget: non-zero when the copy it was given now names a new target (it replaces the top)
+//  retarget: true when the copy it was given now names a new target (it replaces the top)
 //  tick:     0 finished; 1 again next tick; anything else ends the command
-using ActionStartHandler = ActionHandler;
-using ActionCheckHandler = ActionHandler;
-using ActionRetargetHandler = ActionHandler;
-using ActionTickHandler = ActionHandler;
-
 enum StartAnswer : int { kStartStarted = 0, kStartCannotRun = 1, kStartNothingToDo = 2 };
 enum CheckAnswer : int { kCheckRetarget = 1, kCheckDone = 2 };
 enum TickAnswer : int { kTickDone = 0, kTickAgain = 1, kTickFailed = 2, kTickUnpaid = 3 };
