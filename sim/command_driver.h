@@ -64,12 +64,12 @@ struct COMMAND_DRIVER_HOOKS {
     std::function<int32_t(uint16_t typeIndex, int player)> productionTime = [](uint16_t, int) { return 0; };
     // How far the running production has come.
     std::function<int32_t(const GAME_OBJECT&)> productionProgress = [](const GAME_OBJECT&) { return 0; };
-    // The carrier's list of carried types and its per-player range for another base's units.
-    std::function<bool(const GAME_OBJECT& transport, const GAME_OBJECT& unit)> canCarry =
-        [](const GAME_OBJECT&, const GAME_OBJECT&) { return false; };
+    // Whether the transport takes the unit (its list of carried types). Empty: CanCarry.
+    std::function<bool(const GAME_OBJECT& transport, const GAME_OBJECT& unit)> canCarry;
+    // The transport type's per-player range for the units of another base.
     std::function<int32_t(const GAME_OBJECT& transport)> transportRange = [](const GAME_OBJECT&) { return 0; };
-    // The route area of the object's cell.
-    std::function<int32_t(const GAME_OBJECT& object)> routeArea = [](const GAME_OBJECT&) { return 0; };
+    // The route area of the object's cell. Empty: the area id of its map cell.
+    std::function<int32_t(const GAME_OBJECT& object)> routeArea;
 };
 COMMAND_DRIVER_HOOKS& GetCommandDriverHooks();
 void ResetCommandDriverHooks();
