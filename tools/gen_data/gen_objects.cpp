@@ -511,7 +511,7 @@ QUE_EXTENSION_RECORD& AddCaster(ObjectFile& f, const RACE& race) {
     int action = kActAbility;
     QUE_EXTENSION_RECORD* magic = nullptr;
     for (const auto& item : items) {
-        const bool strikes = std::string(item.role) == "Удар(маг)"_cp;
+        const bool strikes = std::string(item.role) == Cp("Удар(маг)"_cp);
         QUE_EXTENSION_RECORD& e =
             f.Ability(race.caster, tag, action, item.role, strikes ? ring() : cast(), picture, item.costs, side_mask);
         if (action++ - kActAbility == kMagicAbility) magic = &e;
