@@ -285,7 +285,7 @@ TEST_F(ObjectTypes, RaceTablesListWhatEachRaceCanHave) {
 }
 
 // Each race's caster reads back with an item for every one of the seven costs, for its own
-// side only, the magic one waiting for the race's lore research by its linked index; its two
+// side only, the magic one naming the race's lore research (linked into its type index); its two
 // transformations and its full-magic change name types of their own; the race's carrier takes
 // the worker and both soldiers.
 TEST_F(ObjectTypes, AbilitySamplesReadBackAsWritten) {
@@ -317,9 +317,10 @@ TEST_F(ObjectTypes, AbilitySamplesReadBackAsWritten) {
             EXPECT_EQ(item->value4, 1 << (race.side - 1));
             EXPECT_EQ(item->value2, 0);
             EXPECT_GE(item->picture, 0);
-            EXPECT_EQ(item->value6, cost_codes[cost] == 50 ? Find(race.lore) : 0xFFFF);
+            EXPECT_EQ(item->producedType, cost_codes[cost] == 50 ? Find(race.lore) : -1);
         }
         EXPECT_EQ(list_.types[Find(race.lore)].kind, 1);
+        EXPECT_TRUE(list_.types[Find(race.lore)].enablingResearch);
         EXPECT_EQ(t.mutationTarget, Find(race.fighter));
         EXPECT_EQ(t.mutationTarget2, Find(race.shooter));
         const OBJECT_TYPE& charged = list_.types[Find(race.charged)];

@@ -49,7 +49,6 @@ constexpr int kActAbility = 13;  // 13-22: the ability items of the caster, one 
 constexpr int kActBuild = 23;    // the worker's construction stroke
 constexpr int kActUnload = 24;   // the carrier opens up and lets its passengers out
 
-constexpr int32_t kNoResearch = 0xFFFF;
 
 // Row 1 value 1: the ground movement class.
 constexpr int kGroundMove = 1;
@@ -322,7 +321,7 @@ public:
     }
 
     // An ability item: the animation of the role (whose command code the item takes) with a
-    // button picture, the seven costs, the side mask, the level and the research it needs.
+    // button picture, the seven costs, the side mask and the level (the research it needs is named by its text).
     QUE_EXTENSION_RECORD& Ability(const std::string& type, const std::string& tag, int action, const char* role,
                                   std::vector<QUE_SEQUENCE> sequences, const std::string& picture,
                                   const std::array<int32_t, 7>& costs, int side_mask, const char* leaves = nullptr) {
@@ -333,7 +332,7 @@ public:
         e.commandFlags = 1;  // the side mask is there
         e.value4 = side_mask;
         e.value2 = 0;
-        e.value6 = kNoResearch;
+        e.value6 = 0;  // the button's place among the type's buttons
         return e;
     }
 
@@ -479,7 +478,7 @@ QUE_TYPE_RECORD& AddBuilding(ObjectFile& f, const RACE& race, const std::string&
 }
 
 // The caster: one ability item for each of the seven costs (the magic one waits for the race's
-// lore research, whose index is written once every file is known), two free transformations and
+// lore research: its text names the research, as an item names what it needs), two free transformations and
 // a full-magic change. Each change makes a type of its own, which no building produces: a change
 // target takes its maker as its producer.
 constexpr int kMagicAbility = 4;  // the item costing magic, among the cost items
@@ -516,6 +515,7 @@ QUE_EXTENSION_RECORD& AddCaster(ObjectFile& f, const RACE& race) {
             f.Ability(race.caster, tag, action, item.role, strikes ? ring() : cast(), picture, item.costs, side_mask);
         if (action++ - kActAbility == kMagicAbility) magic = &e;
     }
+    magic->text = String(race.lore.c_str());
     const std::array<int32_t, 7> free{};
     const std::vector<QUE_SEQUENCE> change = {fr.Show(Numbered(walk, 1), 4), fr.Show(Numbered(walk, 2), 4)};
     const std::string fighter = race.caster + Cp("-воин"_cp), shooter = race.caster + Cp("-стрелок"_cp),
@@ -569,7 +569,7 @@ void AddFlyer(ObjectFile& f, const RACE& race, const std::string& name) {
     r.Set(64, kCruiseHeight);
 }
 
-// The magic item of the race's caster, which names the lore research by its type index.
+// The magic item of the race's caster, which names the lore research.
 QUE_EXTENSION_RECORD& AddRace(ObjectFile& f, const RACE& race) {
     Frames& fr = f.frames();
     // Rows 1 and 2 bring flag bits 0 and 1: off the map, and the player's main object.
@@ -613,57 +613,13 @@ QUE_EXTENSION_RECORD& AddRace(ObjectFile& f, const RACE& race) {
     return magic;
 }
 
-// The index a type gets once the loading has read the files (in the order given) and grouped
-// the types by side and then, within a side, by kind, moving each type by one exchange as the
-// linking pass does; -1 when no type has the name.
-int LinkedTypeIndex(const std::vector<const ObjectFile*>& files, const std::string& name) {
-    struct PLACE {
-        int side, kind;
-        std::string name;
-    };
-    std::vector<PLACE> types;
-    int sides = 0, kinds = 0;
-    for (const ObjectFile* f : files)
-        for (const QUE_TYPE_RECORD& r : f->types()) {
-            types.push_back({r.side, r.kind, r.name.c_str()});
-            sides = std::max(sides, r.side + 1);
-            kinds = std::max(kinds, r.kind + 1);
-        }
-    auto gather = [&](int from, int to, int value, auto key) {
-        int next = from;
-        for (int i = from; i < to; ++i) {
-            if (key(types[static_cast<size_t>(i)]) != value) continue;
-            if (i != next) std::swap(types[static_cast<size_t>(i)], types[static_cast<size_t>(next)]);
-            ++next;
-        }
-        return next;
-    };
-    const int count = static_cast<int>(types.size());
-    std::vector<int> starts;
-    int next = 0;
-    for (int s = 0; s < sides; ++s) {
-        starts.push_back(next);
-        next = gather(next, count, s, [](const PLACE& p) { return p.side; });
-    }
-    starts.push_back(next);
-    for (int s = 0; s < sides; ++s) {
-        int from = starts[static_cast<size_t>(s)];
-        for (int k = 0; k < kinds; ++k)
-            from = gather(from, starts[static_cast<size_t>(s) + 1], k, [](const PLACE& p) { return p.kind; });
-    }
-    for (int i = 0; i < count; ++i)
-        if (types[static_cast<size_t>(i)].name == name) return i;
-    return -1;
-}
-
 }  // namespace
 
 bool GenerateObjectTypes(const GEN_CONTEXT& ctx) {
     SpritePlaces places;
     const RACE races[] = {Karvon(), Rovivadi()};
     std::deque<ObjectFile> race_files;
-    std::vector<QUE_EXTENSION_RECORD*> magic_items;
-    for (const RACE& race : races) magic_items.push_back(&AddRace(race_files.emplace_back(places), race));
+    for (const RACE& race : races) AddRace(race_files.emplace_back(places), race);
 
     ObjectFile nature(places);
     Frames& fr = nature.frames();
@@ -711,14 +667,8 @@ bool GenerateObjectTypes(const GEN_CONTEXT& ctx) {
         for (int i = 1; i <= 4; ++i) stages.push_back(fr.Show(Numbered(remains, i), 6));
         nature.Animation(remains, "Nrm", 0, kActCreation, "Создание"_cp, stages, false);
     }
-    // The loading reads the files in name order: karvon, nature, rovivadi.
-    const std::vector<const ObjectFile*> read_order = {&race_files[0], &nature, &race_files[1]};
-    for (size_t i = 0; i < race_files.size(); ++i) {
-        const int lore = LinkedTypeIndex(read_order, races[i].lore);
-        if (lore < 0) return false;
-        magic_items[i]->value6 = lore;
+    for (size_t i = 0; i < race_files.size(); ++i)
         if (!race_files[i].Write(ctx, races[i].file)) return false;
-    }
     if (!nature.Write(ctx, "Object/nature.que")) return false;
 
     for (const std::string& name : places.Missing())

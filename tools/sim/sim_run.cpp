@@ -40,6 +40,7 @@
 #include "sim/player_state.h"
 #include "sim/session.h"
 #include "sim/state_hash.h"
+#include "sim/type_database_hooks.h"
 #include "sim/type_flags.h"
 
 namespace {
@@ -596,6 +597,7 @@ int main(int argc, char** argv) {
     SetErrorLogFolder(data.c_str());
     GAME_RESOURCE_OPTIONS resources;
     resources.platform = &platform;
+    InstallTypeDatabaseHooks();
     if (!LoadGameResourceData(resources)) {
         std::fprintf(stderr, "sim_run: the data in %s did not load\n", data.c_str());
         return 1;
