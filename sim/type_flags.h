@@ -176,3 +176,18 @@ inline int32_t HitPointDriftPeriod(const OBJECT_TYPE& type) {
 // The idle, move, delay and turn animations have variants for carried resources: the reader
 // marks a type that names any of them (gathersResources).
 inline bool HasCarryingVariants(const OBJECT_TYPE& type) { return type.gathersResources != 0; }
+
+// The command driver and the object tick.
+// A weapon: the linking pass sets hasAttack for a unit or building with an attack record.
+inline bool HasWeapon(const OBJECT_TYPE& type) { return type.hasAttack != 0; }
+// The invisibility drain period and a free invisibility: no type field holds either, so a type
+// answers what one without them would: no own period (the drain runs every 3 statistics
+// ticks), no free invisibility.
+inline int32_t InvisibilityDrainPeriod(const OBJECT_TYPE& type) {
+    (void)type;
+    return 0;
+}
+inline bool HasFreeInvisibility(const OBJECT_TYPE& type) {
+    (void)type;
+    return false;
+}
