@@ -191,3 +191,16 @@ inline bool HasFreeInvisibility(const OBJECT_TYPE& type) {
     (void)type;
     return false;
 }
+
+// --- Production and construction ---------------------------------------------------------------
+// Builds what it produces where it stands, without walking to a site: no field holds it, so none.
+inline bool IsSelfBuilder(const OBJECT_TYPE& type) {
+    (void)type;
+    return false;
+}
+// The action slot of a producer's production animation: no slot holds one, so none (-1); the
+// producer then only uses up its tick.
+inline int32_t ProductionAnimationSlot(const OBJECT_TYPE& type) {
+    (void)type;
+    return -1;
+}
