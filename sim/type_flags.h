@@ -204,3 +204,11 @@ inline int32_t ProductionAnimationSlot(const OBJECT_TYPE& type) {
     (void)type;
     return -1;
 }
+
+// --- Transport actions ---------------------------------------------------------------------
+// The height a carrier opens its hatch and takes passengers at: no type file field holds it,
+// so a carrier does it at ground level (0).
+inline int32_t CarrierLandingHeight(const OBJECT_TYPE& type) {
+    (void)type;
+    return 0;
+}
