@@ -48,6 +48,7 @@ fuzz_runs() {
     unit_route) echo 100000 ;;
     session_mission) echo 10000 ;;
     player_state) echo 300000 ;;
+    queued_command) echo 300000 ;;
     *) echo 20000 ;;
   esac
 }

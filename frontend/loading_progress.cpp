@@ -12,6 +12,7 @@
 #include "data/game_config.h"
 #include "frontend/game_karvonia.h"
 #include "map/game_resources.h"
+#include "sim/type_database_hooks.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ int LoadingBarWidth(int percent) { return std::clamp(percent, 0, 100) * kBarWidt
 void SetLoadingProgressObserver(LoadingProgressObserver callback) { observer = callback; }
 
 bool LoadGameResources(GGame* game) {
+    InstallTypeDatabaseHooks();
     GAME_RESOURCE_OPTIONS options;
     options.platform = game ? game->GetPlatform() : nullptr;
     options.device = game ? game->GetDevice() : nullptr;

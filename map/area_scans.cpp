@@ -38,12 +38,6 @@ void ListRing(int32_t r0, int32_t c0, int32_t r1, int32_t c1, bool top, bool bot
         for (int32_t c = from; c <= to; ++c) SharedCells.Add(r1, c);
 }
 
-// Whole part plus one when the fraction is above one half.
-int32_t RoundHalfDown(float v) {
-    const float whole = std::floor(v);
-    return static_cast<int32_t>(whole) + (v - whole > 0.5f ? 1 : 0);
-}
-
 }  // namespace
 
 void CollectRingCells(int32_t centre_row, int32_t row_radius, int32_t centre_column, int32_t column_radius,
@@ -85,18 +79,7 @@ SHARED_CELL GetRingCell(int32_t p) {
 
 void CollectLineCells(int32_t row1, int32_t column1, int32_t row2, int32_t column2) {
     SharedCells.Clear();
-    float dr = static_cast<float>(row2 - row1), dc = static_cast<float>(column2 - column1);
-    const int32_t row_step = dr < 0 ? -1 : 1, column_step = dc < 0 ? -1 : 1;
-    if (dr == 0) dr = 0.001f;
-    if (dc == 0) dc = 0.001f;
-    if (std::fabs(dr) > std::fabs(dc)) {
-        for (int32_t r = row1; r != row2; r += row_step)
-            if (!SharedCells.Add(r, column1 + RoundHalfDown(dc / dr * static_cast<float>(r - row1)))) break;
-    } else {
-        for (int32_t c = column1; c != column2; c += column_step)
-            if (!SharedCells.Add(row1 + RoundHalfDown(dr / dc * static_cast<float>(c - column1)), c)) break;
-    }
-    SharedCells.Add(row2, column2);
+    WalkLineCells(row1, column1, row2, column2, [](int32_t r, int32_t c) { return SharedCells.Add(r, c); });
 }
 
 void AddMirroredCells(int32_t a, int32_t b) {

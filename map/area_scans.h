@@ -2,6 +2,7 @@
 // Area scans: rings, lines and range contours listed into one shared cell list that the
 // caller walks before the next listing, the spawn ring and placing a produced object beside
 // its building. Coordinates are (row, column).
+#include <cmath>
 #include <cstdint>
 #include <functional>
 
@@ -54,6 +55,29 @@ void CollectRingCellsAt(int32_t map_number, int32_t centre_column, int32_t centr
 // The cell at a position of SpawnRing in ring order.
 SHARED_CELL GetRingCell(int32_t position);
 
+// The straight line of cells from (row1, column1) to (row2, column2), the end cell last; visit
+// (row, column) answers false to skip the rest of the line but the end cell.
+template <class Visit>
+void WalkLineCells(int32_t row1, int32_t column1, int32_t row2, int32_t column2, Visit&& visit) {
+    // Whole part plus one when the fraction is above one half.
+    auto round = [](float v) {
+        const float whole = std::floor(v);
+        return static_cast<int32_t>(whole) + (v - whole > 0.5f ? 1 : 0);
+    };
+    float dr = static_cast<float>(row2 - row1), dc = static_cast<float>(column2 - column1);
+    const int32_t row_step = dr < 0 ? -1 : 1, column_step = dc < 0 ? -1 : 1;
+    if (dr == 0) dr = 0.001f;
+    if (dc == 0) dc = 0.001f;
+    if (std::fabs(dr) > std::fabs(dc)) {
+        for (int32_t r = row1; r != row2; r += row_step)
+            if (!visit(r, column1 + round(dc / dr * static_cast<float>(r - row1)))) break;
+    } else {
+        for (int32_t c = column1; c != column2; c += column_step)
+            if (!visit(row1 + round(dr / dc * static_cast<float>(c - column1)), c)) break;
+    }
+    visit(row2, column2);
+}
+// The line into the shared list.
 void CollectLineCells(int32_t row1, int32_t column1, int32_t row2, int32_t column2);
 // The cells at the range around rows row1..row2, columns column1..column2 by the distance
 // operation; a range below 1 counts as 1.

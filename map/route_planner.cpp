@@ -687,6 +687,16 @@ void RoutePlanner::RebuildAround(int32_t row, int32_t column, int32_t height, in
             Zone(zr, zc).build_tick = tick;
 }
 
+void RoutePlanner::BeginPartSpans(bool large) {
+    if (part_spans.size() != zones_.size() || part_span_serial == UINT32_MAX) {
+        part_spans.assign(zones_.size(), PartSpan{});
+        part_span_serial = 0;
+    }
+    ++part_span_serial;
+    part_spans_large = large;
+    part_spans_active = true;
+}
+
 void RoutePlanner::NextGeneration() {
     if (generation != kGenerationReset) generation = static_cast<uint16_t>(generation + 2);
     if (generation != kGenerationReset) return;
@@ -974,6 +984,95 @@ int ExpandCellWaveOf(RoutePlanner& planner, OPEN_LIST& list, OPEN_LIST& other, u
     return best.found ? kRouteFound : kWaveGoesOn;
 }
 
+// The cell wave for searches without a resource scan. Nodes whose neighbourhood lies wholly in
+// the map interior take a quick path: flat offsets instead of bound checks, and a neighbour the
+// wave already holds at no higher cost is passed over before its map cell is read (nothing
+// would change: the passability queries only ask). Everything else as ExpandCellWaveOf.
+int ExpandCellWaveQuick(RoutePlanner& planner, OPEN_LIST& list, OPEN_LIST& other, uint16_t a, uint16_t b,
+                        ROUTE_MEETING& best, const MapGrid& map, int32_t object, bool large) {
+    TakeWaiting(other);
+    best = ROUTE_MEETING{};
+    if (list.current.empty()) return kWaveExhausted;
+    const int32_t columns = planner.columns();
+    const int32_t last = large ? 2 : 1;
+    // Nodes with rows row_lo..row_hi and columns column_lo..column_hi have every cell they read
+    // (up to the block's far corner) inside the interior and the planner's grid.
+    const int32_t row_lo = kMapFrame + 1, column_lo = kMapFrame + 1;
+    const int32_t row_hi = std::min(kMapFrame + map.rows(), planner.rows()) - 1 - last;
+    const int32_t column_hi = std::min(kMapFrame + map.cols(), columns) - 1 - last;
+    const bool same_width = map.grid_cols() == columns;
+    const MAP_CELL* grid = map.GridCells();
+    ROUTE_CELL* cells = &planner.Cell(0, 0);
+    int32_t offset[kSearchDirectionCount];
+    int16_t step_cost[kSearchDirectionCount];
+    for (int d = 0; d < kSearchDirectionCount; ++d) {
+        offset[d] = SearchDirections[d].row * columns + SearchDirections[d].column;
+        step_cost[d] = SearchDirections[d].cost;
+    }
+    auto cell_pass = [&](int32_t index, int32_t r, int32_t c) {
+        const uint8_t flags = grid[index].flags;
+        if (object && (flags & (kCellReserved | kCellOccupied))) return GetCellPassability(map, c, object, r);
+        return ((flags & kCellWalkable) && !(flags & kCellWater)) ? kPlaceAllowed : kPlaceRefused;
+    };
+    constexpr size_t kCellsAhead = 8;
+    const size_t count = list.current.size();
+    for (size_t i = 0; i < count && i < kCellsAhead; ++i) PrefetchCells(planner, map, list.current[i], large);
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kCellsAhead < count) PrefetchCells(planner, map, list.current[i + kCellsAhead], large);
+        const SEARCH_NODE node = list.current[i];
+        if (node.extra > 0) {
+            list.PushNext({node.row, node.column, static_cast<uint8_t>(node.extra - 1)});
+            continue;
+        }
+        if (!planner.InGrid(node.row, node.column)) continue;
+        const int32_t here = node.row * columns + node.column;
+        const int32_t cost = cells[here].cost;
+        const bool quick = same_width && node.row >= row_lo && node.row <= row_hi && node.column >= column_lo &&
+                           node.column <= column_hi;
+        for (int d = 0; d < kSearchDirectionCount; ++d) {
+            const int32_t r = node.row + SearchDirections[d].row, c = node.column + SearchDirections[d].column;
+            const int16_t t = AddCost(cost, step_cost[d]);
+            int pass;
+            ROUTE_CELL* to;
+            if (quick) {
+                const int32_t index = here + offset[d];
+                to = &cells[index];
+                if (to->stamp == a && to->cost <= t) continue;
+                if (large) {
+                    pass = kPlaceAllowed;
+                    for (int k = 0; k < 4 && pass != kPlaceRefused; ++k) {
+                        const int32_t ka = k >> 1, kb = k & 1;
+                        const int p = cell_pass(index + ka * columns + kb, r + ka, c + kb);
+                        if (p != kPlaceAllowed) pass = p;
+                    }
+                } else {
+                    pass = cell_pass(index, r, c);
+                }
+            } else {
+                if (!planner.InGrid(r, c)) continue;
+                int32_t blocked_row = r, blocked_column = c;
+                pass = large ? BlockPassabilityOf<InlinePassability>(map, r, c, object, blocked_row, blocked_column)
+                             : InlinePassability::Cell(map, c, object, r);
+                to = &planner.Cell(r, c);
+            }
+            if (pass == kPlaceRefused) continue;
+            const SEARCH_NODE target{static_cast<int16_t>(r), static_cast<int16_t>(c), 0};
+            if (to->stamp != a && to->stamp != b) {
+                to->stamp = a;
+                to->cost = t;
+                to->direction = static_cast<uint8_t>(d);
+                other.Push({target.row, target.column, static_cast<uint8_t>(pass == kPlaceMustMove ? 3 : 0)});
+            } else if (to->stamp == b) {
+                RecordMeeting(best, a, b, {node.row, node.column, 0}, target, to->cost, t, d);
+            } else if (to->cost > t) {
+                to->cost = t;
+                to->direction = static_cast<uint8_t>(d);
+            }
+        }
+    }
+    return best.found ? kRouteFound : kWaveGoesOn;
+}
+
 // One step of a zone wave onto a neighbour part: claimed for wave a, a meeting with wave b, or
 // a cheaper way to a part a already holds.
 inline void VisitZonePart(ZONE_PART& to, const SEARCH_NODE& target, const SEARCH_NODE& node, int d, int16_t t,
@@ -1073,18 +1172,72 @@ int ExpandZoneWaveFast(RoutePlanner& planner, OPEN_LIST& list, OPEN_LIST& other,
     return best.found ? kRouteFound : kWaveGoesOn;
 }
 
+// The zone wave on the flat part index (RoutePlanner::IndexParts): the same visits in the same
+// order as the plain wave, with the parts of the nodes ahead prefetched from the index.
+int ExpandZoneWaveIndexed(RoutePlanner& planner, OPEN_LIST& list, OPEN_LIST& other, uint16_t a, uint16_t b,
+                          ROUTE_MEETING& best) {
+    TakeWaiting(other);
+    best = ROUTE_MEETING{};
+    if (list.current.empty()) return kWaveExhausted;
+    const int32_t zone_rows = planner.zone_rows(), zone_columns = planner.zone_columns();
+    int32_t offset[kSearchDirectionCount];
+    for (int d = 0; d < kSearchDirectionCount; ++d)
+        offset[d] = SearchDirections[d].row * zone_columns + SearchDirections[d].column;
+    auto prefetch = [&](const SEARCH_NODE& node) {
+        if (node.row < 1 || node.column < 1 || node.row + 1 >= zone_rows || node.column + 1 >= zone_columns) return;
+        const int32_t here = node.row * zone_columns + node.column;
+        for (int d = 0; d < kSearchDirectionCount; ++d) {
+            const RoutePlanner::PartSpan& span = planner.part_spans[size_t(here + offset[d])];
+            if (span.serial == planner.part_span_serial) __builtin_prefetch(span.data, 1);
+            else __builtin_prefetch(&planner.Zone(node.row + SearchDirections[d].row, node.column + SearchDirections[d].column));
+        }
+    };
+    constexpr size_t kAhead = 4;
+    const size_t count = list.current.size();
+    for (size_t i = 0; i < count && i < kAhead; ++i) prefetch(list.current[i]);
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) prefetch(list.current[i + kAhead]);
+        const SEARCH_NODE node = list.current[i];
+        if (!planner.InZones(node.row, node.column)) continue;
+        const int32_t here = node.row * zone_columns + node.column;
+        const RoutePlanner::PartSpan& own = planner.Span(here);
+        if (node.extra >= own.count) continue;
+        const ZONE_PART from = own.data[node.extra];
+        const bool inner = node.row >= 1 && node.column >= 1 && node.row + 1 < zone_rows && node.column + 1 < zone_columns;
+        for (int d = 0; d < kSearchDirectionCount; ++d) {
+            if (!from.links[d]) continue;
+            const int32_t zr = node.row + SearchDirections[d].row, zc = node.column + SearchDirections[d].column;
+            if (!inner && !planner.InZones(zr, zc)) continue;
+            const RoutePlanner::PartSpan& next = planner.Span(here + offset[d]);
+            const uint32_t present = next.count >= 8 ? 0xFFu : (1u << next.count) - 1;
+            const int16_t t = AddCost(from.cost, SearchDirections[d].cost);
+            for (uint32_t m = from.links[d] & present; m; m &= m - 1) {
+                const int bit = __builtin_ctz(m);
+                VisitZonePart(next.data[bit],
+                              {static_cast<int16_t>(zr), static_cast<int16_t>(zc), static_cast<uint8_t>(bit)}, node, d,
+                              t, a, b, other, best);
+            }
+        }
+    }
+    return best.found ? kRouteFound : kWaveGoesOn;
+}
+
 }  // namespace
 
 int ExpandCellWave(RoutePlanner& planner, OPEN_LIST& list, OPEN_LIST& other, uint16_t a, uint16_t b,
                    ROUTE_MEETING& best, const MapGrid& map, int32_t object, RESOURCE_SCAN* scan, bool large) {
     if (planner.plain_searches)
         return ExpandCellWaveOf<PlainPassability>(planner, list, other, a, b, best, map, object, scan, large);
-    return ExpandCellWaveOf<InlinePassability>(planner, list, other, a, b, best, map, object, scan, large);
+    if (scan) return ExpandCellWaveOf<InlinePassability>(planner, list, other, a, b, best, map, object, scan, large);
+    return ExpandCellWaveQuick(planner, list, other, a, b, best, map, object, large);
 }
 
 int ExpandZoneWave(RoutePlanner& planner, OPEN_LIST& list, OPEN_LIST& other, uint16_t a, uint16_t b,
                    ROUTE_MEETING& best, bool large) {
     if (planner.plain_searches) return ExpandZoneWavePlain(planner, list, other, a, b, best, large);
+    if (planner.part_spans_active && planner.part_spans_large == large &&
+        planner.part_spans.size() == size_t(planner.zone_rows()) * planner.zone_columns())
+        return ExpandZoneWaveIndexed(planner, list, other, a, b, best);
     return ExpandZoneWaveFast(planner, list, other, a, b, best, large);
 }
 
@@ -1245,6 +1398,27 @@ int SeedZoneGoal(const ZONE_GOAL& goal) {
 
 // --- Searches -------------------------------------------------------------------------------------------------------
 
+// Asks for the map cells and search records a local search's first passes read: its waves are
+// small, too small for the prefetch inside the wave to run ahead.
+void PrefetchAround(const RoutePlanner& planner, const MapGrid& map, int32_t row, int32_t column) {
+    constexpr int32_t kReach = 7;
+    if (planner.plain_searches || planner.described_map() != &map) return;
+    const int32_t r0 = std::max(row - kReach, 0), r1 = std::min({row + kReach, planner.rows() - 1, map.grid_rows() - 1});
+    const int32_t c0 = std::max(column - kReach, 0);
+    const int32_t c1 = std::min({column + kReach + 1, planner.columns() - 1, map.grid_cols() - 1});
+    if (r0 > r1 || c0 > c1) return;
+    for (int32_t r = r0; r <= r1; ++r) {
+        const char* cells = reinterpret_cast<const char*>(map.GridCells() + size_t(r) * map.grid_cols());
+        for (size_t at = size_t(c0) * sizeof(MAP_CELL); at < size_t(c1 + 1) * sizeof(MAP_CELL); at += 64)
+            __builtin_prefetch(cells + at);
+        __builtin_prefetch(cells + size_t(c1) * sizeof(MAP_CELL));
+        const char* route = reinterpret_cast<const char*>(&planner.Cell(r, 0));
+        for (size_t at = size_t(c0) * sizeof(ROUTE_CELL); at < size_t(c1 + 1) * sizeof(ROUTE_CELL); at += 64)
+            __builtin_prefetch(route + at, 1);
+        __builtin_prefetch(route + size_t(c1) * sizeof(ROUTE_CELL), 1);
+    }
+}
+
 int SearchZoneRoute(const ZONE_SEARCH& s) {
     if (!s.planner || !s.map || !s.route) return kRouteNotFound;
     RoutePlanner& planner = *s.planner;
@@ -1307,6 +1481,11 @@ int SearchZoneRoute(const ZONE_SEARCH& s) {
     const bool one_cell = t.row1 == t.row2 && t.column1 == t.column2;
     ROUTE_MEETING meeting;
     bool met = false;
+    struct SpanScope {
+        RoutePlanner& planner;
+        ~SpanScope() { planner.part_spans_active = false; }
+    } span_scope{planner};
+    if (!planner.plain_searches) planner.BeginPartSpans(s.large);
     if (s.range > 1 || (!both && one_cell)) {
         if (s.range > 0 &&
             SeedTargetContour(planner, t, s.range, s.metric, s.large, true, 0, goal_stamp, *s.map, nullptr))
@@ -1371,6 +1550,7 @@ int SearchLocalRoute(const LOCAL_SEARCH& s, RoutePlanner& planner, int32_t* end_
     ROUTE_CELL& start = planner.Cell(s.start_row, s.start_column);
     start.stamp = g;
     start.cost = 0;
+    PrefetchAround(planner, *s.map, s.start_row, s.start_column);
     ROUTE_MEETING meeting;
     int status = kRouteNotFound;
     for (int pass = 0; pass < kLocalSearchPasses; ++pass) {

@@ -254,6 +254,30 @@ public:
     int32_t search_start_row = 0;
     int32_t search_start_column = 0;
 
+    // Zone search scratch: per zone where its parts of the searched class lie, filled when a
+    // zone search first reaches the zone, so a wave reads a neighbour's parts without the zone
+    // record. Only the zone search's own waves use it (the zones cannot change during one); not
+    // part of the saved form.
+    struct PartSpan {
+        ZONE_PART* data = nullptr;
+        uint32_t count = 0;
+        uint32_t serial = 0;  // the zone search that filled it
+    };
+    std::vector<PartSpan> part_spans;
+    uint32_t part_span_serial = 0;  // the current or last zone search
+    bool part_spans_active = false;  // inside a zone search
+    bool part_spans_large = false;
+    // Starts a zone search's spans for a class.
+    void BeginPartSpans(bool large);
+    const PartSpan& Span(int32_t zone_index) {
+        PartSpan& span = part_spans[size_t(zone_index)];
+        if (span.serial != part_span_serial) {
+            std::vector<ZONE_PART>& parts = zones_[size_t(zone_index)].Parts(part_spans_large);
+            span = {parts.data(), static_cast<uint32_t>(parts.size()), part_span_serial};
+        }
+        return span;
+    }
+
 private:
     void BuildAllZones(const MapGrid& map, bool plain);
     void RebuildAround(int32_t row, int32_t column, int32_t height, int32_t width, const MapGrid& map, bool plain);
@@ -303,6 +327,10 @@ struct LOCAL_SEARCH {
 // (grid) goes to end_row and end_column when given.
 int SearchLocalRoute(const LOCAL_SEARCH& search, RoutePlanner& planner, int32_t* end_row = nullptr,
                      int32_t* end_column = nullptr);
+
+// Asks the memory for the map cells and search records around a grid cell, where a local
+// search will start soon; changes nothing.
+void PrefetchAround(const RoutePlanner& planner, const MapGrid& map, int32_t row, int32_t column);
 
 // Marks the goal cells (cell mode) or goal parts (zone mode) at the range around the target;
 // true when a marked part was already reached by the start wave.

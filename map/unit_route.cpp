@@ -347,6 +347,12 @@ void UnitRoute::RefreshLocalPath(int32_t& end_row, int32_t& end_column, int32_t 
             goal.part = uint8_t(step >> 4);
             SeedZoneGoal(goal);
         }
+        // The next search heads for the zone after this one's goal: its cells are asked for now.
+        if (i + 1 < zone_length) {
+            const uint8_t next = zone_path[size_t(i + 1)];
+            PrefetchAround(planner, *o.map, (zone_row + DirectionSteps[next & 0x0F].row) * kZoneSide + 2,
+                           (zone_column + DirectionSteps[next & 0x0F].column) * kZoneSide + 2);
+        }
         LOCAL_SEARCH local;
         local.large = large;
         local.map = o.map;

@@ -9,16 +9,9 @@
 
 namespace {
 
-constexpr uint16_t kNoResearch = 0xFFFF;
 constexpr uint8_t kResearchDone = 2;
 
-const OBJECT_TYPE* TypeAt(int32_t index) {
-    const OBJECT_TYPE_LIST* types = GetObjectCreationHooks().types;
-    if (types == nullptr || index < 0 || index >= types->typeCount ||
-        static_cast<size_t>(index) >= types->types.size())
-        return nullptr;
-    return &types->types[static_cast<size_t>(index)];
-}
+const OBJECT_TYPE* TypeAt(int32_t index) { return SessionTypeAt(index); }
 
 const PLAYER_STATE* PlayerAt(int player) {
     return player >= 0 && player < kPlayerRecordCount ? &PLAYERS[player] : nullptr;
@@ -39,9 +32,12 @@ uint32_t PlayerSideBits(int player) {
     return p->race >= 1 && p->race <= 8 ? 1u << (p->race - 1) : 0u;
 }
 
-// The type files leave the item's research word at 0 when it names none, and 0xFFFF is the
-// other way to say so; either means no requirement.
-bool ItemNeedsResearch(const TYPE_COMMAND& item) { return item.value6 != kNoResearch && item.value6 != 0; }
+// The research an item waits for: the type its text names, when that is a research (the link
+// pass marks such a research as enabling). value6 is the button's place, not a requirement.
+int32_t ItemResearch(const TYPE_COMMAND& item) {
+    const OBJECT_TYPE* named = TypeAt(item.producedType);
+    return named != nullptr && named->kind == kObjectResearch ? item.producedType : -1;
+}
 
 bool HasCost(const TYPE_COMMAND& item) {
     for (uint16_t c : item.param)
@@ -99,7 +95,8 @@ bool IsAbilityResearched(int player, const OBJECT_TYPE& type, const TYPE_COMMAND
         const int32_t target = TransformationTarget(type, code);
         if (target >= 0 && !IsTypeAvailable(target, player)) return false;
     }
-    return !ItemNeedsResearch(item) || ResearchState(player, item.value6) == kResearchDone;
+    const int32_t research = ItemResearch(item);
+    return research < 0 || ResearchState(player, research) == kResearchDone;
 }
 
 bool CanUseCommand(const GAME_OBJECT& object, int32_t code) {

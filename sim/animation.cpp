@@ -1,8 +1,8 @@
 #include "sim/animation.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "data/error_log.h"
@@ -46,7 +46,16 @@ constexpr int kMaxTurnPasses = 12;
 
 ANIMATION_SERVICES animation_services;
 
-const ACTION_LIST* SequenceOf(const GAME_OBJECT& object) { return static_cast<const ACTION_LIST*>(object.animSequence); }
+// The trace counter of an event of the object, when the trace looks at it.
+int32_t* Counted(const GAME_OBJECT& object, int32_t ANIMATION_TRACE::*field) {
+    ANIMATION_TRACE& trace = GetAnimationTrace();
+    static int32_t ignored = 0;
+    return trace.object == nullptr || trace.object == &object ? &(trace.*field) : &ignored;
+}
+
+const ACTION_LIST* SequenceOf(const GAME_OBJECT& object) {
+    return static_cast<const ACTION_LIST*>(object.animSequence);
+}
 const ACTION_ANIMATION* VariantOf(const GAME_OBJECT& object) {
     return static_cast<const ACTION_ANIMATION*>(object.animFrame);
 }
@@ -88,7 +97,9 @@ struct FRAME {
     int32_t end = 0;
 };
 
-uint16_t Word(const std::vector<int16_t>& words, int32_t at) { return static_cast<uint16_t>(words[static_cast<size_t>(at)]); }
+uint16_t Word(const std::vector<int16_t>& words, int32_t at) {
+    return static_cast<uint16_t>(words[static_cast<size_t>(at)]);
+}
 
 FRAME ReadFrame(const std::vector<int16_t>* words, int32_t at) {
     FRAME f;
@@ -173,7 +184,7 @@ void RunStrikes(GAME_OBJECT& object, const std::vector<int16_t>& words, const FR
         };
         FootprintBorderScans[Facing8(object)](object);
         scan.handler = nullptr;
-        ++GetAnimationTrace().strikes;
+        ++*Counted(object, &ANIMATION_TRACE::strikes);
     }
 }
 
@@ -206,7 +217,8 @@ void CollectAutoTargets(const GAME_OBJECT& launcher, int32_t range, AUTO_TARGETS
     const int32_t end = std::min(pool->count, pool->capacity);
     for (int32_t slot = 0; slot < end && list.count < kMaxAutoTargets; ++slot) {
         GAME_OBJECT& o = (*pool)[slot];
-        if (!o.inUse || o.dyingTicks || o.hidden || o.parent != nullptr || &o == &launcher || o.type == nullptr) continue;
+        if (!o.inUse || o.dyingTicks || o.hidden || o.parent != nullptr || &o == &launcher || o.type == nullptr)
+            continue;
         if (o.type->kind != kObjectUnit && o.type->kind != kObjectBuilding) continue;
         if (!IsTargetable(o.type) || IsAllied(launcher.owner, o.owner)) continue;
         if (DistanceToFootprint(launcher.cellX, launcher.cellY, o) > range) continue;
@@ -216,7 +228,7 @@ void CollectAutoTargets(const GAME_OBJECT& launcher, int32_t range, AUTO_TARGETS
 
 void Deactivate(GAME_OBJECT& object) {
     object.hidden = 1;
-    object.inUse = 0;
+    FreeObjectSlot(object);
 }
 
 // Picks a target for an automatic launch; false when the projectile is to go.
@@ -273,7 +285,7 @@ void RunLaunches(GAME_OBJECT& object, const std::vector<int16_t>& words, const F
             continue;
         GAME_OBJECT* made = LastCreatedObject();
         if (made == nullptr) continue;
-        ++GetAnimationTrace().launches;
+        ++*Counted(object, &ANIMATION_TRACE::launches);
         const int kind = made->type != nullptr ? made->type->kind : -1;
         if (kind != kObjectProjectile && kind != kObjectEffect) {
             made->aiBase = object.aiBase;
@@ -310,10 +322,11 @@ void RunLaunches(GAME_OBJECT& object, const std::vector<int16_t>& words, const F
                 v += carrier->type->attackPower.At(carrier->owner) + carrier->strength;
             made->effectValue = static_cast<uint16_t>(std::clamp(v, 0, 0xFFFF));
         }
-        if (target != nullptr && KindOf(object) != kObjectProjectile) animation_services.noteIncomingSpell(object, *made);
+        if (target != nullptr && KindOf(object) != kObjectProjectile)
+            animation_services.noteIncomingSpell(object, *made);
         if (range != 0) {
             const bool no_repeat = (flags & kLaunchNoRepeat) != 0;
-            made->command.x = kNoCell;
+            made->command.x = -1;
             made->command.y = range | (no_repeat ? 0x8000 : 0);
             made->command.target = nullptr;
             if (autos.range != range) CollectAutoTargets(object, range, autos);
@@ -380,7 +393,7 @@ void RunRing(GAME_OBJECT& object, const std::vector<int16_t>& words, const FRAME
     CellScanState.slotMode = PlainSlotMode(object);
     std::vector<GAME_OBJECT*> corpses;
     if (kind == kRingKindResurrection) corpses = MarkCorpses(object, radius);
-    ++GetAnimationTrace().strikes;
+    ++*Counted(object, &ANIMATION_TRACE::strikes);
     const MapGrid* map = MapOfLayer(object.layer);
     const int32_t cx = object.cellX, cy = object.cellY;
     bool spent = false;
@@ -439,7 +452,7 @@ void SwitchCell(GAME_OBJECT& object) {
         PutOnCells(object, *map, old_x, old_y, false, number);
         PutOnCells(object, *map, object.cellX, object.cellY, true, number);
     }
-    ++GetAnimationTrace().cellSwitches;
+    ++*Counted(object, &ANIMATION_TRACE::cellSwitches);
 }
 
 void Redraw(GAME_OBJECT& object) { animation_services.redraw(object); }
@@ -496,7 +509,10 @@ ANIMATION_TRACE& GetAnimationTrace() {
     static ANIMATION_TRACE trace;
     return trace;
 }
-void ResetAnimationTrace() { GetAnimationTrace() = {}; }
+void ResetAnimationTrace(const GAME_OBJECT* object) {
+    GetAnimationTrace() = {};
+    GetAnimationTrace().object = object;
+}
 
 int StepAnimation(GAME_OBJECT& object) {
     int hops = 0;
@@ -561,20 +577,8 @@ int StepAnimation(GAME_OBJECT& object) {
 }
 
 void StartAnimationRun(GAME_OBJECT& object) {
-    // A weapon change waiting for this run: its animation plays first.
-    if (object.pendingTool != nullptr && !object.hidden) {
-        const auto* weapon = static_cast<const EFFECT_ENTRY*>(object.pendingTool);
-        if (weapon->action >= 0) {
-            bool own = object.animation == static_cast<uint16_t>(weapon->action);
-            for (int16_t phase : weapon->phases) own = own || (phase >= 0 && object.animation == static_cast<uint16_t>(phase));
-            if (!own) {
-                object.savedAnimation = object.animation;
-                object.animation = static_cast<uint16_t>(weapon->action);
-                SetAnimation(object);
-            }
-        }
-        object.pendingTool = nullptr;
-    }
+    // A weapon change waiting for this run plays its animation first.
+    animation_services.weaponChange(object);
     bool first = true;
     for (int pass = 0; pass < kMaxTurnPasses; ++pass) {
         if (object.turnState != 0 && --object.turnState == 0) object.nextMirrored ^= 1;
@@ -612,9 +616,12 @@ int ExecuteAnimationFrame(GAME_OBJECT& object) {
     const ACTION_ANIMATION* variant = VariantOf(object);
     if (object.animSequence == nullptr || variant == nullptr) return 0;
     if (!GAME_CONFIG.separateGraphicsThread) StepTransparency(object, object.visibleToLocal != 0);
-    object.speedPatternPosition = object.speedPatternPosition == 0 ? 99 : object.speedPatternPosition - 1;
+    // A position past the pattern (a hostile saved game) starts again at its end.
+    object.speedPatternPosition =
+        object.speedPatternPosition == 0 || object.speedPatternPosition > 99 ? 99 : object.speedPatternPosition - 1;
     const bool slot_open = object.speedPattern == nullptr || object.speedPattern[object.speedPatternPosition] != 0;
-    const bool advance = object.runNow || (slot_open && !(animation_services.isHeld(object) && IsTargetable(object.type)));
+    const bool advance =
+        object.runNow || (slot_open && !(animation_services.isHeld(object) && IsTargetable(object.type)));
     if (!advance) {
         if (object.sprite != kNoSprite) Redraw(object);
         return 1;
@@ -706,8 +713,10 @@ void StepTransparency(GAME_OBJECT& object, bool seen_by_revealed) {
         else if (natural || no_capacity)
             goal = 5;
     }
-    if (object.transparency < goal) ++object.transparency;
-    else if (object.transparency > goal) --object.transparency;
+    if (object.transparency < goal)
+        ++object.transparency;
+    else if (object.transparency > goal)
+        --object.transparency;
 }
 
 void StepHitPointDrift(GAME_OBJECT& object) {
@@ -775,7 +784,8 @@ void TickCellFire(GAME_OBJECT& fire) {
         stage = static_cast<int32_t>(ratio);
         if (ratio - stage > 0.5) ++stage;
     }
-    const int32_t first = fire.type != nullptr && fire.type->destructionFireAction >= 0 ? fire.type->destructionFireAction : 0;
+    const int32_t first =
+        fire.type != nullptr && fire.type->destructionFireAction >= 0 ? fire.type->destructionFireAction : 0;
     const uint16_t id = static_cast<uint16_t>(std::clamp(first + stage, 0, 0xFFFE));
     if (id != fire.animation) {
         fire.animation = id;

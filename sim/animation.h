@@ -50,7 +50,7 @@ int ExecuteAnimationFrame(GAME_OBJECT& object);
 
 // The shared scan state of strikes and ring strikes; rewritten before every scan.
 struct CELL_SCAN_STATE {
-    int32_t kind = 0;       // index into CellScanHandlers
+    int32_t kind = 0;  // index into CellScanHandlers
     int32_t power = 0;
     int32_t remaining = 0;  // targets still to strike
     int32_t slotMode = 1;   // bit 0 ground slot, bit 1 air slot
@@ -97,8 +97,8 @@ struct ANIMATION_SERVICES {
     // A created unit or building of an owner-list type is entered in its owner's list.
     std::function<void(GAME_OBJECT&)> enterOwnerList = [](GAME_OBJECT&) {};
     // A computer player's spell launched at a target object: the target remembers it.
-    std::function<void(GAME_OBJECT& launcher, GAME_OBJECT& projectile)> noteIncomingSpell =
-        [](GAME_OBJECT&, GAME_OBJECT&) {};
+    std::function<void(GAME_OBJECT& launcher, GAME_OBJECT& projectile)> noteIncomingSpell = [](GAME_OBJECT&,
+                                                                                               GAME_OBJECT&) {};
     // A type invisible by nature.
     std::function<bool(const OBJECT_TYPE&)> invisibleByNature = [](const OBJECT_TYPE&) { return false; };
     // Whether player p shares its view with the local player and lists the object as seen.
@@ -109,6 +109,8 @@ struct ANIMATION_SERVICES {
     std::function<void(GAME_OBJECT&)> clearBurning = [](GAME_OBJECT&) {};
     // The projectile update's fire tick (every fourth tick).
     std::function<bool()> fireTick = [] { return true; };
+    // A pending weapon change, before a run starts: the weapon's own animation may take over.
+    std::function<void(GAME_OBJECT&)> weaponChange = [](GAME_OBJECT&) {};
     // The step's anchor-refresh flag.
     bool anchorRefresh = false;
 };
@@ -116,14 +118,17 @@ struct ANIMATION_SERVICES {
 void ResetAnimationServices();
 ANIMATION_SERVICES& GetAnimationServices();
 
-// What happened in this tick's frames, for the trace line.
+// What happened in the frames since the last reset, for the trace line: the strikes, launches
+// and cell switches of the traced object (of every object while none is traced).
 struct ANIMATION_TRACE {
+    const GAME_OBJECT* object = nullptr;
     int32_t strikes = 0;
     int32_t launches = 0;
     int32_t cellSwitches = 0;
 };
 ANIMATION_TRACE& GetAnimationTrace();
-void ResetAnimationTrace();
+// Clears the counts and traces the object given (none: every object).
+void ResetAnimationTrace(const GAME_OBJECT* object = nullptr);
 // One trace line: animation id, variant, frame, wait, sprite and this tick's strikes, launches
 // and cell switches.
 std::string FormatAnimationTrace(const GAME_OBJECT& object);

@@ -20,13 +20,7 @@ constexpr int32_t kUnloadTowerCode = 32;
 constexpr int32_t kProduceCode = 1;
 constexpr uint16_t kFullyAffordable = 100;
 
-const OBJECT_TYPE* TypeAt(int32_t index) {
-    const OBJECT_TYPE_LIST* types = GetObjectCreationHooks().types;
-    if (types == nullptr || index < 0 || index >= types->typeCount ||
-        static_cast<size_t>(index) >= types->types.size())
-        return nullptr;
-    return &types->types[static_cast<size_t>(index)];
-}
+const OBJECT_TYPE* TypeAt(int32_t index) { return SessionTypeAt(index); }
 
 // The type whose buttons are shown: the one asked for, else the object's own.
 const OBJECT_TYPE* ShownType(const GAME_OBJECT& object, int32_t typeIndex, uint16_t& index) {

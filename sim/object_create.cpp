@@ -223,6 +223,13 @@ GAME_OBJECT* MakeGhost(const GAME_OBJECT& source) {
 
 }  // namespace
 
+const OBJECT_TYPE* SessionTypeAt(int32_t index) {
+    const OBJECT_TYPE_LIST* list = creation_hooks.types;
+    if (list == nullptr || index < 0 || index >= list->typeCount || static_cast<size_t>(index) >= list->types.size())
+        return nullptr;
+    return &list->types[static_cast<size_t>(index)];
+}
+
 std::vector<TYPE_PARTS>& TypeParts() { return type_parts; }
 
 const TYPE_PARTS* PartsOf(int32_t type_index) {

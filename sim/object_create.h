@@ -76,6 +76,8 @@ struct OBJECT_CREATION_HOOKS {
     int32_t treeFireType = -1;
 };
 OBJECT_CREATION_HOOKS& GetObjectCreationHooks();
+// The type of that index in the session's types; none outside the table or without types.
+const OBJECT_TYPE* SessionTypeAt(int32_t index);
 
 // Whether objects of the type stand on map cells (kind 3 or 4, flag bit 0 clear).
 bool OccupiesCells(const OBJECT_TYPE& type);

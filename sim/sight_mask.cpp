@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "data/object_type.h"
+#include "map/area_scans.h"
 #include "map/fog.h"
 #include "map/map_grid.h"
 #include "sim/game_object.h"
@@ -20,27 +21,15 @@ struct LINE_CELL {
     int32_t row, column;
 };
 
-int32_t RoundHalfDown(float v) {
-    const float whole = std::floor(v);
-    return static_cast<int32_t>(whole) + (v - whole > 0.5f ? 1 : 0);
-}
-
 // The straight line of cells from one cell to another, the same cells CollectLineCells lists;
-// kept local because a mask may be made in the middle of a scan that holds the shared list.
+// into a list of its own because a mask may be made in the middle of a scan that holds the
+// shared list.
 void LineCells(int32_t row1, int32_t column1, int32_t row2, int32_t column2, std::vector<LINE_CELL>& out) {
     out.clear();
-    float dr = static_cast<float>(row2 - row1), dc = static_cast<float>(column2 - column1);
-    const int32_t row_step = dr < 0 ? -1 : 1, column_step = dc < 0 ? -1 : 1;
-    if (dr == 0) dr = 0.001f;
-    if (dc == 0) dc = 0.001f;
-    if (std::fabs(dr) > std::fabs(dc)) {
-        for (int32_t r = row1; r != row2; r += row_step)
-            out.push_back({r, column1 + RoundHalfDown(dc / dr * static_cast<float>(r - row1))});
-    } else {
-        for (int32_t c = column1; c != column2; c += column_step)
-            out.push_back({row1 + RoundHalfDown(dr / dc * static_cast<float>(c - column1)), c});
-    }
-    out.push_back({row2, column2});
+    WalkLineCells(row1, column1, row2, column2, [&out](int32_t r, int32_t c) {
+        out.push_back({r, c});
+        return true;
+    });
 }
 
 // Rounded Euclidean distance of a mask cell to the footprint rectangle.

@@ -212,3 +212,8 @@ inline int32_t CarrierLandingHeight(const OBJECT_TYPE& type) {
     (void)type;
     return 0;
 }
+
+// --- Flight height of the sample flyer ------------------------------------------------------------
+// The height a flying type cruises at above the ground: type row 64 (optC21, i16), the last row of
+// the flight rows 60-64 and the one no other rule reads; 0 for a type without it (a ground type).
+inline int32_t TypeCruiseHeight(const OBJECT_TYPE& type) { return type.optC21; }

@@ -122,6 +122,80 @@ TEST(FastSearches, WholeRoutesAsThePlainWaves) {
     }
 }
 
+// Two-by-two footprints straight through the planner: a zone search, then a local search to
+// the goal, fast waves against plain ones; the answers, the paths and the planner the same.
+struct LargeRun {
+    std::vector<int32_t> answers;
+    std::vector<uint8_t> planner;
+};
+
+LargeRun LargeSearches(const MapGrid& map, const std::vector<kl::bench::RoutePair>& pairs, bool plain) {
+    GetRoutePlannerHooks().game_tick = [] { return uint32_t(1); };
+    LargeRun run;
+    RoutePlanner planner;
+    planner.BuildZones(map);
+    planner.plain_searches = plain;
+    UnitRoute route;
+    route.Init(true);
+    for (const kl::bench::RoutePair& pair : pairs) {
+        const int32_t sr = pair.start_row + kMapFrame, sc = pair.start_column + kMapFrame;
+        const ROUTE_TARGET target{pair.goal_row + kMapFrame, pair.goal_column + kMapFrame, pair.goal_row + kMapFrame,
+                                  pair.goal_column + kMapFrame};
+        planner.NextGeneration();
+        ZONE_SEARCH zone;
+        zone.planner = &planner;
+        zone.large = true;
+        zone.metric = DistanceMetrics[0];
+        zone.map = &map;
+        zone.start_row = sr;
+        zone.start_column = sc;
+        zone.target = target;
+        zone.route = &route;
+        run.answers.push_back(SearchZoneRoute(zone));
+        for (int32_t k = 0; k < route.zone_length; ++k) run.answers.push_back(route.ZonePath()[size_t(k)]);
+        planner.NextGeneration();
+        ZONE_GOAL goal;
+        goal.planner = &planner;
+        goal.large = true;
+        goal.metric = DistanceMetrics[0];
+        goal.map = &map;
+        goal.start_row = sr;
+        goal.start_column = sc;
+        goal.target = target;
+        goal.final = true;
+        SeedZoneGoal(goal);
+        LOCAL_SEARCH local;
+        local.large = true;
+        local.map = &map;
+        local.start_row = sr;
+        local.start_column = sc;
+        local.target = target;
+        local.route = &route;
+        int32_t end_row = 0, end_column = 0;
+        run.answers.push_back(SearchLocalRoute(local, planner, &end_row, &end_column));
+        run.answers.push_back(end_row);
+        run.answers.push_back(end_column);
+        for (int32_t k = 0; k < route.local_length; ++k) run.answers.push_back(route.LocalPath()[k]);
+    }
+    run.planner = Saved(planner);
+    ResetRoutePlannerHooks();
+    return run;
+}
+
+TEST(FastSearches, LargeFootprintsAsThePlainWaves) {
+    for (MapKind kind : {MapKind::Open, MapKind::Rooms, MapKind::Maze, MapKind::Islands}) {
+        constexpr int kSide = 96;
+        auto map = kl::bench::MakeRouteMap(kind, kSide, 60 + uint32_t(kind));
+        const kl::bench::PlainAStar astar(*map);
+        const auto pairs = kl::bench::MakePairs(astar, kSide, 8, 21 + uint32_t(kind), 40);
+        ASSERT_FALSE(pairs.empty());
+        const LargeRun fast = LargeSearches(*map, pairs, false);
+        const LargeRun plain = LargeSearches(*map, pairs, true);
+        EXPECT_EQ(fast.answers, plain.answers) << kl::bench::MapKindName(kind);
+        EXPECT_EQ(fast.planner, plain.planner) << kl::bench::MapKindName(kind);
+    }
+}
+
 // Units in each other's way: the cells other units stand on go through the simulation's answers.
 std::vector<std::pair<int32_t, int32_t>> CrossingTrack(bool plain) {
     kl::bench::CrossingWorld world(kl::bench::MakeCrossingMap(64, 3));

@@ -49,17 +49,20 @@ TEST_F(Abilities, QueueAsksTheRealCostCheck) {
 TEST_F(Abilities, ResearchedBySideLevelAndResearch) {
     PLAYERS[0].research[5] = 1;
     PLAYERS[0].research[6] = 2;
+    PLAYERS[0].research[7] = 0;
+    Type(5).kind = Type(6).kind = Type(63).kind = kObjectResearch;
+    PLAYERS[0].research[8] = 0;  // type 8 is no research: naming it asks for nothing
     struct CASE {
         uint8_t sideMask;
         uint16_t level;
-        uint16_t research;
+        int16_t research;
         int32_t playerLevel;
         int32_t sideFlags;
         bool researched;
     };
     const CASE cases[] = {
-        {0, 0, 0, 0, 0, true},          // no requirement (the reader leaves 0)
-        {0, 0, 0xFFFF, 0, 0, true},     // none said the other way
+        {0, 0, -1, 0, 0, true},         // the item names no type
+        {0, 0, 8, 0, 0, true},          // it names a type that is no research
         {1, 0, 0, 0, 0, true},          // race 1 is side bit 1
         {2, 0, 0, 0, 0, false},
         {2, 0, 0, 0, 2, true},          // the player's own side bits win over the race
@@ -68,14 +71,14 @@ TEST_F(Abilities, ResearchedBySideLevelAndResearch) {
         {0, 0, 5, 0, 0, false},         // under way is not owned
         {0, 0, 6, 0, 0, true},
         {0, 0, 63, 0, 0, false},
-        {0, 0, 999, 0, 0, false},       // outside the research table
+        {0, 0, 999, 0, 0, true},        // outside the type table: names nothing
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(::testing::Message() << int(c.sideMask) << " " << c.level << " " << c.research);
         TYPE_COMMAND item = Item(2);
         item.value4 = c.sideMask;
         item.value2 = c.level;
-        item.value6 = c.research;
+        item.producedType = c.research;
         PLAYERS[0].level = c.playerLevel;
         PLAYERS[0].sideFlags = c.sideFlags;
         EXPECT_EQ(IsAbilityResearched(0, Type(1), item), c.researched);

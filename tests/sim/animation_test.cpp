@@ -1,6 +1,7 @@
 #include "sim/animation.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -10,8 +11,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <unistd.h>
 
 #include "data/error_log.h"
 #include "data/object_type.h"
@@ -279,6 +278,7 @@ TEST_F(Animation, CellSwitchAtHalfTheStepFrames) {
     o.reservedCellX = 6;
     o.reservedCellY = 5;
     map_.Cell(6, 5).flags |= kCellReserved;
+    ResetAnimationTrace(&o);
     EXPECT_EQ(StepAnimation(o), kAnimationRunning);
     EXPECT_EQ(o.cellX, 5);
     EXPECT_EQ(StepAnimation(o), kAnimationRunning);
@@ -289,6 +289,7 @@ TEST_F(Animation, CellSwitchAtHalfTheStepFrames) {
     EXPECT_FALSE(map_.Cell(6, 5).flags & kCellReserved);
     EXPECT_EQ(map_.Cell(6, 5).amount, kLauncherSlot);
     EXPECT_EQ(GetAnimationTrace().cellSwitches, 1);
+    EXPECT_EQ(FormatAnimationTrace(o), "anim 3 variant 0 frame 0 wait 0 sprite 3 strikes 0 launches 0 switches 1");
     EXPECT_EQ(StepAnimation(o), kAnimationRunning);
     EXPECT_EQ(StepAnimation(o), kAnimationStopped);  // the step's frames are used up
     EXPECT_EQ(o.moveFramesDone, 4);
@@ -377,6 +378,29 @@ TEST_F(Animation, RingWithMaximumOneStopsAfterTheFirstTarget) {
     EXPECT_EQ(CellScanState.power, -10000000);
 }
 
+TEST_F(Animation, ResurrectionRingShowsNearCorpsesToItsHandler) {
+    // Power 5, no step, kind 5, every target, radius 2: rings 0 and 1, corpses within 1 cell.
+    Add(kUnit, kStand, {0x0400, 5, 0, 5, 0, 2}, 1);
+    types_.types[kEnemy].actionSlots[kSlotCorpseRaising] = 6;
+    for (const int slot : {3, 4}) {
+        GAME_OBJECT& corpse = Place(slot, kEnemy, slot == 3 ? 11 : 13, 10, 1);
+        corpse.hidden = 1;
+        corpse.dyingTicks = 100;
+        map_.Cell(corpse.cellX, corpse.cellY) = MAP_CELL{};  // a corpse leaves its cell
+    }
+    std::vector<std::pair<int, int>> seen;
+    CellScanHandlers[5] = [&](int32_t x, int32_t y, GAME_OBJECT&, int32_t pass) {
+        const MAP_CELL& c = map_.Cell(x, y);
+        if (pass == kCellPassGround && (c.flags & kCellOccupied)) seen.push_back({x, c.amount});
+    };
+    GAME_OBJECT o;
+    o.cellX = o.cellY = 10;
+    Start(o, kUnit, kStand);
+    StepAnimation(o);
+    EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{11, 3}}));
+    EXPECT_FALSE(map_.Cell(11, 10).flags & kCellOccupied);  // the mark went again
+}
+
 // A launcher with three no-repeat automatic entries and two enemies in range.
 TEST_F(Animation, NoRepeatLaunchesNeverPickTwiceAndThenDeactivate) {
     const int16_t entry[9] = {0, 4, 0, kProjectile, kLaunchNoRepeat, 0, 0, 1, 6};
@@ -454,6 +478,33 @@ TEST_F(Animation, TreeFireBurnsDownEveryFourthTickAndGoesOut) {
         EXPECT_EQ(cell.amount, 0);  // the burning bit went with the fire
         EXPECT_EQ(fire.effectValue, 1);
         if (stage_size == 0.0) EXPECT_EQ(fire.animation, 20);
+    }
+}
+
+TEST_F(Animation, TransparencyStepsTowardItsGoal) {
+    struct CASE {
+        uint8_t camouflaged;
+        bool seen;
+        int goal;
+    };
+    const CASE cases[] = {{0, false, 0}, {1, false, 5}, {1, true, 2}};
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.goal);
+        GetAnimationServices().seenBySharedView = [&](int p, const GAME_OBJECT&) { return c.seen && p == 3; };
+        GAME_OBJECT o;
+        o.type = &types_.types[kUnit];
+        o.invisibleMode = c.camouflaged;
+        o.transparency = 1;
+        std::vector<int> levels;
+        for (int tick = 0; tick < 15; ++tick) {
+            StepTransparency(o, true);
+            levels.push_back(o.transparency);
+        }
+        // One step, then six ticks of countdown before the next.
+        const int first = c.goal > 1 ? 2 : 0;
+        EXPECT_EQ(levels[0], first);
+        EXPECT_EQ(levels[6], first);
+        EXPECT_EQ(levels[7], std::min(first + 1, c.goal));
     }
 }
 

@@ -200,8 +200,9 @@ TEST_F(ObjectTypes, EveryRaceClosesItsChainsAndFillsItsLists) {
             EXPECT_EQ(a.kindValue, t.kind == 3 ? dust : debris) << kl::Cp1251ToUtf8(t.name.view());
         }
     }
-    // Eight units (three of them change targets nobody produces) and four buildings a race.
-    EXPECT_EQ(deaths, 2 * 12);
+    // Eight units (three of them change targets nobody produces) and four buildings a race, and
+    // the Karvon flyer.
+    EXPECT_EQ(deaths, 2 * 12 + 1);
 }
 
 // The off-map types carry flag bit 0 (row 1 present), the main objects bit 1 as well (row 2);
@@ -244,7 +245,7 @@ TEST_F(ObjectTypes, RaceTablesListWhatEachRaceCanHave) {
     Rovivadi_Researches rovivadi_researches;
     const Table tables[] = {
         {&karvon_builders, {"Цитадель"_cp, "Жилище"_cp, "Казарма"_cp, "Сторожевая башня"_cp}},
-        {&karvon_units, {"Работник"_cp, "Мечник"_cp, "Лучник"_cp, "Шаман"_cp, "Повозка"_cp}},
+        {&karvon_units, {"Работник"_cp, "Мечник"_cp, "Лучник"_cp, "Шаман"_cp, "Повозка"_cp, "Летун"_cp}},
         {&karvon_researches, {"Инженерное дело"_cp, "Тайное знание"_cp}},
         {&rovivadi_builders, {"Святилище"_cp, "Хижина"_cp, "Логово"_cp, "Дозорный шпиль"_cp}},
         {&rovivadi_units, {"Собиратель"_cp, "Страж"_cp, "Пращник"_cp, "Ведун"_cp, "Волокуша"_cp}},
@@ -285,7 +286,7 @@ TEST_F(ObjectTypes, RaceTablesListWhatEachRaceCanHave) {
 }
 
 // Each race's caster reads back with an item for every one of the seven costs, for its own
-// side only, the magic one waiting for the race's lore research by its linked index; its two
+// side only, the magic one naming the race's lore research (linked into its type index); its two
 // transformations and its full-magic change name types of their own; the race's carrier takes
 // the worker and both soldiers.
 TEST_F(ObjectTypes, AbilitySamplesReadBackAsWritten) {
@@ -317,9 +318,10 @@ TEST_F(ObjectTypes, AbilitySamplesReadBackAsWritten) {
             EXPECT_EQ(item->value4, 1 << (race.side - 1));
             EXPECT_EQ(item->value2, 0);
             EXPECT_GE(item->picture, 0);
-            EXPECT_EQ(item->value6, cost_codes[cost] == 50 ? Find(race.lore) : 0xFFFF);
+            EXPECT_EQ(item->producedType, cost_codes[cost] == 50 ? Find(race.lore) : -1);
         }
         EXPECT_EQ(list_.types[Find(race.lore)].kind, 1);
+        EXPECT_TRUE(list_.types[Find(race.lore)].enablingResearch);
         EXPECT_EQ(t.mutationTarget, Find(race.fighter));
         EXPECT_EQ(t.mutationTarget2, Find(race.shooter));
         const OBJECT_TYPE& charged = list_.types[Find(race.charged)];

@@ -1,0 +1,59 @@
+#include "sim/type_database_hooks.h"
+
+#include <algorithm>
+
+#include "data/simulation_hooks.h"
+#include "map/game_resources.h"
+#include "sim/abilities.h"
+#include "sim/costs.h"
+#include "sim/game_object.h"
+#include "sim/game_step.h"
+#include "sim/object_create.h"
+#include "sim/sight_mask.h"
+
+namespace {
+
+// The session's types while one runs, else the loaded ones (the start-up's passes).
+const OBJECT_TYPE* TypeAt(int32_t index) {
+    if (GetObjectCreationHooks().types != nullptr) return SessionTypeAt(index);
+    OBJECT_TYPE_LIST* loaded = GetGameResources().types.get();
+    return loaded != nullptr ? loaded->Type(index) : nullptr;
+}
+
+// The object the database's figure stands for: the type at full life, for the player. One
+// scratch object, since objects are not copied; only the fields set here are read.
+GAME_OBJECT& Scratch(const kl::ObjectRef& ref) {
+    static GAME_OBJECT object;
+    object.type = TypeAt(ref.type);
+    object.typeIndex = static_cast<uint16_t>(ref.type < 0 ? kNoTypeIndex : ref.type);
+    object.owner = static_cast<uint8_t>(std::clamp(ref.player, 0, 8));
+    object.hitPoints = static_cast<uint16_t>(std::clamp(ref.life, 0, 0xFFFF));
+    object.maxHitPoints = object.hitPoints;
+    object.strength = static_cast<uint16_t>(std::clamp(ref.attackPower, 0, 0xFFFF));
+    return object;
+}
+
+}  // namespace
+
+void InstallTypeDatabaseHooks() {
+    kl::SimulationHooks& hooks = kl::GetSimulationHooks();
+    hooks.getEffectiveHitPoints = [](const kl::ObjectRef& ref) {
+        const GAME_OBJECT& object = Scratch(ref);
+        return object.type ? GetEffectiveHitPoints(object) : ref.life;
+    };
+    hooks.computeDamagePerSecond = [](const kl::ObjectRef& ref) {
+        kl::DamagePerSecond dps;
+        const GAME_OBJECT& object = Scratch(ref);
+        if (object.type) ComputeDamagePerSecond(object, dps.best, dps.second);
+        return dps;
+    };
+    hooks.getSightMask = [](int width, int radius, int height) { return GetSightMask(width, radius, height); };
+    hooks.isAbilityResearched = [](int player, int type_index, int code) {
+        const OBJECT_TYPE* type = TypeAt(type_index);
+        if (type == nullptr) return false;
+        for (const TYPE_COMMAND& item : type->commands)
+            if (item.commandCode == code && IsAbilityResearched(player, *type, item)) return true;
+        return false;
+    };
+    hooks.gameTick = [] { return static_cast<uint32_t>(GAME_TICK); };
+}
