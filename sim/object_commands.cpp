@@ -1,6 +1,7 @@
 #include "sim/object_commands.h"
 
 #include "data/object_type.h"
+#include "sim/command_driver.h"
 #include "sim/type_flags.h"
 
 bool ANIMATION_CHANGED = false;
@@ -50,4 +51,4 @@ void SetAnimation(GAME_OBJECT& object) {
     ANIMATION_CHANGED = true;
 }
 
-void RunCommands(GAME_OBJECT& object) { (void)object; }
+void RunCommands(GAME_OBJECT& object) { RunCommandsTick(object); }

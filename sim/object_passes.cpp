@@ -8,6 +8,7 @@
 #include "map/map_grid.h"
 #include "sim/command_queue.h"
 #include "sim/fog_ghosts.h"
+#include "sim/object_update.h"
 #include "sim/player_state.h"
 #include "sim/projectiles.h"
 #include "sim/session.h"
@@ -73,6 +74,7 @@ void InstallObjectPasses() {
     hooks.projectileStep = [](GAME_OBJECT& o) { return o.type == nullptr || ProjectileStep(o); };
     hooks.ghostStep = [](GAME_OBJECT& o) { return o.type == nullptr || GhostStays(o); };
     hooks.checkTeamDefeat = [](OBJECT_POOL& pool) { CheckTeamDefeat(pool); };
+    InstallObjectUpdate();
     GetSessionServices().markPlayersWithBuildings = [] {
         if (OBJECT_POOL* pool = GetPool(kPoolMain)) MarkPlayersWithBuildings(*pool);
     };

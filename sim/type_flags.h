@@ -176,6 +176,22 @@ inline int32_t HitPointDriftPeriod(const OBJECT_TYPE& type) {
 // The idle, move, delay and turn animations have variants for carried resources: the reader
 // marks a type that names any of them (gathersResources).
 inline bool HasCarryingVariants(const OBJECT_TYPE& type) { return type.gathersResources != 0; }
+
+// The command driver and the object tick.
+// A weapon: the linking pass sets hasAttack for a unit or building with an attack record.
+inline bool HasWeapon(const OBJECT_TYPE& type) { return type.hasAttack != 0; }
+// The invisibility drain period and a free invisibility: no type field holds either, so a type
+// answers what one without them would: no own period (the drain runs every 3 statistics
+// ticks), no free invisibility.
+inline int32_t InvisibilityDrainPeriod(const OBJECT_TYPE& type) {
+    (void)type;
+    return 0;
+}
+inline bool HasFreeInvisibility(const OBJECT_TYPE& type) {
+    (void)type;
+    return false;
+}
+
 // --- Production and construction ---------------------------------------------------------------
 // Builds what it produces where it stands, without walking to a site: no field holds it, so none.
 inline bool IsSelfBuilder(const OBJECT_TYPE& type) {
@@ -196,3 +212,8 @@ inline int32_t CarrierLandingHeight(const OBJECT_TYPE& type) {
     (void)type;
     return 0;
 }
+
+// --- Flight height of the sample flyer ------------------------------------------------------------
+// The height a flying type cruises at above the ground: type row 64 (optC21, i16), the last row of
+// the flight rows 60-64 and the one no other rule reads; 0 for a type without it (a ground type).
+inline int32_t TypeCruiseHeight(const OBJECT_TYPE& type) { return type.optC21; }

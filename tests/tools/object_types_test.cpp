@@ -200,8 +200,9 @@ TEST_F(ObjectTypes, EveryRaceClosesItsChainsAndFillsItsLists) {
             EXPECT_EQ(a.kindValue, t.kind == 3 ? dust : debris) << kl::Cp1251ToUtf8(t.name.view());
         }
     }
-    // Eight units (three of them change targets nobody produces) and four buildings a race.
-    EXPECT_EQ(deaths, 2 * 12);
+    // Eight units (three of them change targets nobody produces) and four buildings a race, and
+    // the Karvon flyer.
+    EXPECT_EQ(deaths, 2 * 12 + 1);
 }
 
 // The off-map types carry flag bit 0 (row 1 present), the main objects bit 1 as well (row 2);
@@ -244,7 +245,7 @@ TEST_F(ObjectTypes, RaceTablesListWhatEachRaceCanHave) {
     Rovivadi_Researches rovivadi_researches;
     const Table tables[] = {
         {&karvon_builders, {"Цитадель"_cp, "Жилище"_cp, "Казарма"_cp, "Сторожевая башня"_cp}},
-        {&karvon_units, {"Работник"_cp, "Мечник"_cp, "Лучник"_cp, "Шаман"_cp, "Повозка"_cp}},
+        {&karvon_units, {"Работник"_cp, "Мечник"_cp, "Лучник"_cp, "Шаман"_cp, "Повозка"_cp, "Летун"_cp}},
         {&karvon_researches, {"Инженерное дело"_cp, "Тайное знание"_cp}},
         {&rovivadi_builders, {"Святилище"_cp, "Хижина"_cp, "Логово"_cp, "Дозорный шпиль"_cp}},
         {&rovivadi_units, {"Собиратель"_cp, "Страж"_cp, "Пращник"_cp, "Ведун"_cp, "Волокуша"_cp}},

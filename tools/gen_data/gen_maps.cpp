@@ -1,5 +1,6 @@
 // The sample maps and campaigns of the "Maps" folder: the single map "Duel" (two opposing
-// players, each with a store and workers beside a resource field, the west with a tower), a
+// players, each with a store and workers beside a resource field, the west with a tower and
+// a wall of trees east of its base that the way to the east has to go round), a
 // four-player map of start points, the benchmark map "Bench256" (two hostile bases of 500 units
 // each on the large landscape), and the campaign file "Maps/Campaign/Campaign.klc": three
 // missions for Karvon and one for Rovivadi, whose laws show a timer and grant the victory.
@@ -15,6 +16,7 @@
 #include "data/campaign_file.h"
 #include "data/law.h"
 #include "data/mission.h"
+#include "data/players.h"
 #include "engine/base/byte_io.h"
 #include "engine/base/cp1251.h"
 #include "map/world_file.h"
@@ -45,6 +47,13 @@ const RACE_NAMES kKarvonNames{"Цитадель"_cp, "Работник"_cp, 1600
 const RACE_NAMES kRovivadiNames{"Святилище"_cp, "Собиратель"_cp, 1400, 50, "Логово"_cp, "Страж"_cp,
                                 "Пращник"_cp, "Дозорный шпиль"_cp, 760, 110, 72, 540};
 const char* const kStartPointName = "Точка старта"_cp;
+const char* const kTreeName = "Дерево"_cp;
+constexpr int32_t kTreeAmount = 100;
+// The wall of trees on "Duel": one column from the first row to the last, between the west
+// base and the lake, so that the short way east leaves by its northern end.
+constexpr int kWallColumn = 26;
+constexpr int kWallFirstRow = 18;
+constexpr int kWallLastRow = 29;
 constexpr int kStoreCells = 3;
 constexpr int kBarracksCells = 3;
 constexpr int kTowerCells = 2;
@@ -240,13 +249,15 @@ std::vector<MAP_OBJECT> DuelObjects(const GENERATED_LANDSCAPE& land, int32_t rac
     return objects;
 }
 
-// The single map adds a tower to the west's base.
+// The single map adds a tower to the west's base and the wall of trees.
 std::vector<MAP_OBJECT> DuelMapObjects(const GENERATED_LANDSCAPE& land) {
     std::vector<MAP_OBJECT> objects = DuelObjects(land, kRaceKarvon, kRaceRovivadi);
     const RACE_NAMES& names = NamesOf(kRaceKarvon);
     int row = 20, column = 28;
     FindFree(land, row, column, kTowerCells + 2);
     objects.push_back(Record(names.tower, row, column, 0, 0, names.towerHitPoints));
+    for (int r = kWallFirstRow; r <= kWallLastRow; ++r)
+        objects.push_back(Record(kTreeName, r, kWallColumn, kNeutralOwner, 0, kTreeAmount));
     return objects;
 }
 

@@ -46,6 +46,8 @@ constexpr int kActCreation = 10;
 constexpr int kActFire = 11;
 constexpr int kActFlight = 12;
 constexpr int kActAbility = 13;  // 13-22: the ability items of the caster, one action each
+constexpr int kActBuild = 23;    // the worker's construction stroke
+constexpr int kActUnload = 24;   // the carrier opens up and lets its passengers out
 
 
 // Row 1 value 1: the ground movement class.
@@ -53,7 +55,14 @@ constexpr int kGroundMove = 1;
 // The scan kind of a strike is the automatic-behaviour kind less one: attack 1, gathering
 // wood, stone and mineral 1 are 10, 11 and 12.
 constexpr int kScanAttack = 0;
+constexpr int kScanConstruction = 7;
 constexpr int kScanGatherWood = 9;
+
+// Frame flags without parameters: the passenger-release signal, and leaving the carrier.
+constexpr uint32_t kFrameRelease = 1u << 11;
+constexpr uint32_t kFrameLeaveCarrier = 1u << 12;
+// Speed patterns of the worker's three idle variants: every tick, every second, every third.
+constexpr int kVariantRates[] = {100, 50, 33};
 
 // flags2: stores of wood, stone and mineral 1; aggressive. flags3: the side's off-map object.
 constexpr uint32_t kStoreBits = 7u << 14;
@@ -138,14 +147,46 @@ public:
         s.frames.push_back(f);
         return s;
     }
-    // Launches a projectile of that type playing its flight action, aimed at the target.
-    static QUE_SEQUENCE Launch(QUE_SEQUENCE s, const std::string& type, int dx, int dy) {
+    // Lasts between low + 1 and high + 1 ticks, drawn when the frame is entered.
+    static QUE_SEQUENCE Wait(QUE_SEQUENCE s, int low, int high) {
+        s.flags |= 1u;
+        s.pair[0] = low;
+        s.pair[1] = high;
+        return s;
+    }
+    // Plays the sample once when the frame is entered.
+    static QUE_SEQUENCE Sound(QUE_SEQUENCE s, const char* sample) {
+        s.flags |= 1u << 9;
+        s.sound = String(sample);
+        return s;
+    }
+    // A flag of the frame that takes no parameters.
+    static QUE_SEQUENCE Signal(QUE_SEQUENCE s, uint32_t flag) {
+        s.flags |= flag;
+        return s;
+    }
+    // Strikes every cell in rings around the object out to the radius, the power changing by
+    // `step` a ring.
+    static QUE_SEQUENCE Ring(QUE_SEQUENCE s, int scan_kind, int power, int step, int targets, int radius) {
+        s.flags |= 1u << 10;
+        QUE_FRAME& f = s.frame10;
+        f.frameFlags = 1u | 1u << 2 | 1u << 3 | 1u << 4 | 1u << 5;
+        f.value = scan_kind;
+        f.bitValues[3] = power;
+        f.bitValues[4] = step;
+        f.bitValues[2] = targets;
+        f.bitValues[5] = radius;
+        return s;
+    }
+    // Launches a projectile of that type playing its flight action, aimed at the target, or
+    // with a range at a random enemy within it.
+    static QUE_SEQUENCE Launch(QUE_SEQUENCE s, const std::string& type, int dx, int dy, int range = 0) {
         s.flags |= 1u << 5;
         QUE_FRAME f;
         f.frameFlags = 1u | 1u << 1 | 1u << 5 | 1u << 6 | 1u << 7 | 1u << 8;
         f.value = 0;  // attack
         f.text = String(type.c_str());
-        f.bitValues[5] = 0;  // no automatic target: the launcher's
+        f.bitValues[5] = range;  // 0: the launcher's own target
         f.bitValues[6] = dx;
         f.bitValues[7] = dy;
         f.bitValues[8] = kActFlight;
@@ -222,7 +263,7 @@ RACE Rovivadi() {
             Cp("Волокуша"_cp),
             {1400, 0, 50, 0, 8, 380, 300, 80, 0, 100},
             {50, 3, 5, 60, 7, 35, 0, 15, 0, 16},
-            {380, 0, 35, 0, 4, 100, 50, 0, 0, 32},
+            {140, 0, 35, 0, 4, 100, 50, 0, 0, 32},  // cheap enough to go up in 3 game seconds
             {760, 0, 45, 0, 6, 180, 130, 50, 0, 64},
             {110, 10, 15, 55, 5, 25, 0, 50, 0, 24},
             {72, 8, 8, 55, 7, 50, 0, 38, 0, 28},
@@ -260,8 +301,9 @@ public:
     }
 
     // One animation of the action in one action set.
-    void Animation(const std::string& type, const std::string& tag, int set, int action, const char* role,
-                   std::vector<QUE_SEQUENCE> sequences, bool loop, const char* leaves = nullptr) {
+    QUE_EXTENSION_RECORD& Animation(const std::string& type, const std::string& tag, int set, int action,
+                                    const char* role, std::vector<QUE_SEQUENCE> sequences, bool loop,
+                                    const char* leaves = nullptr) {
         QUE_EXTENSION_RECORD& e = extensions_.emplace_back();
         e.setName = String((tag + std::to_string(set)).c_str());
         e.typeName = String(type.c_str());
@@ -275,6 +317,7 @@ public:
         }
         e.hasNext = loop ? 1 : 0;
         e.next = loop ? action : 0;
+        return e;
     }
 
     // An ability item: the animation of the role (whose command code the item takes) with a
@@ -313,8 +356,10 @@ private:
 
 // A unit's pictures: standing, walking and striking per stored facing, falling once.
 // `look` names the unit whose pictures it borrows (its own name when empty).
+// `idle_rates` gives the idle animation one variant per speed pattern rate (0: the type's own).
 QUE_TYPE_RECORD& AddUnit(ObjectFile& f, const RACE& race, const std::string& name, const char* tag, const STATS& s,
-                         const std::string& producer, uint32_t flags2, const std::string& look = {}) {
+                         const std::string& producer, uint32_t flags2, const std::string& look = {},
+                         const std::vector<int>& idle_rates = {0}) {
     const std::string& pictures = look.empty() ? name : look;
     QUE_TYPE_RECORD& r = f.Type(name, race.side, kKindUnit);
     r.flags[1] |= flags2;
@@ -340,14 +385,18 @@ QUE_TYPE_RECORD& AddUnit(ObjectFile& f, const RACE& race, const std::string& nam
     const std::string stand = pictures + Cp(" стоит"_cp), walk = pictures + Cp(" идёт"_cp),
                       fall = pictures + Cp(" гибель"_cp);
     for (int d = 0; d < kActionSetCount; ++d) {
-        f.Animation(name, set_tag, d, kActIdle, "Ожидание"_cp, {fr.Show(Numbered(stand, d + 1), 10)}, true);
+        for (int rate : idle_rates)
+            f.Animation(name, set_tag, d, kActIdle, "Ожидание"_cp, {fr.Show(Numbered(stand, d + 1), 10)}, true).rate =
+                rate;
         const std::vector<QUE_SEQUENCE> steps = {fr.Show(Numbered(walk, 2 * d + 1), 0),
                                                  fr.Show(Numbered(walk, 2 * d + 2), 0)};
         f.Animation(name, set_tag, d, kActMove, "Движение"_cp, steps, true);
     }
+    // A passenger that dies gets out on its last frame, so that its dust lands on the map.
     f.Animation(name, set_tag, 0, kActDeath, "Смерть"_cp,
-                {fr.Show(Numbered(fall, 1), 5), fr.Show(Numbered(fall, 2), 5), fr.Show(Numbered(fall, 3), 5)}, false,
-                "Пыль"_cp);
+                {fr.Show(Numbered(fall, 1), 5), fr.Show(Numbered(fall, 2), 5),
+                 Frames::Signal(fr.Show(Numbered(fall, 3), 5), kFrameLeaveCarrier)},
+                false, "Пыль"_cp);
     return r;
 }
 
@@ -358,9 +407,19 @@ std::vector<QUE_SEQUENCE> Swing(Frames& fr, const std::string& name, int d, QUE_
 }
 
 void AddWorker(ObjectFile& f, const RACE& race) {
-    AddUnit(f, race, race.worker, "wk", race.workerStats, race.store, 0);
+    AddUnit(f, race, race.worker, "wk", race.workerStats, race.store, 0, {},
+            std::vector<int>(std::begin(kVariantRates), std::end(kVariantRates)));
     Frames& fr = f.frames();
     const std::string set_tag = std::string(race.tag) + "wk";
+    // The construction tool: a stroke on the site, with the sound of the blow.
+    const std::string blow = race.worker + Cp(" бьёт"_cp);
+    for (int d = 0; d < kActionSetCount; ++d) {
+        const std::vector<QUE_SEQUENCE> stroke = {
+            fr.Show(Numbered(blow, 2 * d + 1), 6),
+            Frames::Sound(Frames::Strike(fr.Show(Numbered(blow, 2 * d + 2), 6), kScanConstruction, 0, 1),
+                          "build.wav")};
+        f.Animation(race.worker, set_tag, d, kActBuild, "Воздействие"_cp, stroke, true);
+    }
     const char* carry_roles[] = {"Перемещение(дерево)"_cp, "Перемещение(камень)"_cp, "Перемещение(минерал1)"_cp};
     const std::string strike = race.worker + Cp(" бьёт"_cp), walk = race.worker + Cp(" идёт"_cp);
     for (int k = 0; k < 3; ++k)
@@ -388,14 +447,16 @@ void AddSoldiers(ObjectFile& f, const RACE& race) {
     for (int d = 0; d < kActionSetCount; ++d) {
         const std::vector<QUE_SEQUENCE> shot = {
             fr.Show(Numbered(strike, 2 * d + 1), 5),
-            Frames::Launch(fr.Show(Numbered(strike, 2 * d + 2), 5), race.projectile, 0, -12)};
+            Frames::Launch(fr.Show(Numbered(strike, 2 * d + 2), 5), race.projectile, 0, -12,
+                           race.rangedStats.radius)};
         f.Animation(race.ranged, std::string(race.tag) + "rg", d, kActImpact, "Воздействие"_cp, shot, true);
     }
 }
 
-// A building shows its finished picture; it rises through its stages and leaves debris.
+// A building shows its finished picture; it rises through its stages and leaves debris. With
+// `restless` its idle frame lasts a random 9 to 17 ticks.
 QUE_TYPE_RECORD& AddBuilding(ObjectFile& f, const RACE& race, const std::string& name, const char* tag,
-                             int cells, const STATS& s, const std::string& producer) {
+                             int cells, const STATS& s, const std::string& producer, bool restless = false) {
     QUE_TYPE_RECORD& r = f.Type(name, race.side, kKindBuilding);
     r.Set(1, kGroundMove);
     f.Stats(r, s);
@@ -406,7 +467,9 @@ QUE_TYPE_RECORD& AddBuilding(ObjectFile& f, const RACE& race, const std::string&
     r.Set(43, 32 * cells);
     Frames& fr = f.frames();
     const std::string set_tag = std::string(race.tag) + tag;
-    f.Animation(name, set_tag, 0, kActIdle, "Ожидание"_cp, {fr.Show(Numbered(name, 3), 10)}, true);
+    QUE_SEQUENCE idle = fr.Show(Numbered(name, 3), 10);
+    if (restless) idle = Frames::Wait(idle, 8, 16);
+    f.Animation(name, set_tag, 0, kActIdle, "Ожидание"_cp, {idle}, true);
     f.Animation(name, set_tag, 0, kActCreation, "Создание"_cp,
                 {fr.Show(Numbered(name, 1), 10), fr.Show(Numbered(name, 2), 10), fr.Show(Numbered(name, 3), 10)},
                 false);
@@ -431,6 +494,11 @@ QUE_EXTENSION_RECORD& AddCaster(ObjectFile& f, const RACE& race) {
     const std::string picture = Cp("Значок "_cp) + race.ranged;
     const int side_mask = 1 << (race.side - 1);
     auto cast = [&] { return std::vector<QUE_SEQUENCE>{fr.Show(Numbered(strike, 1), 4), fr.Show(Numbered(strike, 2), 4)}; };
+    // The strike spell hits every cell out to 3 rings: 20 on the first ring, 15 on the second.
+    auto ring = [&] {
+        return std::vector<QUE_SEQUENCE>{fr.Show(Numbered(strike, 1), 4),
+                                         Frames::Ring(fr.Show(Numbered(strike, 2), 4), kScanAttack, 20, -5, 0, 3)};
+    };
     // wood, stone, mineral 1, mineral 2, magic, invisibility, population
     const struct {
         const char* role;
@@ -442,7 +510,9 @@ QUE_EXTENSION_RECORD& AddCaster(ObjectFile& f, const RACE& race) {
     int action = kActAbility;
     QUE_EXTENSION_RECORD* magic = nullptr;
     for (const auto& item : items) {
-        QUE_EXTENSION_RECORD& e = f.Ability(race.caster, tag, action, item.role, cast(), picture, item.costs, side_mask);
+        const bool strikes = std::string(item.role) == Cp("Удар(маг)"_cp);
+        QUE_EXTENSION_RECORD& e =
+            f.Ability(race.caster, tag, action, item.role, strikes ? ring() : cast(), picture, item.costs, side_mask);
         if (action++ - kActAbility == kMagicAbility) magic = &e;
     }
     magic->text = String(race.lore.c_str());
@@ -481,6 +551,22 @@ void AddTransport(ObjectFile& f, const RACE& race) {
     r.Set(37, 8);
     r.Set(45, 0);
     r.unitNames = {String(race.worker.c_str()), String(race.melee.c_str()), String(race.ranged.c_str())};
+    Frames& fr = f.frames();
+    const std::string walk = race.worker + Cp(" идёт"_cp);
+    f.Animation(race.transport, std::string(race.tag) + "tr", 0, kActUnload, "Высадка"_cp,
+                {fr.Show(Numbered(walk, 1), 4), Frames::Signal(fr.Show(Numbered(walk, 2), 4), kFrameRelease)}, false);
+}
+
+// A flyer (movement class 8) cruising at its height above the ground; it borrows the ranged
+// unit's pictures.
+constexpr int kFlyingMove = 3;        // row 1 value 3: movement class 8
+constexpr int kCruiseHeight = 48;     // row 64
+void AddFlyer(ObjectFile& f, const RACE& race, const std::string& name) {
+    STATS stats = race.rangedStats;
+    stats.attack = 0;
+    QUE_TYPE_RECORD& r = AddUnit(f, race, name, "fl", stats, race.barracks, 0, race.ranged);
+    r.Set(1, kFlyingMove);
+    r.Set(64, kCruiseHeight);
 }
 
 // The magic item of the race's caster, which names the lore research.
@@ -492,7 +578,7 @@ QUE_EXTENSION_RECORD& AddRace(ObjectFile& f, const RACE& race) {
     hq.Set(2, 0);
     hq.Set(50, static_cast<int32_t>(kOffMapObject));
 
-    QUE_TYPE_RECORD& store = AddBuilding(f, race, race.store, "st", 3, race.storeStats, race.worker);
+    QUE_TYPE_RECORD& store = AddBuilding(f, race, race.store, "st", 3, race.storeStats, race.worker, true);
     store.flags[1] |= kStoreBits;
     AddWorker(f, race);
     QUE_TYPE_RECORD& house = AddBuilding(f, race, race.house, "hs", 2, race.houseStats, race.worker);
@@ -523,6 +609,7 @@ QUE_EXTENSION_RECORD& AddRace(ObjectFile& f, const RACE& race) {
 
     QUE_EXTENSION_RECORD& magic = AddCaster(f, race);
     AddTransport(f, race);
+    if (race.side == kSideKarvon) AddFlyer(f, race, Cp("Летун"_cp));
     return magic;
 }
 

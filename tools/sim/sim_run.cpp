@@ -3,12 +3,15 @@
 // state hash of every tick, or with --bench how fast the ticks ran; with --census it ends with
 // what the object pools hold, and with --players it prints the nine player records after loading
 // and at the end. Order lines can give objects commands as the local player's interface does
-// or as IssueCommand takes them, and --queue prints one object's queue every tick.
+// or as IssueCommand takes them, and --queue prints one object's queue every tick. --trace and
+// --anim-trace print one object's driver and animation state every tick (with a summary line at
+// the end); --bench move orders every unit across the map first and times the ticks of the march.
 #include <algorithm>
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -31,6 +34,9 @@
 #include "sim/command_queue.h"
 #include "sim/game_speed.h"
 #include "sim/game_step.h"
+#include "sim/action_table.h"
+#include "sim/animation.h"
+#include "sim/object_visibility.h"
 #include "sim/object_pool.h"
 #include "sim/player_state.h"
 #include "sim/session.h"
@@ -57,11 +63,18 @@ struct Options {
     std::string orders;
     std::vector<std::string> settings;
     bool bench = false;
+    bool benchMove = false;  // --bench move: every unit of the map marches across it
     bool census = false;
     bool players = false;
     bool showQueue = false;
     int32_t queuePool = 0;
     int32_t queueSlot = 0;
+    bool trace = false;
+    int32_t tracePool = 0;
+    int32_t traceSlot = 0;
+    bool animTrace = false;
+    int32_t animTracePool = 0;
+    int32_t animTraceSlot = 0;
 };
 
 // An object by pool and slot, as "P:S" names it.
@@ -97,7 +110,8 @@ void Usage() {
     std::fprintf(stderr,
                  "usage: sim_run --data DIR --map NAME|FILE [--campaign C --mission M] --ticks N [--speed S]\n"
                  "               [--path split|inline] [--seed S] [--orders FILE|NAME] [--set KEY=VALUE] [--bench]\n"
-                 "               [--census] [--players] [--queue P:S]\n");
+                 "               [--bench move] [--census] [--players] [--queue P:S] [--trace P:S]\n"
+                 "               [--anim-trace P:S]\n");
 }
 
 bool ParseInt(const std::string& text, int64_t low, int64_t high, int64_t& out) {
@@ -131,6 +145,10 @@ bool ParseOptions(int argc, char** argv, Options& o) {
         int64_t n = 0;
         if (arg == "--bench") {
             o.bench = true;
+            if (i + 1 < argc && std::string(argv[i + 1]) == "move") {
+                o.benchMove = true;
+                ++i;
+            }
         } else if (arg == "--census") {
             o.census = true;
         } else if (arg == "--players") {
@@ -161,6 +179,14 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             o.showQueue = true;
             o.queuePool = ref.pool;
             o.queueSlot = ref.slot;
+        } else if (ObjectRef ref; arg == "--trace" && ParseObjectRef(v, ref)) {
+            o.trace = true;
+            o.tracePool = ref.pool;
+            o.traceSlot = ref.slot;
+        } else if (ObjectRef ref; arg == "--anim-trace" && ParseObjectRef(v, ref)) {
+            o.animTrace = true;
+            o.animTracePool = ref.pool;
+            o.animTraceSlot = ref.slot;
         } else if (arg == "--set") {
             o.settings.push_back(v);
         } else {
@@ -388,6 +414,80 @@ void PrintQueue(const Options& o) {
     std::printf("\n");
 }
 
+// The action the object's running command is at: its action list's entry at the action step,
+// -1 when the step is past the list.
+int32_t CurrentAction(const GAME_OBJECT& object) {
+    const int32_t code = object.command.code;
+    if (!IsCommandCode(code)) return -1;
+    const COMMAND_INFO& info = CommandInfoTable[code];
+    if (object.actionStep < 0 || object.actionStep >= info.ActionCount()) return -1;
+    return info.actions[static_cast<size_t>(object.actionStep)];
+}
+
+// "trace P:S code C action A step S queue N wait W stuck K cell X Y", or "trace P:S none".
+std::string TraceText(const ObjectRef& ref) {
+    const GAME_OBJECT* object = FindObject(ref);
+    if (object == nullptr) return "trace " + RefText(ref) + " none";
+    char line[200];
+    std::snprintf(line, sizeof line, "trace %s code %d action %d step %d queue %d wait %u stuck %u cell %d %d",
+                  RefText(ref).c_str(), object->command.code, CurrentAction(*object), object->actionStep,
+                  object->queueCount, unsigned{object->waitTicks}, unsigned{object->stuckTicks}, object->cellX,
+                  object->cellY);
+    return line;
+}
+
+// "anim P:S ..." by the animation machine's own format.
+std::string AnimTraceText(const ObjectRef& ref) {
+    const GAME_OBJECT* object = FindObject(ref);
+    if (object == nullptr) return "anim " + RefText(ref) + " none";
+    return "anim " + RefText(ref) + " " + FormatAnimationTrace(*object);
+}
+
+// Every live unit of the main pool gets a move (code 2) to the cell mirrored through the map's
+// centre, as the simulation gives commands (mode 0, origin 0). Answers the number ordered.
+int32_t OrderMarchAcross() {
+    int32_t ordered = 0;
+    OBJECT_POOL* pool = GetPool(kPoolMain);
+    if (pool == nullptr) return 0;
+    const int32_t end = std::clamp(pool->count, 0, pool->capacity);
+    for (int32_t slot = 0; slot < end; ++slot) {
+        GAME_OBJECT& o = (*pool)[slot];
+        if (!o.inUse || o.dyingTicks != 0 || o.type == nullptr || o.type->kind != kObjectUnit) continue;
+        const MapGrid* map = MapOfLayer(o.layer);
+        if (map == nullptr) continue;
+        QUEUED_COMMAND command;
+        command.code = 2;
+        command.x = static_cast<int32_t>(std::clamp(map->rows() - 1 - o.cellX, 0, map->rows() - 1));
+        command.y = static_cast<int32_t>(std::clamp(map->cols() - 1 - o.cellY, 0, map->cols() - 1));
+        command.target = nullptr;
+        IssueCommand(0, 0, o, command, kNoAbilityItem);
+        ++ordered;
+    }
+    return ordered;
+}
+
+// The reference the tick times are set against: a copy of a 1024 x 768 16-bit frame between two
+// warm buffers, the median of nine batches of 50, in milliseconds.
+double FrameMemcpyMs() {
+    constexpr size_t kFrameBytes = size_t{1024} * 768 * 2;
+    std::vector<uint8_t> from(kFrameBytes, 0x34), to(kFrameBytes, 0);
+    volatile uint8_t sink = 0;
+    for (int i = 0; i < 20; ++i) std::memcpy(to.data(), from.data(), kFrameBytes);
+    std::vector<double> batches;
+    for (int batch = 0; batch < 9; ++batch) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < 50; ++i) {
+            from[static_cast<size_t>(i)] = static_cast<uint8_t>(i + batch);
+            std::memcpy(to.data(), from.data(), kFrameBytes);
+            sink = sink + to[static_cast<size_t>(i) * 997];
+        }
+        batches.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
+                          50);
+    }
+    std::nth_element(batches.begin(), batches.begin() + 4, batches.end());
+    return batches[4];
+}
+
 void ApplyOrders(const std::vector<Order>& orders, size_t& next, int32_t& menu_pause_frames) {
     while (next < orders.size() && orders[next].tick <= GAME_TICK) {
         const Order& order = orders[next++];
@@ -511,6 +611,8 @@ int main(int argc, char** argv) {
         }
     }
     SetSessionClock(&clock);
+    // The action handlers are not part of the loaded data: the driver lays their tables out.
+    InstallActionTable();
     GAME_CONFIG.separateGraphicsThread = options.split;
     GAME_MODE = 1;
     GAME_SPEED = options.speed;
@@ -534,6 +636,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "sim_run: %s with %d map layers\n", SESSION_MAP_FILE.c_str(), LAYER_COUNT);
     if (options.players) PrintPlayers("start");
     const VIEW_RECT rect{0, 0, SCREEN.width, SCREEN.height};
+    if (options.benchMove) std::printf("bench move ordered %d units\n", OrderMarchAcross());
+    const ObjectRef trace_ref{options.tracePool, options.traceSlot};
+    const ObjectRef anim_ref{options.animTracePool, options.animTraceSlot};
+    int32_t trace_ticks = 0;
     size_t next_order = 0;
     int32_t menu_pause_frames = 0;
     std::vector<double> tick_ms;
@@ -563,6 +669,9 @@ int main(int argc, char** argv) {
             std::printf("tick %d frame %d seconds %d sum %d hash %016" PRIx64 "\n", GAME_TICK, FRAME_COUNTER,
                         GAME_SECONDS, static_cast<int32_t>(RANDOM_DRAW_SUM), hash);
         if (options.showQueue && !options.bench) PrintQueue(options);
+        if (options.trace && !options.bench) std::printf("%s\n", TraceText(trace_ref).c_str());
+        if (options.animTrace && !options.bench) std::printf("%s\n", AnimTraceText(anim_ref).c_str());
+        ++trace_ticks;
     }
     if (options.bench && !tick_ms.empty()) {
         double total = 0;
@@ -572,7 +681,13 @@ int main(int argc, char** argv) {
         const double p99 = sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
         std::printf("ticks %zu ticks/s %.1f mean_ms %.4f p99_ms %.4f hash %016" PRIx64 "\n", tick_ms.size(),
                     total > 0 ? tick_ms.size() * 1000.0 / total : 0.0, total / tick_ms.size(), p99, hash);
+        if (options.benchMove) {
+            const double copy_ms = FrameMemcpyMs();
+            std::printf("bench move memcpy_ms %.4f mean_ratio %.2f p99_ratio %.2f\n", copy_ms,
+                        copy_ms > 0 ? total / tick_ms.size() / copy_ms : 0.0, copy_ms > 0 ? p99 / copy_ms : 0.0);
+        }
     }
+    if (options.trace) std::printf("trace end after %d ticks: %s\n", trace_ticks, TraceText(trace_ref).c_str());
     if (options.census) PrintCensus();
     if (options.players) PrintPlayers("end");
     FreeSession();

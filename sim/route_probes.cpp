@@ -1,0 +1,271 @@
+#include "sim/route_probes.h"
+
+#include <algorithm>
+
+#include "data/handler_tables.h"
+#include "data/movement_tables.h"
+#include "data/object_type.h"
+#include "map/cell_queries.h"
+#include "map/grid_path.h"
+#include "map/map_grid.h"
+#include "map/route_hooks.h"
+#include "map/unit_route.h"
+#include "sim/command_driver.h"
+#include "sim/object_create.h"
+#include "sim/object_geometry.h"
+#include "sim/object_pool.h"
+#include "sim/object_visibility.h"
+
+namespace {
+
+constexpr int kPlacementFree = 10;
+constexpr int32_t kNoBest = 1000;
+
+struct RECT {
+    int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    int32_t Width() const { return x2 - x1 + 1; }
+    int32_t Height() const { return y2 - y1 + 1; }
+};
+
+// The command TestRouteTo probes with, for the unit it probes; the routes' hook asks for the
+// unit's own command otherwise.
+const QUEUED_COMMAND* ProbeCommand = nullptr;
+const GAME_OBJECT* ProbeUnit = nullptr;
+
+int32_t Width(const GAME_OBJECT& o) { return o.type != nullptr ? std::max<int32_t>(1, o.type->footprintWidth) : 1; }
+int32_t Height(const GAME_OBJECT& o) { return o.type != nullptr ? std::max<int32_t>(1, o.type->footprintHeight) : 1; }
+uint8_t MoveClass(const GAME_OBJECT& o) { return o.type != nullptr ? o.type->moveClass : 4; }
+bool Overlap(const RECT& a, const RECT& b) { return a.x1 <= b.x2 && b.x1 <= a.x2 && a.y1 <= b.y2 && b.y1 <= a.y2; }
+
+RECT Clip(RECT r, const MapGrid& map) {
+    r.x1 = std::clamp(r.x1, 0, map.rows() - 1);
+    r.x2 = std::clamp(r.x2, 0, map.rows() - 1);
+    r.y1 = std::clamp(r.y1, 0, map.cols() - 1);
+    r.y2 = std::clamp(r.y2, 0, map.cols() - 1);
+    return r;
+}
+
+// Calls visit on every cell of the rectangle's outline.
+template <class Visit>
+void ForOutline(const RECT& r, Visit visit) {
+    for (int32_t x = r.x1; x <= r.x2; ++x) {
+        visit(x, r.y1);
+        if (r.y2 != r.y1) visit(x, r.y2);
+    }
+    for (int32_t y = r.y1 + 1; y < r.y2; ++y) {
+        visit(r.x1, y);
+        if (r.x2 != r.x1) visit(r.x2, y);
+    }
+}
+
+const OBJECT_TYPE* TypeOfIndex(uint16_t index) {
+    const OBJECT_TYPE_LIST* types = GetObjectCreationHooks().types;
+    if (types == nullptr || index >= types->types.size()) return nullptr;
+    return &types->types[index];
+}
+
+void SetOwnOccupied(GAME_OBJECT& unit, MapGrid& map, bool on) {
+    const int32_t number = NumberOfObject(&unit);
+    for (int32_t i = 0; i < Width(unit); ++i) {
+        for (int32_t j = 0; j < Height(unit); ++j) {
+            if (!map.InMap(unit.cellX + i, unit.cellY + j)) continue;
+            MAP_CELL& cell = map.Cell(unit.cellX + i, unit.cellY + j);
+            if (on && cell.amount == number) cell.flags |= kCellOccupied;
+            if (!on && (cell.flags & kCellOccupied) != 0 && cell.amount == number) cell.flags &= ~kCellOccupied;
+        }
+    }
+}
+
+int RouteApproach(int32_t object, int32_t target, UnitRoute& route) {
+    GAME_OBJECT* unit = ObjectOfNumber(object);
+    if (unit == nullptr) return kApproachFound;
+    QUEUED_COMMAND command = ProbeUnit == unit && ProbeCommand != nullptr ? *ProbeCommand : unit->command;
+    if (target != 0) {
+        command.target = ObjectOfNumber(target);
+        command.x = command.y = -1;
+        command.type_index = kNoTypeIndex;
+    }
+    return FindApproachCell(*unit, command, 0, nullptr, nullptr, nullptr, &route);
+}
+
+}  // namespace
+
+GAME_OBJECT* ObjectOfNumber(int32_t number) {
+    OBJECT_POOL* pool = GetPool(kPoolMain);
+    if (pool == nullptr || number <= 0 || number >= pool->Capacity()) return nullptr;
+    GAME_OBJECT& object = (*pool)[number];
+    return object.inUse ? &object : nullptr;
+}
+
+int32_t NumberOfObject(const GAME_OBJECT* object) {
+    const OBJECT_POOL* pool = GetPool(kPoolMain);
+    const int32_t slot = pool != nullptr && object != nullptr ? pool->SlotOf(object) : -1;
+    return slot > 0 ? slot : 0;
+}
+
+int FindApproachCell(GAME_OBJECT& unit, const QUEUED_COMMAND& command, int32_t search_limit, CELL_PATH* path,
+                     int32_t* length, bool* moved_out, UnitRoute* route) {
+    if (moved_out != nullptr) *moved_out = false;
+    if (length != nullptr) *length = 0;
+    MapGrid* map = MapOfLayer(unit.layer);
+    if (map == nullptr || map->IsEmpty() || unit.type == nullptr) return kApproachNone;
+    const int32_t uw = Width(unit), uh = Height(unit);
+    const uint8_t move_class = MoveClass(unit);
+    const bool flying = move_class == 8 || move_class == 10;
+    const RECT own{unit.cellX, unit.cellY, unit.cellX + uw - 1, unit.cellY + uh - 1};
+    RECT target;
+    bool exact = true;
+    if (command.type_index != kNoTypeIndex) {
+        const OBJECT_TYPE* site = TypeOfIndex(command.type_index);
+        const int32_t w = site != nullptr ? std::max<int>(1, site->footprintWidth) : 1;
+        const int32_t h = site != nullptr ? std::max<int>(1, site->footprintHeight) : 1;
+        target = {command.x, command.y, command.x + w - 1, command.y + h - 1};
+        if (Overlap(own, target)) {
+            // The unit stands on its own site: the nearest placeable cell around it.
+            const RECT ring = Clip({target.x1 - uw, target.y1 - uh, target.x2 + uw, target.y2 + uh}, *map);
+            int32_t best = kNoBest, bx = -1, by = -1;
+            ForOutline(ring, [&](int32_t x, int32_t y) {
+                int32_t row = x, column = y;
+                if (TestPlacement(*map, row, column, unit.typeIndex, unit.owner, false, true, -1) != kPlacementFree)
+                    return;
+                const int32_t d = GetDistanceToCell(unit, x, y);
+                if (d < best) {
+                    best = d;
+                    bx = x;
+                    by = y;
+                }
+            });
+            if (bx < 0) return kApproachNone;
+            target = {bx, by, bx, by};
+        }
+    } else if (command.target != nullptr) {
+        const GAME_OBJECT& other = *command.target;
+        target = {other.cellX, other.cellY, other.cellX + Width(other) - 1, other.cellY + Height(other) - 1};
+        const bool other_flies = other.type != nullptr && (other.type->moveClass == 8 || other.type->moveClass == 10);
+        if (flying != other_flies) exact = false;
+    } else {
+        target = {command.x, command.y, command.x, command.y};
+        exact = false;
+    }
+    target = Clip(target, *map);
+    int exact_mode = exact ? 1 : 0;
+    bool moved = false;
+    if (move_class == 4 && map->InMap(unit.cellX, unit.cellY)) {
+        const uint8_t area = map->RouteArea(unit.cellX, unit.cellY);
+        if (map->RouteArea(target.x1, target.y1) != area) {
+            // Another island: the nearest cell of the unit's own area stands in for the target.
+            const int32_t cx2 = target.x1 + target.x2, cy2 = target.y1 + target.y2;
+            const int32_t limit = std::max(map->rows(), map->cols());
+            int64_t best = -1;
+            int32_t bx = -1, by = -1;
+            for (int32_t d = 1; d <= limit && best < 0; ++d) {
+                const RECT ring{target.x1 - d, target.y1 - d, target.x2 + d, target.y2 + d};
+                ForOutline(ring, [&](int32_t x, int32_t y) {
+                    if (!map->InMap(x, y) || map->RouteArea(x, y) != area) return;
+                    const int64_t dx = 2 * x - cx2, dy = 2 * y - cy2;
+                    const int64_t e = dx * dx + dy * dy;
+                    if (best < 0 || e < best) {
+                        best = e;
+                        bx = x;
+                        by = y;
+                    }
+                });
+            }
+            if (bx >= 0) {
+                target = {bx, by, bx, by};
+                exact_mode = 0;
+                moved = true;
+            }
+        }
+    }
+    if (moved_out != nullptr) *moved_out = moved;
+    const int metric = (target.Width() > 1 || target.Height() > 1 ? 1 : 0) + (exact_mode >= 2 ? 2 : 0) +
+                       (uw > 1 || uh > 1 ? 4 : 0);
+    DistanceReference.row1 = target.x1;
+    DistanceReference.column1 = target.y1;
+    DistanceReference.row2 = target.x2;
+    DistanceReference.column2 = target.y2;
+    DistanceReference.footprint_rows = uw;
+    DistanceReference.footprint_columns = uh;
+    if (route != nullptr) {
+        route->metric_index = static_cast<uint8_t>(metric);
+        route->target_row1 = static_cast<uint16_t>(target.x1);
+        route->target_column1 = static_cast<uint16_t>(target.y1);
+        route->target_row2 = static_cast<uint16_t>(target.x2);
+        route->target_column2 = static_cast<uint16_t>(target.y2);
+        return moved ? kApproachNone : kApproachFound;
+    }
+    if (path == nullptr) return kApproachNone;
+    const bool ground = move_class != 8 && move_class != 10;
+    if (ground) SetOwnOccupied(unit, *map, false);
+    PathSearchSettings.footprint_rows = uw;
+    PathSearchSettings.footprint_columns = uh;
+    PathSearchSettings.look_ahead = search_limit;
+    const int32_t tx = target.x1 + (target.x2 - target.x1) / 2, ty = target.y1 + (target.y2 - target.y1) / 2;
+    const int answer = FindCellPath(tx, DistanceMetrics[metric], unit.cellX, unit.cellY, ty, *map, *path,
+                                    unit.trajectoryFlags, PathCostHandlerFor(move_class));
+    if (ground) SetOwnOccupied(unit, *map, true);
+    if (length != nullptr) *length = path->length;
+    return answer;
+}
+
+bool TestRouteTo(GAME_OBJECT& unit, int32_t& x, int32_t& y, bool straight, bool keep_target) {
+    UnitRoute& route = ScratchRoute.route;
+    route.Reset();
+    ScratchRoute.full_length = 0;
+    ScratchRoute.full_overflow = false;
+    if (MoveClass(unit) == 8) straight = true;
+    const void* tool = unit.pendingTool;
+    unit.pendingTool = nullptr;
+    bool planned = true;
+    if (!straight) {
+        QUEUED_COMMAND probe;
+        probe.code = 3;
+        probe.x = x;
+        probe.y = y;
+        if (const MapGrid* map = MapOfLayer(unit.layer); map != nullptr && map->InMap(x, y)) {
+            const MAP_CELL& cell = map->Cell(x, y);
+            if ((cell.flags & kCellOccupied) != 0 && (cell.flags & kCellWalkable) == 0) {
+                probe.target = ObjectOfNumber(cell.amount);
+                if (probe.target == &unit) probe.target = nullptr;
+            }
+        }
+        ProbeCommand = &probe;
+        ProbeUnit = &unit;
+        route.Plan(NumberOfObject(&unit), 0);
+        ProbeCommand = nullptr;
+        ProbeUnit = nullptr;
+        planned = route.zone_result == 0;
+    }
+    if (planned && !keep_target) {
+        if (straight) {
+            int32_t cx = unit.cellX, cy = unit.cellY;
+            while ((cx != x || cy != y) && ScratchRoute.full_length < kFullPathCapacity) {
+                const int32_t dx = (x > cx) - (x < cx), dy = (y > cy) - (y < cy);
+                ScratchRoute.full_path[ScratchRoute.full_length++] = static_cast<uint8_t>(dy * 4 + dx + 5);
+                cx += dx;
+                cy += dy;
+            }
+        } else {
+            int32_t end_row = x, end_column = y;
+            route.RefreshLocalPath(end_row, end_column, NumberOfObject(&unit));
+            x = end_row;
+            y = end_column;
+        }
+    }
+    unit.pendingTool = tool;
+    return planned;
+}
+
+void InstallRouteProbes() {
+    ROUTE_HOOKS& hooks = GetRouteHooks();
+    hooks.find_approach_cell = RouteApproach;
+    hooks.has_free_neighbour = [](int32_t object) {
+        const GAME_OBJECT* o = ObjectOfNumber(object);
+        return o != nullptr && HasFreeNeighbour(*o);
+    };
+    hooks.is_busy_moving = [](int32_t object) {
+        const GAME_OBJECT* o = ObjectOfNumber(object);
+        return o != nullptr && IsBusyMoving(*o);
+    };
+}

@@ -1,0 +1,32 @@
+#pragma once
+// Route probes: the cell from which a unit reaches its target, and whether a cell can be
+// reached at all. The routes reach FindApproachCell through their hooks; InstallRouteProbes
+// puts it (and the object queries the routes ask) there.
+#include <cstdint>
+
+#include "data/queued_command.h"
+#include "sim/game_object.h"
+
+class UnitRoute;
+struct CELL_PATH;
+
+// FindApproachCell's answers.
+constexpr int kApproachFound = 0;
+constexpr int kApproachNone = 2;
+
+// With a route: fills the route's metric index and target rectangle and answers 2 when the
+// target moved to the unit's own route area (moved_out is set then), else 0. Without one: the
+// cell path search towards the target up to search_limit, path and length filled.
+int FindApproachCell(GAME_OBJECT& unit, const QUEUED_COMMAND& command, int32_t search_limit, CELL_PATH* path,
+                     int32_t* length, bool* moved_out, UnitRoute* route);
+
+// Whether the cell can be reached. A straight probe (always for flyers) only lists the direct
+// line; x and y get the route's end cell unless keep_target is set.
+bool TestRouteTo(GAME_OBJECT& unit, int32_t& x, int32_t& y, bool straight, bool keep_target);
+
+// The object of pool 0 with the map code's object number; none for 0 and numbers out of use.
+GAME_OBJECT* ObjectOfNumber(int32_t number);
+int32_t NumberOfObject(const GAME_OBJECT* object);
+
+// Puts FindApproachCell, HasFreeNeighbour and IsBusyMoving into the route hooks.
+void InstallRouteProbes();
