@@ -336,9 +336,13 @@ int TickProductionProgress(GAME_OBJECT* object, QUEUED_COMMAND* command) {
     }
     // One step for each game-second boundary, however often the driver runs in between.
     PRODUCTION_PHASE* phase = FindPhase(*object);
-    if (SECOND_TICK != 0 && (phase == nullptr || phase->countedSecond != GAME_SECONDS)) {
+    if (phase == nullptr) {  // entered without TickProduction (a restored game)
+        phases.push_back({object, object->creationTick, TickProductionProgress, -1});
+        phase = &phases.back();
+    }
+    if (SECOND_TICK != 0 && phase->countedSecond != GAME_SECONDS) {
         ++command->x;
-        if (phase != nullptr) phase->countedSecond = GAME_SECONDS;
+        phase->countedSecond = GAME_SECONDS;
     }
     if (command->x < made->productionTime) {
         if (!PlaySlot(*object, ProductionAnimationSlot(*object->type))) ANIMATION_CHANGED = true;

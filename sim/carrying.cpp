@@ -4,7 +4,16 @@
 
 #include "data/object_type.h"
 #include "data/players.h"
+#include "data/game_config.h"
+#include "map/cell_queries.h"
+#include "map/map_grid.h"
 #include "sim/command_queue.h"
+#include "sim/costs.h"
+#include "sim/object_init.h"
+#include "sim/object_pool.h"
+#include "sim/object_sight.h"
+#include "sim/object_visibility.h"
+#include "sim/player_state.h"
 #include "sim/object_create.h"
 #include "sim/object_passes.h"
 #include "sim/session.h"
@@ -13,7 +22,110 @@
 
 namespace {
 
-CARRYING_SERVICES carrying_services;
+// results[4..7] of a player record: spent per resource kind.
+constexpr int kSpentResults = 4;
+
+OBJECT_POOL* PoolOf(const GAME_OBJECT& object) {
+    for (int id = 0; id < kPoolCount; ++id) {
+        OBJECT_POOL* pool = GetPool(id);
+        if (pool != nullptr && pool->SlotOf(&object) >= 0) return pool;
+    }
+    return nullptr;
+}
+
+// Whether every footprint cell of the object at (x, y) lies on the map, is walkable or
+// reserved, and holds no other object. Flying objects need only the map.
+bool FootprintFree(const GAME_OBJECT& object, int32_t layer, int32_t x, int32_t y) {
+    const MapGrid* map = MapOfLayer(layer);
+    if (map == nullptr) return false;
+    const OBJECT_TYPE* type = object.type;
+    const int32_t rows = type != nullptr ? std::max<int32_t>(type->footprintHeight, 1) : 1;
+    const int32_t columns = type != nullptr ? std::max<int32_t>(type->footprintWidth, 1) : 1;
+    const bool flies = type != nullptr && (type->moveClass == 8 || type->moveClass == 10);
+    OBJECT_POOL* main = GetPool(kPoolMain);
+    const int32_t own = main != nullptr ? main->SlotOf(&object) : -1;
+    for (int32_t r = x; r < x + rows; ++r)
+        for (int32_t c = y; c < y + columns; ++c) {
+            if (!map->InMap(r, c)) return false;
+            if (flies) continue;
+            const MAP_CELL& cell = map->Cell(r, c);
+            if ((cell.flags & (kCellWalkable | kCellReserved)) == 0) return false;
+            if ((cell.flags & kCellOccupied) != 0 && cell.amount != own) return false;
+        }
+    return true;
+}
+
+// What carrying does in a running game; tests put their own in.
+CARRYING_SERVICES MakeDefaultServices() {
+    CARRYING_SERVICES s;
+    s.placementAllows = [](const GAME_OBJECT& object, int32_t layer, int32_t x, int32_t y) {
+        const MapGrid* map = MapOfLayer(layer);
+        if (map == nullptr) return false;
+        int32_t row = x, column = y;
+        return TestPlacement(*map, row, column, object.typeIndex, object.owner, true, true, -1) == kPlaceAllowed;
+    };
+    s.canStandAt = FootprintFree;
+    s.mapSize = [](int32_t layer, int32_t& width, int32_t& height) {
+        const MapGrid* map = MapOfLayer(layer);
+        width = map != nullptr ? map->rows() : 0;
+        height = map != nullptr ? map->cols() : 0;
+    };
+    s.leaveMap = [](GAME_OBJECT& object) {
+        OBJECT_POOL* main = GetPool(kPoolMain);
+        MapGrid* map = MapOfLayer(object.layer);
+        const int32_t number = main != nullptr ? main->SlotOf(&object) : -1;
+        if (map != nullptr && number > 0) {
+            // The map code learns where the object stands from its describe hook; tell it about
+            // this object for the call, whatever the session has installed.
+            CELL_QUERY_HOOKS& hooks = GetCellQueryHooks();
+            const auto describe = hooks.describe_object;
+            hooks.describe_object = [&](int32_t n) {
+                if (n != number) return describe ? describe(n) : LIVE_OBJECT_INFO{};
+                LIVE_OBJECT_INFO info;
+                info.exists = true;
+                info.type = object.typeIndex;
+                info.player = object.owner;
+                info.row = object.cellX;
+                info.column = object.cellY;
+                return info;
+            };
+            RemoveObject(*map, number);
+            hooks.describe_object = describe;
+        }
+        RemoveObjectSight(object);
+    };
+    s.enterMap = [](GAME_OBJECT& object) {
+        OBJECT_POOL* main = GetPool(kPoolMain);
+        MapGrid* map = MapOfLayer(object.layer);
+        const int32_t number = main != nullptr ? main->SlotOf(&object) : -1;
+        if (map != nullptr && number > 0 && object.type != nullptr)
+            PlaceObject(*map, number, object.typeIndex, object.cellX, object.cellY,
+                        object.cellX + object.type->footprintHeight, object.cellY + object.type->footprintWidth);
+        AddObjectSight(object);
+    };
+    s.refundCost = [](GAME_OBJECT& object) {
+        if (object.type == nullptr || object.owner >= kPlayerRecordCount || GAME_CONFIG.freePayment) return;
+        COST cost;
+        GetTypeCost(cost, *object.type, object.owner);
+        PLAYER_STATE& owner = PLAYERS[object.owner];
+        int32_t* stocks[] = {&owner.wood, &owner.stone, &owner.minerals, &owner.energy};
+        const int32_t amounts[] = {cost.wood, cost.stone, cost.mineral1, cost.mineral2};
+        for (int k = 0; k < 4; ++k) {
+            *stocks[k] += amounts[k];
+            owner.results[static_cast<size_t>(kSpentResults + k)] -= amounts[k];
+        }
+    };
+    s.removeObject = [](GAME_OBJECT& object) {
+        if (PoolOf(object) != nullptr) KillObject(object);
+    };
+    s.refreshScreenPosition = [](GAME_OBJECT& object) {
+        ComputeScreenPosition(object, true);
+        UpdateScreenAnchor(object);
+    };
+    return s;
+}
+
+CARRYING_SERVICES carrying_services = MakeDefaultServices();
 
 // carrierState[1] bit 0: a neutral carrier a local unit has entered (captured once).
 constexpr uint8_t kCapturedMark = 1;
@@ -72,7 +184,7 @@ bool FindExitCell(const GAME_OBJECT& object, const GAME_OBJECT& exit, int32_t& x
 }  // namespace
 
 CARRYING_SERVICES& GetCarryingServices() { return carrying_services; }
-void ResetCarryingServices() { carrying_services = CARRYING_SERVICES{}; }
+void ResetCarryingServices() { carrying_services = MakeDefaultServices(); }
 
 bool CanCarry(const GAME_OBJECT& carrier, const GAME_OBJECT& passenger) {
     if (carrier.type == nullptr || passenger.type == nullptr) return false;

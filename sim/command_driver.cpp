@@ -3,8 +3,10 @@
 #include "data/game_tables.h"
 #include "data/object_type.h"
 #include "map/map_grid.h"
+#include "map/route_hooks.h"
 #include "map/unit_route.h"
 #include "sim/abilities.h"
+#include "sim/carrying.h"
 #include "sim/command_queue.h"
 #include "sim/object_commands.h"
 #include "sim/object_create.h"
@@ -45,6 +47,13 @@ const OBJECT_TYPE* TypeOfIndex(uint16_t index) {
     return &types->types[index];
 }
 
+// Whether the route code can move the object: it has a route and the routes can see it.
+bool CanWalk(const GAME_OBJECT& object) {
+    if (GetCommandDriverHooks().advanceRoute) return true;
+    if (object.route == nullptr) return false;
+    return GetRouteHooks().describe_object(NumberOfObject(&object)).exists;
+}
+
 // One route step; a step that moved the route nowhere counts as stuck.
 bool AdvanceRoute(GAME_OBJECT& object) {
     const auto& own = GetCommandDriverHooks().advanceRoute;
@@ -57,6 +66,19 @@ bool AdvanceRoute(GAME_OBJECT& object) {
         object.stuckTicks < 0xFFFF)
         ++object.stuckTicks;
     return done;
+}
+
+bool TakesUnit(const GAME_OBJECT& transport, const GAME_OBJECT& unit) {
+    const auto& own = GetCommandDriverHooks().canCarry;
+    return own ? own(transport, unit) : CanCarry(transport, unit);
+}
+
+int32_t RouteAreaOf(const GAME_OBJECT& object) {
+    const auto& own = GetCommandDriverHooks().routeArea;
+    if (own) return own(object);
+    const MapGrid* map = MapOfLayer(object.layer);
+    if (map == nullptr || !map->InMap(object.cellX, object.cellY)) return -1;
+    return map->RouteArea(object.cellX, object.cellY);
 }
 
 void EndCommand(GAME_OBJECT& object) {
@@ -102,7 +124,7 @@ int RunTick(GAME_OBJECT& object) {
             object.queue[object.queueCount - 1].abilityItem = kNoAbilityItem;
         object.command.abilityItem = kNoAbilityItem;
     }
-    const ActionHandler tick = HandlerAtIndex(HandlerKind::Tick, object.tickHandler);
+    const ActionHandler tick = CurrentTickHandler(object);
     // An action without a tick handler has nothing to do: it holds the object for this tick
     // rather than finishing over and over.
     return tick != nullptr ? tick(&object, &object.command) : kTickIdle;
@@ -131,8 +153,9 @@ void HandleResult(GAME_OBJECT& object, int result) {
     EndCommand(object);
 }
 
-// What a round ends with.
-enum class Round { Next, Tick, End };
+// What a round ends with: the next round, the tick handler, the end test of the round, or the
+// end of the tick whatever the flag says.
+enum class Round { Next, Tick, End, Hold };
 
 Round RangeAndMove(GAME_OBJECT& object) {
     if (InRange(object)) {
@@ -143,6 +166,8 @@ Round RangeAndMove(GAME_OBJECT& object) {
         EndCommand(object);
         return Round::Next;
     }
+    // An object the routes cannot move keeps its order rather than finishing or dropping it.
+    if (!CanWalk(object)) return Round::Hold;
     for (int tries = 0; tries < kRouteRetries; ++tries) {
         if (!AdvanceRoute(object)) {
             if (object.stuckTicks > kStuckLimit) {
@@ -220,6 +245,7 @@ bool RunRound(GAME_OBJECT& object, int& round) {
         }
     }
     if (next == Round::Next) return true;
+    if (next == Round::Hold) return false;
     if (next == Round::Tick) {
         const int result = RunTick(object);
         if (result == kTickIdle) return false;
@@ -334,7 +360,7 @@ void FillTransportFromBase(GAME_OBJECT& transport, int32_t places) {
     OBJECT_POOL* pool = GetPool(kPoolMain);
     if (pool == nullptr || places <= 0) return;
     COMMAND_DRIVER_HOOKS& hooks = GetCommandDriverHooks();
-    const int32_t area = hooks.routeArea(transport);
+    const int32_t area = RouteAreaOf(transport);
     int32_t ordered = 0;
     for (int32_t slot = 0; slot < pool->count && ordered < places; ++slot) {
         GAME_OBJECT& unit = (*pool)[slot];
@@ -343,7 +369,7 @@ void FillTransportFromBase(GAME_OBJECT& transport, int32_t places) {
             continue;
         if (unit.owner != transport.owner || unit.parent != nullptr || unit.hidden || unit.layer != transport.layer)
             continue;
-        if (!hooks.canCarry(transport, unit) || hooks.routeArea(unit) != area) continue;
+        if (!TakesUnit(transport, unit) || RouteAreaOf(unit) != area) continue;
         if (unit.queueCount == 1 && unit.queue[0].code == kBoardCode) continue;
         if (unit.aiBase != transport.aiBase) {
             if (GetObjectDistance(unit, transport) > hooks.transportRange(transport)) continue;

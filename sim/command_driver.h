@@ -4,22 +4,18 @@
 #include <cstdint>
 #include <functional>
 
-#include "data/handler_tables.h"
+#include "sim/action_table.h"
 #include "data/queued_command.h"
 #include "sim/game_object.h"
 
 struct OBJECT_TYPE;
 
-// The handler contract. Every handler takes the object and its current command.
+// The handler contract (the handler types are in sim/action_table.h; the tables hold them in
+// their table form). Every handler takes the object and its current command.
 //  start:    0 started; 1 cannot run (the retarget handler is asked next round); 2 nothing to do
 //  check:    1 ask the retarget handler; 2 finished; anything else go on with the range test
-//  retarget: non-zero when the copy it was given now names a new target (it replaces the top)
+//  retarget: true when the copy it was given now names a new target (it replaces the top)
 //  tick:     0 finished; 1 again next tick; anything else ends the command
-using ActionStartHandler = ActionHandler;
-using ActionCheckHandler = ActionHandler;
-using ActionRetargetHandler = ActionHandler;
-using ActionTickHandler = ActionHandler;
-
 enum StartAnswer : int { kStartStarted = 0, kStartCannotRun = 1, kStartNothingToDo = 2 };
 enum CheckAnswer : int { kCheckRetarget = 1, kCheckDone = 2 };
 enum TickAnswer : int { kTickDone = 0, kTickAgain = 1, kTickFailed = 2, kTickUnpaid = 3 };
@@ -68,12 +64,12 @@ struct COMMAND_DRIVER_HOOKS {
     std::function<int32_t(uint16_t typeIndex, int player)> productionTime = [](uint16_t, int) { return 0; };
     // How far the running production has come.
     std::function<int32_t(const GAME_OBJECT&)> productionProgress = [](const GAME_OBJECT&) { return 0; };
-    // The carrier's list of carried types and its per-player range for another base's units.
-    std::function<bool(const GAME_OBJECT& transport, const GAME_OBJECT& unit)> canCarry =
-        [](const GAME_OBJECT&, const GAME_OBJECT&) { return false; };
+    // Whether the transport takes the unit (its list of carried types). Empty: CanCarry.
+    std::function<bool(const GAME_OBJECT& transport, const GAME_OBJECT& unit)> canCarry;
+    // The transport type's per-player range for the units of another base.
     std::function<int32_t(const GAME_OBJECT& transport)> transportRange = [](const GAME_OBJECT&) { return 0; };
-    // The route area of the object's cell.
-    std::function<int32_t(const GAME_OBJECT& object)> routeArea = [](const GAME_OBJECT&) { return 0; };
+    // The route area of the object's cell. Empty: the area id of its map cell.
+    std::function<int32_t(const GAME_OBJECT& object)> routeArea;
 };
 COMMAND_DRIVER_HOOKS& GetCommandDriverHooks();
 void ResetCommandDriverHooks();

@@ -198,10 +198,12 @@ TEST_F(ActionsProduce, TenSecondsOfProductionTakeTenSecondBoundaries) {
         int between;       // runs with the flag down
         int afterBoundary; // further runs while the flag is still up
         bool driverPhase;  // the driver installs the next phase as the tick handler
+        bool restored;     // the progress phase runs from the start (a restored game)
     };
-    const CASE cases[] = {{0, 0, false}, {1, 0, false}, {7, 0, false}, {3, 4, false}, {3, 4, true}};
+    const CASE cases[] = {{0, 0, false, false}, {1, 0, false, false}, {7, 0, false, false},
+                          {3, 4, false, false}, {3, 4, true, false},  {3, 4, false, true}};
     for (const CASE& c : cases) {
-        SCOPED_TRACE(c.between * 10 + c.afterBoundary + (c.driverPhase ? 100 : 0));
+        SCOPED_TRACE(c.between * 10 + c.afterBoundary + (c.driverPhase ? 100 : 0) + (c.restored ? 1000 : 0));
         ActionHandler tick = TickProduction;
         GetActionProduceHooks().switchTickHandler = nullptr;
         if (c.driverPhase)
@@ -212,6 +214,10 @@ TEST_F(ActionsProduce, TenSecondsOfProductionTakeTenSecondBoundaries) {
         QUEUED_COMMAND order = Produce(kSoldier, -1, 2);  // two population, charged when ordered
         order.origin = kOriginPlayer;
         EXPECT_EQ(StartProduction(&barracks, &order), 0);
+        if (c.restored) {
+            tick = TickProductionProgress;
+            order.x = 0;
+        }
         int boundaries = 0;
         int answer = 1;
         while (answer == 1 && boundaries < 20) {

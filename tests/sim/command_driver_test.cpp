@@ -265,6 +265,38 @@ TEST_F(CommandDriver, PendingProductionCountsTheRunningRestAndEveryOtherOnce) {
     EXPECT_EQ(GetPendingProductionTime(unit_), 0);
 }
 
+TEST_F(CommandDriver, FillTransportOrdersUpToTheFreePlaces) {
+    CreateObjectPools(true);
+    OBJECT_POOL& pool = *GetPool(kPoolMain);
+    GetCommandDriverHooks().canCarry = [](const GAME_OBJECT&, const GAME_OBJECT&) { return true; };
+    GetCommandDriverHooks().routeArea = [](const GAME_OBJECT& o) { return o.cellY < 50 ? 1 : 2; };
+    pool.count = 8;
+    for (int32_t slot = 1; slot < 8; ++slot) {
+        GAME_OBJECT& o = pool[slot];
+        o.type = &types_.types[0];
+        o.inUse = 1;
+        o.queue.reset(new QUEUED_COMMAND[kObjectQueueCapacity]);
+        o.queueCount = 1;
+        o.queue[0] = DefaultCommand;
+    }
+    GAME_OBJECT& transport = pool[1];
+    pool[2].owner = 3;                   // another owner
+    pool[3].queue[0].code = 28;          // already boarding
+    pool[4].cellY = 60;                  // another route area
+    pool[5].dyingTicks = 10;             // dying
+    FillTransportFromBase(transport, 2);
+    int ordered = 0;
+    for (int32_t slot = 2; slot < 8; ++slot) {
+        const GAME_OBJECT& o = pool[slot];
+        const bool boards = o.queue[o.queueCount - 1].code == 28 && o.queue[o.queueCount - 1].target == &transport;
+        ordered += boards;
+        EXPECT_EQ(boards, slot == 6 || slot == 7) << slot;
+    }
+    EXPECT_EQ(ordered, 2);
+    EXPECT_EQ(transport.queue[0].code, kStandCode);
+    FreeObjectPools();
+}
+
 class Neighbours : public CommandDriver {
 protected:
     Neighbours() : map_(16, 16) {
