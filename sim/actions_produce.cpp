@@ -254,7 +254,8 @@ bool PlaceObjectNearBuilding(GAME_OBJECT& producer, int32_t type_index) {
 }
 
 int TickProductionQueue(GAME_OBJECT* object, QUEUED_COMMAND* command) {
-    if (object == nullptr || object->type == nullptr) return 0;
+    // A dying object was refunded when it was cancelled.
+    if (object == nullptr || object->type == nullptr || object->dyingTicks != 0) return 0;
     if (object->builtPoints < object->maxHitPoints || !IsBuildingType(*object->type)) {
         // A base type of none (0xFFFF) gives nothing back.
         const int32_t base = Hooks().baseTypeOf ? Hooks().baseTypeOf(*object->type) : BaseTypeIndex(*object->type);

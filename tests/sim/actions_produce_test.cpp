@@ -140,6 +140,9 @@ TEST_F(ActionsProduce, CancellingASiteRefundsItsBaseTypeAndDestroysIt) {
         EXPECT_EQ(PLAYERS[0].results[7], 5 - c.energy);
         EXPECT_EQ(site.hidden, 1);
         EXPECT_GT(site.dyingTicks, 0);
+        // A second cancel of the dying site gives nothing more.
+        EXPECT_EQ(TickProductionQueue(&site, &cancel), 0);
+        EXPECT_EQ(PLAYERS[0].wood, c.wood);
     }
 }
 
