@@ -7,6 +7,7 @@
 // one adapter per handler, so a handler shared by several rows is one pointer and "the first
 // equal entry" of its table is its saved index.
 #include <cstdint>
+#include <type_traits>
 
 #include "data/handler_tables.h"
 #include "data/queued_command.h"
@@ -21,9 +22,11 @@ using ActionRetargetFn = bool (*)(GAME_OBJECT& object, QUEUED_COMMAND* command);
 using ActionTickFn = int (*)(GAME_OBJECT& object, QUEUED_COMMAND* command);
 
 // The table form (ActionHandler) of a handler written against a reference.
+// Without an object a tick or start ends the command (3) and a retarget finds nothing (0).
 template <auto F>
 int TableHandler(GAME_OBJECT* object, QUEUED_COMMAND* command) {
-    if (object == nullptr) return 3;
+    using Result = decltype(F(*object, command));
+    if (object == nullptr) return std::is_same_v<Result, bool> ? 0 : 3;
     return static_cast<int>(F(*object, command));
 }
 

@@ -171,6 +171,7 @@ TEST_F(ActionTable, LaterWorkEndsTheCommand) {
     EXPECT_EQ(ActionRetargetHandlers[8](&object, &object.command), 0) << "no new target";
     EXPECT_EQ(ActionTickHandlers[2](nullptr, nullptr), 0);
     EXPECT_EQ(ActionTickHandlers[9](nullptr, nullptr), 3) << "no object: the command ends";
+    EXPECT_EQ(ActionRetargetHandlers[19](nullptr, nullptr), 0) << "no object: no new target";
 }
 
 }  // namespace

@@ -414,4 +414,35 @@ TEST_F(MoveActions, APassengerLeavesThroughTheExitOntoTheMap) {
     ResetCellQueryHooks();
 }
 
+TEST_F(MoveActions, MatchHeightAimsAtTheTargetTheCarrierOrTheGround) {
+    GetActionTransportHooks().playHeightAnimation = [](GAME_OBJECT&, bool, bool) { return false; };
+    GetActionTransportHooks().keepsHeight = [](const OBJECT_TYPE&) { return true; };
+    GetActionTransportHooks().heightStep = 4;
+    GAME_OBJECT* flyer = Add(kWalker, 1, 10, 10);
+    GAME_OBJECT* near = Add(kWalker, 1, 11, 10);
+    GAME_OBJECT* far = Add(kWalker, 1, 20, 10);
+    near->height = far->height = 30;
+    struct Case {
+        GAME_OBJECT* target;
+        uint16_t cruise;
+        int32_t aim;
+    };
+    const Case cases[] = {{near, 0, 30}, {far, 6, 6}, {nullptr, 0, 0}};
+    for (const Case& c : cases) {
+        flyer->height = 20;
+        flyer->cruiseHeight = c.cruise;
+        QUEUED_COMMAND command = Command(37, -1, -1, c.target);
+        int ticks = 0;
+        while (TickMatchHeight(*flyer, &command) == 1 && ticks < 100) ++ticks;
+        EXPECT_EQ(flyer->height, c.aim) << c.aim;
+        EXPECT_EQ(ticks, (std::abs(c.aim - 20) + 3) / 4) << c.aim;
+    }
+    // While turns are held nothing moves.
+    flyer->height = 20;
+    HOLD_TURN = true;
+    QUEUED_COMMAND ground = Command(37);
+    EXPECT_EQ(TickMatchHeight(*flyer, &ground), 1);
+    EXPECT_EQ(flyer->height, 20);
+}
+
 }  // namespace
