@@ -181,6 +181,8 @@ struct GAME_OBJECT {
     double stateValue133 = 0, stateValue134 = 0;
     uint16_t waitTicks = 0;
     uint16_t stuckTicks = 0;
+    uint16_t lastWait = 0;        // the last wait a route step asked for
+    int32_t blockingObject = 0;   // the object number a route step waits on, 0 none
     GAME_OBJECT* driverObject = nullptr;
     uint8_t driverState = 0;
     uint8_t neutralPairMark = 0;

@@ -22,6 +22,8 @@
 #include "sim/object_passes.h"
 #include "sim/object_pool.h"
 #include "sim/session_law_services.h"
+#include "sim/session_map_hooks.h"
+#include "map/cell_queries.h"
 #include "sim/session_mission.h"
 #include "sim/session_players.h"
 #include "sim/sim_random.h"
@@ -262,6 +264,10 @@ bool StartSession() {
     CreateObjectPools();
     StartObjectCreation();  // part types' flags back, the creators installed
     InstallObjectPasses();
+    InstallSessionMapHooks();
+    // What the session places while it starts (the start objects) goes where no player has
+    // seen yet: the seen-area rule waits until the start is done.
+    IgnoreSeenArea = true;
     InstallSessionPlayers();
     InstallSessionLawServices();
     POOL_PASS_HOOKS& pool_hooks = GetPoolPassHooks();
@@ -315,6 +321,7 @@ bool StartSession() {
         ResetTurnState(GAME_MODE);
         ResetStepCounters();
     }
+    IgnoreSeenArea = false;
     // 24.
     view.LayoutHelpPanel();
     view.LayoutMultiSelectionButtons();

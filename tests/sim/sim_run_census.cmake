@@ -1,6 +1,5 @@
 # Runs sim_run --census on the sample map "Duel" for one tick: the main pool holds the off-map
-# neutral object in slot 0 and the map's units and buildings after it, the passive pool the
-# wall of trees, the other pools are empty, and the
+# neutral object in slot 0 and the map's objects after it, the other pools are empty, and the
 # loading wrote nothing to "error.log". The data is copied first, since the loading writes its
 # lookup caches beside it.
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -15,13 +14,12 @@ endif()
 
 # Pool, then "count live dying free" and the live objects of kinds 0 to 5. The main pool: the
 # neutral off-map object, the two stores and the tower, the players' two off-map main objects
-# (buildings), the six workers (units). The passive pool: the twelve trees of the wall (rows
-# 18 to 29 of column 26), resources.
+# (buildings), the six workers (units).
 set(expected
   "census pool 0 count 12 live 12 dying 0 free 0 kinds 0 0 0 6 6 0"
   "census pool 1 count 0 live 0 dying 0 free 0 kinds 0 0 0 0 0 0"
   "census pool 2 count 0 live 0 dying 0 free 0 kinds 0 0 0 0 0 0"
-  "census pool 3 count 12 live 12 dying 0 free 0 kinds 12 0 0 0 0 0"
+  "census pool 3 count 0 live 0 dying 0 free 0 kinds 0 0 0 0 0 0"
   "census pool 4 count 0 live 0 dying 0 free 0 kinds 0 0 0 0 0 0")
 foreach(line IN LISTS expected)
   string(FIND "${output}" "${line}\n" at)

@@ -164,6 +164,24 @@ public:
         rec.slope_variant = static_cast<uint8_t>(variant | (mirrored ? 0x80 : 0));
     }
 
+    // Trees down a column, one a cell from the first row to the last, so that nothing walks
+    // through; a decoration standing there makes way.
+    void TreeLine(int column, int first_row, int last_row) {
+        for (int r = first_row; r <= last_row; ++r) {
+            if (!In(r, column)) continue;
+            LANDSCAPE_RECORD& cell = At(r, column);
+            if (taken_[Index(r, column)] && cell.object_code >= kElementCode && cell.object_code != kNoFamily &&
+                cell.footprint_rows == 1 && cell.footprint_columns == 1) {
+                taken_[Index(r, column)] = false;
+                cell.object_code = cell.object_variant = kNoFamily;
+                cell.footprint_rows = cell.footprint_columns = 0;
+                cell.flags = kCellWalkable;
+            }
+            const int code = TreeCode(TerrainAt(r, column));
+            if (code >= 0) Place(r, column, code, 0);
+        }
+    }
+
     GENERATED_LANDSCAPE Take() { return std::move(land_); }
 
 private:
@@ -214,7 +232,9 @@ int SampleGroundFamilyCount(int terrain, int group) {
     return ManifestCount(std::string(kGroupPrefixes[group]) + kTerrainNames[terrain]);
 }
 
-GENERATED_LANDSCAPE GenerateSampleLandscape() {
+namespace {
+
+Builder SampleBuilder() {
     Builder b(64, 64, 64);
     b.Paint({40, 22, 11, 14, kWater});   // the lake
     b.Paint({40, 22, 3, 4, kSand});      // its island
@@ -232,6 +252,16 @@ GENERATED_LANDSCAPE GenerateSampleLandscape() {
     b.Slope(22, 44, 0, 0, false);
     b.Slope(26, 50, 2, 1, true);
     b.Slope(30, 40, 6, 2, false);
+    return b;
+}
+
+}  // namespace
+
+GENERATED_LANDSCAPE GenerateSampleLandscape() { return SampleBuilder().Take(); }
+
+GENERATED_LANDSCAPE GenerateDuelLandscape() {
+    Builder b = SampleBuilder();
+    b.TreeLine(kDuelWallColumn, kDuelWallFirstRow, kDuelWallLastRow);
     return b.Take();
 }
 

@@ -18,6 +18,13 @@ struct GENERATED_LANDSCAPE {
 // The small sample map: grass around a lake with an island (sand shores), a grove, stones,
 // decorations, a 3 x 3 sand mountain and slopes of families 0, 2 (mirrored) and 6.
 GENERATED_LANDSCAPE GenerateSampleLandscape();
+// The single map "Duel": the small map with a wall of trees, one column from the first row to
+// the last, between the west base and the lake, so that the short way east leaves by its
+// northern end.
+constexpr int kDuelWallColumn = 26;
+constexpr int kDuelWallFirstRow = 18;
+constexpr int kDuelWallLastRow = 29;
+GENERATED_LANDSCAPE GenerateDuelLandscape();
 // The 256 x 256 benchmark map: several lakes and islands, groves of kLargeLandscapeTrees trees,
 // rock fields and mountains.
 constexpr int kLargeLandscapeTrees = 1500;

@@ -47,13 +47,6 @@ const RACE_NAMES kKarvonNames{"Цитадель"_cp, "Работник"_cp, 1600
 const RACE_NAMES kRovivadiNames{"Святилище"_cp, "Собиратель"_cp, 1400, 50, "Логово"_cp, "Страж"_cp,
                                 "Пращник"_cp, "Дозорный шпиль"_cp, 760, 110, 72, 540};
 const char* const kStartPointName = "Точка старта"_cp;
-const char* const kTreeName = "Дерево"_cp;
-constexpr int32_t kTreeAmount = 100;
-// The wall of trees on "Duel": one column from the first row to the last, between the west
-// base and the lake, so that the short way east leaves by its northern end.
-constexpr int kWallColumn = 26;
-constexpr int kWallFirstRow = 18;
-constexpr int kWallLastRow = 29;
 constexpr int kStoreCells = 3;
 constexpr int kBarracksCells = 3;
 constexpr int kTowerCells = 2;
@@ -249,15 +242,13 @@ std::vector<MAP_OBJECT> DuelObjects(const GENERATED_LANDSCAPE& land, int32_t rac
     return objects;
 }
 
-// The single map adds a tower to the west's base and the wall of trees.
+// The single map adds a tower to the west's base (its landscape has the wall of trees).
 std::vector<MAP_OBJECT> DuelMapObjects(const GENERATED_LANDSCAPE& land) {
     std::vector<MAP_OBJECT> objects = DuelObjects(land, kRaceKarvon, kRaceRovivadi);
     const RACE_NAMES& names = NamesOf(kRaceKarvon);
     int row = 20, column = 28;
     FindFree(land, row, column, kTowerCells + 2);
     objects.push_back(Record(names.tower, row, column, 0, 0, names.towerHitPoints));
-    for (int r = kWallFirstRow; r <= kWallLastRow; ++r)
-        objects.push_back(Record(kTreeName, r, kWallColumn, kNeutralOwner, 0, kTreeAmount));
     return objects;
 }
 
@@ -409,6 +400,6 @@ bool GenerateCampaigns(const GEN_CONTEXT& ctx, const GENERATED_LANDSCAPE& land) 
 
 bool GenerateMaps(const GEN_CONTEXT& ctx) {
     const GENERATED_LANDSCAPE land = GenerateSampleLandscape();
-    return GenerateDuel(ctx, land) && GenerateFourCorners(ctx, land) && GenerateCampaigns(ctx, land) &&
+    return GenerateDuel(ctx, GenerateDuelLandscape()) && GenerateFourCorners(ctx, land) && GenerateCampaigns(ctx, land) &&
            GenerateBench(ctx);
 }
