@@ -23,6 +23,8 @@
 #include "sim/object_pool.h"
 #include "sim/session_law_services.h"
 #include "sim/session_map_hooks.h"
+#include "sim/action_table.h"
+#include "sim/actions_produce.h"
 #include "map/cell_queries.h"
 #include "sim/session_mission.h"
 #include "sim/session_players.h"
@@ -264,6 +266,11 @@ bool StartSession() {
     CreateObjectPools();
     StartObjectCreation();  // part types' flags back, the creators installed
     InstallObjectPasses();
+    InstallActionTable();
+    // A production's later phases run as the object's own tick, so a saved game names them.
+    GetActionProduceHooks().switchTickHandler = [](GAME_OBJECT& object, ActionHandler next) {
+        SetTickHandler(object, next);
+    };
     InstallSessionMapHooks();
     // What the session places while it starts (the start objects) goes where no player has
     // seen yet: the seen-area rule waits until the start is done.

@@ -34,7 +34,6 @@
 #include "sim/command_queue.h"
 #include "sim/game_speed.h"
 #include "sim/game_step.h"
-#include "sim/action_table.h"
 #include "sim/animation.h"
 #include "sim/object_visibility.h"
 #include "sim/object_pool.h"
@@ -611,8 +610,6 @@ int main(int argc, char** argv) {
         }
     }
     SetSessionClock(&clock);
-    // The action handlers are not part of the loaded data: the driver lays their tables out.
-    InstallActionTable();
     GAME_CONFIG.separateGraphicsThread = options.split;
     GAME_MODE = 1;
     GAME_SPEED = options.speed;
