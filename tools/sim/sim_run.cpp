@@ -31,6 +31,7 @@
 #include "engine/platform/platform_windows.h"
 #include "engine/platform/tick_clock.h"
 #include "map/game_resources.h"
+#include "map/map_grid.h"
 #include "sim/command_queue.h"
 #include "sim/game_speed.h"
 #include "sim/game_step.h"
@@ -454,11 +455,27 @@ int32_t OrderMarchAcross() {
         if (!o.inUse || o.dyingTicks != 0 || o.type == nullptr || o.type->kind != kObjectUnit) continue;
         const MapGrid* map = MapOfLayer(o.layer);
         if (map == nullptr) continue;
+        // The mirror cell, or the nearest cell to it in the unit's own route area (a lake may
+        // lie there), so that every march has somewhere to go.
+        const int32_t rows = map->rows(), cols = map->cols();
+        const int32_t mx = std::clamp(rows - 1 - o.cellX, 0, rows - 1), my = std::clamp(cols - 1 - o.cellY, 0, cols - 1);
+        const uint8_t area = o.cellX >= 0 && o.cellX < rows && o.cellY >= 0 && o.cellY < cols ? map->RouteArea(o.cellX, o.cellY) : 0;
+        int32_t tx = -1, ty = -1;
+        for (int32_t r = 0; r < 64 && tx < 0; ++r)
+            for (int32_t dx = -r; dx <= r && tx < 0; ++dx)
+                for (int32_t dy = -r; dy <= r && tx < 0; ++dy) {
+                    const int32_t x = mx + dx, y = my + dy;
+                    if ((std::abs(dx) != r && std::abs(dy) != r) || x < 1 || y < 1 || x >= rows - 1 || y >= cols - 1)
+                        continue;
+                    if (map->RouteArea(x, y) == area && (map->Cell(x, y).flags & kCellWalkable)) tx = x, ty = y;
+                }
+        if (tx < 0) continue;
         QUEUED_COMMAND command;
         command.code = 2;
-        command.x = static_cast<int32_t>(std::clamp(map->rows() - 1 - o.cellX, 0, map->rows() - 1));
-        command.y = static_cast<int32_t>(std::clamp(map->cols() - 1 - o.cellY, 0, map->cols() - 1));
+        command.x = tx;
+        command.y = ty;
         command.target = nullptr;
+        o.holdsPosition = 0;  // as a player's order lets it go
         IssueCommand(0, 0, o, command, kNoAbilityItem);
         ++ordered;
     }
