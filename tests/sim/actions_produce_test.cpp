@@ -26,18 +26,11 @@ class ActionsProduce : public SessionTest {
 protected:
     void SetUp() override {
         SessionTest::SetUp();
-        types_.types.resize(kTypeCount);
-        types_.typeCount = kTypeCount;
         const uint8_t kinds[kTypeCount] = {kObjectUnit,  kObjectBuilding, kObjectBuilding, kObjectBuilding,
                                            kObjectUnit,  kObjectUnit,     kObjectBuilding};
-        for (int i = 0; i < kTypeCount; ++i) {
-            OBJECT_TYPE& t = types_.types[static_cast<size_t>(i)];
-            t.kind = kinds[i];
-            t.maxLife.Fill(100);
-            t.maxLife.base = 100;
-            t.name = String(("type" + std::to_string(i)).c_str());
+        FillTestTypes(types_, kinds);
+        for (OBJECT_TYPE& t : types_.types)
             if (t.kind == kObjectUnit) t.actionSlots[kSlotMove] = 1;
-        }
         types_.types[kBarracks].footprintWidth = types_.types[kBarracks].footprintHeight = 2;
         types_.types[kSite].constructionFrames = 3;  // built in stages: starts at 1 hit point
         types_.types[kSite].footprintWidth = types_.types[kSite].footprintHeight = 2;

@@ -17,6 +17,7 @@
 #include "sim/object_pool.h"
 #include "sim/object_sight.h"
 #include "sim/sight_mask.h"
+#include "tests/sim/session_fixture.h"
 
 namespace kl::test {
 namespace {
@@ -29,17 +30,9 @@ protected:
         folder_ = std::filesystem::temp_directory_path() / ("object_create_" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder_);
         SetErrorLogFolder(folder_.string().c_str());
-        types_.types.resize(kTypeCount);
-        types_.typeCount = kTypeCount;
         const uint8_t kinds[kTypeCount] = {kObjectUnit, kObjectBuilding, kObjectUnit,
                                            kObjectUnit, kObjectUnit, kObjectEffect};
-        for (int i = 0; i < kTypeCount; ++i) {
-            OBJECT_TYPE& t = types_.types[static_cast<size_t>(i)];
-            t.kind = kinds[i];
-            t.maxLife.Fill(100);
-            t.maxLife.base = 100;
-            t.name = String(("type" + std::to_string(i)).c_str());
-        }
+        kl::test::FillTestTypes(types_, kinds);
         types_.types[kBuilding].constructionFrames = 3;
         CreateObjectPools();
         saved_hooks_ = GetObjectCreationHooks();

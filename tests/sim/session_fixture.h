@@ -25,9 +25,24 @@
 #include "sim/session.h"
 #include "sim/session_interfaces.h"
 #include "data/game_mission.h"
+#include "data/object_type.h"
 #include "sim/session_mission.h"
 
 namespace kl::test {
+
+// A type list of the given kinds: each type named "type<i>", 100 hit points for every player.
+template <size_t N>
+void FillTestTypes(OBJECT_TYPE_LIST& list, const uint8_t (&kinds)[N]) {
+    list.types.resize(N);
+    list.typeCount = static_cast<int32_t>(N);
+    for (size_t i = 0; i < N; ++i) {
+        OBJECT_TYPE& t = list.types[i];
+        t.kind = kinds[i];
+        t.maxLife.Fill(100);
+        t.maxLife.base = 100;
+        t.name = String(("type" + std::to_string(i)).c_str());
+    }
+}
 
 // Every call the simulation makes of the view or the computer players, in order.
 using CallLog = std::vector<std::string>;
