@@ -34,6 +34,22 @@ constexpr int32_t kMaxGridSide = kMaxMapSide + 2 * kMapFrame;
 constexpr int32_t kCellRings = 512;
 constexpr int32_t kZoneRings = 100;
 
+// The planner whose cells hold no node of its current generation: set by NextGeneration,
+// cleared by whatever marks cells with it. A cell search that starts so knows that its own
+// waves made every reached cell.
+struct FreshCellGeneration {
+    const RoutePlanner* planner = nullptr;
+    uint16_t generation = 0;
+};
+FreshCellGeneration FreshCells;
+
+void CellsMarked() { FreshCells.planner = nullptr; }
+
+// Rows row0..row1, columns column0..column1 of the cell grid.
+struct CellBox {
+    int32_t row0 = 0, column0 = 0, row1 = -1, column1 = -1;
+};
+
 void Report(const std::string& line) { kl::ReportErrorLine(line.c_str()); }
 
 uint32_t GameTick() {
@@ -594,6 +610,7 @@ void RoutePlanner::Free() {
     rows_ = columns_ = zone_rows_ = zone_columns_ = 0;
     generation = kGenerationReset;
     map_ = nullptr;
+    CellsMarked();
 }
 
 bool RoutePlanner::Allocate(int32_t rows, int32_t columns) {
@@ -699,7 +716,10 @@ void RoutePlanner::BeginPartSpans(bool large) {
 
 void RoutePlanner::NextGeneration() {
     if (generation != kGenerationReset) generation = static_cast<uint16_t>(generation + 2);
-    if (generation != kGenerationReset) return;
+    if (generation != kGenerationReset) {
+        FreshCells = {this, generation};
+        return;
+    }
     for (ROUTE_CELL& cell : cells_) {
         cell.stamp = kGenerationReset;
         cell.cost = 0;
@@ -711,6 +731,7 @@ void RoutePlanner::NextGeneration() {
                 part.cost = 0;
             }
     generation = 0;
+    FreshCells = {this, generation};
 }
 
 uint8_t GetCellPart(const RoutePlanner& planner, int32_t column, int32_t row, bool large) {
@@ -871,6 +892,7 @@ bool RoutePlanner::Load(kl::ByteReader& in, const MapGrid& map) {
                             return refuse("zone links");
                     }
     generation = stored_generation;
+    CellsMarked();
     map_ = &map;
     return true;
 }
@@ -1243,9 +1265,142 @@ int ExpandZoneWave(RoutePlanner& planner, OPEN_LIST& list, OPEN_LIST& other, uin
 
 // --- Extraction -------------------------------------------------------------------------------------------------
 
-void ExtractRoutePath(RoutePlanner& planner, int32_t& end_row, int32_t& end_column, bool large, bool zone_mode,
-                      int status, int32_t target_row, int32_t target_column, ROUTE_SEARCH_STATE& route,
-                      const ROUTE_MEETING& meeting) {
+namespace {
+
+// The reached node nearest the target for an extraction that found no route: ring by ring
+// around the target (the cells CollectRingCells lists), the first ring holding a reached node
+// gives the node of least distance plus a fifth of its cost, the first in ring order on a tie.
+bool NearestReachedPlain(RoutePlanner& planner, bool zone_mode, bool large, int32_t target_row,
+                         int32_t target_column, SEARCH_NODE& best_node) {
+    const uint16_t g = planner.generation;
+    const int32_t centre_row = zone_mode ? target_row / kZoneSide : target_row;
+    const int32_t centre_column = zone_mode ? target_column / kZoneSide : target_column;
+    const int32_t row_bound = zone_mode ? planner.zone_rows() : planner.rows();
+    const int32_t column_bound = zone_mode ? planner.zone_columns() : planner.columns();
+    const int32_t rings = zone_mode ? kZoneRings : kCellRings;
+    bool found = false;
+    int32_t best_rating = 0;
+    for (int32_t radius = 0; radius < rings && !found; ++radius) {
+        CollectRingCells(centre_row, radius, centre_column, radius, row_bound, column_bound);
+        DistanceReference.row1 = centre_row;
+        DistanceReference.column1 = centre_column;
+        for (int32_t i = 0; i < SharedCells.count; ++i) {
+            const SHARED_CELL cell = SharedCells.cells[i];
+            auto rate = [&](int32_t cost, uint8_t part) {
+                const int32_t rating = GetEuclidDistance(cell.row, cell.column) + cost / 5;
+                if (!found || rating < best_rating) {
+                    found = true;
+                    best_rating = rating;
+                    best_node = {static_cast<int16_t>(cell.row), static_cast<int16_t>(cell.column), part};
+                }
+            };
+            if (zone_mode) {
+                const std::vector<ZONE_PART>& parts = planner.Zone(cell.row, cell.column).Parts(large);
+                for (size_t p = 0; p < parts.size(); ++p)
+                    if (parts[p].stamp == g && parts[p].cost >= 0) rate(parts[p].cost, static_cast<uint8_t>(p));
+            } else if (planner.InGrid(cell.row, cell.column)) {
+                const ROUTE_CELL& rc = planner.Cell(cell.row, cell.column);
+                if (rc.stamp == g) rate(rc.cost, 0);
+            }
+        }
+    }
+    return found;
+}
+
+// NearestReachedPlain without the shared list: the same rings walked in the same order, the
+// stamp read before anything else. The shared list and the distance reference are left as the
+// plain form leaves them, the last ring listed.
+bool NearestReachedFast(RoutePlanner& planner, bool zone_mode, bool large, int32_t target_row,
+                        int32_t target_column, const CellBox* reach, SEARCH_NODE& best_node) {
+    const uint16_t g = planner.generation;
+    const int32_t centre_row = zone_mode ? target_row / kZoneSide : target_row;
+    const int32_t centre_column = zone_mode ? target_column / kZoneSide : target_column;
+    const int32_t row_bound = zone_mode ? planner.zone_rows() : planner.rows();
+    const int32_t column_bound = zone_mode ? planner.zone_columns() : planner.columns();
+    const int32_t rings = zone_mode ? kZoneRings : kCellRings;
+    // Only the cells of the box can hold a reached node; the others are passed over unread.
+    // A ring the shared list would cut short is walked whole.
+    CellBox box{0, 0, row_bound - 1, column_bound - 1};
+    if (reach && !zone_mode && 2 * (int64_t{row_bound} + column_bound) <= kSharedCellCapacity) box = *reach;
+    DistanceReference.row1 = centre_row;
+    DistanceReference.column1 = centre_column;
+    bool found = false;
+    int32_t best_rating = 0;
+    int32_t radius = 0;
+    for (; radius < rings && !found; ++radius) {
+        // The ring as ListRing lists it (clipped to the bounds, a side outside left out), with
+        // the shared list's room as its limit.
+        const int32_t r0 = centre_row - radius, r1 = centre_row + radius;
+        const int32_t c0 = centre_column - radius, c1 = centre_column + radius;
+        const int32_t lo_r = std::max(r0, 0), hi_r = std::min(r1, row_bound - 1);
+        const int32_t lo_c = std::max(c0, 0), hi_c = std::min(c1, column_bound - 1);
+        if (lo_r > hi_r || lo_c > hi_c) continue;
+        const bool top = r0 >= 0, bottom = r1 < row_bound, left = c0 >= 0, right = c1 < column_bound;
+        int32_t room = kSharedCellCapacity;
+        auto visit = [&](int32_t row, int32_t column) {
+            if (room <= 0) return;
+            --room;
+            auto rate = [&](int32_t cost, uint8_t part) {
+                const int32_t rating = GetEuclidDistance(row, column) + cost / 5;
+                if (!found || rating < best_rating) {
+                    found = true;
+                    best_rating = rating;
+                    best_node = {static_cast<int16_t>(row), static_cast<int16_t>(column), part};
+                }
+            };
+            if (zone_mode) {
+                const std::vector<ZONE_PART>& parts = planner.Zone(row, column).Parts(large);
+                for (size_t p = 0; p < parts.size(); ++p)
+                    if (parts[p].stamp == g && parts[p].cost >= 0) rate(parts[p].cost, static_cast<uint8_t>(p));
+            } else if (planner.InGrid(row, column)) {
+                const ROUTE_CELL& rc = planner.Cell(row, column);
+                if (rc.stamp == g) rate(rc.cost, 0);
+            }
+        };
+        const bool left_listed = left;
+        const bool right_listed = right && (hi_c > lo_c || !left);
+        // A column of the ring, then a row: the part inside the box, skipping the room of the rest.
+        auto column_side = [&](int32_t c) {
+            const int32_t length = hi_r - lo_r + 1;
+            if (c < box.column0 || c > box.column1) {
+                room -= length;
+                return;
+            }
+            const int32_t a = std::max(lo_r, box.row0), b = std::min(hi_r, box.row1);
+            room -= std::max(0, a - lo_r);
+            for (int32_t r = a; r <= b; ++r) visit(r, c);
+            room -= std::max(0, hi_r - std::max(b, a - 1));
+        };
+        auto row_side = [&](int32_t r, int32_t from, int32_t to) {
+            if (from > to) return;
+            const int32_t length = to - from + 1;
+            if (r < box.row0 || r > box.row1) {
+                room -= length;
+                return;
+            }
+            const int32_t a = std::max(from, box.column0), b = std::min(to, box.column1);
+            room -= std::max(0, a - from);
+            for (int32_t c = a; c <= b; ++c) visit(r, c);
+            room -= std::max(0, to - std::max(b, a - 1));
+        };
+        if (left_listed) column_side(lo_c);
+        if (right_listed) column_side(hi_c);
+        const int32_t from = lo_c + (left_listed ? 1 : 0), to = hi_c - (right_listed ? 1 : 0);
+        if (top) row_side(lo_r, from, to);
+        if (bottom && (hi_r > lo_r || !top)) row_side(hi_r, from, to);
+    }
+    if (radius > 0) CollectRingCells(centre_row, radius - 1, centre_column, radius - 1, row_bound, column_bound);
+    return found;
+}
+
+}  // namespace
+
+namespace {
+
+// ExtractRoutePath; `reach`, when given, holds every cell the search reached.
+void ExtractRoutePathWithin(RoutePlanner& planner, int32_t& end_row, int32_t& end_column, bool large, bool zone_mode,
+                            int status, int32_t target_row, int32_t target_column, ROUTE_SEARCH_STATE& route,
+                            const ROUTE_MEETING& meeting, const CellBox* reach) {
     const int32_t start_row = zone_mode ? route.current_zone_row : planner.search_start_row;
     const int32_t start_column = zone_mode ? route.current_zone_column : planner.search_start_column;
     end_row = start_row;
@@ -1279,39 +1434,10 @@ void ExtractRoutePath(RoutePlanner& planner, int32_t& end_row, int32_t& end_colu
     }
 
     // Not found: the reached node nearest the target, in rings around it.
-    const uint16_t g = planner.generation;
-    const int32_t centre_row = zone_mode ? target_row / kZoneSide : target_row;
-    const int32_t centre_column = zone_mode ? target_column / kZoneSide : target_column;
-    const int32_t row_bound = zone_mode ? planner.zone_rows() : planner.rows();
-    const int32_t column_bound = zone_mode ? planner.zone_columns() : planner.columns();
-    const int32_t rings = zone_mode ? kZoneRings : kCellRings;
-    bool found = false;
     SEARCH_NODE best_node;
-    int32_t best_rating = 0;
-    for (int32_t radius = 0; radius < rings && !found; ++radius) {
-        CollectRingCells(centre_row, radius, centre_column, radius, row_bound, column_bound);
-        DistanceReference.row1 = centre_row;
-        DistanceReference.column1 = centre_column;
-        for (int32_t i = 0; i < SharedCells.count; ++i) {
-            const SHARED_CELL cell = SharedCells.cells[i];
-            auto rate = [&](int32_t cost, uint8_t part) {
-                const int32_t rating = GetEuclidDistance(cell.row, cell.column) + cost / 5;
-                if (!found || rating < best_rating) {
-                    found = true;
-                    best_rating = rating;
-                    best_node = {static_cast<int16_t>(cell.row), static_cast<int16_t>(cell.column), part};
-                }
-            };
-            if (zone_mode) {
-                const std::vector<ZONE_PART>& parts = planner.Zone(cell.row, cell.column).Parts(large);
-                for (size_t p = 0; p < parts.size(); ++p)
-                    if (parts[p].stamp == g && parts[p].cost >= 0) rate(parts[p].cost, static_cast<uint8_t>(p));
-            } else if (planner.InGrid(cell.row, cell.column)) {
-                const ROUTE_CELL& rc = planner.Cell(cell.row, cell.column);
-                if (rc.stamp == g) rate(rc.cost, 0);
-            }
-        }
-    }
+    const bool found = planner.plain_searches
+                           ? NearestReachedPlain(planner, zone_mode, large, target_row, target_column, best_node)
+                           : NearestReachedFast(planner, zone_mode, large, target_row, target_column, reach, best_node);
     if (!found) return;
     if (!AppendBackSteps(planner, best_node, zone_mode, large, route)) return;
     route.ReversePath(zone_mode);
@@ -1319,11 +1445,21 @@ void ExtractRoutePath(RoutePlanner& planner, int32_t& end_row, int32_t& end_colu
     end_column = best_node.column;
 }
 
+}  // namespace
+
+void ExtractRoutePath(RoutePlanner& planner, int32_t& end_row, int32_t& end_column, bool large, bool zone_mode,
+                      int status, int32_t target_row, int32_t target_column, ROUTE_SEARCH_STATE& route,
+                      const ROUTE_MEETING& meeting) {
+    ExtractRoutePathWithin(planner, end_row, end_column, large, zone_mode, status, target_row, target_column, route,
+                           meeting, nullptr);
+}
+
 // --- Seeding ----------------------------------------------------------------------------------------------------
 
 bool SeedTargetContour(RoutePlanner& planner, const ROUTE_TARGET& target, int32_t range, DistanceMetric metric,
                        bool large, bool zone_mode, int16_t cost, uint16_t stamp, const MapGrid& map, OPEN_LIST* list) {
     if (!GoodMetric(metric) || planner.described_map() != &map) return false;
+    if (!zone_mode) CellsMarked();
     const int32_t row1 = large ? target.row1 - 1 : target.row1;
     const int32_t column1 = large ? target.column1 - 1 : target.column1;
     CollectRangeContour(column1, row1, target.row2, target.column2, range, metric);
@@ -1540,6 +1676,11 @@ int SearchLocalRoute(const LOCAL_SEARCH& s, RoutePlanner& planner, int32_t* end_
     if (!planner.InGrid(s.start_row, s.start_column)) return kRouteNotFound;
     const uint16_t g = planner.generation;
     const uint16_t goal_stamp = static_cast<uint16_t>(g + 1);
+    // Every wave steps one cell at most, so a search on fresh cells reaches no further than this.
+    const bool fresh = FreshCells.planner == &planner && FreshCells.generation == g;
+    CellsMarked();
+    const CellBox reach{s.start_row - kLocalSearchPasses - 1, s.start_column - kLocalSearchPasses - 1,
+                        s.start_row + kLocalSearchPasses + 1, s.start_column + kLocalSearchPasses + 1};
     OPEN_LIST& A = planner.list_a;
     OPEN_LIST& B = planner.list_b;
     A.Clear();
@@ -1564,8 +1705,8 @@ int SearchLocalRoute(const LOCAL_SEARCH& s, RoutePlanner& planner, int32_t* end_
         break;
     }
     int32_t end_row = s.start_row, end_column = s.start_column;
-    ExtractRoutePath(planner, end_row, end_column, s.large, false, status, s.target.row1, s.target.column1, route,
-                     meeting);
+    ExtractRoutePathWithin(planner, end_row, end_column, s.large, false, status, s.target.row1, s.target.column1, route,
+                           meeting, fresh ? &reach : nullptr);
     if (status != kRouteFound) {
         const ROUTE_TARGET& t = s.target;
         const int before = GetRangeDistance(s.start_column, t.row1, s.start_row, s.large, t.column1, t.row2, t.column2);
@@ -1584,6 +1725,7 @@ int SearchLocalRoute(const LOCAL_SEARCH& s, RoutePlanner& planner, int32_t* end_
 bool ScanCellForResource(int32_t column, int32_t row, RESOURCE_SCAN& scan, RoutePlanner& planner, const MapGrid& map,
                          uint16_t stamp) {
     if (!planner.InGrid(row, column) || row >= map.grid_rows() || column >= map.grid_cols()) return false;
+    CellsMarked();
     ROUTE_CELL& rc = planner.Cell(row, column);
     if (rc.stamp == stamp) return false;
     const MAP_CELL& cell = map.GridCells()[size_t(row) * map.grid_cols() + column];
@@ -1634,6 +1776,7 @@ bool ScanCellForResource(int32_t column, int32_t row, RESOURCE_SCAN& scan, Route
 void ScanReachableCells(RESOURCE_SCAN& scan, int32_t object, int32_t passes, MapGrid& map, RoutePlanner& planner) {
     if (!planner.Describes(map, "resource scan")) return;
     planner.NextGeneration();
+    CellsMarked();
     const uint16_t g = planner.generation;
     OPEN_LIST& A = planner.list_a;
     OPEN_LIST& B = planner.list_b;

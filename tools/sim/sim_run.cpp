@@ -5,7 +5,9 @@
 // and at the end. Order lines can give objects commands as the local player's interface does
 // or as IssueCommand takes them, and --queue prints one object's queue every tick. --trace and
 // --anim-trace print one object's driver and animation state every tick (with a summary line at
-// the end); --bench move orders every unit across the map first and times the ticks of the march.
+// the end); --bench move orders every unit across the map first and times the ticks of the march,
+// --bench mixed fills the map to a full session first (marching and idle units, producing
+// buildings, passive objects) and times its ticks.
 #include <algorithm>
 #include <chrono>
 #include <cinttypes>
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include "data/catalogue.h"
+#include "data/object_derived.h"
 #include "data/object_type.h"
 #include "data/error_log.h"
 #include "data/game_config.h"
@@ -36,6 +39,7 @@
 #include "sim/game_speed.h"
 #include "sim/game_step.h"
 #include "sim/animation.h"
+#include "sim/object_create.h"
 #include "sim/object_visibility.h"
 #include "sim/object_pool.h"
 #include "sim/player_state.h"
@@ -63,7 +67,8 @@ struct Options {
     std::string orders;
     std::vector<std::string> settings;
     bool bench = false;
-    bool benchMove = false;  // --bench move: every unit of the map marches across it
+    bool benchMove = false;   // --bench move: every unit of the map marches across it
+    bool benchMixed = false;  // --bench mixed: a full session, part of it marching
     bool census = false;
     bool players = false;
     bool showQueue = false;
@@ -110,7 +115,7 @@ void Usage() {
     std::fprintf(stderr,
                  "usage: sim_run --data DIR --map NAME|FILE [--campaign C --mission M] --ticks N [--speed S]\n"
                  "               [--path split|inline] [--seed S] [--orders FILE|NAME] [--set KEY=VALUE] [--bench]\n"
-                 "               [--bench move] [--census] [--players] [--queue P:S] [--trace P:S]\n"
+                 "               [--bench move|mixed] [--census] [--players] [--queue P:S] [--trace P:S]\n"
                  "               [--anim-trace P:S]\n");
 }
 
@@ -147,6 +152,9 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             o.bench = true;
             if (i + 1 < argc && std::string(argv[i + 1]) == "move") {
                 o.benchMove = true;
+                ++i;
+            } else if (i + 1 < argc && std::string(argv[i + 1]) == "mixed") {
+                o.benchMixed = true;
                 ++i;
             }
         } else if (arg == "--census") {
@@ -443,14 +451,15 @@ std::string AnimTraceText(const ObjectRef& ref) {
     return "anim " + RefText(ref) + " " + FormatAnimationTrace(*object);
 }
 
-// Every live unit of the main pool gets a move (code 2) to the cell mirrored through the map's
-// centre, as the simulation gives commands (mode 0, origin 0). Answers the number ordered.
-int32_t OrderMarchAcross() {
+// Every live unit of the main pool (the first `limit` of them by slot) gets a move (code 2) to
+// the cell mirrored through the map's centre, as the simulation gives commands (mode 0, origin
+// 0). Answers the number ordered.
+int32_t OrderMarchAcross(int32_t limit = INT32_MAX) {
     int32_t ordered = 0;
     OBJECT_POOL* pool = GetPool(kPoolMain);
     if (pool == nullptr) return 0;
     const int32_t end = std::clamp(pool->count, 0, pool->capacity);
-    for (int32_t slot = 0; slot < end; ++slot) {
+    for (int32_t slot = 0; slot < end && ordered < limit; ++slot) {
         GAME_OBJECT& o = (*pool)[slot];
         if (!o.inUse || o.dyingTicks != 0 || o.type == nullptr || o.type->kind != kObjectUnit) continue;
         const MapGrid* map = MapOfLayer(o.layer);
@@ -480,6 +489,120 @@ int32_t OrderMarchAcross() {
         ++ordered;
     }
     return ordered;
+}
+
+// What --bench mixed sets up: units in all (the first kMixedMoving of them marching, the rest
+// idle), producing buildings and passive objects.
+constexpr int32_t kMixedUnits = 2000;
+constexpr int32_t kMixedMoving = 1000;
+constexpr int32_t kMixedProducers = 500;
+constexpr int32_t kMixedPassive = 1500;
+constexpr int32_t kMixedQueued = 3;  // productions ordered in each new building
+
+struct MixedCounts {
+    int32_t units = 0, moving = 0, producers = 0, passive = 0;
+};
+
+int32_t LiveIn(int32_t pool_id, int kind) {
+    const OBJECT_POOL* pool = GetPool(pool_id);
+    if (pool == nullptr) return 0;
+    int32_t live = 0;
+    const int32_t end = std::clamp(pool->count, 0, pool->capacity);
+    for (int32_t slot = 0; slot < end; ++slot) {
+        const GAME_OBJECT& o = (*pool)[slot];
+        if (o.inUse && o.dyingTicks == 0 && o.type != nullptr && (kind < 0 || o.type->kind == kind)) ++live;
+    }
+    return live;
+}
+
+// Fills Bench256 (or whatever map) to the mixed session: more units of the types each player
+// has, new buildings of each player's non-main building type with productions of a unit type
+// they make (ordered with code 1 as the simulation orders, the stocks filled so that they can
+// be paid), and passive objects of the passive types on the open cells; then the march of
+// the first units. The cells are tried in a fixed order, so the session is the same every run.
+MixedCounts SetUpMixedSession() {
+    MixedCounts counts;
+    OBJECT_POOL* pool = GetPool(kPoolMain);
+    const MapGrid* map = MapOfLayer(0);
+    if (pool == nullptr || map == nullptr) return counts;
+    // The unit and building types of the first two players, as the map placed them.
+    std::vector<int32_t> unit_types[2], building_types[2];
+    const int32_t end = std::clamp(pool->count, 0, pool->capacity);
+    for (int32_t slot = 0; slot < end; ++slot) {
+        const GAME_OBJECT& o = (*pool)[slot];
+        if (!o.inUse || o.dyingTicks != 0 || o.type == nullptr || o.owner > 1) continue;
+        std::vector<int32_t>* list = o.type->kind == kObjectUnit ? &unit_types[o.owner]
+                                     : o.type->kind == kObjectBuilding && !IsMainObjectType(*o.type)
+                                         ? &building_types[o.owner]
+                                         : nullptr;
+        if (list && std::find(list->begin(), list->end(), o.typeIndex) == list->end()) list->push_back(o.typeIndex);
+    }
+    std::vector<int32_t> passive_types;
+    for (int32_t index = 0; const OBJECT_TYPE* type = SessionTypeAt(index); ++index)
+        if (type->kind == kObjectResource && IsPassiveObjectType(*type, false)) passive_types.push_back(index);
+    // A unit type a building makes: one produced by it, else the player's first unit type.
+    auto made_by = [&](int32_t building, int owner) {
+        for (int32_t index = 0; const OBJECT_TYPE* type = SessionTypeAt(index); ++index) {
+            if (type->kind != kObjectUnit) continue;
+            if (type->producedBy == building) return index;
+            for (int16_t producer : type->producers)
+                if (producer == building) return index;
+        }
+        return unit_types[owner].empty() ? -1 : unit_types[owner].front();
+    };
+    const int32_t rows = map->rows(), cols = map->cols();
+    // Every `step`th cell from (first, first), row by row, the owner by the half of the map.
+    auto fill = [&](int32_t step, int32_t first, auto&& place) {
+        for (int32_t x = first; x < rows - 2; x += step)
+            for (int32_t y = first; y < cols - 2; y += step)
+                if (!place(x, y, x + y < rows ? 0 : 1)) return;
+    };
+    for (int owner = 0; owner < 2; ++owner) {
+        PLAYERS[owner].wood = PLAYERS[owner].stone = PLAYERS[owner].minerals = PLAYERS[owner].energy = 1000000;
+    }
+    fill(7, 6, [&](int32_t x, int32_t y, int owner) {
+        if (counts.producers >= kMixedProducers) return false;
+        if (building_types[owner].empty()) return true;
+        const int32_t building = building_types[owner].front();
+        const int32_t made = made_by(building, owner);
+        if (made < 0 || !CreateFinishedObject(building, x, y, owner, 0, false)) return true;
+        GAME_OBJECT& producer = *LAST_CREATED_OBJECT;
+        for (int32_t n = 0; n < kMixedQueued; ++n) {
+            QUEUED_COMMAND command;
+            command.code = 1;
+            command.type_index = static_cast<uint16_t>(made);
+            command.x = command.y = -1;
+            command.target = nullptr;
+            IssueCommand(n == 0 ? kIssueReplace : kIssueBottom, 0, producer, command, kNoAbilityItem);
+        }
+        ++counts.producers;
+        return true;
+    });
+    int32_t units = LiveIn(kPoolMain, kObjectUnit);
+    int32_t next_type = 0;
+    fill(3, 4, [&](int32_t x, int32_t y, int owner) {
+        if (units >= kMixedUnits) return false;
+        if (unit_types[owner].empty()) return true;
+        const std::vector<int32_t>& types = unit_types[owner];
+        if (CreateFinishedObject(types[size_t(next_type) % types.size()], x, y, owner, 0, true)) {
+            ++units;
+            ++next_type;
+        }
+        return true;
+    });
+    int32_t passive = LiveIn(kPoolPassive, -1);
+    fill(2, 3, [&](int32_t x, int32_t y, int) {
+        if (passive >= kMixedPassive || passive_types.empty()) return false;
+        if (!(map->Cell(x, y).flags & kCellWalkable)) return true;
+        if (CreateObject(x, y, passive_types[size_t(passive) % passive_types.size()], kPlayerRecordCount - 1, 0,
+                         nullptr))
+            ++passive;
+        return true;
+    });
+    counts.units = LiveIn(kPoolMain, kObjectUnit);
+    counts.passive = LiveIn(kPoolPassive, -1);
+    counts.moving = OrderMarchAcross(kMixedMoving);
+    return counts;
 }
 
 // The reference the tick times are set against: a copy of a 1024 x 768 16-bit frame between two
@@ -651,6 +774,11 @@ int main(int argc, char** argv) {
     if (options.players) PrintPlayers("start");
     const VIEW_RECT rect{0, 0, SCREEN.width, SCREEN.height};
     if (options.benchMove) std::printf("bench move ordered %d units\n", OrderMarchAcross());
+    if (options.benchMixed) {
+        const MixedCounts c = SetUpMixedSession();
+        std::printf("bench mixed units %d moving %d producers %d passive %d main %d\n", c.units, c.moving, c.producers,
+                    c.passive, LiveIn(kPoolMain, -1));
+    }
     const ObjectRef trace_ref{options.tracePool, options.traceSlot};
     const ObjectRef anim_ref{options.animTracePool, options.animTraceSlot};
     int32_t trace_ticks = 0;
@@ -675,10 +803,11 @@ int main(int argc, char** argv) {
             continue;
         }
         frames_since_tick = 0;
-        hash = CurrentHash();
+        // The times are the game's ticks, without the driver's hash of them.
         const auto now = std::chrono::steady_clock::now();
         tick_ms.push_back(std::chrono::duration<double, std::milli>(now - tick_start).count());
-        tick_start = now;
+        hash = CurrentHash();
+        tick_start = std::chrono::steady_clock::now();
         if (!options.bench)
             std::printf("tick %d frame %d seconds %d sum %d hash %016" PRIx64 "\n", GAME_TICK, FRAME_COUNTER,
                         GAME_SECONDS, static_cast<int32_t>(RANDOM_DRAW_SUM), hash);
@@ -695,9 +824,9 @@ int main(int argc, char** argv) {
         const double p99 = sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
         std::printf("ticks %zu ticks/s %.1f mean_ms %.4f p99_ms %.4f hash %016" PRIx64 "\n", tick_ms.size(),
                     total > 0 ? tick_ms.size() * 1000.0 / total : 0.0, total / tick_ms.size(), p99, hash);
-        if (options.benchMove) {
+        if (options.benchMove || options.benchMixed) {
             const double copy_ms = FrameMemcpyMs();
-            std::printf("bench move memcpy_ms %.4f mean_ratio %.2f p99_ratio %.2f\n", copy_ms,
+            std::printf("bench %s memcpy_ms %.4f mean_ratio %.2f p99_ratio %.2f\n", options.benchMove ? "move" : "mixed", copy_ms,
                         copy_ms > 0 ? total / tick_ms.size() / copy_ms : 0.0, copy_ms > 0 ? p99 / copy_ms : 0.0);
         }
     }
