@@ -192,6 +192,17 @@ void FlightHeight(GAME_OBJECT& o, OBJECT_UPDATE_HOOKS& hooks) {
     o.height = static_cast<uint16_t>(std::min(wanted, height + std::max(step, 1)));
 }
 
+// A gatherer standing idle (action 3, not carried, playing its stand animation) counts for its
+// side's idle-worker button.
+void CountIdleGatherer(const GAME_OBJECT& o) {
+    const OBJECT_TYPE* t = o.type;
+    if (t == nullptr || t->gathersResources == 0 || o.parent != nullptr || t->side < 1 || t->side > 2) return;
+    if (o.command.code != kStandCode) return;
+    const int16_t stand = t->actionSlots[kSlotIdle];
+    if (stand < 0 || o.animation != static_cast<uint16_t>(stand)) return;
+    ++IDLE_GATHERERS[t->side - 1];
+}
+
 }  // namespace
 
 void ClearDrawRows() {
@@ -293,7 +304,10 @@ void UpdateObject(GAME_OBJECT& object) {
     // 18.
     PlotMinimap(o, hooks);
     // 19.
-    if (o.owner == LOCAL_PLAYER && o.attacker != nullptr) hooks.alertAttacker(o);
+    if (o.owner == LOCAL_PLAYER) {
+        if (o.attacker != nullptr) hooks.alertAttacker(o);
+        CountIdleGatherer(o);
+    }
     // 20.
     Alarms(o, hooks);
     // 21.

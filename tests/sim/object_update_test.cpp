@@ -12,6 +12,7 @@
 #include "sim/command_queue.h"
 #include "sim/game_step.h"
 #include "sim/player_state.h"
+#include "sim/session.h"
 
 namespace {
 
@@ -154,6 +155,45 @@ TEST_F(ObjectUpdate, FrozenRootHoldsTheWholeTick) {
     GetObjectUpdateHooks().isFrozen = [](const GAME_OBJECT&) { return true; };
     UpdateObject(object_);
     EXPECT_EQ(object_.height, 20);
+}
+
+TEST_F(ObjectUpdate, IdleGatherersOfTheLocalPlayerAreCountedBySide) {
+    OBJECT_TYPE worker;
+    worker.kind = kObjectUnit;
+    worker.gathersResources = 1;
+    worker.side = 2;
+    worker.actionSlots[kSlotIdle] = 4;
+    object_.type = &worker;
+    object_.owner = static_cast<uint8_t>(LOCAL_PLAYER);
+    object_.maxHitPoints = object_.builtPoints = object_.hitPoints = 10;
+    object_.command.code = 3;
+    GAME_OBJECT carrier;
+    struct CASE {
+        uint16_t animation;
+        int32_t action;
+        bool carried;
+        bool otherOwner;
+        int32_t counted;
+    };
+    const CASE cases[] = {
+        {4, 3, false, false, 1},  // standing, playing its stand animation
+        {5, 3, false, false, 0},  // another animation
+        {4, 2, false, false, 0},  // on its way
+        {4, 3, true, false, 0},   // carried
+        {4, 3, false, true, 0},   // not the local player's
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.animation << " " << c.action << " " << c.carried << " " << c.otherOwner);
+        IDLE_GATHERERS[0] = IDLE_GATHERERS[1] = 0;
+        object_.animation = c.animation;
+        object_.command.code = c.action;
+        object_.parent = c.carried ? &carrier : nullptr;
+        object_.owner = static_cast<uint8_t>(c.otherOwner ? (LOCAL_PLAYER + 1) % 8 : LOCAL_PLAYER);
+        UpdateObject(object_);
+        EXPECT_EQ(IDLE_GATHERERS[1], c.counted);
+        EXPECT_EQ(IDLE_GATHERERS[0], 0);
+    }
+    object_.parent = nullptr;
 }
 
 TEST_F(ObjectUpdate, RefreshObjectViewAlwaysAnswersOne) {
