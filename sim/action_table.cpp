@@ -5,36 +5,15 @@
 #include "sim/actions_move.h"
 #include "sim/actions_produce.h"
 #include "sim/actions_transport.h"
+#include "sim/gathering.h"
 #include "sim/projectiles.h"
+#include "sim/tool_use.h"
 
 namespace {
 constexpr int kLater = 3;
 int ProjectileTick(GAME_OBJECT* object, QUEUED_COMMAND*) { return object != nullptr && ProjectileStep(*object) ? 1 : 0; }
 }  // namespace
 
-int StartAttack(GAME_OBJECT&, QUEUED_COMMAND*) { return kLater; }
-int TickUseAction(GAME_OBJECT&, QUEUED_COMMAND*) { return kLater; }
-int TickUseStrike(GAME_OBJECT&, QUEUED_COMMAND*) { return kLater; }
-int TickUseRecover(GAME_OBJECT&, QUEUED_COMMAND*) { return kLater; }
-int CheckCellTarget(GAME_OBJECT&, QUEUED_COMMAND*) { return kLater; }
-int StartMagicTransfer(GAME_OBJECT&, QUEUED_COMMAND*) { return kLater; }
-int CheckMagicTransfer(GAME_OBJECT&, QUEUED_COMMAND*) { return kLater; }
-int StartRepair(GAME_OBJECT&, QUEUED_COMMAND*) { return kLater; }
-int CheckRepair(GAME_OBJECT&, QUEUED_COMMAND*) { return kLater; }
-int StartGather(GAME_OBJECT&, QUEUED_COMMAND*) { return kLater; }
-int CheckGather(GAME_OBJECT&, QUEUED_COMMAND*) { return kLater; }
-bool FindNextResourceCell(GAME_OBJECT&, QUEUED_COMMAND*) { return false; }
-int StartHeal(GAME_OBJECT&, QUEUED_COMMAND*) { return kLater; }
-int CheckHeal(GAME_OBJECT&, QUEUED_COMMAND*) { return kLater; }
-int StartDelivery(GAME_OBJECT&, QUEUED_COMMAND*) { return kLater; }
-int CheckDelivery(GAME_OBJECT&, QUEUED_COMMAND*) { return kLater; }
-bool FindDeliveryStore(GAME_OBJECT&, QUEUED_COMMAND*) { return false; }
-int TickFindStore(GAME_OBJECT&, QUEUED_COMMAND*) { return kLater; }
-int StartResourceSearch(GAME_OBJECT&, QUEUED_COMMAND*) { return kLater; }
-int CheckNearerResource(GAME_OBJECT&, QUEUED_COMMAND*) { return kLater; }
-int StartResourceWait(GAME_OBJECT&, QUEUED_COMMAND*) { return kLater; }
-int TickResourceWait(GAME_OBJECT&, QUEUED_COMMAND*) { return kLater; }
-int TickResourceRetry(GAME_OBJECT&, QUEUED_COMMAND*) { return kLater; }
 int StartSpell(GAME_OBJECT&, QUEUED_COMMAND*) { return kLater; }
 int TickApproachForLanding(GAME_OBJECT&, QUEUED_COMMAND*) { return kLater; }
 int TickLand(GAME_OBJECT&, QUEUED_COMMAND*) { return kLater; }

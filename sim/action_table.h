@@ -57,30 +57,7 @@ void SetTickHandler(GAME_OBJECT& object, ActionHandler handler);
 int32_t SavedTickHandlerIndex(const GAME_OBJECT& object);
 bool RestoreTickHandler(GAME_OBJECT& object, int32_t saved);
 
-// Handlers of work not written yet; each answers 3 (a retarget: false, the command ends).
-int StartAttack(GAME_OBJECT& object, QUEUED_COMMAND* command);
-int TickUseAction(GAME_OBJECT& object, QUEUED_COMMAND* command);
-int TickUseStrike(GAME_OBJECT& object, QUEUED_COMMAND* command);   // the second use phase
-int TickUseRecover(GAME_OBJECT& object, QUEUED_COMMAND* command);  // the third use phase
-int CheckCellTarget(GAME_OBJECT& object, QUEUED_COMMAND* command);
-int StartMagicTransfer(GAME_OBJECT& object, QUEUED_COMMAND* command);
-int CheckMagicTransfer(GAME_OBJECT& object, QUEUED_COMMAND* command);
-int StartRepair(GAME_OBJECT& object, QUEUED_COMMAND* command);
-int CheckRepair(GAME_OBJECT& object, QUEUED_COMMAND* command);
-int StartGather(GAME_OBJECT& object, QUEUED_COMMAND* command);
-int CheckGather(GAME_OBJECT& object, QUEUED_COMMAND* command);
-bool FindNextResourceCell(GAME_OBJECT& object, QUEUED_COMMAND* command);
-int StartHeal(GAME_OBJECT& object, QUEUED_COMMAND* command);
-int CheckHeal(GAME_OBJECT& object, QUEUED_COMMAND* command);
-int StartDelivery(GAME_OBJECT& object, QUEUED_COMMAND* command);
-int CheckDelivery(GAME_OBJECT& object, QUEUED_COMMAND* command);
-bool FindDeliveryStore(GAME_OBJECT& object, QUEUED_COMMAND* command);
-int TickFindStore(GAME_OBJECT& object, QUEUED_COMMAND* command);
-int StartResourceSearch(GAME_OBJECT& object, QUEUED_COMMAND* command);
-int CheckNearerResource(GAME_OBJECT& object, QUEUED_COMMAND* command);
-int StartResourceWait(GAME_OBJECT& object, QUEUED_COMMAND* command);
-int TickResourceWait(GAME_OBJECT& object, QUEUED_COMMAND* command);
-int TickResourceRetry(GAME_OBJECT& object, QUEUED_COMMAND* command);
+// The tool-use handlers: sim/tool_use.h and sim/gathering.h.
 // The spell start handler of action 42-50 (index = action - 42).
 int StartSpell(GAME_OBJECT& object, QUEUED_COMMAND* command);
 // Listed for saved games; nothing installs them.

@@ -96,7 +96,7 @@ bool InRange(GAME_OBJECT& object) {
 // True when the object still turns towards its target and the round ends.
 bool TurnTest(GAME_OBJECT& object) {
     COMMAND_DRIVER_HOOKS& hooks = GetCommandDriverHooks();
-    if (object.trajectoryFlags == 0 || object.command.type_index != kNoTypeIndex || object.pendingTool == nullptr)
+    if (object.trajectoryFlags == 0 || object.command.type_index != kNoTypeIndex || object.useRecord == nullptr)
         return false;
     if (!hooks.toolTurnsHolder(object)) return false;
     return hooks.turnTowardsTarget(object, object.command) != 0;
@@ -117,7 +117,7 @@ void Retarget(GAME_OBJECT& object) {
 }
 
 int RunTick(GAME_OBJECT& object) {
-    if (object.pendingTool == nullptr && object.command.abilityItem != kNoAbilityItem) {
+    if (object.useRecord == nullptr && object.command.abilityItem != kNoAbilityItem) {
         if (!PayAbilityCost(object.command.abilityItem, object)) return kTickUnpaid;
         // Charged once: a restart of the same top entry must not charge again.
         if (object.queue != nullptr && object.queueCount > 0 && object.queueCount <= kObjectQueueCapacity)
@@ -189,7 +189,7 @@ Round RangeAndMove(GAME_OBJECT& object) {
             Retarget(object);
             return Round::Next;
         }
-        if (object.pendingTool == nullptr) return Round::Tick;
+        if (object.useRecord == nullptr) return Round::Tick;
         if (InRange(object)) return TurnTest(object) ? Round::End : Round::Tick;
         GetCommandQueueServices().resetRoute(object);
     }

@@ -187,7 +187,8 @@ struct GAME_OBJECT {
     uint8_t driverState = 0;
     uint8_t neutralPairMark = 0;
     int32_t toolSlot = -1;  // 0-21 among the type's tool slots
-    const void* useRecord = nullptr;
+    const void* useRecord = nullptr;      // the use record the running action uses
+    const void* lastUseRecord = nullptr;  // the record the use chain last aimed with
     uint16_t savedAnimation = 0xFFFF;
     const void* pendingTool = nullptr;
     uint8_t weaponSwap = 0;

@@ -215,8 +215,8 @@ bool TestRouteTo(GAME_OBJECT& unit, int32_t& x, int32_t& y, bool straight, bool 
     ScratchRoute.full_length = 0;
     ScratchRoute.full_overflow = false;
     if (MoveClass(unit) == 8) straight = true;
-    const void* tool = unit.pendingTool;
-    unit.pendingTool = nullptr;
+    const void* tool = unit.useRecord;
+    unit.useRecord = nullptr;
     bool planned = true;
     if (!straight) {
         QUEUED_COMMAND probe;
@@ -253,7 +253,7 @@ bool TestRouteTo(GAME_OBJECT& unit, int32_t& x, int32_t& y, bool straight, bool 
             y = end_column;
         }
     }
-    unit.pendingTool = tool;
+    unit.useRecord = tool;
     return planned;
 }
 

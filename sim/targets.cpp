@@ -235,14 +235,14 @@ bool CanReachWithTool(GAME_OBJECT& object, const QUEUED_COMMAND& command) {
     const bool air = command.target != nullptr && IsAirType(command.target->type);
     int32_t range = 0;
     const EFFECT_ENTRY* tool = SelectTool(object, distance, air, &range);
-    object.pendingTool = tool;
+    object.useRecord = tool;
     object.trajectoryFlags = static_cast<uint8_t>(std::clamp(range, 0, 255));
     if (tool == nullptr) return false;
     return !attached || distance <= range;
 }
 
 void SetToolFactor(GAME_OBJECT& object) {
-    const auto* tool = static_cast<const EFFECT_ENTRY*>(object.pendingTool);
+    const auto* tool = static_cast<const EFFECT_ENTRY*>(object.useRecord);
     if (object.type == nullptr) return;
     ToolFactorByte(object) =
         tool != nullptr && tool->weaponType == object.typeIndex ? 1 : ToolFactor(*object.type, object.owner);

@@ -217,3 +217,29 @@ inline int32_t CarrierLandingHeight(const OBJECT_TYPE& type) {
 // The height a flying type cruises at above the ground: type row 64 (optC21, i16), the last row of
 // the flight rows 60-64 and the one no other rule reads; 0 for a type without it (a ground type).
 inline int32_t TypeCruiseHeight(const OBJECT_TYPE& type) { return type.optC21; }
+
+// --- Tools --------------------------------------------------------------------------------------
+// What a tool slot says of itself: the six parameter bytes its record is made with (by effect
+// kind). Range mode (paramB): how exactly its holder must approach; 2 or more asks for the exact
+// metric. Single use (paramA): the action ends after one strike (resurrection and the spells).
+// Power flag (paramC): its strikes take the holder's attack power. Turns its holder to the target
+// (paramD, the weapons). Harms its target (paramE): the weapons and the hostile spells. Usable
+// from inside a carrier (paramF, the weapons).
+inline int32_t ToolRangeMode(const EFFECT_RECORD& tool) { return tool.paramB; }
+inline bool IsSingleUseTool(const EFFECT_RECORD& tool) { return tool.paramA != 0; }
+inline bool ToolHasPowerFlag(const EFFECT_RECORD& tool) { return tool.paramC != 0; }
+inline bool ToolTurnsHolder(const EFFECT_RECORD& tool) { return tool.paramD != 0; }
+inline bool ToolHarmsTarget(const EFFECT_RECORD& tool) { return tool.paramE != 0; }
+inline bool ToolWorksFromCarrier(const EFFECT_RECORD& tool) { return tool.paramF != 0; }
+// The four animations of a use record: aim ("Подготовка"), wind-up ("Перезарядка"), strike (the
+// record's own action) and recover ("Возврат"); -1 none. The pause phase has no role.
+inline int32_t UseAimAnimation(const EFFECT_ENTRY& use) { return use.phases[0]; }
+inline int32_t UseWindUpAnimation(const EFFECT_ENTRY& use) { return use.phases[1]; }
+inline int32_t UseStrikeAnimation(const EFFECT_ENTRY& use) { return use.action; }
+inline int32_t UseRecoverAnimation(const EFFECT_ENTRY& use) { return use.phases[3]; }
+// The per-player use repeat count: no type file field holds it, so 0 (no recover repeats).
+inline int32_t UseRepeatCount(const OBJECT_TYPE& type, int owner) {
+    (void)type;
+    (void)owner;
+    return 0;
+}

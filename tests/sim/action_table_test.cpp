@@ -1,4 +1,6 @@
 #include "sim/action_table.h"
+#include "sim/gathering.h"
+#include "sim/tool_use.h"
 
 #include <gtest/gtest.h>
 

@@ -330,7 +330,7 @@ TEST_F(Targets, ToolChoiceByDistance) {
     EXPECT_EQ(SelectTool(o, 12, false), &ground[0]);  // the blade as the fallback
 
     // The tool factor: 1 for the object's own tool, else the type's factor for the owner.
-    o.pendingTool = &ground[0];
+    o.useRecord = &ground[0];
     ToolFactorByte(o) = 7;
     SetToolFactor(o);
     EXPECT_EQ(ToolFactorByte(o), 1);
@@ -349,10 +349,10 @@ TEST_F(Targets, ReachStoresTheToolAndItsRange) {
     Put(target, kSoldier, 0, 7, 1);
     Put(bird, kBird, 0, 3, 1);
     EXPECT_TRUE(CanReachWithTool(o, Aim(4, &target)));  // free to walk closer
-    EXPECT_EQ(o.pendingTool, &soldier.effects[0]->firstWeapons[0]);
+    EXPECT_EQ(o.useRecord, &soldier.effects[0]->firstWeapons[0]);
     EXPECT_EQ(o.trajectoryFlags, 5);
     EXPECT_FALSE(CanReachWithTool(o, Aim(4, &bird)));  // no air tool
-    EXPECT_EQ(o.pendingTool, nullptr);
+    EXPECT_EQ(o.useRecord, nullptr);
     // A part on its carrier cannot walk: it needs the target within reach.
     Put(tower, kHall, 0, 0);
     types_.types[kHall].radius.Fill(2);  // a part sees with its carrier's sight
