@@ -19,6 +19,7 @@
 #include "sim/player_state.h"
 #include "sim/session.h"
 #include "sim/session_players.h"
+#include "sim/tool_use.h"
 #include "sim/type_flags.h"
 
 namespace {
@@ -27,9 +28,10 @@ constexpr int32_t kWaitTicks = 5;
 constexpr int32_t kCodeProduce = 1;
 constexpr int32_t kCodeMove = 2;
 constexpr int32_t kCodeAttackMove = 5;
+constexpr int32_t kCodeRepair = 7;
 constexpr int32_t kCodeStepAside = 9;
 constexpr int kSpentResults = 4;  // results[4..7]: spent per resource kind
-constexpr int32_t kConstructionTool = 7;  // the construction tool among the 22 tool slots
+constexpr int32_t kConstructionTool = kToolRepair;  // the tool that builds sites also repairs
 
 ACTION_PRODUCE_HOOKS& Hooks() {
     static ACTION_PRODUCE_HOOKS hooks;
@@ -373,6 +375,23 @@ int TickProductionProgress(GAME_OBJECT* object, QUEUED_COMMAND* command) {
     return 0;
 }
 
+namespace {
+
+// The builder goes on building the site it made or joined: its order becomes a repair of the
+// site, which raises a site's built points until it is complete. Ending the order here would leave
+// the site at its first hit point.
+int BuildSite(GAME_OBJECT& builder, GAME_OBJECT& site, QUEUED_COMMAND& command) {
+    command.target = &site;
+    command.targetTick = site.creationTick;
+    QUEUED_COMMAND repair;
+    repair.code = kCodeRepair;
+    repair.target = &site;
+    IssueCommand(kIssueReplaceTop, kOriginSimulation, builder, repair, kNoAbilityItem);
+    return 1;
+}
+
+}  // namespace
+
 int TickConstruction(GAME_OBJECT* object, QUEUED_COMMAND* command) {
     if (object == nullptr || command == nullptr) return 3;
     const OBJECT_TYPE* made = TypeAt(command->type_index);
@@ -381,11 +400,7 @@ int TickConstruction(GAME_OBJECT* object, QUEUED_COMMAND* command) {
     // 1. The site lies on the map.
     if (!SiteOnMap(MapOf(*object), x, y, *made)) return 3;
     // 2. A construction of this type already there: join it.
-    if (GAME_OBJECT* site = ConstructionAt(x, y, command->type_index, object->layer)) {
-        command->target = site;
-        command->targetTick = site->creationTick;
-        return 0;
-    }
+    if (GAME_OBJECT* site = ConstructionAt(x, y, command->type_index, object->layer)) return BuildSite(*object, *site, *command);
     // 3. A computer player's builders for one site are limited.
     if (IsComputer(object->owner) && !Hooks().admitBuilder(*object, *command)) return 3;
     // 4. The price.
@@ -425,10 +440,8 @@ int TickConstruction(GAME_OBJECT* object, QUEUED_COMMAND* command) {
         } else {
             Hooks().afterHumanBuilding(object->owner);
         }
-        command->target = site;
-        command->targetTick = site->creationTick;
         if (object->owner == LOCAL_PLAYER) Hooks().constructionSound(*object);
-        return 0;
+        return BuildSite(*object, *site, *command);
     }
     // 7. Units in the way are asked to step aside.
     if (PLACEMENT_RESULT != kPlacementUnitsInWay) return 3;

@@ -25,6 +25,8 @@
 #include "sim/session_map_hooks.h"
 #include "sim/action_table.h"
 #include "sim/actions_produce.h"
+#include "sim/cell_effects.h"
+#include "sim/tool_use.h"
 #include "map/cell_queries.h"
 #include "sim/session_mission.h"
 #include "sim/session_players.h"
@@ -267,6 +269,8 @@ bool StartSession() {
     StartObjectCreation();  // part types' flags back, the creators installed
     InstallObjectPasses();
     InstallActionTable();
+    InstallToolUse();
+    InstallCellEffects();
     // A production's later phases run as the object's own tick, so a saved game names them.
     GetActionProduceHooks().switchTickHandler = [](GAME_OBJECT& object, ActionHandler next) {
         SetTickHandler(object, next);

@@ -265,9 +265,13 @@ TEST_F(ActionsProduce, AWorkersConstructionCreatesASiteAtOneHitPoint) {
     QUEUED_COMMAND order = Produce(kSite, 10, 12);
     EXPECT_EQ(StartProduction(&worker, &order), 0);
     EXPECT_EQ(worker.targetChecksOn, 1);
-    EXPECT_EQ(TickProduction(&worker, &order), 0);
+    // The builder goes on to build it: its order becomes a repair of the site.
+    EXPECT_EQ(TickProduction(&worker, &order), 1);
     GAME_OBJECT* site = order.target;
     ASSERT_NE(site, nullptr);
+    ASSERT_GT(worker.queueCount, 0);
+    EXPECT_EQ(worker.queue[worker.queueCount - 1].code, 7);
+    EXPECT_EQ(worker.queue[worker.queueCount - 1].target, site);
     EXPECT_EQ(site->typeIndex, kSite);
     EXPECT_EQ(site->cellX, 10);
     EXPECT_EQ(site->cellY, 12);
@@ -281,8 +285,10 @@ TEST_F(ActionsProduce, AWorkersConstructionCreatesASiteAtOneHitPoint) {
     // A second builder joins the site and pays nothing.
     QUEUED_COMMAND second = Produce(kSite, 10, 12);
     EXPECT_EQ(StartProduction(&helper, &second), 0);
-    EXPECT_EQ(TickProduction(&helper, &second), 0);
+    EXPECT_EQ(TickProduction(&helper, &second), 1);
     EXPECT_EQ(second.target, site);
+    ASSERT_GT(helper.queueCount, 0);
+    EXPECT_EQ(helper.queue[helper.queueCount - 1].target, site);
     EXPECT_EQ(PLAYERS[0].wood, 400);
 }
 
@@ -328,7 +334,7 @@ TEST_F(ActionsProduce, WithPaymentOffNothingIsSpentOrRefunded) {
     worker.invisibility = 300;
     PLAYERS[0].wood = 0;
     QUEUED_COMMAND order = Produce(kSite, 10, 12);
-    EXPECT_EQ(TickProduction(&worker, &order), 0);
+    EXPECT_EQ(TickProduction(&worker, &order), 1);
     ASSERT_NE(order.target, nullptr);
     EXPECT_EQ(PLAYERS[0].wood, 0);
     EXPECT_EQ(PLAYERS[0].results[4], 0);
