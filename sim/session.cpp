@@ -26,6 +26,9 @@
 #include "sim/action_table.h"
 #include "sim/actions_produce.h"
 #include "sim/cell_effects.h"
+#include "sim/combat.h"
+#include "sim/object_death.h"
+#include "sim/targeting.h"
 #include "sim/tool_use.h"
 #include "map/cell_queries.h"
 #include "sim/session_mission.h"
@@ -271,6 +274,9 @@ bool StartSession() {
     InstallActionTable();
     InstallToolUse();
     InstallCellEffects();
+    InstallCombat();
+    InstallObjectDeath();
+    InstallTargeting();
     // A production's later phases run as the object's own tick, so a saved game names them.
     GetActionProduceHooks().switchTickHandler = [](GAME_OBJECT& object, ActionHandler next) {
         SetTickHandler(object, next);
