@@ -36,6 +36,7 @@
 #include "sim/game_speed.h"
 #include "sim/game_step.h"
 #include "sim/object_pool.h"
+#include "sim/object_visibility.h"
 #include "sim/player_state.h"
 #include "sim/session.h"
 #include "sim/tool_use.h"
