@@ -207,6 +207,32 @@ TEST_F(ObjectTypes, EveryRaceClosesItsChainsAndFillsItsLists) {
 
 // The off-map types carry flag bit 0 (row 1 present), the main objects bit 1 as well (row 2);
 // the neutral off-map object is an active building, so its object goes to the unit pool.
+// Each race's worker carries the tools gathering needs, one use record for each of its five
+// facings: build and repair (slot 3), the three gathering tools (9-11) and delivery (13); no
+// tool sits in a slot without a handler (6-8). Its store takes in all three resources.
+TEST_F(ObjectTypes, WorkersCarryTheirToolsAndStoresTakeEveryResource) {
+    LoadAndLink();
+    struct Race {
+        const char *store, *worker;
+    };
+    for (const Race r : {Race{"Цитадель"_cp, "Работник"_cp}, Race{"Святилище"_cp, "Собиратель"_cp}}) {
+        SCOPED_TRACE(kl::Cp1251ToUtf8(r.worker));
+        const int store = Find(r.store), worker = Find(r.worker);
+        ASSERT_GE(store, 0);
+        ASSERT_GE(worker, 0);
+        EXPECT_EQ(list_.types[store].specialBits & 7, 7) << "a store of wood, stone and mineral";
+        const OBJECT_TYPE& t = list_.types[worker];
+        for (int slot : {3, 9, 10, 11, 13}) {
+            SCOPED_TRACE("slot " + std::to_string(slot));
+            ASSERT_TRUE(t.effects[slot]);
+            EXPECT_EQ(t.effects[slot]->counts[0], 1) << "one action for every facing";
+            EXPECT_EQ(t.effects[slot]->firstWeapons.size(), 1u) << "used on ground targets";
+        }
+        for (int slot : {6, 7, 8}) EXPECT_FALSE(t.effects[slot]) << "slot " << slot;
+        EXPECT_NE(t.effects[3]->entries[0].action, t.effects[13]->entries[0].action);
+    }
+}
+
 TEST_F(ObjectTypes, OffMapTypesCarryTheirFlagBits) {
     LoadAndLink();
     for (const char* hq : std::initializer_list<const char*>{"Штаб Karvon"_cp, "Штаб Rovivadi"_cp}) {

@@ -262,6 +262,13 @@ GENERATED_LANDSCAPE GenerateSampleLandscape() { return SampleBuilder().Take(); }
 GENERATED_LANDSCAPE GenerateDuelLandscape() {
     Builder b = SampleBuilder();
     b.TreeLine(kDuelWallColumn, kDuelWallFirstRow, kDuelWallLastRow);
+    // Each base has all three resources within a short walk: the west has the grove and gets
+    // stones and minerals on its western edge; the east has the stone field and gets a grove
+    // to its north and minerals to its west. None lies where a base is placed.
+    b.Rocks({22, 4, 2, 3, kGrass}, kStoneCode, 45);
+    b.Rocks({28, 4, 2, 3, kGrass}, kMineralCode, 45);
+    b.Grove({36, 56, 3, 5, kGrass}, 55);
+    b.Rocks({57, 40, 2, 3, kGrass}, kMineralCode, 45);
     return b.Take();
 }
 

@@ -20,7 +20,7 @@ struct GENERATED_LANDSCAPE {
 GENERATED_LANDSCAPE GenerateSampleLandscape();
 // The single map "Duel": the small map with a wall of trees, one column from the first row to
 // the last, between the west base and the lake, so that the short way east leaves by its
-// northern end.
+// northern end, and trees, stones and minerals near both bases.
 constexpr int kDuelWallColumn = 26;
 constexpr int kDuelWallFirstRow = 18;
 constexpr int kDuelWallLastRow = 29;

@@ -48,15 +48,18 @@ constexpr int kActFlight = 12;
 constexpr int kActAbility = 13;  // 13-22: the ability items of the caster, one action each
 constexpr int kActBuild = 23;    // the worker's construction stroke
 constexpr int kActUnload = 24;   // the carrier opens up and lets its passengers out
+constexpr int kActDeliver = 25;  // the worker hands its load over at the store
 
 
 // Row 1 value 1: the ground movement class.
 constexpr int kGroundMove = 1;
-// The scan kind of a strike is the automatic-behaviour kind less one: attack 1, gathering
-// wood, stone and mineral 1 are 10, 11 and 12.
+// The scan kind of a strike is the automatic-behaviour kind less one, and it names the tool
+// slot the animation fills: attack 1, build and repair 4, gathering wood, stone and mineral 1
+// 10, 11 and 12, delivery 14.
 constexpr int kScanAttack = 0;
-constexpr int kScanConstruction = 7;
+constexpr int kScanConstruction = 3;
 constexpr int kScanGatherWood = 9;
+constexpr int kScanDeliver = 13;
 
 // Frame flags without parameters: the passenger-release signal, and leaving the carrier.
 constexpr uint32_t kFrameRelease = 1u << 11;
@@ -432,6 +435,13 @@ void AddWorker(ObjectFile& f, const RACE& race) {
                                                      fr.Show(Numbered(walk, 2 * d + 2), 0)};
             f.Animation(race.worker, set_tag, d, kActCarry + k, carry_roles[k], steps, true);
         }
+    // The delivery tool: one stroke at the store hands the whole load over.
+    for (int d = 0; d < kActionSetCount; ++d) {
+        const std::vector<QUE_SEQUENCE> stroke = {
+            fr.Show(Numbered(strike, 2 * d + 1), 4),
+            Frames::Strike(fr.Show(Numbered(strike, 2 * d + 2), 4), kScanDeliver, 0, 1)};
+        f.Animation(race.worker, set_tag, d, kActDeliver, "Воздействие"_cp, stroke, true);
+    }
 }
 
 void AddSoldiers(ObjectFile& f, const RACE& race) {

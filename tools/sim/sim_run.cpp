@@ -7,7 +7,8 @@
 // --anim-trace print one object's driver and animation state every tick (with a summary line at
 // the end); --bench move orders every unit across the map first and times the ticks of the march,
 // --bench mixed fills the map to a full session first (marching and idle units, producing
-// buildings, passive objects) and times its ticks.
+// buildings, passive objects) and times its ticks. --orders gather sends every worker to the
+// nearest tree at tick 1, and --print stocks:N prints the playing players' stocks every N ticks.
 #include <algorithm>
 #include <chrono>
 #include <cinttypes>
@@ -34,6 +35,7 @@
 #include "engine/platform/platform_windows.h"
 #include "engine/platform/tick_clock.h"
 #include "map/game_resources.h"
+#include "map/cell_queries.h"
 #include "map/map_grid.h"
 #include "sim/command_queue.h"
 #include "sim/game_speed.h"
@@ -46,6 +48,7 @@
 #include "sim/session.h"
 #include "sim/state_hash.h"
 #include "sim/type_database_hooks.h"
+#include "sim/tool_use.h"
 #include "sim/type_flags.h"
 
 namespace {
@@ -80,6 +83,7 @@ struct Options {
     bool animTrace = false;
     int32_t animTracePool = 0;
     int32_t animTraceSlot = 0;
+    int32_t stocksEvery = 0;  // --print stocks:N; 0 prints none
 };
 
 // An object by pool and slot, as "P:S" names it.
@@ -91,7 +95,7 @@ struct ObjectRef {
 // One scripted order: at the first frame on which GAME_TICK equals `tick`.
 struct Order {
     int32_t tick = 0;
-    std::string verb;  // speed, pause, lawpause, request, order, issue
+    std::string verb;  // speed, pause, lawpause, request, order, issue, gather
     int32_t value = 0;
     std::string path;
     // order and issue: the object, the command code and its target (a cell, or an object when
@@ -105,9 +109,9 @@ struct Order {
     int32_t origin = 0;   // issue
 };
 
-// Scripts the driver knows by name; none yet.
+// Scripts the driver knows by name. "gather": every worker goes gathering at tick 1.
 const std::map<std::string, std::string>& BuiltInScripts() {
-    static const std::map<std::string, std::string> scripts;
+    static const std::map<std::string, std::string> scripts = {{"gather", "1 gather\n"}};
     return scripts;
 }
 
@@ -116,7 +120,7 @@ void Usage() {
                  "usage: sim_run --data DIR --map NAME|FILE [--campaign C --mission M] --ticks N [--speed S]\n"
                  "               [--path split|inline] [--seed S] [--orders FILE|NAME] [--set KEY=VALUE] [--bench]\n"
                  "               [--bench move|mixed] [--census] [--players] [--queue P:S] [--trace P:S]\n"
-                 "               [--anim-trace P:S]\n");
+                 "               [--anim-trace P:S] [--print stocks:N]\n");
 }
 
 bool ParseInt(const std::string& text, int64_t low, int64_t high, int64_t& out) {
@@ -195,6 +199,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             o.animTrace = true;
             o.animTracePool = ref.pool;
             o.animTraceSlot = ref.slot;
+        } else if (arg == "--print" && v.rfind("stocks:", 0) == 0 && ParseInt(v.substr(7), 1, INT32_MAX, n)) {
+            o.stocksEvery = static_cast<int32_t>(n);
         } else if (arg == "--set") {
             o.settings.push_back(v);
         } else {
@@ -253,6 +259,8 @@ std::vector<Order> ParseOrders(const std::string& text) {
         bool known = words >> order.verb && ParseInt(tick, 0, INT32_MAX, t);
         if (known && (order.verb == "order" || order.verb == "issue")) {
             known = ParseCommandOrder(words, order);
+        } else if (known && order.verb == "gather") {
+            known = !(words >> value);
         } else {
             known = known && words >> value && ParseInt(value, -1000000, 1000000, v) &&
                     (order.verb == "speed" || order.verb == "pause" || order.verb == "lawpause" ||
@@ -491,6 +499,64 @@ int32_t OrderMarchAcross(int32_t limit = INT32_MAX) {
     return ordered;
 }
 
+// The nearest tree to (x, y) on the map by straight distance (ties: the first by row, then
+// column); false when the map has none. A tree is a landscape object of class 1 standing on a
+// cell no unit can enter.
+bool NearestTreeCell(const MapGrid& map, int32_t x, int32_t y, int32_t& tree_x, int32_t& tree_y) {
+    const auto& describe = GetCellQueryHooks().describe_sprite;
+    if (!describe) return false;
+    int64_t best = INT64_MAX;
+    for (int32_t row = 0; row < map.rows(); ++row)
+        for (int32_t column = 0; column < map.cols(); ++column) {
+            const MAP_CELL& cell = map.Cell(row, column);
+            if ((cell.flags & (kCellWalkable | kCellOccupied)) != 0 || cell.object_sprite == kNoSprite) continue;
+            if (((describe(cell.object_sprite).kind >> 4) & 7) != 1) continue;
+            const int64_t dx = row - x, dy = column - y, d = dx * dx + dy * dy;
+            if (d < best) {
+                best = d;
+                tree_x = row;
+                tree_y = column;
+            }
+        }
+    return best != INT64_MAX;
+}
+
+// Every live unit of the main pool that has a tool for trees gets command 8 at the nearest tree,
+// as the simulation gives commands (mode 0, origin 0). Answers the number ordered.
+int32_t OrderGathering() {
+    int32_t ordered = 0;
+    OBJECT_POOL* pool = GetPool(kPoolMain);
+    if (pool == nullptr) return 0;
+    const int32_t end = std::clamp(pool->count, 0, pool->capacity);
+    for (int32_t slot = 0; slot < end; ++slot) {
+        GAME_OBJECT& o = (*pool)[slot];
+        if (!o.inUse || o.dyingTicks != 0 || o.type == nullptr || o.type->kind != kObjectUnit) continue;
+        if (o.owner >= kPlayerCount || !o.type->effects[kToolGatherTree]) continue;
+        const MapGrid* map = MapOfLayer(o.layer);
+        int32_t x = -1, y = -1;
+        if (map == nullptr || !NearestTreeCell(*map, o.cellX, o.cellY, x, y)) continue;
+        QUEUED_COMMAND command;
+        command.code = 8;
+        command.x = x;
+        command.y = y;
+        command.target = nullptr;
+        o.holdsPosition = 0;  // as a player's order lets it go
+        IssueCommand(0, 0, o, command, kNoAbilityItem);
+        ++ordered;
+    }
+    return ordered;
+}
+
+// "T stocks P wood W stone S minerals M energy E" for each player still playing.
+void PrintStocks() {
+    for (int p = 0; p < kPlayerCount; ++p) {
+        const PLAYER_STATE& r = PLAYERS[p];
+        if (r.state != kPlayerPlaying) continue;
+        std::printf("%d stocks %d wood %d stone %d minerals %d energy %d\n", GAME_TICK, p, r.wood, r.stone, r.minerals,
+                    r.energy);
+    }
+}
+
 // What --bench mixed sets up: units in all (the first kMixedMoving of them marching, the rest
 // idle), producing buildings and passive objects.
 constexpr int32_t kMixedUnits = 2000;
@@ -641,6 +707,8 @@ void ApplyOrders(const std::vector<Order>& orders, size_t& next, int32_t& menu_p
             if (!order.path.empty()) SAVE_LOAD_PATH = String(order.path.c_str());
         } else if (order.verb == "order" || order.verb == "issue") {
             RunCommandOrder(order);
+        } else if (order.verb == "gather") {
+            std::printf("gather ordered %d workers\n", OrderGathering());
         }
     }
 }
@@ -782,6 +850,7 @@ int main(int argc, char** argv) {
     const ObjectRef trace_ref{options.tracePool, options.traceSlot};
     const ObjectRef anim_ref{options.animTracePool, options.animTraceSlot};
     int32_t trace_ticks = 0;
+    if (options.stocksEvery > 0 && !options.bench) PrintStocks();
     size_t next_order = 0;
     int32_t menu_pause_frames = 0;
     std::vector<double> tick_ms;
@@ -814,6 +883,7 @@ int main(int argc, char** argv) {
         if (options.showQueue && !options.bench) PrintQueue(options);
         if (options.trace && !options.bench) std::printf("%s\n", TraceText(trace_ref).c_str());
         if (options.animTrace && !options.bench) std::printf("%s\n", AnimTraceText(anim_ref).c_str());
+        if (options.stocksEvery > 0 && !options.bench && GAME_TICK % options.stocksEvery == 0) PrintStocks();
         ++trace_ticks;
     }
     if (options.bench && !tick_ms.empty()) {
