@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "map/grid_path.h"
 #include "sim/actions_move.h"
 #include "sim/actions_produce.h"
 #include "sim/actions_transport.h"
@@ -88,11 +89,13 @@ void InstallActionTable() {
     // Kept as the session's set: InitGameTables lays the tables out from it again.
     const ObjectTickHandler* object_tick = GameHandlerSet.object_tick;
     std::copy(object_tick, object_tick + kObjectTickHandlerCount, set.object_tick);
-    set.building_aware_step_cost = GameHandlerSet.building_aware_step_cost;
-    set.ground_step_cost = GameHandlerSet.ground_step_cost;
-    set.water_step_cost = GameHandlerSet.water_step_cost;
-    set.walkable_step_cost = GameHandlerSet.walkable_step_cost;
-    set.water_only_step_cost = GameHandlerSet.water_only_step_cost;
+    // The grid path search's step costs by movement class; a set put in before (a test's) stays.
+    auto keep = [](PathCostHandler own, PathCostHandler map) { return own != nullptr ? own : map; };
+    set.building_aware_step_cost = keep(GameHandlerSet.building_aware_step_cost, BuildingAwareStepCost);
+    set.ground_step_cost = keep(GameHandlerSet.ground_step_cost, GroundStepCost);
+    set.water_step_cost = keep(GameHandlerSet.water_step_cost, WaterStepCost);
+    set.walkable_step_cost = keep(GameHandlerSet.walkable_step_cost, WalkableStepCost);
+    set.water_only_step_cost = keep(GameHandlerSet.water_only_step_cost, WaterOnlyStepCost);
     GameHandlerSet = set;
     LayOutGameHandlers(GameHandlerSet);
 }
