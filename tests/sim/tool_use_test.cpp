@@ -16,10 +16,13 @@
 #include "sim/command_driver.h"
 #include "sim/command_queue.h"
 #include "sim/costs.h"
+#include "sim/object_commands.h"
 #include "sim/object_create.h"
 #include "sim/object_pool.h"
+#include "sim/object_update.h"
 #include "sim/object_visibility.h"
 #include "sim/player_state.h"
+#include "sim/session.h"
 #include "sim/targets.h"
 
 namespace {
@@ -132,7 +135,7 @@ protected:
         return c;
     }
     // The order as the driver starts it: on top of the queue, its first action started.
-    static void Order(GAME_OBJECT& object, const QUEUED_COMMAND& command) {
+    static void Order(GAME_OBJECT& object, QUEUED_COMMAND command) {
         IssueCommand(kIssueReplace, kOriginPlayer, object, command, kNoAbilityItem);
         StartTopCommand(object);
         object.queueChanged = 0;
@@ -151,7 +154,7 @@ protected:
 private:
     MapGrid* saved_map_ = nullptr;
     int32_t saved_count_ = 0;
-    int saved_local_ = 0;
+    int32_t saved_local_ = 0;
     std::function<LANDSCAPE_SPRITE(uint16_t)> saved_describe_;
     const OBJECT_TYPE_LIST* saved_types_ = nullptr;
 };
@@ -418,6 +421,7 @@ TEST_F(ToolUse, AHarmfulStrikeShowsTheAttackerToItsTargetsOwner) {
     fighter->lastHostile = nullptr;
     fighter->tickHandler = -1;
     SetTickHandler(*fighter, TableHandler<&TickUseStrike>);
+    fighter->useWindUp = 1;  // wound up: the next call strikes
     EXPECT_EQ(Tick(*fighter), kTickAgain);
     EXPECT_EQ(fighter->revealCountdown, kRevealTicks);
     EXPECT_EQ(seen.count, 1);
@@ -427,6 +431,7 @@ TEST_F(ToolUse, AHarmfulStrikeShowsTheAttackerToItsTargetsOwner) {
     GAME_OBJECT* beast = Add(kFighter, kNeutralOwner, 4, 5);
     fighter->command = Aim(4, beast);
     SetTickHandler(*fighter, TableHandler<&TickUseStrike>);
+    fighter->useWindUp = 1;  // wound up: the next call strikes
     EXPECT_EQ(Tick(*fighter), kTickAgain);
     EXPECT_EQ(fighter->shownTo, kPlayerCount);
     EXPECT_EQ(fighter->revealCountdown, 0);
@@ -434,9 +439,29 @@ TEST_F(ToolUse, AHarmfulStrikeShowsTheAttackerToItsTargetsOwner) {
     fighter->command = Aim(4, friend_unit);
     fighter->lastHostile = nullptr;
     SetTickHandler(*fighter, TableHandler<&TickUseStrike>);
+    fighter->useWindUp = 1;  // wound up: the next call strikes
     EXPECT_EQ(Tick(*fighter), kTickAgain);
     EXPECT_EQ(fighter->shownTo, kPlayerCount);
     EXPECT_EQ(fighter->lastHostile, nullptr);
+}
+
+TEST_F(ToolUse, TheRevealLastsFortyEightTicksAndTheStrikerMarkOne) {
+    GetObjectUpdateHooks().stepAnimation = [](GAME_OBJECT&) { return kAnimationStopped; };
+    GAME_OBJECT* fighter = Add(kFighter, kAttacker, 5, 5);
+    GAME_OBJECT* enemy = Add(kFighter, kDefender, 6, 5);
+    Order(*fighter, Aim(4, enemy));
+    EXPECT_EQ(Tick(*fighter), kTickAgain);
+    EXPECT_EQ(Tick(*fighter), kTickAgain);
+    ASSERT_EQ(fighter->shownTo, kDefender);
+    fighter->tickHandler = -1;  // the chain rests while the object ticks
+    enemy->hitLinks[1] = fighter;
+    UpdateObject(*enemy);
+    EXPECT_EQ(enemy->hitLinks[1], nullptr) << "the last striker is marked for one tick";
+    for (int tick = 1; tick < kRevealTicks; ++tick) UpdateObject(*fighter);
+    EXPECT_EQ(fighter->shownTo, kDefender) << "still shown after 47 ticks";
+    UpdateObject(*fighter);
+    EXPECT_EQ(fighter->shownTo, kPlayerCount);
+    ResetObjectUpdateHooks();
 }
 
 TEST_F(ToolUse, AnInvisibleAttackerIsShownButNotListed) {
@@ -453,6 +478,7 @@ TEST_F(ToolUse, AnInvisibleAttackerIsShownButNotListed) {
     fighter->shownTo = kPlayerCount;
     map_.Detection(kDefender, 2, 2) = 1;
     SetTickHandler(*fighter, TableHandler<&TickUseStrike>);
+    fighter->useWindUp = 1;  // wound up: the next call strikes
     EXPECT_EQ(Tick(*fighter), kTickAgain);
     EXPECT_EQ(PLAYERS[kDefender].visibleLists[0][kAttacker].count, 1);
 }
@@ -473,7 +499,9 @@ TEST_F(ToolUse, TheStrikeChargesTheAbilityItemOnce) {
     EXPECT_EQ(Tick(*fighter), kTickUnpaid) << "no wood";
     EXPECT_EQ(fighter->animation, 7);
     PLAYERS[kAttacker].wood = 8;
+    fighter->useWindUp = 1;  // wound up: the next call strikes
     EXPECT_EQ(Tick(*fighter), kTickAgain);
+    EXPECT_EQ(fighter->animation, kStrike);
     EXPECT_EQ(PLAYERS[kAttacker].wood, 3);
     EXPECT_EQ(fighter->queue[0].abilityItem, kNoAbilityItem);
     EXPECT_EQ(fighter->command.abilityItem, kNoAbilityItem);
