@@ -543,6 +543,7 @@ void CopyObjectState(GAME_OBJECT& d, const GAME_OBJECT& s) {
     d.neutralPairMark = s.neutralPairMark;
     d.toolSlot = s.toolSlot;
     d.useRecord = s.useRecord;
+    d.lastUseRecord = s.lastUseRecord;
     d.savedAnimation = s.savedAnimation;
     d.pendingTool = s.pendingTool;
     d.weaponSwap = s.weaponSwap;

@@ -131,6 +131,7 @@ void ClearPreviousOccupant(GAME_OBJECT& o) {
     o.command.target = nullptr;
     o.toolSlot = -1;
     o.useRecord = nullptr;
+    o.lastUseRecord = nullptr;
     o.height = o.cruiseHeight = o.idleHeightOffset = o.settledHeight = 0;
     o.impactHeight = 0;
     o.flightDX = o.flightDY = 0;

@@ -299,6 +299,7 @@ void UpdateObject(GAME_OBJECT& object) {
     hooks.followStep(o);
     // 16.
     hooks.autoCastSpells(o);
+    o.hitLinks[1] = nullptr;
     // 17.
     BuildingDrawAndFires(o, hooks);
     // 18.

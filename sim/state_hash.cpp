@@ -5,6 +5,7 @@
 
 #include "engine/base/byte_io.h"
 #include "engine/base/random.h"
+#include "data/object_type.h"
 #include "map/map_grid.h"
 #include "sim/object_pool.h"
 #include "sim/player_state.h"
@@ -69,6 +70,22 @@ void HashCommand(Hasher& h, const QUEUED_COMMAND& c) {
     h.Ref(c.target);
     h.I32(c.origin);
     h.Byte(c.abilityItem);
+}
+
+// A use record as its place among the type's tools: slot * 2 + list, then the entry; -1 for
+// none, -2 for one the type does not hold (kept from a type the object no longer has).
+int32_t UseRecordPlace(const GAME_OBJECT& o, const void* record) {
+    if (record == nullptr) return -1;
+    if (o.type == nullptr) return -2;
+    for (int slot = 0; slot < kEffectKindCount; ++slot) {
+        const EFFECT_RECORD* tool = o.type->effects[slot].get();
+        if (tool == nullptr) continue;
+        const std::vector<EFFECT_ENTRY>* lists[2] = {&tool->firstWeapons, &tool->secondWeapons};
+        for (int list = 0; list < 2; ++list)
+            for (size_t i = 0; i < lists[list]->size(); ++i)
+                if (&(*lists[list])[i] == record) return ((slot * 2 + list) << 16) | static_cast<int32_t>(i);
+    }
+    return -2;
 }
 
 // The state of the command driver, the actions, movement, economy and spells; links as pool
@@ -160,6 +177,7 @@ void HashObjectState(Hasher& h, const GAME_OBJECT& o) {
     h.Byte(o.driverState);
     h.Byte(o.neutralPairMark);
     h.I32(o.toolSlot);
+    h.I32(UseRecordPlace(o, o.lastUseRecord));
     h.U16(o.savedAnimation);
     h.Byte(o.weaponSwap);
     h.Byte(o.actionStarted);

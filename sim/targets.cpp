@@ -128,8 +128,8 @@ TARGET_SERVICES& GetTargetServices() {
     return services;
 }
 
-// The object word no other step uses: the tool factor is set only here and read by the blows.
-uint8_t& ToolFactorByte(GAME_OBJECT& object) { return object.stateByte148; }
+// The tool factor is the use chain's wind-up count: set here, counted down by the chain.
+uint8_t& ToolFactorByte(GAME_OBJECT& object) { return object.useWindUp; }
 
 void SetTargetTypes(const OBJECT_TYPE_LIST* types) { TargetTypes = types; }
 

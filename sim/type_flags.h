@@ -243,3 +243,22 @@ inline int32_t UseRepeatCount(const OBJECT_TYPE& type, int owner) {
     (void)owner;
     return 0;
 }
+
+// --- Tool use on targets ---------------------------------------------------------------------
+// Its weapon may strike a landscape cell of target kind 2 (a tree): the weapon record the reader
+// made from the second blow result, the only mark that sets a weapon apart from the plain blow.
+inline bool MayAttackLandscapeCells(const OBJECT_TYPE& type) {
+    const EFFECT_RECORD* weapon = type.effects[0].get();
+    return weapon != nullptr && weapon->kindTwoSeen != 0;
+}
+// Repair and heal targets: no type field says which types take either, so every building
+// (kind 4) can be repaired and every living unit (kind 3, active) healed.
+inline bool IsRepairableType(const OBJECT_TYPE& type) { return type.kind == 4; }
+inline bool IsHealableType(const OBJECT_TYPE& type) { return type.kind == 3 && type.active != 0; }
+// Takes magic from a transfer: the reader's mark of a type with a magic maximum.
+inline bool TakesMagic(const OBJECT_TYPE& type) { return type.hasMagic != 0; }
+// A carrier whose passengers may use their tools from inside: no field holds it, so none.
+inline bool CarrierLetsPassengersUseTools(const OBJECT_TYPE& type) {
+    (void)type;
+    return false;
+}
