@@ -13,6 +13,7 @@
 #include "data/object_type.h"
 #include "map/cell_queries.h"
 #include "map/map_grid.h"
+#include "map/unit_route.h"
 #include "sim/action_table.h"
 #include "sim/command_driver.h"
 #include "sim/command_queue.h"
@@ -610,6 +611,15 @@ TEST_F(Gathering, ResourceKindsOfTheCells) {
     EXPECT_EQ(ResourceKindAt(1, 5, 5), 0);  // no map on layer 1
     map_.Cell(1, 1).flags = kCellOccupied;
     EXPECT_EQ(ResourceKindAt(0, 1, 1), 0);
+}
+
+TEST_F(Gathering, WithoutRoutesNoStoreIsMeasured) {
+    // The real measurement: no pools and no route planner here, so no route to any store.
+    ResetGatheringHooks();
+    unit_.carriedKind = 16;
+    EXPECT_FALSE(ReturnResourceToStore(unit_));
+    EXPECT_TRUE(StoreSearchRoute().HasBuffers());
+    EXPECT_EQ(StoreSearchRoute().zone_capacity, kZonePathGrowth);
 }
 
 }  // namespace
