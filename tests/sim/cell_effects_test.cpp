@@ -233,6 +233,7 @@ TEST_F(CellEffects, CompletionAddsSightOnlyForStagedConstructions) {
     };
     for (const Case& c : {Case{1, 0, false}, Case{3, 0, true}, Case{3, kNeutralOwner, false}}) {
         building_type_.constructionFrames = c.stages;
+        striker_.owner = c.owner;  // the neutral side builds its own
         GAME_OBJECT& hut = Place(2, building_type_, c.owner, 5, 5);
         hut.sight = OBJECT_SIGHT{};
         hut.hitLinks[1] = nullptr;
