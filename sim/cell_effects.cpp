@@ -14,6 +14,7 @@
 #include "map/minimap.h"
 #include "sim/animation.h"
 #include "sim/costs.h"
+#include "sim/object_create.h"
 #include "sim/object_commands.h"
 #include "sim/object_pool.h"
 #include "sim/object_sight.h"
@@ -34,6 +35,7 @@ constexpr uint16_t kBurningBit = 0x8000;
 constexpr int32_t kDefaultMagicGift = 3;
 constexpr int32_t kEffectHeight = 25;
 constexpr uint16_t kNoAiGroup = 0xFFFF;
+constexpr uint8_t kTreeFireMode = 2;
 
 CELL_EFFECT_SERVICES& Services() { return GetCellEffectServices(); }
 
@@ -216,6 +218,22 @@ void Heal(int32_t x, int32_t y, GAME_OBJECT& striker, int32_t pass) {
     CountTarget();
 }
 
+// A tree fire burns for the amount it started on: a burning tree worked below its first stage
+// gets a new fire for what is left.
+void ReplaceTreeFire(int32_t row, int32_t column, int32_t layer, int32_t amount) {
+    if (OBJECT_POOL* fires = GetPool(kPoolProjectiles)) {
+        for (int32_t slot = 0; slot < fires->count && slot < fires->Capacity(); ++slot) {
+            GAME_OBJECT& fire = (*fires)[slot];
+            if (!fire.inUse || fire.hidden || fire.effectMode != kTreeFireMode || fire.layer != layer ||
+                fire.cellX != row || fire.cellY != column)
+                continue;
+            fire.hidden = 1;
+            FreeObjectSlot(fire);
+        }
+    }
+    CreateTreeFire(row, column, layer, amount);
+}
+
 void Gather(int kind, int32_t x, int32_t y, GAME_OBJECT& striker, int32_t pass) {
     const int32_t code = 8 << (kind - 9);
     if (!CellTargetTest(x, y, striker, code, pass)) return;
@@ -241,6 +259,7 @@ void Gather(int kind, int32_t x, int32_t y, GAME_OBJECT& striker, int32_t pass) 
             const int32_t next = StageSprite(sprite, after - before);
             if (next >= 0 && next != sprite && next != kNoSprite)
                 RestampLandscapeStage(*map, row, column, static_cast<uint16_t>(next));
+            if (burning != 0 && before == 0) ReplaceTreeFire(row, column, striker.layer, rest);
         }
     }
     // The whole amount: a strong gatherer may take more than a byte holds.

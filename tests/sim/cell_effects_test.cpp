@@ -350,6 +350,26 @@ TEST_F(CellEffects, NeutralGathererCarriesNothingAndAStageChangeRestampsTheSprit
     EXPECT_EQ(map_.Cell(6, 6).amount, 37);
 }
 
+TEST_F(CellEffects, BurningTreeLeavingItsFirstStageLosesItsOldFire) {
+    GetCellEffectServices().resourceStage = [](int amount, int) { return amount > 400 ? 0 : 1; };
+    GetCellEffectServices().stageSprite = [](int32_t, int) { return int32_t{kTreeSprite}; };
+    OBJECT_POOL* fires = GetPool(kPoolProjectiles);
+    fires->count = 2;
+    GAME_OBJECT& fire = (*fires)[1];
+    fire.inUse = 1;
+    fire.effectMode = 2;
+    fire.cellX = fire.cellY = 6;
+    GAME_OBJECT& other = (*fires)[0];
+    other.inUse = 1;
+    other.effectMode = 2;
+    other.cellX = other.cellY = 7;
+    PutLandscape(6, 6, kTreeSprite, 0x8000 | 402);
+    Scan(kGatherTrees, 6, 6, 3);
+    EXPECT_FALSE(fire.inUse);
+    EXPECT_TRUE(other.inUse);
+    EXPECT_EQ(map_.Cell(6, 6).amount, 0x8000 | 399);
+}
+
 TEST_F(CellEffects, ComputerGathererMarksItsSlotExhausted) {
     std::vector<GAME_OBJECT*> exhausted;
     GetCellEffectServices().isComputerPlayer = [](int player) { return player == 0; };
