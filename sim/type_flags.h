@@ -251,13 +251,18 @@ inline bool IsRepairableType(const OBJECT_TYPE& type) { return type.kind == 4; }
 inline bool IsHealableType(const OBJECT_TYPE& type) { return type.kind == 3; }
 inline bool TakesMagicType(const OBJECT_TYPE& type) { return type.hasMagic != 0; }
 inline int32_t MagicCapacity(const OBJECT_TYPE& type, int owner) { return type.maxMagic.At(owner); }
-// Construction: the stage count (0 counts as 1), the first stage sprite (stage s shows the
-// sprite s below it) and the first stage animation (-1 none: the creation slot).
+// Construction: the stage count (0 counts as 1) and the first stage sprite (stage s shows the
+// sprite s below it). The first stage animation (stage s plays the id s above it): no type
+// file field holds it (the creation animation is one id with a sequence per stage), so -1, and
+// a stage change leaves the animation alone.
 inline int32_t ConstructionStageCount(const OBJECT_TYPE& type) {
     return type.constructionFrames == 0 ? 1 : type.constructionFrames;
 }
 inline int32_t FirstConstructionSprite(const OBJECT_TYPE& type) { return type.firstProductionFrame; }
-inline int32_t FirstConstructionAnimation(const OBJECT_TYPE& type) { return type.actionSlots[kSlotCreation]; }
+inline int32_t FirstConstructionAnimation(const OBJECT_TYPE& type) {
+    (void)type;
+    return -1;
+}
 // The build time (the production time) and its step count: no field holds the step count, so 1.
 inline int32_t BuildTime(const OBJECT_TYPE& type) { return type.productionTime; }
 inline int32_t BuildStepCount(const OBJECT_TYPE& type) {
