@@ -262,3 +262,37 @@ inline bool CarrierLetsPassengersUseTools(const OBJECT_TYPE& type) {
     (void)type;
     return false;
 }
+
+// --- Cell effects -------------------------------------------------------------------------------
+// Who may be repaired, healed and given magic: no type file field is known to hold the three
+// bytes, so buildings are repairable, units healable, and a type with a magic maximum takes magic.
+inline int32_t MagicCapacity(const OBJECT_TYPE& type, int owner) { return type.maxMagic.At(owner); }
+// Construction: the stage count (0 counts as 1) and the first stage sprite (stage s shows the
+// sprite s below it). The first stage animation (stage s plays the id s above it): no type
+// file field holds it (the creation animation is one id with a sequence per stage), so -1, and
+// a stage change leaves the animation alone.
+inline int32_t ConstructionStageCount(const OBJECT_TYPE& type) {
+    return type.constructionFrames == 0 ? 1 : type.constructionFrames;
+}
+inline int32_t FirstConstructionSprite(const OBJECT_TYPE& type) { return type.firstProductionFrame; }
+inline int32_t FirstConstructionAnimation(const OBJECT_TYPE& type) {
+    (void)type;
+    return -1;
+}
+// The build time (the production time) and its step count: no field holds the step count, so 1.
+inline int32_t BuildTime(const OBJECT_TYPE& type) { return type.productionTime; }
+inline int32_t BuildStepCount(const OBJECT_TYPE& type) {
+    (void)type;
+    return 1;
+}
+// The sound list played when a building is complete.
+constexpr int kCompletionSoundList = 3;
+// The two size words a completed building's statistics byte is taken from: no field holds them,
+// so both are 0 and the byte is left alone.
+inline int32_t CompletionSizeWord(const OBJECT_TYPE& type, int which) {
+    (void)type;
+    (void)which;
+    return 0;
+}
+// A store takes deliveries of the kinds of its store mask (bit 0 wood, 1 stone, 2 minerals).
+inline bool IsStoreType(const OBJECT_TYPE& type) { return (type.specialBits & 7u) != 0; }
