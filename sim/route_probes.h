@@ -20,6 +20,13 @@ constexpr int kApproachNone = 2;
 int FindApproachCell(GAME_OBJECT& unit, const QUEUED_COMMAND& command, int32_t search_limit, CELL_PATH* path,
                      int32_t* length, bool* moved_out, UnitRoute* route);
 
+// The path length FindApproachCell finds for a move to the cell (up to search_limit), -1 when no
+// path reaches it. With RouteLengthShortcut on, a cell whose path could not be shorter than
+// `below` answers -1 without a search.
+int32_t MeasureRouteBelow(GAME_OBJECT& unit, int32_t x, int32_t y, int32_t search_limit, int32_t below);
+// On by default; off measures every cell (the tests compare the two).
+extern bool RouteLengthShortcut;
+
 // Whether the cell can be reached. A straight probe (always for flyers) only lists the direct
 // line; x and y get the route's end cell unless keep_target is set.
 bool TestRouteTo(GAME_OBJECT& unit, int32_t& x, int32_t& y, bool straight, bool keep_target);

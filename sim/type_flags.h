@@ -243,3 +243,10 @@ inline int32_t UseRepeatCount(const OBJECT_TYPE& type, int owner) {
     (void)owner;
     return 0;
 }
+
+// --- Cell searches ----------------------------------------------------------------------------
+// Types the random-cell search leaves where they are: no type file field says so, so none.
+inline bool IsRandomCellExcluded(const OBJECT_TYPE& type) {
+    (void)type;
+    return false;
+}
