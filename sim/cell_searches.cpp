@@ -46,11 +46,6 @@ CELL_SEARCH_HOOKS& Hooks() {
 
 uint8_t MoveClassOf(const GAME_OBJECT& object) { return object.type != nullptr ? object.type->moveClass : 0; }
 
-bool IsComputerPlayer(int player) {
-    const auto& own = GetCommandDriverHooks().isComputerPlayer;
-    if (own) return own(player);
-    return player >= 0 && player < kPlayerCount && PLAYER_AI[player] != nullptr;
-}
 
 // The object standing on a cell of the map (pool 0), none when the cell holds none.
 GAME_OBJECT* ObjectOnCell(const MAP_CELL& cell) {
@@ -119,6 +114,12 @@ void LandscapeFootprint(const MAP_CELL& cell, int32_t& rows, int32_t& columns) {
     const LANDSCAPE_SPRITE sprite = describe(cell.object_sprite);
     rows = std::max(1, sprite.rows);
     columns = std::max(1, sprite.columns);
+}
+
+// Kind bits (0x70) of a landscape sprite, as the map's queries see it.
+int SpriteKindOf(uint16_t sprite) {
+    const auto& describe = GetCellQueryHooks().describe_sprite;
+    return describe ? describe(sprite).kind & kLandscapeKindMask : GetSpriteKind(sprite);
 }
 
 // A search for a free block around one cell of the walk; the cell moves to the block.
@@ -277,7 +278,7 @@ void ScanResourceRings(GAME_OBJECT& unit, int32_t x, int32_t y, int32_t radius, 
             const MAP_CELL& cell = map->Cell(cx, cy);
             if (cell.object_sprite == kNoSprite || (cell.flags & (kCellWalkable | kCellOccupied)) != 0) continue;
             if (map->RouteArea(cx, cy) != area) continue;
-            const int kind_bits = GetSpriteKind(cell.object_sprite);
+            const int kind_bits = SpriteKindOf(cell.object_sprite);
             if (kind_bits != kKindTree && kind_bits != kKindStone && kind_bits != kKindMineral) continue;
             const int k = kind_bits / 16 - 1;
             if (!wanted(k) || best_length[k] < d) continue;
@@ -306,7 +307,9 @@ bool IsResourceCellTaken(const GAME_OBJECT& unit, int32_t x, int32_t y) {
     static const ActionHandler kRetry = &TableHandler<&TickResourceRetry>;
     for (int32_t cx = std::max(0, x - 1); cx <= std::min(map->rows() - 1, x + rows); ++cx) {
         for (int32_t cy = std::max(0, y - 1); cy <= std::min(map->cols() - 1, y + columns); ++cy) {
-            const GAME_OBJECT* other = ObjectOnCell(map->Cell(cx, cy));
+            const MAP_CELL& cell = map->Cell(cx, cy);
+            if (cell.object_sprite != kNoSprite) continue;
+            const GAME_OBJECT* other = ObjectOnCell(cell);
             if (other == nullptr || other == &unit || other->type == nullptr) continue;
             if (other->type->kind == kObjectResource || !HasGatheringTool(*other->type)) continue;
             if (other->command.code != kOrderGather || other->storeX != x || other->storeY != y) continue;
