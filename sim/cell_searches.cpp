@@ -259,6 +259,66 @@ bool FindResourceToGather(int32_t& x, int32_t& y, bool prefer_store, int32_t kin
     return true;
 }
 
+namespace {
+
+struct RING_CANDIDATE {
+    int32_t x = 0, y = 0;
+    int32_t bound = 0;    // the fewest steps a path could take, capped at the best so far
+    int32_t length = -2;  // -2 not measured yet
+};
+
+// One kind's candidates of one ring, in ring order, with the best length so far (at least the
+// ring distance d). Picks what measuring them one by one in ring order would pick: the first
+// shorter than d ends the ring; otherwise the first of the shortest. Bounds spare the path
+// searches that could not change that answer.
+bool PickOnRing(std::vector<RING_CANDIDATE>& cands, int32_t d, RouteLengthProbe& probe, int32_t& best_length,
+                RESOURCE_CANDIDATE& best) {
+    const int32_t start_best = best_length;
+    for (RING_CANDIDATE& c : cands) c.bound = probe.LowerBound(c.x, c.y, start_best);
+    for (RING_CANDIDATE& c : cands) {
+        if (c.bound >= d) continue;
+        c.length = probe.Measure(c.x, c.y);
+        if (c.length >= 0 && c.length < d) {
+            best_length = c.length;
+            best.index = c.length;
+            best.cellX = c.x;
+            best.cellY = c.y;
+            return true;
+        }
+    }
+    int32_t best_value = start_best, best_at = -1;
+    auto offer = [&](int32_t at, int32_t length) {
+        if (length < 0) return;
+        if (length < best_value || (length == best_value && best_at >= 0 && at < best_at)) {
+            best_value = length;
+            best_at = at;
+        }
+    };
+    for (size_t i = 0; i < cands.size(); ++i) offer(static_cast<int32_t>(i), cands[i].length);
+    static std::vector<int32_t> order;
+    order.clear();
+    for (size_t i = 0; i < cands.size(); ++i)
+        if (cands[i].length == -2) order.push_back(static_cast<int32_t>(i));
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int32_t a, int32_t b) { return cands[size_t(a)].bound < cands[size_t(b)].bound; });
+    for (const int32_t i : order) {
+        RING_CANDIDATE& c = cands[size_t(i)];
+        if (c.bound > best_value) break;
+        if (c.bound == best_value && (best_at < 0 || i > best_at)) continue;
+        c.length = probe.Measure(c.x, c.y);
+        offer(i, c.length);
+    }
+    if (best_at < 0) return false;
+    const RING_CANDIDATE& c = cands[size_t(best_at)];
+    best_length = best_value;
+    best.index = best_value;
+    best.cellX = c.x;
+    best.cellY = c.y;
+    return true;
+}
+
+}  // namespace
+
 void ScanResourceRings(GAME_OBJECT& unit, int32_t x, int32_t y, int32_t radius, RESOURCE_CANDIDATE& wood,
                        RESOURCE_CANDIDATE& stone, RESOURCE_CANDIDATE& minerals, bool free_test, int32_t kind_filter) {
     MapGrid* map = MapOfLayer(unit.layer);
@@ -267,10 +327,14 @@ void ScanResourceRings(GAME_OBJECT& unit, int32_t x, int32_t y, int32_t radius, 
     RESOURCE_CANDIDATE* best[3] = {&wood, &stone, &minerals};
     int32_t best_length[3] = {kNoRouteLength, kNoRouteLength, kNoRouteLength};
     auto wanted = [&](int k) { return kind_filter == 0 || kind_filter == (k + 1) * 16; };
+    const bool shortcut = RouteLengthShortcut;
+    RouteLengthProbe probe(unit);
+    static std::vector<RING_CANDIDATE> ring[3];
     for (int32_t d = 1; d < radius; ++d) {
         bool any_open = false;
         for (int k = 0; k < 3; ++k) any_open = any_open || (wanted(k) && best_length[k] >= d);
         if (!any_open) break;
+        for (auto& list : ring) list.clear();
         const int32_t count = CollectMapRingCells(x, d, y, d, unit.layer);
         for (int32_t i = 0; i < count; ++i) {
             const int32_t cx = SharedCells.cells[i].row, cy = SharedCells.cells[i].column;
@@ -287,14 +351,21 @@ void ScanResourceRings(GAME_OBJECT& unit, int32_t x, int32_t y, int32_t radius, 
             if (ox != cx || oy != cy) continue;
             const bool taken = free_test ? IsResourceTaken(*map, cx, cy) : IsResourceCellTaken(unit, cx, cy);
             if (taken) continue;
-            // The ring list is shared with the route probe; the probe lists no cells.
-            const int32_t length = MeasureRouteBelow(unit, cx, cy, kRouteSearchLimit, best_length[k]);
+            if (shortcut) {
+                ring[k].push_back({cx, cy});
+                continue;
+            }
+            // Every candidate measured in ring order: the rule the shortcut must match.
+            const int32_t length = probe.Measure(cx, cy);
             if (length < 0 || length >= best_length[k]) continue;
             best_length[k] = length;
             best[k]->index = length;
             best[k]->cellX = cx;
             best[k]->cellY = cy;
         }
+        if (!shortcut) continue;
+        for (int k = 0; k < 3; ++k)
+            if (!ring[k].empty()) PickOnRing(ring[k], d, probe, best_length[k], *best[k]);
     }
 }
 

@@ -225,6 +225,7 @@ int ResolveApproach(GAME_OBJECT& unit, const QUEUED_COMMAND& command, const MapG
             target = {bx, by, bx, by};
             exact_mode = 0;
             moved = true;
+            out.landscape = false;
         }
     }
     out.target = target;
@@ -332,6 +333,98 @@ int32_t MeasureRouteBelow(GAME_OBJECT& unit, int32_t x, int32_t y, int32_t searc
     }
     if (RunApproachPath(unit, approach, *map, search_limit, SharedRoutePath) != kCellPathFound) return -1;
     return SharedRoutePath.length;
+}
+
+RouteLengthProbe::RouteLengthProbe(GAME_OBJECT& unit) : unit_(unit) {
+    map_ = MapOfLayer(unit.layer);
+    if (map_ == nullptr || map_->IsEmpty() || unit.type == nullptr) {
+        map_ = nullptr;
+        return;
+    }
+    // The layered count serves one-cell walkers; others fall back on the Chebyshev bound.
+    flood_ = MoveClass(unit) == 4 && Width(unit) == 1 && Height(unit) == 1 && map_->InMap(unit.cellX, unit.cellY);
+    if (!flood_) return;
+    const size_t cells = size_t(map_->rows()) * size_t(map_->cols());
+    if (steps_.size() != cells) {
+        steps_.assign(cells, 0);
+        stamps_.assign(cells, 0);
+        generation_ = 0;
+    }
+    if (++generation_ == 0) {
+        std::fill(stamps_.begin(), stamps_.end(), 0u);
+        generation_ = 1;
+    }
+    frontier_.clear();
+    const size_t start = size_t(unit.cellX) * size_t(map_->cols()) + size_t(unit.cellY);
+    stamps_[start] = generation_;
+    steps_[start] = 0;
+    frontier_.push_back(static_cast<int32_t>(start));
+    depth_ = 0;
+}
+
+// One more layer of the count: every cell a ground unit could step on, whoever stands there,
+// so that the count is never more than any path the search could find.
+void RouteLengthProbe::Spread() {
+    next_.clear();
+    const int32_t rows = map_->rows(), cols = map_->cols();
+    for (const int32_t index : frontier_) {
+        const int32_t x = index / cols, y = index % cols;
+        for (int32_t dx = -1; dx <= 1; ++dx) {
+            for (int32_t dy = -1; dy <= 1; ++dy) {
+                const int32_t nx = x + dx, ny = y + dy;
+                if ((dx == 0 && dy == 0) || nx < 0 || ny < 0 || nx >= rows || ny >= cols) continue;
+                const size_t n = size_t(nx) * size_t(cols) + size_t(ny);
+                if (stamps_[n] == generation_) continue;
+                const uint8_t flags = map_->Cell(nx, ny).flags;
+                if ((flags & kCellWalkable) == 0 || (flags & kCellWater) != 0) continue;
+                stamps_[n] = generation_;
+                steps_[n] = static_cast<uint16_t>(depth_ + 1);
+                next_.push_back(static_cast<int32_t>(n));
+            }
+        }
+    }
+    frontier_.swap(next_);
+    ++depth_;
+}
+
+int32_t RouteLengthProbe::LowerBound(int32_t x, int32_t y, int32_t cap) {
+    if (map_ == nullptr) return cap;
+    QUEUED_COMMAND move;
+    move.code = 2;
+    move.type_index = kNoTypeIndex;
+    move.x = x;
+    move.y = y;
+    APPROACH approach;
+    if (ResolveApproach(unit_, move, *map_, approach) != kApproachFound) return cap;
+    const int32_t chebyshev = FewestSteps(unit_, approach);
+    if (chebyshev >= cap || chebyshev > kCellPathMax) return cap;
+    if (!flood_) return std::max(0, chebyshev);
+    // The path ends on a cell within range of the target: the count to the nearest such cell.
+    const int32_t range = std::max(0, PathRange(unit_, approach));
+    const RECT area = Clip({approach.target.x1 - range, approach.target.y1 - range, approach.target.x2 + range,
+                            approach.target.y2 + range},
+                           *map_);
+    const int32_t limit = std::min(cap, kCellPathMax + 1);
+    for (;;) {
+        int32_t best = INT32_MAX;
+        for (int32_t cx = area.x1; cx <= area.x2; ++cx)
+            for (int32_t cy = area.y1; cy <= area.y2; ++cy) {
+                const size_t n = size_t(cx) * size_t(map_->cols()) + size_t(cy);
+                if (stamps_[n] == generation_) best = std::min<int32_t>(best, steps_[n]);
+            }
+        // Every cell up to the depth counted so far is known, so a known one is the nearest.
+        if (best != INT32_MAX) return std::min(best, cap);
+        if (depth_ >= limit || frontier_.empty()) return cap;
+        Spread();
+    }
+}
+
+int32_t RouteLengthProbe::Measure(int32_t x, int32_t y) {
+    const bool shortcut = RouteLengthShortcut;
+    RouteLengthShortcut = false;
+    const int32_t length = MeasureRouteBelow(unit_, x, y, 300, INT32_MAX);
+    RouteLengthShortcut = shortcut;
+    return length;
 }
 
 bool TestRouteTo(GAME_OBJECT& unit, int32_t& x, int32_t& y, bool straight, bool keep_target) {
