@@ -165,15 +165,21 @@ TEST_F(CellSearches, ShortcutPicksThePlainRulesCell) {
         return (seed >> 16) % n;
     };
     int found = 0;
-    for (int map = 0; map < 12; ++map) {
+    // Random forests of growing density with stones and rocks; every third map has lanes
+    // through a thick forest, where many path searches fail.
+    for (int map = 0; map < 9; ++map) {
         FreeObjectPools();
         CreateObjectPools(true);
-        const uint32_t density = 20 + 6 * static_cast<uint32_t>(map);  // percent of cells with trees
+        const uint32_t density = 20 + 8 * static_cast<uint32_t>(map);  // percent of cells with trees
         for (int32_t x = 0; x < map_.rows(); ++x)
             for (int32_t y = 0; y < map_.cols(); ++y) {
                 map_.Cell(x, y) = MAP_CELL{};
                 map_.Cell(x, y).flags = kCellWalkable;
-                if (next(100) < density) Tree(x, y);
+                const bool lane = map % 3 == 2 && (x % 6 == 0 || y % 9 == 0);
+                const uint32_t roll = next(100);
+                if (lane) continue;
+                if (roll < density) Tree(x, y);
+                else if (roll < density + 3) Landscape(kl::test::kStoneSprite, x, y);
                 else if (next(100) < 5) Rock(x, y);
             }
         const int16_t ux = static_cast<int16_t>(2 + next(20)), uy = static_cast<int16_t>(2 + next(20));
@@ -185,19 +191,38 @@ TEST_F(CellSearches, ShortcutPicksThePlainRulesCell) {
         unit->storeY = static_cast<uint16_t>(next(24));
         GAME_OBJECT* store = Add(kStore, 0, static_cast<int16_t>(next(22)), static_cast<int16_t>(next(22)));
         unit->storeObject = store;
+        unit->trajectoryFlags = static_cast<uint8_t>(map % 2);
         for (bool prefer : {false, true}) {
+            const int32_t kind = prefer ? kResourceWood : kResourceStone;
             int32_t fast_x = -1, fast_y = -1, plain_x = -1, plain_y = -1;
             RouteLengthShortcut = true;
-            const bool fast = FindResourceToGather(fast_x, fast_y, prefer, kResourceWood, *unit);
+            const bool fast = FindResourceToGather(fast_x, fast_y, prefer, kind, *unit);
             RouteLengthShortcut = false;
-            const bool plain = FindResourceToGather(plain_x, plain_y, prefer, kResourceWood, *unit);
+            const bool plain = FindResourceToGather(plain_x, plain_y, prefer, kind, *unit);
             EXPECT_EQ(fast, plain) << "map " << map;
             found += fast ? 1 : 0;
             EXPECT_EQ(fast_x, plain_x) << "map " << map;
             EXPECT_EQ(fast_y, plain_y) << "map " << map;
         }
     }
-    EXPECT_GE(found, 16);  // most maps give a tree to compare
+    EXPECT_GE(found, 12);  // most maps give a cell to compare
+}
+
+TEST_F(CellSearches, EqualRoutesGoToTheFirstCellOfTheRing) {
+    // Both trees lie on ring 2 of the store point and nine steps from the unit; the ring lists
+    // its first row first.
+    Tree(8, 12);
+    Tree(12, 12);
+    GAME_OBJECT* unit = Add(kGatherer, 0, 10, 2);
+    unit->storeX = 10;
+    unit->storeY = 12;
+    for (bool shortcut : {true, false}) {
+        RouteLengthShortcut = shortcut;
+        int32_t x = -1, y = -1;
+        ASSERT_TRUE(FindResourceToGather(x, y, false, kResourceWood, *unit));
+        EXPECT_EQ(x, 8) << shortcut;
+        EXPECT_EQ(y, 12) << shortcut;
+    }
 }
 
 TEST_F(CellSearches, RallyPointSendsAGathererToTheNearestTree) {
