@@ -202,14 +202,15 @@ int ResolveApproach(GAME_OBJECT& unit, const QUEUED_COMMAND& command, const MapG
         if (map.InMap(command.x, command.y)) {
             const MAP_CELL& cell = map.Cell(command.x, command.y);
             const bool computer_roams = IsComputerPlayer(unit.owner) && unit.command.code != kOrderGather;
-            if (!computer_roams && (cell.flags & kCellWalkable) == 0 && cell.object_sprite != kNoSprite) {
+            const bool covered = (cell.flags & kCellWalkable) == 0 && cell.object_sprite != kNoSprite;
+            out.landscape = covered;
+            if (!computer_roams && covered) {
                 int32_t ox = command.x, oy = command.y;
                 FindObjectOrigin(map, ox, oy);
                 int32_t rows = 1, columns = 1;
                 if (map.InMap(ox, oy)) LandscapeFootprint(map.Cell(ox, oy), rows, columns);
                 target = {ox, oy, ox + rows - 1, oy + columns - 1};
                 exact = true;
-                out.landscape = true;
             }
         }
     }
@@ -239,8 +240,8 @@ int MetricOf(const GAME_OBJECT& unit, const APPROACH& approach) {
            (approach.exact_mode >= 2 ? 2 : 0) + (Width(unit) > 1 || Height(unit) > 1 ? 4 : 0);
 }
 
-// The range the cell path must come within: the unit's action range; a landscape object can
-// never be stood on, so it is reached from a neighbouring cell at least.
+// The range the cell path must come within: the unit's action range; a cell under a landscape
+// object can never be stood on, so it is reached from a neighbouring cell at least.
 int32_t PathRange(const GAME_OBJECT& unit, const APPROACH& approach) {
     const int32_t range = unit.trajectoryFlags;
     return approach.landscape ? std::max<int32_t>(1, range) : range;

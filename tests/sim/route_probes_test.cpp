@@ -6,6 +6,7 @@
 #include "map/map_grid.h"
 #include "map/unit_route.h"
 #include "sim/object_create.h"
+#include "sim/cell_searches.h"
 #include "sim/object_geometry.h"
 #include "sim/type_flags.h"
 #include "search_fixture.h"
@@ -242,6 +243,16 @@ TEST_F(ApproachOnMap, FlyerAgainstAGroundTargetIsNotExact) {
     ASSERT_EQ(FindApproachCell(*flyer, attack, 0, nullptr, nullptr, nullptr, &route), kApproachFound);
     EXPECT_EQ(route.metric_index, 1);  // the site's rectangle, Chebyshev
     EXPECT_EQ(route.target_row2, 11);
+}
+
+TEST_F(ApproachOnMap, TreeIsReachedFromANeighbouringCell) {
+    Tree(3, 8);
+    GAME_OBJECT* unit = Add(kGatherer, 0, 3, 3);
+    unit->trajectoryFlags = 0;  // no tool chosen yet
+    for (bool computer : {false, true}) {
+        GetCommandDriverHooks().isComputerPlayer = [computer](int) { return computer; };
+        EXPECT_EQ(GetRouteLengthTo(3, 8, *unit), 4) << computer;
+    }
 }
 
 }  // namespace
