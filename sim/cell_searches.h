@@ -3,6 +3,7 @@
 // resource to gather, the route length to a cell, a stopping point along a route, and where
 // units that leave a building go. (FindApproachCell and TestRouteTo: sim/route_probes.h.)
 #include <cstdint>
+#include <functional>
 
 #include "data/queued_command.h"
 #include "sim/game_object.h"
@@ -29,3 +30,20 @@ int32_t GetRouteLengthTo(int32_t x, int32_t y, GAME_OBJECT& unit);
 void SendUnitToRallyPoint(GAME_OBJECT& building);
 bool PickStopAlongRoute(GAME_OBJECT& unit, int32_t x, int32_t y, bool straight, bool long_step, int32_t& out_x,
                         int32_t& out_y);
+
+// What the searches ask of the computer players; each does nothing until they put theirs in.
+struct CELL_SEARCH_HOOKS {
+    // The search radius of the unit's resource slot in its computer player's group, 0 none.
+    std::function<int32_t(const GAME_OBJECT& unit)> resourceSlotRadius = [](const GAME_OBJECT&) { return 0; };
+    // A store or point command of the unit's computer player takes the unit as its arrived gatherer.
+    std::function<void(GAME_OBJECT& unit)> recordArrivedGatherer = [](GAME_OBJECT&) {};
+};
+CELL_SEARCH_HOOKS& GetCellSearchHooks();
+void ResetCellSearchHooks();
+
+// The two settle flags of a computer player's unit: the first while it has not yet reached its
+// group's target, the second for the second leg of a group's move.
+uint8_t& SettleFlag(GAME_OBJECT& object, bool second);
+
+// Whether the type has a gathering tool (tool slots 9-12).
+bool HasGatheringTool(const OBJECT_TYPE& type);

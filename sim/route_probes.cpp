@@ -15,6 +15,10 @@
 #include "sim/object_geometry.h"
 #include "sim/object_pool.h"
 #include "sim/object_visibility.h"
+#include "sim/player_state.h"
+#include "sim/session.h"
+#include "sim/tool_use.h"
+#include "sim/type_flags.h"
 
 namespace {
 
@@ -103,12 +107,58 @@ int32_t NumberOfObject(const GAME_OBJECT* object) {
     return slot > 0 ? slot : 0;
 }
 
-int FindApproachCell(GAME_OBJECT& unit, const QUEUED_COMMAND& command, int32_t search_limit, CELL_PATH* path,
-                     int32_t* length, bool* moved_out, UnitRoute* route) {
-    if (moved_out != nullptr) *moved_out = false;
-    if (length != nullptr) *length = 0;
-    MapGrid* map = MapOfLayer(unit.layer);
-    if (map == nullptr || map->IsEmpty() || unit.type == nullptr) return kApproachNone;
+namespace {
+
+// What the approach search aims at: the target rectangle, how exactly, and whether the target
+// moved to the unit's own route area.
+struct APPROACH {
+    RECT target;
+    int exact_mode = 0;
+    bool moved = false;
+    bool landscape = false;  // the landscape object covering the command's cell
+};
+
+bool IsComputerPlayer(int player) {
+    const auto& own = GetCommandDriverHooks().isComputerPlayer;
+    if (own) return own(player);
+    return player >= 0 && player < kPlayerCount && PLAYER_AI[player] != nullptr;
+}
+
+// The footprint of the landscape object whose origin is the cell (1 x 1 without a description).
+void LandscapeFootprint(const MAP_CELL& cell, int32_t& rows, int32_t& columns) {
+    rows = columns = 1;
+    const auto& describe = GetCellQueryHooks().describe_sprite;
+    if (!describe || cell.object_sprite == kNoSprite) return;
+    const LANDSCAPE_SPRITE sprite = describe(cell.object_sprite);
+    rows = std::max(1, sprite.rows);
+    columns = std::max(1, sprite.columns);
+}
+
+// The nearest cell of the unit's own route area to the target, by rings of growing distance.
+bool NearestCellOfArea(const MapGrid& map, const RECT& target, uint8_t area, int32_t& bx, int32_t& by) {
+    const int32_t cx2 = target.x1 + target.x2, cy2 = target.y1 + target.y2;
+    const int32_t limit = std::max(map.rows(), map.cols());
+    int64_t best = -1;
+    for (int32_t d = 1; d <= limit && best < 0; ++d) {
+        const RECT ring{target.x1 - d, target.y1 - d, target.x2 + d, target.y2 + d};
+        ForOutline(ring, [&](int32_t x, int32_t y) {
+            if (!map.InMap(x, y) || map.RouteArea(x, y) != area) return;
+            // Doubled coordinates keep the centre of an even-sided target whole.
+            const int64_t dx = 2 * x - cx2, dy = 2 * y - cy2;
+            const int64_t e = dx * dx + dy * dy;
+            if (best < 0 || e < best) {
+                best = e;
+                bx = x;
+                by = y;
+            }
+        });
+    }
+    return best >= 0;
+}
+
+// kApproachFound with the approach filled, or kApproachNone (a building site under the unit
+// with no placeable cell around it).
+int ResolveApproach(GAME_OBJECT& unit, const QUEUED_COMMAND& command, const MapGrid& map, APPROACH& out) {
     const int32_t uw = Width(unit), uh = Height(unit);
     const uint8_t move_class = MoveClass(unit);
     const bool flying = move_class == 8 || move_class == 10;
@@ -122,11 +172,11 @@ int FindApproachCell(GAME_OBJECT& unit, const QUEUED_COMMAND& command, int32_t s
         target = {command.x, command.y, command.x + w - 1, command.y + h - 1};
         if (Overlap(own, target)) {
             // The unit stands on its own site: the nearest placeable cell around it.
-            const RECT ring = Clip({target.x1 - uw, target.y1 - uh, target.x2 + uw, target.y2 + uh}, *map);
+            const RECT ring = Clip({target.x1 - uw, target.y1 - uh, target.x2 + uw, target.y2 + uh}, map);
             int32_t best = kNoBest, bx = -1, by = -1;
             ForOutline(ring, [&](int32_t x, int32_t y) {
                 int32_t row = x, column = y;
-                if (TestPlacement(*map, row, column, unit.typeIndex, unit.owner, false, true, -1) != kPlacementFree)
+                if (TestPlacement(map, row, column, unit.typeIndex, unit.owner, false, true, -1) != kPlacementFree)
                     return;
                 const int32_t d = GetDistanceToCell(unit, x, y);
                 if (d < best) {
@@ -139,74 +189,243 @@ int FindApproachCell(GAME_OBJECT& unit, const QUEUED_COMMAND& command, int32_t s
             target = {bx, by, bx, by};
         }
     } else if (command.target != nullptr) {
-        const GAME_OBJECT& other = *command.target;
+        GAME_OBJECT& other = *command.target;
         target = {other.cellX, other.cellY, other.cellX + Width(other) - 1, other.cellY + Height(other) - 1};
         const bool other_flies = other.type != nullptr && (other.type->moveClass == 8 || other.type->moveClass == 10);
         if (flying != other_flies) exact = false;
+        // A chased unit: the route compares this direction with the one to the unit later.
+        if (other.type != nullptr && other.type->kind == kObjectUnit && &other != &unit)
+            unit.direction = GetDirectionToObject(unit, other);
     } else {
         target = {command.x, command.y, command.x, command.y};
         exact = false;
-    }
-    target = Clip(target, *map);
-    int exact_mode = exact ? 1 : 0;
-    bool moved = false;
-    if (move_class == 4 && map->InMap(unit.cellX, unit.cellY)) {
-        const uint8_t area = map->RouteArea(unit.cellX, unit.cellY);
-        if (map->RouteArea(target.x1, target.y1) != area) {
-            // Another island: the nearest cell of the unit's own area stands in for the target.
-            const int32_t cx2 = target.x1 + target.x2, cy2 = target.y1 + target.y2;
-            const int32_t limit = std::max(map->rows(), map->cols());
-            int64_t best = -1;
-            int32_t bx = -1, by = -1;
-            for (int32_t d = 1; d <= limit && best < 0; ++d) {
-                const RECT ring{target.x1 - d, target.y1 - d, target.x2 + d, target.y2 + d};
-                ForOutline(ring, [&](int32_t x, int32_t y) {
-                    if (!map->InMap(x, y) || map->RouteArea(x, y) != area) return;
-                    const int64_t dx = 2 * x - cx2, dy = 2 * y - cy2;
-                    const int64_t e = dx * dx + dy * dy;
-                    if (best < 0 || e < best) {
-                        best = e;
-                        bx = x;
-                        by = y;
-                    }
-                });
-            }
-            if (bx >= 0) {
-                target = {bx, by, bx, by};
-                exact_mode = 0;
-                moved = true;
+        if (map.InMap(command.x, command.y)) {
+            const MAP_CELL& cell = map.Cell(command.x, command.y);
+            const bool computer_roams = IsComputerPlayer(unit.owner) && unit.command.code != kOrderGather;
+            const bool covered = (cell.flags & kCellWalkable) == 0 && cell.object_sprite != kNoSprite;
+            out.landscape = covered;
+            if (!computer_roams && covered) {
+                int32_t ox = command.x, oy = command.y;
+                FindObjectOrigin(map, ox, oy);
+                int32_t rows = 1, columns = 1;
+                if (map.InMap(ox, oy)) LandscapeFootprint(map.Cell(ox, oy), rows, columns);
+                target = {ox, oy, ox + rows - 1, oy + columns - 1};
+                exact = true;
             }
         }
     }
-    if (moved_out != nullptr) *moved_out = moved;
-    const int metric = (target.Width() > 1 || target.Height() > 1 ? 1 : 0) + (exact_mode >= 2 ? 2 : 0) +
-                       (uw > 1 || uh > 1 ? 4 : 0);
-    DistanceReference.row1 = target.x1;
-    DistanceReference.column1 = target.y1;
-    DistanceReference.row2 = target.x2;
-    DistanceReference.column2 = target.y2;
-    DistanceReference.footprint_rows = uw;
-    DistanceReference.footprint_columns = uh;
+    target = Clip(target, map);
+    const EFFECT_RECORD* tool = unit.useRecord != nullptr ? CurrentTool(unit) : nullptr;
+    int exact_mode = tool != nullptr ? ToolRangeMode(*tool) : (exact ? 1 : 0);
+    bool moved = false;
+    if (move_class == 4 && map.InMap(unit.cellX, unit.cellY)) {
+        const uint8_t area = map.RouteArea(unit.cellX, unit.cellY);
+        int32_t bx = -1, by = -1;
+        // Another island: the nearest cell of the unit's own area stands in for the target.
+        if (map.RouteArea(target.x1, target.y1) != area && NearestCellOfArea(map, target, area, bx, by)) {
+            target = {bx, by, bx, by};
+            exact_mode = 0;
+            moved = true;
+            out.landscape = false;
+        }
+    }
+    out.target = target;
+    out.exact_mode = exact_mode;
+    out.moved = moved;
+    return kApproachFound;
+}
+
+int MetricOf(const GAME_OBJECT& unit, const APPROACH& approach) {
+    return (approach.target.Width() > 1 || approach.target.Height() > 1 ? 1 : 0) +
+           (approach.exact_mode >= 2 ? 2 : 0) + (Width(unit) > 1 || Height(unit) > 1 ? 4 : 0);
+}
+
+// The range the cell path must come within: the unit's action range; a cell under a landscape
+// object can never be stood on, so it is reached from a neighbouring cell at least.
+int32_t PathRange(const GAME_OBJECT& unit, const APPROACH& approach) {
+    const int32_t range = unit.trajectoryFlags;
+    return approach.landscape ? std::max<int32_t>(1, range) : range;
+}
+
+void SetDistanceReference(const GAME_OBJECT& unit, const APPROACH& approach) {
+    DistanceReference.row1 = approach.target.x1;
+    DistanceReference.column1 = approach.target.y1;
+    DistanceReference.row2 = approach.target.x2;
+    DistanceReference.column2 = approach.target.y2;
+    DistanceReference.footprint_rows = Width(unit);
+    DistanceReference.footprint_columns = Height(unit);
+}
+
+int RunApproachPath(GAME_OBJECT& unit, const APPROACH& approach, MapGrid& map, int32_t search_limit,
+                    CELL_PATH& path) {
+    const uint8_t move_class = MoveClass(unit);
+    const int metric = MetricOf(unit, approach);
+    SetDistanceReference(unit, approach);
+    const bool ground = move_class != 8 && move_class != 10;
+    if (ground) SetOwnOccupied(unit, map, false);
+    PathSearchSettings.footprint_rows = Width(unit);
+    PathSearchSettings.footprint_columns = Height(unit);
+    PathSearchSettings.look_ahead = search_limit;
+    const RECT& t = approach.target;
+    const int32_t tx = t.x1 + (t.x2 - t.x1) / 2, ty = t.y1 + (t.y2 - t.y1) / 2;
+    const int answer = FindCellPath(tx, DistanceMetrics[metric], unit.cellX, unit.cellY, ty, map, path,
+                                    PathRange(unit, approach), PathCostHandlerFor(move_class));
+    if (ground) SetOwnOccupied(unit, map, true);
+    return answer;
+}
+
+// The fewest steps any path needs: each step changes the Chebyshev distance between the unit's
+// footprint and the target by one at most, and every metric is at least that distance.
+int32_t FewestSteps(const GAME_OBJECT& unit, const APPROACH& approach) {
+    const RECT& t = approach.target;
+    const int32_t x1 = unit.cellX, x2 = unit.cellX + Width(unit) - 1;
+    const int32_t y1 = unit.cellY, y2 = unit.cellY + Height(unit) - 1;
+    const int32_t dx = x1 > t.x2 ? x1 - t.x2 : (x2 < t.x1 ? t.x1 - x2 : 0);
+    const int32_t dy = y1 > t.y2 ? y1 - t.y2 : (y2 < t.y1 ? t.y1 - y2 : 0);
+    return std::max(dx, dy) - PathRange(unit, approach);
+}
+
+CELL_PATH SharedRoutePath;
+
+}  // namespace
+
+bool RouteLengthShortcut = true;
+
+int FindApproachCell(GAME_OBJECT& unit, const QUEUED_COMMAND& command, int32_t search_limit, CELL_PATH* path,
+                     int32_t* length, bool* moved_out, UnitRoute* route) {
+    if (moved_out != nullptr) *moved_out = false;
+    if (length != nullptr) *length = 0;
+    MapGrid* map = MapOfLayer(unit.layer);
+    if (map == nullptr || map->IsEmpty() || unit.type == nullptr) return kApproachNone;
+    APPROACH approach;
+    if (ResolveApproach(unit, command, *map, approach) != kApproachFound) return kApproachNone;
+    if (moved_out != nullptr) *moved_out = approach.moved;
+    const int metric = MetricOf(unit, approach);
+    SetDistanceReference(unit, approach);
     if (route != nullptr) {
         route->metric_index = static_cast<uint8_t>(metric);
-        route->target_row1 = static_cast<uint16_t>(target.x1);
-        route->target_column1 = static_cast<uint16_t>(target.y1);
-        route->target_row2 = static_cast<uint16_t>(target.x2);
-        route->target_column2 = static_cast<uint16_t>(target.y2);
-        return moved ? kApproachNone : kApproachFound;
+        route->target_row1 = static_cast<uint16_t>(approach.target.x1);
+        route->target_column1 = static_cast<uint16_t>(approach.target.y1);
+        route->target_row2 = static_cast<uint16_t>(approach.target.x2);
+        route->target_column2 = static_cast<uint16_t>(approach.target.y2);
+        return approach.moved ? kApproachNone : kApproachFound;
     }
     if (path == nullptr) return kApproachNone;
-    const bool ground = move_class != 8 && move_class != 10;
-    if (ground) SetOwnOccupied(unit, *map, false);
-    PathSearchSettings.footprint_rows = uw;
-    PathSearchSettings.footprint_columns = uh;
-    PathSearchSettings.look_ahead = search_limit;
-    const int32_t tx = target.x1 + (target.x2 - target.x1) / 2, ty = target.y1 + (target.y2 - target.y1) / 2;
-    const int answer = FindCellPath(tx, DistanceMetrics[metric], unit.cellX, unit.cellY, ty, *map, *path,
-                                    unit.trajectoryFlags, PathCostHandlerFor(move_class));
-    if (ground) SetOwnOccupied(unit, *map, true);
+    const int answer = RunApproachPath(unit, approach, *map, search_limit, *path);
     if (length != nullptr) *length = path->length;
     return answer;
+}
+
+int32_t MeasureRouteBelow(GAME_OBJECT& unit, int32_t x, int32_t y, int32_t search_limit, int32_t below) {
+    MapGrid* map = MapOfLayer(unit.layer);
+    if (map == nullptr || map->IsEmpty() || unit.type == nullptr) return -1;
+    QUEUED_COMMAND move;
+    move.code = 2;
+    move.type_index = kNoTypeIndex;
+    move.x = x;
+    move.y = y;
+    move.target = nullptr;
+    APPROACH approach;
+    if (ResolveApproach(unit, move, *map, approach) != kApproachFound) return -1;
+    if (RouteLengthShortcut) {
+        const int32_t fewest = FewestSteps(unit, approach);
+        // No path is longer than the search hands back, and none shorter than the fewest steps.
+        if (fewest >= below || fewest > kCellPathMax) return -1;
+    }
+    if (RunApproachPath(unit, approach, *map, search_limit, SharedRoutePath) != kCellPathFound) return -1;
+    return SharedRoutePath.length;
+}
+
+RouteLengthProbe::RouteLengthProbe(GAME_OBJECT& unit) : unit_(unit) {
+    map_ = MapOfLayer(unit.layer);
+    if (map_ == nullptr || map_->IsEmpty() || unit.type == nullptr) {
+        map_ = nullptr;
+        return;
+    }
+    // The layered count serves one-cell walkers; others fall back on the Chebyshev bound.
+    flood_ = MoveClass(unit) == 4 && Width(unit) == 1 && Height(unit) == 1 && map_->InMap(unit.cellX, unit.cellY);
+    if (!flood_) return;
+    const size_t cells = size_t(map_->rows()) * size_t(map_->cols());
+    if (steps_.size() != cells) {
+        steps_.assign(cells, 0);
+        stamps_.assign(cells, 0);
+        generation_ = 0;
+    }
+    if (++generation_ == 0) {
+        std::fill(stamps_.begin(), stamps_.end(), 0u);
+        generation_ = 1;
+    }
+    frontier_.clear();
+    const size_t start = size_t(unit.cellX) * size_t(map_->cols()) + size_t(unit.cellY);
+    stamps_[start] = generation_;
+    steps_[start] = 0;
+    frontier_.push_back(static_cast<int32_t>(start));
+    depth_ = 0;
+}
+
+// One more layer of the count: every cell a ground unit could step on, whoever stands there,
+// so that the count is never more than any path the search could find.
+void RouteLengthProbe::Spread() {
+    next_.clear();
+    const int32_t rows = map_->rows(), cols = map_->cols();
+    for (const int32_t index : frontier_) {
+        const int32_t x = index / cols, y = index % cols;
+        for (int32_t dx = -1; dx <= 1; ++dx) {
+            for (int32_t dy = -1; dy <= 1; ++dy) {
+                const int32_t nx = x + dx, ny = y + dy;
+                if ((dx == 0 && dy == 0) || nx < 0 || ny < 0 || nx >= rows || ny >= cols) continue;
+                const size_t n = size_t(nx) * size_t(cols) + size_t(ny);
+                if (stamps_[n] == generation_) continue;
+                const uint8_t flags = map_->Cell(nx, ny).flags;
+                if ((flags & kCellWalkable) == 0 || (flags & kCellWater) != 0) continue;
+                stamps_[n] = generation_;
+                steps_[n] = static_cast<uint16_t>(depth_ + 1);
+                next_.push_back(static_cast<int32_t>(n));
+            }
+        }
+    }
+    frontier_.swap(next_);
+    ++depth_;
+}
+
+int32_t RouteLengthProbe::LowerBound(int32_t x, int32_t y, int32_t cap) {
+    if (map_ == nullptr) return cap;
+    QUEUED_COMMAND move;
+    move.code = 2;
+    move.type_index = kNoTypeIndex;
+    move.x = x;
+    move.y = y;
+    APPROACH approach;
+    if (ResolveApproach(unit_, move, *map_, approach) != kApproachFound) return cap;
+    const int32_t chebyshev = FewestSteps(unit_, approach);
+    if (chebyshev >= cap || chebyshev > kCellPathMax) return cap;
+    if (!flood_) return std::max(0, chebyshev);
+    // The path ends on a cell within range of the target: the count to the nearest such cell.
+    const int32_t range = std::max(0, PathRange(unit_, approach));
+    const RECT area = Clip({approach.target.x1 - range, approach.target.y1 - range, approach.target.x2 + range,
+                            approach.target.y2 + range},
+                           *map_);
+    const int32_t limit = std::min(cap, kCellPathMax + 1);
+    for (;;) {
+        int32_t best = INT32_MAX;
+        for (int32_t cx = area.x1; cx <= area.x2; ++cx)
+            for (int32_t cy = area.y1; cy <= area.y2; ++cy) {
+                const size_t n = size_t(cx) * size_t(map_->cols()) + size_t(cy);
+                if (stamps_[n] == generation_) best = std::min<int32_t>(best, steps_[n]);
+            }
+        // Every cell up to the depth counted so far is known, so a known one is the nearest.
+        if (best != INT32_MAX) return std::min(best, cap);
+        if (depth_ >= limit || frontier_.empty()) return cap;
+        Spread();
+    }
+}
+
+int32_t RouteLengthProbe::Measure(int32_t x, int32_t y) {
+    const bool shortcut = RouteLengthShortcut;
+    RouteLengthShortcut = false;
+    const int32_t length = MeasureRouteBelow(unit_, x, y, 300, INT32_MAX);
+    RouteLengthShortcut = shortcut;
+    return length;
 }
 
 bool TestRouteTo(GAME_OBJECT& unit, int32_t& x, int32_t& y, bool straight, bool keep_target) {
@@ -216,7 +435,9 @@ bool TestRouteTo(GAME_OBJECT& unit, int32_t& x, int32_t& y, bool straight, bool 
     ScratchRoute.full_overflow = false;
     if (MoveClass(unit) == 8) straight = true;
     const void* tool = unit.useRecord;
+    const int32_t slot = unit.toolSlot;
     unit.useRecord = nullptr;
+    unit.toolSlot = -1;
     bool planned = true;
     if (!straight) {
         QUEUED_COMMAND probe;
@@ -254,6 +475,7 @@ bool TestRouteTo(GAME_OBJECT& unit, int32_t& x, int32_t& y, bool straight, bool 
         }
     }
     unit.useRecord = tool;
+    unit.toolSlot = slot;
     return planned;
 }
 

@@ -3,10 +3,12 @@
 // reached at all. The routes reach FindApproachCell through their hooks; InstallRouteProbes
 // puts it (and the object queries the routes ask) there.
 #include <cstdint>
+#include <vector>
 
 #include "data/queued_command.h"
 #include "sim/game_object.h"
 
+class MapGrid;
 class UnitRoute;
 struct CELL_PATH;
 
@@ -19,6 +21,37 @@ constexpr int kApproachNone = 2;
 // cell path search towards the target up to search_limit, path and length filled.
 int FindApproachCell(GAME_OBJECT& unit, const QUEUED_COMMAND& command, int32_t search_limit, CELL_PATH* path,
                      int32_t* length, bool* moved_out, UnitRoute* route);
+
+// The path length FindApproachCell finds for a move to the cell (up to search_limit), -1 when no
+// path reaches it. With RouteLengthShortcut on, a cell whose path could not be shorter than
+// `below` answers -1 without a search.
+int32_t MeasureRouteBelow(GAME_OBJECT& unit, int32_t x, int32_t y, int32_t search_limit, int32_t below);
+// On by default; off measures every cell (the tests compare the two).
+extern bool RouteLengthShortcut;
+
+// Route lengths from one unit to many cells, with a cheap bound to skip the cells that cannot
+// win: the count of steps over the cells a ground unit may enter, layer by layer as needed.
+class RouteLengthProbe {
+public:
+    explicit RouteLengthProbe(GAME_OBJECT& unit);
+    // The fewest steps any path to the cell could take, or cap when that is cap or more (also
+    // when no path can reach it).
+    int32_t LowerBound(int32_t x, int32_t y, int32_t cap);
+    // What GetRouteLengthTo answers.
+    int32_t Measure(int32_t x, int32_t y);
+
+private:
+    void Spread();
+    GAME_OBJECT& unit_;
+    MapGrid* map_ = nullptr;
+    bool flood_ = false;
+    int32_t depth_ = 0;
+    std::vector<int32_t> frontier_, next_;
+    // Shared by all probes: one runs at a time.
+    static inline std::vector<uint16_t> steps_;
+    static inline std::vector<uint32_t> stamps_;
+    static inline uint32_t generation_ = 0;
+};
 
 // Whether the cell can be reached. A straight probe (always for flyers) only lists the direct
 // line; x and y get the route's end cell unless keep_target is set.

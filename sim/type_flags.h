@@ -296,3 +296,10 @@ inline int32_t CompletionSizeWord(const OBJECT_TYPE& type, int which) {
 }
 // A store takes deliveries of the kinds of its store mask (bit 0 wood, 1 stone, 2 minerals).
 inline bool IsStoreType(const OBJECT_TYPE& type) { return (type.specialBits & 7u) != 0; }
+
+// --- Cell searches ----------------------------------------------------------------------------
+// Types the random-cell search leaves where they are: no type file field says so, so none.
+inline bool IsRandomCellExcluded(const OBJECT_TYPE& type) {
+    (void)type;
+    return false;
+}

@@ -6,6 +6,10 @@
 #include "map/map_grid.h"
 #include "map/unit_route.h"
 #include "sim/object_create.h"
+#include "sim/cell_searches.h"
+#include "sim/object_geometry.h"
+#include "sim/type_flags.h"
+#include "search_fixture.h"
 
 namespace {
 
@@ -95,6 +99,160 @@ TEST_F(RouteProbes, NoMapNoApproach) {
     EXPECT_EQ(FindApproachCell(unit_, command, 0, nullptr, nullptr, nullptr, &route), kApproachNone);
     int32_t x = 3, y = 3;
     EXPECT_TRUE(TestRouteTo(unit_, x, y, true, true));
+}
+
+using kl::test::kFlyer;
+using kl::test::kGatherer;
+using kl::test::kSite;
+using kl::test::kStoneSprite;
+
+class ApproachOnMap : public kl::test::SearchMap {};
+
+TEST_F(ApproachOnMap, SiteUnderTheUnitGivesAPlaceableRingCell) {
+    GAME_OBJECT* unit = Add(kGatherer, 0, 10, 10);
+    // The ring round the 2 x 2 site at (10, 10) grown by one: rows and columns 9-12. Its
+    // nearest cells to the unit are taken away so that a farther one must be chosen.
+    for (auto [x, y] : {std::pair{9, 9}, {9, 10}, {9, 11}, {10, 9}, {11, 9}}) kl::test::SearchMap::Rock(x, y);
+    QUEUED_COMMAND build;
+    build.code = 7;
+    build.type_index = kSite;
+    build.x = 10;
+    build.y = 10;
+    UnitRoute route;
+    ASSERT_EQ(FindApproachCell(*unit, build, 0, nullptr, nullptr, nullptr, &route), kApproachFound);
+    EXPECT_EQ(route.target_row1, route.target_row2);
+    EXPECT_EQ(route.target_column1, route.target_column2);
+    const int32_t x = route.target_row1, y = route.target_column1;
+    EXPECT_TRUE(x == 9 || x == 12 || y == 9 || y == 12) << x << "," << y;
+    int32_t row = x, column = y;
+    EXPECT_EQ(TestPlacement(map_, row, column, kGatherer, 0, false, true, -1), kPlaceAllowed);
+    EXPECT_EQ(GetDistanceToCell(*unit, x, y), 2);  // nothing placeable is nearer
+    EXPECT_EQ(route.metric_index, 0);
+}
+
+TEST_F(ApproachOnMap, SiteWithNoPlaceableRingCellHasNoApproach) {
+    GAME_OBJECT* unit = Add(kGatherer, 0, 10, 10);
+    for (int32_t x = 9; x <= 12; ++x)
+        for (int32_t y = 9; y <= 12; ++y)
+            if (x == 9 || x == 12 || y == 9 || y == 12) Rock(x, y);
+    QUEUED_COMMAND build;
+    build.code = 7;
+    build.type_index = kSite;
+    build.x = 10;
+    build.y = 10;
+    UnitRoute route;
+    EXPECT_EQ(FindApproachCell(*unit, build, 0, nullptr, nullptr, nullptr, &route), kApproachNone);
+}
+
+TEST_F(ApproachOnMap, TargetOnAnotherIslandWithAPath) {
+    // A wall of rock along row 12 splits the map: the unit on rows 0-11, the target beyond.
+    for (int32_t y = 0; y < map_.cols(); ++y) Rock(12, y);
+    Areas();
+    GAME_OBJECT* unit = Add(kGatherer, 0, 4, 4);
+    QUEUED_COMMAND move;
+    move.code = 2;
+    move.x = 18;
+    move.y = 10;
+    CELL_PATH path;
+    int32_t length = -1;
+    bool moved = false;
+    EXPECT_EQ(FindApproachCell(*unit, move, 300, &path, &length, &moved, nullptr), kCellPathFound);
+    EXPECT_TRUE(moved);
+    // The path ends on the nearest cell of the unit's own side: (11, 10).
+    int32_t x = unit->cellX, y = unit->cellY;
+    for (int32_t i = 0; i < length; ++i) {
+        x += (path.steps[i] & 3) - 1;
+        y += ((path.steps[i] >> 2) & 3) - 1;
+    }
+    EXPECT_EQ(x, 11);
+    EXPECT_EQ(y, 10);
+    EXPECT_EQ(length, 7);
+}
+
+TEST_F(ApproachOnMap, CellOfALandscapeObjectAimsAtItsWholeFootprint) {
+    Landscape(kStoneSprite, 8, 8);
+    GAME_OBJECT* unit = Add(kGatherer, 0, 3, 3);
+    QUEUED_COMMAND move;
+    move.code = 2;
+    move.x = 9;  // a cell of the stone's body, not its origin
+    move.y = 9;
+    struct Case {
+        bool computer;
+        int32_t running;
+        int expect_x1, expect_x2, expect_metric;
+    };
+    const Case cases[] = {
+        {false, 3, 8, 9, 1},           // the stone's footprint, a rectangle
+        {true, 3, 9, 9, 0},            // a computer player's unit not gathering: the cell alone
+        {true, kOrderGather, 8, 9, 1}, // ... but gathering it aims at the stone
+    };
+    for (const Case& c : cases) {
+        GetCommandDriverHooks().isComputerPlayer = [&c](int) { return c.computer; };
+        unit->command.code = c.running;
+        UnitRoute route;
+        ASSERT_EQ(FindApproachCell(*unit, move, 0, nullptr, nullptr, nullptr, &route), kApproachFound);
+        EXPECT_EQ(route.target_row1, c.expect_x1);
+        EXPECT_EQ(route.target_row2, c.expect_x2);
+        EXPECT_EQ(route.target_column2, 9);
+        EXPECT_EQ(route.metric_index, c.expect_metric);
+    }
+}
+
+TEST_F(ApproachOnMap, ExactModeIsTheToolsRangeMode) {
+    GAME_OBJECT* unit = Add(kGatherer, 0, 3, 3);
+    types_.types[kGatherer].effects[9]->paramB = 2;
+    QUEUED_COMMAND move;
+    move.code = 2;
+    move.x = 12;
+    move.y = 12;
+    UnitRoute route;
+    ASSERT_EQ(FindApproachCell(*unit, move, 0, nullptr, nullptr, nullptr, &route), kApproachFound);
+    EXPECT_EQ(route.metric_index, 0);  // no tool in hand: a plain cell, Chebyshev
+    unit->toolSlot = 9;
+    static const EFFECT_ENTRY use{};
+    unit->useRecord = &use;
+    ASSERT_EQ(FindApproachCell(*unit, move, 0, nullptr, nullptr, nullptr, &route), kApproachFound);
+    EXPECT_EQ(route.metric_index, 2);  // range mode 2: Euclidean
+    // The route test measures without the tool and gives it back.
+    int32_t x = 12, y = 12;
+    EXPECT_TRUE(TestRouteTo(*unit, x, y, true, true));
+    EXPECT_EQ(unit->toolSlot, 9);
+    EXPECT_EQ(unit->useRecord, &use);
+}
+
+TEST_F(ApproachOnMap, ChasingAUnitTurnsTheRouteDirectionToIt) {
+    GAME_OBJECT* unit = Add(kGatherer, 0, 10, 10);
+    GAME_OBJECT* other = Add(kGatherer, 1, 10, 16);
+    unit->direction = 0;
+    QUEUED_COMMAND attack;
+    attack.code = 4;
+    attack.target = other;
+    UnitRoute route;
+    ASSERT_EQ(FindApproachCell(*unit, attack, 0, nullptr, nullptr, nullptr, &route), kApproachFound);
+    EXPECT_EQ(unit->direction, GetDirectionToObject(*unit, *other));
+    EXPECT_NE(unit->direction, 0);
+}
+
+TEST_F(ApproachOnMap, FlyerAgainstAGroundTargetIsNotExact) {
+    GAME_OBJECT* flyer = Add(kFlyer, 0, 3, 3);
+    GAME_OBJECT* site = Add(kSite, 1, 10, 10);
+    QUEUED_COMMAND attack;
+    attack.code = 4;
+    attack.target = site;
+    UnitRoute route;
+    ASSERT_EQ(FindApproachCell(*flyer, attack, 0, nullptr, nullptr, nullptr, &route), kApproachFound);
+    EXPECT_EQ(route.metric_index, 1);  // the site's rectangle, Chebyshev
+    EXPECT_EQ(route.target_row2, 11);
+}
+
+TEST_F(ApproachOnMap, TreeIsReachedFromANeighbouringCell) {
+    Tree(3, 8);
+    GAME_OBJECT* unit = Add(kGatherer, 0, 3, 3);
+    unit->trajectoryFlags = 0;  // no tool chosen yet
+    for (bool computer : {false, true}) {
+        GetCommandDriverHooks().isComputerPlayer = [computer](int) { return computer; };
+        EXPECT_EQ(GetRouteLengthTo(3, 8, *unit), 4) << computer;
+    }
 }
 
 }  // namespace
