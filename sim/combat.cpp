@@ -275,7 +275,7 @@ void FlyerTurnsHome(GAME_OBJECT& target, const QUEUED_COMMAND& current, const CO
     if (static_cast<int32_t>(target.hitPoints) * 100 / maximum < threshold) Hooks().sendUnitToNearestBase(target);
 }
 
-void Survive(GAME_OBJECT& target, GAME_OBJECT& attacker, GAME_OBJECT& root, int32_t damage,
+void Survive(GAME_OBJECT& target, GAME_OBJECT& root, int32_t damage,
              const COMBAT_TYPE_TRAITS& traits, int32_t stage_before) {
     target.hitPoints = static_cast<uint16_t>(target.hitPoints - damage);
     const int owner = target.owner;
@@ -475,7 +475,7 @@ void ResolveHit(int32_t x, int32_t y, GAME_OBJECT& attacker, bool magic, bool ai
     const COMBAT_TYPE_TRAITS traits = Traits(target);
     const int32_t stage_before = DamageStage(target.hitPoints, target.maxHitPoints, traits.damageStages);
     if (target.hitPoints > damage) {
-        Survive(target, attacker, root, damage, traits, stage_before);
+        Survive(target, root, damage, traits, stage_before);
     } else {
         Die(target, attacker, root, traits);
     }
@@ -529,10 +529,16 @@ void AssignDetector(GAME_OBJECT& attacker, int player) {
 }
 
 void InstallCombat() {
+    ResetAIAlarm();  // a new session starts with the alarm idle
     CellScanHandlers[0] = [](int32_t x, int32_t y, GAME_OBJECT& object, int32_t pass) {
         ResolveHit(x, y, object, false, pass == kCellPassAir);
     };
     CellScanHandlers[1] = [](int32_t x, int32_t y, GAME_OBJECT& object, int32_t pass) {
         ResolveHit(x, y, object, true, pass == kCellPassAir);
+    };
+    // The spells that strike an object (the automatic strike) strike its cell.
+    GetCellEffectServices().resolveHit = [](GAME_OBJECT& target, GAME_OBJECT& striker, bool magic) {
+        const bool air = target.type != nullptr && IsAirClass(*target.type);
+        ResolveHit(target.cellX, target.cellY, striker, magic, air);
     };
 }

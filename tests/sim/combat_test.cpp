@@ -8,6 +8,7 @@
 #include "engine/base/random.h"
 #include "map/map_grid.h"
 #include "sim/animation.h"
+#include "sim/cell_effects.h"
 #include "sim/command_queue.h"
 #include "sim/object_create.h"
 #include "sim/object_init.h"
@@ -236,7 +237,9 @@ TEST_F(Combat, DamageEqualToTheHitPointsKills) {
         EXPECT_EQ(killed.size(), c.dies ? 1u : 0u) << c.hitPoints;
         EXPECT_EQ(target.hitPoints, c.dies ? 0 : 1);
         EXPECT_EQ(KillCount(striker), c.dies ? 1 : 0);
-        if (c.dies) EXPECT_EQ(target.lastHostile, &striker);
+        if (c.dies) {
+            EXPECT_EQ(target.lastHostile, &striker);
+        }
         FreeObjectSlot(striker);
         FreeObjectSlot(target);
     }
@@ -286,7 +289,9 @@ TEST_F(Combat, OnlyAHostileBlowMakesTheTargetReact) {
         Strike(striker, 5, 5, 10);
         EXPECT_EQ(target.hitPoints, 90);
         EXPECT_EQ(HasCommand(target, 11), c.reacts) << c.allied << " " << c.madness;
-        if (c.reacts) EXPECT_EQ(target.GetCurrentCommand().target, &striker);
+        if (c.reacts) {
+            EXPECT_EQ(target.GetCurrentCommand().target, &striker);
+        }
         FreeObjectSlot(striker);
         FreeObjectSlot(target);
     }
@@ -475,8 +480,133 @@ TEST_F(Combat, TheInstalledHandlersStrikeNormallyAndWithMagic) {
     target.hitLinks[1] = nullptr;
     CellScanHandlers[1](5, 5, striker, kCellPassGround);
     EXPECT_EQ(target.hitPoints, 85);
+    // The spells that strike an object.
+    target.hitLinks[1] = nullptr;
+    GetCellEffectServices().resolveHit(target, striker, false);
+    EXPECT_EQ(target.hitPoints, 75);
+    EXPECT_EQ(CellScanState.remaining, -1);
     CellScanHandlers[0] = nullptr;
     CellScanHandlers[1] = nullptr;
+    ResetCellEffectServices();
+}
+
+TEST_F(Combat, AnObjectOutsidePoolZeroIsNoTarget) {
+    GAME_OBJECT& striker = Make(kSoldier, 2, 2, 0);
+    GAME_OBJECT stray;
+    stray.type = &types_.types[kPeasant];
+    stray.inUse = 1;
+    stray.hitPoints = stray.maxHitPoints = 100;
+    GetCombatHooks().cellTarget = [&](int32_t, int32_t, GAME_OBJECT&, bool) { return &stray; };
+    Strike(striker, 5, 5, 10);
+    EXPECT_EQ(stray.hitPoints, 100);
+    EXPECT_EQ(CellScanState.remaining, 1);
+}
+
+TEST_F(Combat, AnUnseenTargetWithCamouflageStockHidesItself) {
+    types_.types[kPeasant].maskCost[1] = 10;
+    GAME_OBJECT& striker = Make(kSoldier, 2, 2, 0);
+    GAME_OBJECT& target = Make(kPeasant, 5, 5, 1);
+    NoFlightFlag(target) = 1;
+    target.invisibility = 9;  // short of the cost
+    Strike(striker, 5, 5, 10);
+    EXPECT_FALSE(HasCommand(target, 26));
+    EXPECT_EQ(target.invisibility, 9);
+    target.invisibility = 25;
+    target.hitLinks[1] = nullptr;
+    Strike(striker, 5, 5, 10);
+    EXPECT_TRUE(HasCommand(target, 26));
+    EXPECT_EQ(target.invisibility, 15);
+}
+
+TEST_F(Combat, AComputerPlayersFlyerTurnsHomeBelowItsThreshold) {
+    struct CASE {
+        bool retreats, flees;
+        int32_t mode;
+        uint16_t hitPoints;  // before a blow of 10
+        bool home;
+    };
+    const CASE cases[] = {
+        {true, false, 0, 64, true},    // 54 % left
+        {true, false, 0, 65, false},   // 55 %
+        {false, true, 1, 49, true},    // 39 %
+        {false, true, 0, 49, false},   // a campaign: no flight
+        {false, false, 1, 20, false},  // neither flag
+    };
+    computer[1] = true;
+    types_.types[kPeasant].moveClass = 8;
+    for (const CASE& c : cases) {
+        traits[kPeasant].retreats = c.retreats;
+        traits[kPeasant].flees = c.flees;
+        GAME_MODE = c.mode;
+        int sent = 0;
+        GetCombatHooks().sendUnitToNearestBase = [&](GAME_OBJECT&) { ++sent; };
+        GAME_OBJECT& striker = Make(kSoldier, 2, 2, 0);
+        GAME_OBJECT& target = Make(kPeasant, 5, 5, 1);
+        target.hitPoints = c.hitPoints;
+        Strike(striker, 5, 5, 10);
+        EXPECT_EQ(sent, c.home ? 1 : 0) << c.retreats << c.flees << c.mode << " " << c.hitPoints;
+        FreeObjectSlot(striker);
+        FreeObjectSlot(target);
+    }
+}
+
+TEST_F(Combat, AComputerPlayerAtPeaceGoesToWarOnANoticedBlow) {
+    computer[1] = true;
+    ALLY_LIST[1].count = 2;
+    ALLY_LIST[1].players[0] = 1;
+    ALLY_LIST[1].players[1] = 3;
+    int war_with = -1;
+    std::vector<uint32_t> masks;
+    int alarms = 0;
+    COMBAT_HOOKS& hooks = GetCombatHooks();
+    hooks.atWar = [](int) { return false; };
+    hooks.goToWar = [&](int, int enemy) { war_with = enemy; };
+    hooks.addCounterAttackMask = [&](GAME_OBJECT&, uint32_t bits) { masks.push_back(bits); };
+    hooks.raiseAlarm = [&](GAME_OBJECT&, int32_t countdown) { alarms += countdown; };
+    GAME_OBJECT& striker = Make(kSoldier, 2, 2, 0);
+    Make(kTower, 10, 10, 0);
+    Make(kStore, 15, 15, 0);
+    Make(kPeasant, 5, 5, 1);
+    GAME_OBJECT* slot = &striker;
+    striker.playerLinks[1] = &slot;
+    const uint32_t state = RANDOM_STATE;
+    Strike(striker, 5, 5, 10);
+    EXPECT_NE(RANDOM_STATE, state);  // one building of two drawn
+    EXPECT_EQ(war_with, 0);
+    ASSERT_EQ(masks.size(), 1u);
+    EXPECT_EQ(masks[0], (1u << 1) | (1u << 3));
+    EXPECT_EQ(alarms, 15);
+    striker.playerLinks[1] = nullptr;
+    ALLY_LIST[1] = PLAYER_INDEX_LIST{};
+}
+
+TEST_F(Combat, AnAttackCommandAnswersACarriersBlowOnce) {
+    computer[1] = true;
+    traits[kSoldier].category = 5;
+    int marks = 0;
+    AI_HIT_COMMAND command{true, false, false};
+    COMBAT_HOOKS& hooks = GetCombatHooks();
+    hooks.findUnitCommand = [&](const GAME_OBJECT&) { return command; };
+    hooks.markCommand = [&](const GAME_OBJECT&) { ++marks; };
+    GAME_OBJECT& striker = Make(kSoldier, 2, 2, 0);
+    GAME_OBJECT& target = Make(kPeasant, 5, 5, 1);
+    GAME_OBJECT* slot = &striker;
+    striker.playerLinks[1] = &slot;
+    Strike(striker, 5, 5, 10);  // no flee option: the attacker is remembered
+    EXPECT_EQ(target.lastHostile, &striker);
+    EXPECT_EQ(marks, 0);
+    target.lastHostile = nullptr;
+    command.flee = true;
+    target.hitLinks[1] = nullptr;
+    Strike(striker, 5, 5, 10);  // the command takes the blow and is marked
+    EXPECT_EQ(target.lastHostile, nullptr);
+    EXPECT_EQ(marks, 1);
+    command.marked = true;
+    target.hitLinks[1] = nullptr;
+    Strike(striker, 5, 5, 10);
+    EXPECT_EQ(target.lastHostile, nullptr);
+    EXPECT_EQ(marks, 1);
+    striker.playerLinks[1] = nullptr;
 }
 
 }  // namespace
