@@ -6,6 +6,7 @@
 #include "data/object_type.h"
 #include "data/sound_samples.h"
 #include "engine/sprite/sprite_manager.h"
+#include "map/area_scans.h"
 #include "map/cell_queries.h"
 #include "map/map_grid.h"
 #include "sim/animation.h"
@@ -415,14 +416,15 @@ void SetTreeAlight(int32_t x, int32_t y, GAME_OBJECT& attacker, GAME_OBJECT& roo
     const MAP_CELL& cell = map->Cell(x, y);
     if ((cell.flags & kCellWalkable) != 0 || cell.object_sprite == kNoSprite) return;
     // Only trees burn (the tree class's mask bit).
-    const Sprite* sprite = CurrentSpriteManager ? CurrentSpriteManager->GetSprite(cell.object_sprite) : nullptr;
-    if (sprite == nullptr || (sprite->landscape_kind & kLandscapeKindMask) != kKindTree) return;
+    const int kind = Hooks().landscapeKind ? Hooks().landscapeKind(cell.object_sprite) : GetSpriteKind(cell.object_sprite);
+    if ((kind & kLandscapeKindMask) != kKindTree) return;
     int32_t row = x, column = y;
     FindObjectOrigin(*map, row, column);
     if (!map->InMap(row, column)) return;
     MAP_CELL& origin = map->Cell(row, column);
     if ((origin.amount & kBurningBit) != 0) return;
-    CreateTreeFire(row, column, attacker.layer, origin.amount);
+    // Without a fire the tree is not marked burning: a mark without a fire would never go out.
+    if (CreateTreeFire(row, column, attacker.layer, origin.amount & ~kBurningBit) == nullptr) return;
     origin.amount = static_cast<uint16_t>(origin.amount | kBurningBit);
     --CellScanState.remaining;
 }

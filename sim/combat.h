@@ -76,6 +76,8 @@ struct COMBAT_HOOKS {
     std::function<bool(int player)> isComputerPlayer;
     // Whether the sprite number names a sprite of the loaded table. Empty: the sprite manager.
     std::function<bool(uint16_t sprite)> spriteExists;
+    // The landscape kind bits (0x70) of a sprite. Empty: the sprite manager's.
+    std::function<int(uint16_t sprite)> landscapeKind;
     // The cell's target (CellTargetTest with code 1). Empty: CellTargetTest and CellFoundObject.
     std::function<GAME_OBJECT*(int32_t x, int32_t y, GAME_OBJECT& attacker, bool air)> cellTarget;
     // The start of the object's death. Empty: the object update's killGameObject hook.

@@ -19,14 +19,14 @@
 namespace kl::test {
 namespace {
 
-enum : int32_t { kSoldier, kPeasant, kTower, kStore, kFactory, kTypeCount };
+enum : int32_t { kSoldier, kPeasant, kTower, kStore, kFactory, kFire, kTypeCount };
 
 class Combat : public SessionTest {
 protected:
     void SetUp() override {
         SessionTest::SetUp();
-        const uint8_t kinds[kTypeCount] = {kObjectUnit, kObjectUnit, kObjectBuilding, kObjectBuilding,
-                                           kObjectBuilding};
+        const uint8_t kinds[kTypeCount] = {kObjectUnit,     kObjectUnit,     kObjectBuilding,
+                                           kObjectBuilding, kObjectBuilding, kObjectEffect};
         FillTestTypes(types_, kinds);
         for (OBJECT_TYPE& t : types_.types)
             if (t.kind == kObjectUnit) t.actionSlots[kSlotMove] = 1;
@@ -607,6 +607,53 @@ TEST_F(Combat, AnAttackCommandAnswersACarriersBlowOnce) {
     EXPECT_EQ(target.lastHostile, nullptr);
     EXPECT_EQ(marks, 1);
     striker.playerLinks[1] = nullptr;
+}
+
+TEST_F(Combat, ABlowOnATreeSetsItAlightOnce) {
+    struct CASE {
+        bool setsFires;
+        uint8_t flags;
+        int kind;
+        bool fireType;
+        bool burns;
+    };
+    const CASE cases[] = {
+        {true, 0, 0x10, true, true},
+        {false, 0, 0x10, true, false},             // the striker's type sets no fires
+        {true, kCellWalkable, 0x10, true, false},  // open ground
+        {true, 0, 0x20, true, false},              // a stone
+        {true, 0, 0x10, false, false},             // no fire type: the tree is not marked
+    };
+    OBJECT_CREATION_HOOKS& creation = GetObjectCreationHooks();
+    creation.treeAt = [](int32_t, int32_t, int32_t, int32_t& width, int16_t&, int16_t&) {
+        width = 1;
+        return true;
+    };
+    int kind = 0;
+    GetCombatHooks().landscapeKind = [&](uint16_t sprite) { return sprite == 7 ? kind : 0; };
+    for (const CASE& c : cases) {
+        traits[kSoldier].setsFires = c.setsFires;
+        creation.treeFireType = c.fireType ? kFire : -1;
+        kind = c.kind;
+        MAP_CELL& cell = map_.Cell(8, 8);
+        cell.flags = c.flags;
+        cell.object_sprite = 7;
+        cell.amount = 200;
+        GAME_OBJECT& striker = Make(kSoldier, 2, 2, 0);
+        GAME_OBJECT* before = LastCreatedObject();
+        Strike(striker, 8, 8, 10);
+        EXPECT_EQ(cell.amount, c.burns ? 0x8000 + 200 : 200) << c.setsFires << int(c.flags) << c.kind << c.fireType;
+        EXPECT_EQ(CellScanState.remaining, c.burns ? 0 : 1);
+        EXPECT_EQ(LastCreatedObject() != before, c.burns);
+        if (c.burns) {
+            GAME_OBJECT* fire = LastCreatedObject();
+            Strike(striker, 8, 8, 10);  // already burning
+            EXPECT_EQ(CellScanState.remaining, 1);
+            EXPECT_EQ(LastCreatedObject(), fire);
+            FreeObjectSlot(*fire);
+        }
+        FreeObjectSlot(striker);
+    }
 }
 
 }  // namespace
