@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "data/game_tables.h"
 #include "data/object_type.h"
 #include "engine/base/random.h"
 #include "map/map_grid.h"
@@ -504,6 +505,9 @@ TEST_F(Combat, AnObjectOutsidePoolZeroIsNoTarget) {
 
 TEST_F(Combat, AnUnseenTargetWithCamouflageStockHidesItself) {
     types_.types[kPeasant].maskCost[1] = 10;
+    // Queued, whatever the loaded command table says of it.
+    const uint8_t immediate = CommandInfoTable[26].immediate;
+    CommandInfoTable[26].immediate = 0;
     GAME_OBJECT& striker = Make(kSoldier, 2, 2, 0);
     GAME_OBJECT& target = Make(kPeasant, 5, 5, 1);
     NoFlightFlag(target) = 1;
@@ -516,6 +520,7 @@ TEST_F(Combat, AnUnseenTargetWithCamouflageStockHidesItself) {
     Strike(striker, 5, 5, 10);
     EXPECT_TRUE(HasCommand(target, 26));
     EXPECT_EQ(target.invisibility, 15);
+    CommandInfoTable[26].immediate = immediate;
 }
 
 TEST_F(Combat, AComputerPlayersFlyerTurnsHomeBelowItsThreshold) {
