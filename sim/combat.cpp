@@ -115,14 +115,16 @@ bool IsPoolZeroObject(const GAME_OBJECT* object) {
     return object != nullptr && pool != nullptr && pool->SlotOf(object) >= 0 && object->inUse;
 }
 
-GAME_OBJECT* FindTarget(int32_t x, int32_t y, GAME_OBJECT& attacker, bool air) {
-    GAME_OBJECT* found = nullptr;
+// The object the cell's slot names; none when it names nothing. A number that names no live
+// object of pool 0 is refused (false): the blow is a miss.
+bool FindTarget(int32_t x, int32_t y, GAME_OBJECT& attacker, bool air, GAME_OBJECT*& found) {
+    found = nullptr;
     if (Hooks().cellTarget) {
         found = Hooks().cellTarget(x, y, attacker, air);
     } else if (CellTargetTest(x, y, attacker, kTargetAny, air ? kCellPassAir : kCellPassGround)) {
         found = CellFoundObject;
     }
-    return IsPoolZeroObject(found) ? found : nullptr;
+    return found == nullptr || IsPoolZeroObject(found);
 }
 
 int CellClassAt(const GAME_OBJECT& object) {
@@ -202,7 +204,7 @@ bool CommandAnswersCarrier(GAME_OBJECT& target, GAME_OBJECT& root) {
             move.code = kCodeAttackMove;
             move.x = spot.x;
             move.y = spot.y;
-            IssueCommand(0, kOriginReaction, unit, move, kNoAbilityItem);
+            IssueCommand(kIssueReplace, kOriginReaction, unit, move, kNoAbilityItem);
         }
     }
     Hooks().markCommand(target);
@@ -260,7 +262,8 @@ void CounterAttackOrFlee(GAME_OBJECT& target, GAME_OBJECT& root, const QUEUED_CO
     }
     if (NoFlightFlag(target) != 0 || current.code == kCodeFlee) return;
     QUEUED_COMMAND flee = CommandOn(kCodeFlee, &root);
-    IssueCommand(current.origin == kOriginSimulation ? 3 : 1, kOriginSimulation, target, flee, kNoAbilityItem);
+    const int32_t mode = current.origin == kOriginSimulation ? kIssueReplaceTop : kIssuePush;
+    IssueCommand(mode, kOriginSimulation, target, flee, kNoAbilityItem);
 }
 
 void FlyerTurnsHome(GAME_OBJECT& target, const QUEUED_COMMAND& current, const COMBAT_TYPE_TRAITS& traits) {
@@ -286,7 +289,7 @@ void Survive(GAME_OBJECT& target, GAME_OBJECT& root, int32_t damage,
         target.invisibility = static_cast<uint16_t>(target.invisibility - cost);
         QUEUED_COMMAND camouflage = DefaultCommand;
         camouflage.code = kCodeCamouflage;
-        IssueCommand(2, kOriginSimulation, target, camouflage, kNoAbilityItem);
+        IssueCommand(kIssueBottom, kOriginSimulation, target, camouflage, kNoAbilityItem);
     }
 
     const bool mad = root.madnessTicks != 0;
@@ -298,16 +301,14 @@ void Survive(GAME_OBJECT& target, GAME_OBJECT& root, int32_t damage,
         if (detector == nullptr || !Allied(detector->owner, owner)) AssignDetector(root, owner);
     }
 
-    const QUEUED_COMMAND& current = target.GetCurrentCommand();
-    FlyerTurnsHome(target, current, traits);
+    FlyerTurnsHome(target, target.GetCurrentCommand(), traits);
 
+    // The command that runs now: the flight home may have replaced it.
+    const QUEUED_COMMAND current = target.GetCurrentCommand();
     const COMMAND_INFO* info = FindCommandInfo(current.code);
     const bool spell = info != nullptr && info->spell != nullptr;
     const bool own_order = current.origin != kOriginPlayer || current.code == kCodeAttackMove || current.code == kCodePatrol;
-    if (!spell && own_order && hostile && root.hidden == 0) {
-        const QUEUED_COMMAND copy = current;
-        CounterAttackOrFlee(target, root, copy);
-    }
+    if (!spell && own_order && hostile && root.hidden == 0) CounterAttackOrFlee(target, root, current);
 
     const int32_t stage_after = DamageStage(target.hitPoints, target.maxHitPoints, traits.damageStages);
     if (stage_after != stage_before) StampDamageStage(target, traits, stage_after);
@@ -433,7 +434,8 @@ void SetTreeAlight(int32_t x, int32_t y, GAME_OBJECT& attacker, GAME_OBJECT& roo
 
 void ResolveHit(int32_t x, int32_t y, GAME_OBJECT& attacker, bool magic, bool air) {
     GAME_OBJECT& root = attacker.root && attacker.root->inUse ? *attacker.root : attacker;
-    GAME_OBJECT* found = FindTarget(x, y, attacker, air);
+    GAME_OBJECT* found = nullptr;
+    if (!FindTarget(x, y, attacker, air, found)) return;
     if (found == nullptr) {
         SetTreeAlight(x, y, attacker, root);
         return;
@@ -463,8 +465,10 @@ void ResolveHit(int32_t x, int32_t y, GAME_OBJECT& attacker, bool magic, bool ai
     const int64_t x100 = static_cast<int64_t>(100 - defence) * power;
     if (x100 <= 0) return;
     const float quotient = static_cast<float>(x100) / 100.0f;
-    int32_t damage = static_cast<int32_t>(quotient);
-    const float fraction = quotient - static_cast<float>(damage);
+    const float whole = static_cast<float>(static_cast<int64_t>(quotient));
+    // Far above any hit points; keeps the conversion in range.
+    int32_t damage = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(whole), 0x7FFFFFF0));
+    const float fraction = quotient - whole;
     const int32_t remainder = static_cast<int32_t>(fraction * 100.0f);
     if (remainder != 0 && SimRandom(100, 0) < remainder) ++damage;
     if (damage <= 0) return;

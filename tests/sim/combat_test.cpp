@@ -246,6 +246,15 @@ TEST_F(Combat, DamageEqualToTheHitPointsKills) {
     }
 }
 
+TEST_F(Combat, TheLargestPowerKillsWithoutOverflow) {
+    GAME_OBJECT& striker = Make(kSoldier, 2, 2, 0);
+    GAME_OBJECT& target = Make(kPeasant, 5, 5, 1);
+    target.hitPoints = target.maxHitPoints = 65535;
+    Strike(striker, 5, 5, 0x7FFFFFFF);
+    EXPECT_EQ(killed.size(), 1u);
+    EXPECT_EQ(target.hitPoints, 0);
+}
+
 TEST_F(Combat, ABuildingOfThreeCellsIsStruckOnceATick) {
     GAME_OBJECT& striker = Make(kSoldier, 4, 4, 0);
     GAME_OBJECT& tower = Make(kTower, 5, 5, 1);
