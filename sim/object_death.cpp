@@ -8,6 +8,7 @@
 #include "data/game_tables.h"
 #include "data/object_derived.h"
 #include "data/object_type.h"
+#include "data/simulation_hooks.h"
 #include "data/sound_samples.h"
 #include "map/cell_queries.h"
 #include "map/map_grid.h"
@@ -409,6 +410,9 @@ void PlayObjectSound(GAME_OBJECT& object) {
 }
 
 void InstallObjectDeath() {
+    // A new session starts without the special buildings of the last one.
+    ResetObjectDeathState();
+    kl::GetSimulationHooks().playerHasSpecialBuildings = PlayerHasSpecialBuildings;
     OBJECT_UPDATE_HOOKS& update = GetObjectUpdateHooks();
     update.killGameObject = [](GAME_OBJECT& object) { KillGameObject(object); };
     update.changeOwner = [](GAME_OBJECT& object, int player) { ChangeOwner(object, player); };

@@ -43,5 +43,6 @@ void GetScreenCentre(const GAME_OBJECT& object, int32_t& x, int32_t& y);
 void PlayObjectSound(GAME_OBJECT& object);
 
 // Puts the death, owner change and layer move into the object update's and the animation
-// machine's hooks, and the statistics count into production's.
+// machine's hooks, the statistics count into production's and the special-building flag into
+// the type database's; clears the flags a research set in the last session.
 void InstallObjectDeath();

@@ -7,6 +7,7 @@
 
 #include "data/game_config.h"
 #include "data/object_derived.h"
+#include "data/simulation_hooks.h"
 #include "data/object_type.h"
 #include "map/cell_queries.h"
 #include "map/map_grid.h"
@@ -107,6 +108,7 @@ protected:
         for (PLAYER_STATE& record : PLAYERS) record.wood = record.stone = record.minerals = record.energy = 0;
     }
     void TearDown() override {
+        kl::ResetSimulationHooks();
         ResetCellQueryHooks();
         ResetObjectUpdateHooks();
         ResetAnimationServices();
@@ -449,6 +451,7 @@ TEST_F(ObjectDeath, AResearchOfSightRebuildsTheSightOfTheOwnersObjects) {
     ASSERT_TRUE(mine.sight.applied);
     const SIGHT_MASK* before = mine.sight.mask;
     const SIGHT_MASK* theirs_before = theirs.sight.mask;
+    InstallObjectDeath();
     Make(kResearch, 0, 0, 1);
     ApplyResearchEffects();
     EXPECT_EQ(soldier_type.radius.player[1], 6);
@@ -460,6 +463,10 @@ TEST_F(ObjectDeath, AResearchOfSightRebuildsTheSightOfTheOwnersObjects) {
     EXPECT_EQ(theirs.sight.mask, theirs_before);
     EXPECT_TRUE(PlayerHasSpecialBuildings(1));
     EXPECT_FALSE(PlayerHasSpecialBuildings(2));
+    EXPECT_TRUE(kl::GetSimulationHooks().playerHasSpecialBuildings(1));
+    // The next session starts without them.
+    InstallObjectDeath();
+    EXPECT_FALSE(PlayerHasSpecialBuildings(1));
 }
 
 TEST_F(ObjectDeath, AResearchOfSpeedRecomputesTheMoveTiming) {
