@@ -303,3 +303,42 @@ inline bool IsRandomCellExcluded(const OBJECT_TYPE& type) {
     (void)type;
     return false;
 }
+
+// --- Death, statistics and research -------------------------------------------------------------
+// The death object a dying object leaves: the type that a spawn animation (kind 3) of the type's
+// death slot names, as the linking pass resolved it (kindValue); kNoDeathObject none.
+constexpr int32_t kNoDeathObject = 0xFFFF;
+inline int32_t DeathObjectType(const OBJECT_TYPE& type) {
+    const int32_t action = type.actionSlots[kSlotDeath];
+    if (action < 0 || action >= kActionsPerSet) return kNoDeathObject;
+    for (const auto& set : type.actionSets) {
+        if (!set) continue;
+        for (const ACTION_ANIMATION& a : (*set)[static_cast<size_t>(action)].animations)
+            if (a.animationKind == 3) return a.kindValue;
+    }
+    return kNoDeathObject;
+}
+// The type's own death animation (its death slot), -1 none.
+inline int32_t DeathAnimation(const OBJECT_TYPE& type) { return type.actionSlots[kSlotDeath]; }
+// Only selectable units and buildings take part in the made, lost and destroyed statistics.
+inline bool CountsInStatistics(const OBJECT_TYPE& type) {
+    return (type.kind == 3 || type.kind == 4) && IsSelectableType(type);
+}
+// The statistics count a type without a move animation as a building.
+inline bool IsStatisticsBuilding(const OBJECT_TYPE& type) { return type.actionSlots[kSlotMove] < 0; }
+// The type whose values a type counts with: the first type of its growth chain, which the linking
+// pass records in producedIndex of the chain's end; the type itself otherwise (-1 passed through).
+inline int32_t StatisticsTypeIndex(const OBJECT_TYPE& type, int32_t index) {
+    return type.producedIndex >= 0 ? type.producedIndex : index;
+}
+inline int32_t MadeValue(const OBJECT_TYPE& type) { return type.createScore; }
+inline int32_t LossValue(const OBJECT_TYPE& type) { return type.destroyScore; }
+// The sound lists of a type (flags3 bits 0-4): selection first, construction second.
+constexpr int kSelectionSoundList = 0;
+constexpr int kConstructionSoundList = 1;
+// The types a research improves: its list of unit names, as linked (-1 unknown names).
+inline const std::vector<int16_t>& ResearchAffectedTypes(const OBJECT_TYPE& research) {
+    return research.unitNames.indexes;
+}
+// A research that, once done, lets its owner build the special buildings (sideRoles bit 1).
+inline bool GrantsSpecialBuildings(const OBJECT_TYPE& research) { return (research.sideRoles & 2u) != 0; }
