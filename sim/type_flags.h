@@ -243,3 +243,12 @@ inline int32_t UseRepeatCount(const OBJECT_TYPE& type, int owner) {
     (void)owner;
     return 0;
 }
+
+// --- Targeting ------------------------------------------------------------------------------
+// The guard flag: a standing object of the type watches for targets (the aggressive mark).
+inline bool HasGuardFlag(const OBJECT_TYPE& type) { return type.aggressive != 0; }
+// Its passengers fight from inside it: no type field holds it, so none do.
+inline bool PassengersFight(const OBJECT_TYPE& type) {
+    (void)type;
+    return false;
+}
