@@ -98,10 +98,21 @@ int32_t DamageOf(int32_t power, const GAME_OBJECT& other) {
     return static_cast<int32_t>(int64_t{power} * (100 - defence) / 100);
 }
 
+// The larger of the two gaps between the footprints (0 where they overlap on an axis).
+int32_t AxisGap(const GAME_OBJECT& a, const GAME_OBJECT& other) {
+    const GAME_OBJECT& b = StandingObject(other);
+    const int32_t ax1 = a.cellX + FootprintWidth(a) - 1, ay1 = a.cellY + FootprintHeight(a) - 1;
+    const int32_t bx1 = b.cellX + FootprintWidth(b) - 1, by1 = b.cellY + FootprintHeight(b) - 1;
+    const int32_t dx = b.cellX > ax1 ? b.cellX - ax1 : (a.cellX > bx1 ? a.cellX - bx1 : 0);
+    const int32_t dy = b.cellY > ay1 ? b.cellY - ay1 : (a.cellY > by1 ? a.cellY - by1 : 0);
+    return std::max(dx, dy);
+}
+
 // What ScoreTarget needs of the scoring object, worked out once for a whole search.
 struct SCORER {
     explicit SCORER(const GAME_OBJECT& o)
         : object(o),
+          standing(StandingObject(o)),
           reachGround(WeaponReach(o, false)),
           reachAir(WeaponReach(o, true)),
           sight(GetSightRange(o)),
@@ -114,6 +125,12 @@ struct SCORER {
         if (!SeenByOwnerOf(other, object)) return 0;
         const int32_t r = IsAir(other) ? reachAir : reachGround;
         if (r <= 0) return 0;
+        // The distance is never below the larger gap along one axis: far beyond both reach and
+        // sight nothing scores, and the search over a whole army mostly ends here.
+        if ((flags & kScoreWithinSight) != 0 || object.holdsPosition) {
+            const int32_t gap = AxisGap(standing, other);
+            if (gap > r && (object.holdsPosition || gap > sight)) return 0;
+        }
         const int32_t d = GetObjectDistance(object, other);
         if (d <= minimum) return 0;
         const bool beyond = d - r > 0;
@@ -141,6 +158,7 @@ struct SCORER {
     }
 
     const GAME_OBJECT& object;
+    const GAME_OBJECT& standing;
     int32_t reachGround, reachAir, sight, minimum, power;
     bool groundOnly;
     int32_t area;  // -2 not looked up yet
