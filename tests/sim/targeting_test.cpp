@@ -16,6 +16,7 @@
 #include "sim/object_passes.h"
 #include "sim/object_pool.h"
 #include "sim/player_state.h"
+#include "sim/route_probes.h"
 
 #include "sim/sim_random.h"
 #include "sim/targets.h"
@@ -157,6 +158,81 @@ protected:
     int32_t saved_map_count_ = 0;
     PathCostHandler saved_cost_ = nullptr;
 };
+
+TEST_F(Targeting, DirectionsToCellsMeasureFromTheFootprintCentre) {
+    GAME_OBJECT& unit = Make(kSoldier, 10, 10, 0);
+    GAME_OBJECT& hall = Make(kHall, 20, 20, 0);  // 4 x 4: its centre is (22, 22)
+    struct CASE {
+        const GAME_OBJECT* object;
+        int32_t x, y;
+        int facing;
+    };
+    const CASE cases[] = {{&unit, 10, 20, 7}, {&unit, 10, 0, 3}, {&unit, 20, 10, 5}, {&unit, 0, 10, 1},
+                          {&unit, 9, 20, 7}, {&hall, 22, 30, 7}, {&hall, 30, 22, 5}, {&hall, 10, 22, 1}};
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        EXPECT_EQ(GetDirectionToCell(*c.object, c.x, c.y), c.facing);
+    }
+}
+
+TEST_F(Targeting, AnAdjacentObjectIsTakenOnlyFromTheMainPoolAndAPlayingOwner) {
+    GAME_OBJECT& unit = Make(kSoldier, 10, 10, 0);
+    GAME_OBJECT& other = Make(kSoldier, 9, 10, 1);
+    MAP_CELL& cell = map_.Cell(9, 10);
+    EXPECT_EQ(FindAdjacentPlayerObject(unit), nullptr);  // the map holds no number yet
+    cell.flags |= kCellOccupied;
+    cell.amount = static_cast<uint16_t>(NumberOfObject(&other));
+    EXPECT_EQ(FindAdjacentPlayerObject(unit), &other);
+    PLAYERS[1].state = kPlayerOut;
+    EXPECT_EQ(FindAdjacentPlayerObject(unit), nullptr);
+    PLAYERS[1].state = kPlayerPlaying;
+    // A number beyond the pool's objects is nobody.
+    cell.amount = 3999;
+    EXPECT_EQ(FindAdjacentPlayerObject(unit), nullptr);
+    cell.amount = 0;
+    cell.air_object = static_cast<uint16_t>(NumberOfObject(&other));
+    EXPECT_EQ(FindAdjacentPlayerObject(unit), &other);
+}
+
+TEST_F(Targeting, AFootprintIsClearWithItsMarginWalkableAndFree) {
+    GAME_OBJECT& unit = Make(kSoldier, 10, 10, 0);
+    GAME_OBJECT& other = Make(kSoldier, 20, 20, 0);
+    EXPECT_TRUE(IsFootprintClear(15, unit, 15, true));
+    map_.Cell(17, 15).flags = 0;  // two cells out: inside the margin
+    EXPECT_FALSE(IsFootprintClear(15, unit, 15, false));
+    map_.Cell(17, 15).flags = kCellWalkable;
+    map_.Cell(13, 13).flags = kCellWalkable | kCellOccupied;
+    map_.Cell(13, 13).amount = static_cast<uint16_t>(NumberOfObject(&other));
+    EXPECT_TRUE(IsFootprintClear(15, unit, 15, false));
+    EXPECT_FALSE(IsFootprintClear(15, unit, 15, true));
+    // Its own number does not block it; cells off the map are ignored.
+    map_.Cell(13, 13).amount = static_cast<uint16_t>(NumberOfObject(&unit));
+    EXPECT_TRUE(IsFootprintClear(15, unit, 15, true));
+    EXPECT_TRUE(IsFootprintClear(0, unit, 0, true));
+}
+
+TEST_F(Targeting, TheAutomaticTurnLooksForTargetsOnlyWhenTheCommandLetsIt) {
+    struct CASE {
+        int32_t code;
+        bool guard;
+        bool attacks;
+    };
+    const CASE cases[] = {{5, false, true}, {19, false, true}, {3, false, false}, {3, true, true}, {2, true, false}};
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.code << " " << c.guard);
+        types_.types[kSoldier].aggressive = c.guard;
+        GAME_OBJECT& unit = Make(kSoldier, 10, 10, 0);
+        GAME_OBJECT& enemy = Make(kSoldier, 12, 10, 1);
+        Show(enemy, 0);
+        unit.command = Command(c.code, nullptr, 20, 20);
+        AutoTarget(unit);
+        const QUEUED_COMMAND& top = unit.GetCurrentCommand();
+        EXPECT_EQ(top.code == 4 && top.target == &enemy, c.attacks);
+        PLAYERS[0].visibleLists[0][1].RemoveVisibleObject(&enemy);
+        unit.inUse = enemy.inUse = 0;
+    }
+    types_.types[kSoldier].aggressive = 0;
+}
 
 TEST_F(Targeting, AUnitHoldingItsPositionScoresNothingBeyondReach) {
     struct CASE {
