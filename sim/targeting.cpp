@@ -172,12 +172,12 @@ VISIBLE_LIST* SeenList(int viewer, int layer, int owner) {
 }
 
 void EnterSeenList(GAME_OBJECT& o, int player) {
-    if (o.playerLinks[static_cast<size_t>(player)] != nullptr) return;
+    if (o.owner >= kPlayerCount || o.playerLinks[static_cast<size_t>(player)] != nullptr) return;
     if (VISIBLE_LIST* list = SeenList(player, o.layer, o.owner)) list->AddVisibleObject(&o);
 }
 
 void LeaveSeenList(GAME_OBJECT& o, int player) {
-    if (o.playerLinks[static_cast<size_t>(player)] == nullptr) return;
+    if (o.owner >= kPlayerCount || o.playerLinks[static_cast<size_t>(player)] == nullptr) return;
     if (VISIBLE_LIST* list = SeenList(player, o.layer, o.owner)) list->RemoveVisibleObject(&o);
     // An object that changed layer is still in the list of the layer it was seen on.
     const PLAYER_STATE& record = PLAYERS[player];
@@ -327,7 +327,7 @@ int32_t CountDown(int32_t& counter) {
     return counter--;
 }
 
-int32_t GuardCounters[kPlayerRecordCount] = {};
+int32_t GuardCounters[kPlayerRecordCount] = {3, 3, 3, 3, 3, 3, 3, 3, 3};
 
 }  // namespace
 
@@ -648,7 +648,7 @@ void JoinNearbyBase(GAME_OBJECT& object) {
 
 void AutoTarget(GAME_OBJECT& object) {
     if (object.type == nullptr || !HasWeapon(*object.type)) return;
-    if (object.parent != nullptr && (object.parent->type == nullptr || !PassengersFight(*object.parent->type))) return;
+    if (Carried(object) && (object.parent->type == nullptr || !PassengersFight(*object.parent->type))) return;
     const int32_t code = object.command.code;
     const bool stands_guard = code == kStandCode && HasGuardFlag(*object.type);
     const bool out_of_reach = code == kAttackCode && IsAttackTargetOutOfReach(object);

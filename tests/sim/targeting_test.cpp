@@ -503,5 +503,27 @@ TEST_F(Targeting, AComputerPlayersObjectJoinsTheBaseOfItsMates) {
     EXPECT_EQ(lonely.aiCommand, kAiWait);
 }
 
+TEST_F(Targeting, EveryFourthGuardingUnitStandsGuardWhileTheBaseHasNoneToSpare) {
+    GetTargetingAiHooks().noGuardsToSpare = [](int, int) { return true; };
+    types_.types[kSoldier].aggressive = 1;
+    std::vector<int16_t> commands;
+    for (int i = 0; i < 8; ++i) {
+        GAME_OBJECT& unit = Make(kSoldier, 2 + i, 2, 2);
+        AssignStandingAICommand(unit);
+        commands.push_back(unit.aiCommand);
+    }
+    EXPECT_EQ(commands, (std::vector<int16_t>{0, 0, 0, 2, 0, 0, 0, 2}));
+    GAME_OBJECT& hall = Make(kHall, 20, 20, 2);
+    AssignStandingAICommand(hall);
+    EXPECT_EQ(hall.aiCommand, kAiBuilding);
+    // A live dynamic command is kept.
+    GetTargetingAiHooks().commandActive = [](int, int command) { return command == 9; };
+    GAME_OBJECT& busy = Make(kSoldier, 12, 12, 2);
+    busy.aiCommand = 9;
+    AssignStandingAICommand(busy);
+    EXPECT_EQ(busy.aiCommand, 9);
+    types_.types[kSoldier].aggressive = 0;
+}
+
 }  // namespace
 }  // namespace kl::test
