@@ -175,6 +175,25 @@ TEST_F(Targeting, DirectionsToCellsMeasureFromTheFootprintCentre) {
     }
 }
 
+TEST_F(Targeting, DistancesToCellsRoundFromTheNearestFootprintCell) {
+    GAME_OBJECT& hall = Make(kHall, 20, 20, 0);  // cells 20-23 each way
+    struct CASE {
+        int32_t x, y, distance, nearest_x, nearest_y;
+    };
+    // Only a fraction above one half rounds up: sqrt(5) = 2.24 gives 2, sqrt(8) = 2.83 gives 3.
+    const CASE cases[] = {{22, 22, 0, 22, 22}, {26, 20, 3, 23, 20}, {25, 25, 3, 23, 23},
+                          {24, 25, 2, 23, 23}, {19, 18, 2, 20, 20}};
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        EXPECT_EQ(GetDistanceToCell(hall, c.x, c.y), c.distance);
+        EXPECT_EQ(NearestFootprintCell.x, c.nearest_x);
+        EXPECT_EQ(NearestFootprintCell.y, c.nearest_y);
+    }
+    GAME_OBJECT& unit = Make(kSoldier, 26, 21, 1);
+    EXPECT_EQ(GetObjectDistance(unit, hall), 3);
+    EXPECT_EQ(GetObjectDistance(hall, unit), 3);
+}
+
 TEST_F(Targeting, AnAdjacentObjectIsTakenOnlyFromTheMainPoolAndAPlayingOwner) {
     GAME_OBJECT& unit = Make(kSoldier, 10, 10, 0);
     GAME_OBJECT& other = Make(kSoldier, 9, 10, 1);
