@@ -1,6 +1,8 @@
 #include "sim/targeting.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <vector>
 
 #include "data/object_type.h"
@@ -98,14 +100,23 @@ int32_t DamageOf(int32_t power, const GAME_OBJECT& other) {
     return static_cast<int32_t>(int64_t{power} * (100 - defence) / 100);
 }
 
-// The larger of the two gaps between the footprints (0 where they overlap on an axis).
-int32_t AxisGap(const GAME_OBJECT& a, const GAME_OBJECT& other) {
-    const GAME_OBJECT& b = StandingObject(other);
-    const int32_t ax1 = a.cellX + FootprintWidth(a) - 1, ay1 = a.cellY + FootprintHeight(a) - 1;
-    const int32_t bx1 = b.cellX + FootprintWidth(b) - 1, by1 = b.cellY + FootprintHeight(b) - 1;
-    const int32_t dx = b.cellX > ax1 ? b.cellX - ax1 : (a.cellX > bx1 ? a.cellX - bx1 : 0);
-    const int32_t dy = b.cellY > ay1 ? b.cellY - ay1 : (a.cellY > by1 ? a.cellY - by1 : 0);
-    return std::max(dx, dy);
+int32_t RoundedRoot(int64_t n) {
+    const double v = std::sqrt(static_cast<double>(n));
+    const double whole = std::trunc(v);
+    return static_cast<int32_t>(whole) + (v - whole > 0.5 ? 1 : 0);
+}
+
+// The rounded length of gaps below 64 cells comes from a table of the same roots: a search over
+// an army measures every enemy it sees.
+constexpr int32_t kRootTableGap = 64;
+int32_t EuclidOfGaps(int32_t dx, int32_t dy) {
+    static const std::vector<uint8_t> roots = [] {
+        std::vector<uint8_t> table(size_t(2 * kRootTableGap * kRootTableGap));
+        for (size_t n = 0; n < table.size(); ++n) table[n] = static_cast<uint8_t>(RoundedRoot(int64_t(n)));
+        return table;
+    }();
+    if (dx < kRootTableGap && dy < kRootTableGap) return roots[size_t(dx * dx + dy * dy)];
+    return RoundedRoot(int64_t{dx} * dx + int64_t{dy} * dy);
 }
 
 // What ScoreTarget needs of the scoring object, worked out once for a whole search.
@@ -119,19 +130,22 @@ struct SCORER {
           minimum(o.type != nullptr ? MinimumToolRange(*o.type) : 0),
           power(AttackStrength(o)),
           groundOnly(o.type != nullptr && o.type->moveClass == 4),
-          area(-2) {}
+          area(-2) {
+        ax0 = standing.cellX;
+        ay0 = standing.cellY;
+        ax1 = ax0 + FootprintWidth(standing) - 1;
+        ay1 = ay0 + FootprintHeight(standing) - 1;
+        reachMax = std::max(reachGround, reachAir);
+    }
 
-    int32_t Score(int32_t flags, const GAME_OBJECT& other) {
+    // floor: a score that is known not to be beaten needs no more than a bound; then some
+    // value at most floor comes back.
+    int32_t Score(int32_t flags, const GAME_OBJECT& other, int32_t floor = INT32_MIN) {
         if (!SeenByOwnerOf(other, object)) return 0;
         const int32_t r = IsAir(other) ? reachAir : reachGround;
         if (r <= 0) return 0;
-        // The distance is never below the larger gap along one axis: far beyond both reach and
-        // sight nothing scores, and the search over a whole army mostly ends here.
-        if ((flags & kScoreWithinSight) != 0 || object.holdsPosition) {
-            const int32_t gap = AxisGap(standing, other);
-            if (gap > r && (object.holdsPosition || gap > sight)) return 0;
-        }
-        const int32_t d = GetObjectDistance(object, other);
+        if (FarBeyond(flags, other)) return 0;
+        const int32_t d = Distance(other);
         if (d <= minimum) return 0;
         const bool beyond = d - r > 0;
         if (beyond) {
@@ -148,17 +162,49 @@ struct SCORER {
             const int32_t moves = other.type != nullptr && CanMove(*other.type) ? 1000 : 0;
             return moves - d + (beyond ? kScoreHarmlessBeyond : kScoreHarmlessInReach);
         }
+        const int32_t in_class = beyond ? kScoreThreatBeyond : kScoreThreatInReach;
+        if (int64_t{damage} * 1024 + 400 + in_class - d <= floor) return 0;
         const int32_t hp = other.hitPoints;
         int32_t remaining = hp;
         if (other.attacker != nullptr && other.attacker != &object && Alive(other.attacker))
             remaining = std::max(0, hp - WeaponDamage(*other.attacker, other));
         // A maximum of 0 counts as full health.
         const int32_t health = other.maxHitPoints > 0 ? hp * 100 / other.maxHitPoints * 4 : 400;
-        return std::min(remaining, damage) * 1024 + health + (beyond ? kScoreThreatBeyond : kScoreThreatInReach) - d;
+        return std::min(remaining, damage) * 1024 + health + in_class - d;
+    }
+
+    // The distance is never below the larger gap along one axis: an object beyond both reach
+    // and sight scores nothing, and the search over a whole army mostly ends here.
+    bool FarBeyond(int32_t flags, const GAME_OBJECT& other) const {
+        if ((flags & kScoreWithinSight) == 0 && !object.holdsPosition) return false;
+        int32_t dx = 0, dy = 0;
+        Gaps(other, dx, dy);
+        const int32_t gap = dx > dy ? dx : dy;
+        return gap > reachMax && (object.holdsPosition || gap > sight);
+    }
+
+    // The gaps between the two standing footprints along x and y (0 where they overlap).
+    void Gaps(const GAME_OBJECT& other, int32_t& dx, int32_t& dy) const {
+        const GAME_OBJECT& b = other.hidden ? StandingObject(other) : other;
+        const OBJECT_TYPE* t = b.type;
+        const int32_t bx1 = b.cellX + (t != nullptr && t->footprintWidth > 1 ? t->footprintWidth : 1) - 1;
+        const int32_t by1 = b.cellY + (t != nullptr && t->footprintHeight > 1 ? t->footprintHeight : 1) - 1;
+        dx = b.cellX > ax1 ? b.cellX - ax1 : (ax0 > bx1 ? ax0 - bx1 : 0);
+        dy = b.cellY > ay1 ? b.cellY - ay1 : (ay0 > by1 ? ay0 - by1 : 0);
+    }
+
+    // GetObjectDistance without its shared words: every metric it picks is the Euclidean
+    // length of these gaps, halves rounding down.
+    int32_t Distance(const GAME_OBJECT& other) const {
+        int32_t dx = 0, dy = 0;
+        Gaps(other, dx, dy);
+        return EuclidOfGaps(dx, dy);
     }
 
     const GAME_OBJECT& object;
     const GAME_OBJECT& standing;
+    int32_t ax0, ay0, ax1, ay1;  // the standing footprint
+    int32_t reachMax;
     int32_t reachGround, reachAir, sight, minimum, power;
     bool groundOnly;
     int32_t area;  // -2 not looked up yet
@@ -390,7 +436,7 @@ GAME_OBJECT* ChooseAttackTarget(GAME_OBJECT& object) {
     GAME_OBJECT* best = current;
     int32_t best_score = current != nullptr ? scorer.Score(kScoreWithinSight, *current) : 0;
     const auto consider = [&](GAME_OBJECT& other) {
-        const int32_t score = scorer.Score(kScoreWithinSight, other);
+        const int32_t score = scorer.Score(kScoreWithinSight, other, best_score);
         if (score > best_score) best_score = score, best = &other;
     };
     if (object.madnessTicks != 0) {
@@ -407,8 +453,10 @@ GAME_OBJECT* ChooseAttackTarget(GAME_OBJECT& object) {
             if (Allied(object.owner, owner)) continue;
             VISIBLE_LIST* list = SeenList(object.owner, object.layer, owner);
             if (list == nullptr || !list->items) continue;
-            for (int32_t i = 0; i < list->count; ++i)
-                if (GAME_OBJECT* other = list->items[i]; other != nullptr && Alive(other)) consider(*other);
+            for (int32_t i = 0; i < list->count; ++i) {
+                GAME_OBJECT* other = list->items[i];
+                if (other != nullptr && !scorer.FarBeyond(kScoreWithinSight, *other) && Alive(other)) consider(*other);
+            }
         }
     }
     return best == current ? nullptr : best;
