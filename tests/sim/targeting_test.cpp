@@ -301,6 +301,24 @@ TEST_F(Targeting, ThreatScoreCountsDamageHealthAndDistance) {
     EXPECT_EQ(ScoreTarget(0, unit, enemy), 0);
 }
 
+TEST_F(Targeting, ScoresMeasureTheDistanceAsGetObjectDistanceDoes) {
+    types_.types[kSoldier].moveClass = 0;  // no route-area test beyond reach
+    GAME_OBJECT& unit = Make(kSoldier, 10, 10, 0);
+    GAME_OBJECT& hall = Make(kHall, 0, 0, 1);  // harmless and fixed: score = class - distance
+    Show(hall, 0);
+    const int32_t spots[][2] = {{11, 10}, {7, 7}, {6, 12}, {13, 13}, {14, 9}, {2, 30}, {90, 10}, {-80, 200}};
+    for (const auto& spot : spots) {
+        SCOPED_TRACE(testing::Message() << spot[0] << "," << spot[1]);
+        hall.cellX = static_cast<int16_t>(spot[0]);
+        hall.cellY = static_cast<int16_t>(spot[1]);
+        const int32_t d = GetObjectDistance(unit, hall);
+        // Overlapping footprints (distance 0) are not beyond the minimum distance.
+        const int32_t expected = d == 0 ? 0 : (d > 1 ? kScoreHarmlessBeyond : kScoreHarmlessInReach) - d;
+        EXPECT_EQ(ScoreTarget(0, unit, hall), expected);
+    }
+    types_.types[kSoldier].moveClass = 4;
+}
+
 TEST_F(Targeting, AMadUnitPicksAmongItsAlliesObjects) {
     GAME_OBJECT& unit = Make(kSoldier, 10, 10, 0);
     GAME_OBJECT& friend_unit = Make(kSoldier, 12, 10, 0);
