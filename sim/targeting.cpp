@@ -257,7 +257,9 @@ void GiveCommand(GAME_OBJECT& unit, int32_t code, GAME_OBJECT* target, int32_t m
 
 bool Idle(const GAME_OBJECT& unit) { return unit.GetCurrentCommand().code == kStandCode; }
 
-int32_t ModeForTop(const GAME_OBJECT& unit) { return unit.GetCurrentCommand().target != nullptr ? kIssueReplaceTop : kIssuePush; }
+int32_t ModeForTop(const GAME_OBJECT& unit) {
+    return unit.GetCurrentCommand().target != nullptr ? kIssueReplaceTop : kIssuePush;
+}
 
 void FightTheEnemy(GAME_OBJECT& object) {
     GAME_OBJECT* enemy = object.lastHostile;
@@ -615,7 +617,8 @@ void UpdatePlayerVisibility(GAME_OBJECT& object) {
 
 bool IsNearbyAIMate(const GAME_OBJECT& object, const GAME_OBJECT& other) {
     if (&other == &object || other.owner != object.owner || other.layer != object.layer || !Alive(&other) ||
-        other.parent != nullptr || other.type == nullptr || other.type->kind == kObjectResearch || object.type == nullptr)
+        other.parent != nullptr || other.type == nullptr || other.type->kind == kObjectResearch ||
+        object.type == nullptr)
         return false;
     TARGETING_AI_HOOKS& ai = GetTargetingAiHooks();
     const int player = object.owner;

@@ -274,8 +274,10 @@ TEST_F(Targeting, AUnitHoldingItsPositionScoresNothingBeyondReach) {
         if (c.score_class == 0) {
             EXPECT_EQ(score, 0);
         } else {
-            EXPECT_EQ(score >= kScoreThreatInReach ? kScoreThreatInReach : score >= kScoreThreatBeyond ? kScoreThreatBeyond : -1,
-                      c.score_class);
+            const int32_t score_class = score >= kScoreThreatInReach  ? kScoreThreatInReach
+                                        : score >= kScoreThreatBeyond ? kScoreThreatBeyond
+                                                                      : -1;
+            EXPECT_EQ(score_class, c.score_class);
         }
         // Unseen, nothing scores.
         PLAYERS[0].visibleLists[0][1].RemoveVisibleObject(&enemy);
