@@ -342,3 +342,12 @@ inline const std::vector<int16_t>& ResearchAffectedTypes(const OBJECT_TYPE& rese
 }
 // A research that, once done, lets its owner build the special buildings (sideRoles bit 1).
 inline bool GrantsSpecialBuildings(const OBJECT_TYPE& research) { return (research.sideRoles & 2u) != 0; }
+
+// --- Targeting ------------------------------------------------------------------------------
+// The guard flag: a standing object of the type watches for targets (the aggressive mark).
+inline bool HasGuardFlag(const OBJECT_TYPE& type) { return type.aggressive != 0; }
+// Its passengers fight from inside it: no type field holds it, so none do.
+inline bool PassengersFight(const OBJECT_TYPE& type) {
+    (void)type;
+    return false;
+}
