@@ -136,7 +136,7 @@ bool TryStopAt(int32_t& x, int32_t& y, const MapGrid& map, int32_t distance, int
 CELL_SEARCH_HOOKS& GetCellSearchHooks() { return Hooks(); }
 void ResetCellSearchHooks() { Hooks() = CELL_SEARCH_HOOKS{}; }
 
-uint8_t& SettleFlag(GAME_OBJECT& object, bool second) { return second ? object.stateByte169 : object.stateByte160; }
+uint8_t& SettleFlag(GAME_OBJECT& object, bool second) { return object.settleFlags[second ? 1 : 0]; }
 
 bool HasGatheringTool(const OBJECT_TYPE& type) {
     for (int slot = kToolGatherTree; slot <= kToolGatherLast; ++slot)

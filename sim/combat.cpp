@@ -35,10 +35,10 @@ void ResetAIAlarm() { AI_ALARM = AI_ALARM_RECORD{}; }
 // Object words no other step uses.
 uint16_t& KillCount(GAME_OBJECT& object) { return object.hitState131; }
 uint16_t& ReturnTimer(GAME_OBJECT& object) { return object.hitState170; }
-uint8_t& InvulnerableFlag(GAME_OBJECT& object) { return object.stateByte169; }
-uint8_t& NoFlightFlag(GAME_OBJECT& object) { return object.stateByte160; }
-uint8_t& HitFlash(GAME_OBJECT& object) { return object.stateByte106; }
-uint8_t& QueueRefundedFlag(GAME_OBJECT& object) { return object.stateByte15; }
+uint8_t& InvulnerableFlag(GAME_OBJECT& object) { return object.invulnerable; }
+uint8_t& NoFlightFlag(GAME_OBJECT& object) { return object.noFlight; }
+uint8_t& HitFlash(GAME_OBJECT& object) { return object.hitFlash; }
+uint8_t& QueueRefundedFlag(GAME_OBJECT& object) { return object.queueRefunded; }
 
 // The detector is kept as its pool-0 slot + 1 and its creation tick, so that a slot handed to
 // a newcomer does not pass for it.

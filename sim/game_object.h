@@ -205,6 +205,14 @@ struct GAME_OBJECT {
     GAME_OBJECT* enemySpell = nullptr;
     GAME_OBJECT* aiGuard = nullptr;
     uint8_t stateByte169 = 0;
+    // Combat and the searches: the two settle flags of a computer player's group move, the queue
+    // already refunded by a blow (the death then refunds nothing), the hit flash, a unit no blow
+    // harms, and one that does not flee.
+    uint8_t settleFlags[2] = {};
+    uint8_t queueRefunded = 0;
+    uint8_t hitFlash = 0;
+    uint8_t invulnerable = 0;
+    uint8_t noFlight = 0;
     uint16_t hitState170 = 0;
     uint8_t carrierState[2] = {};
     int32_t stateWords173[2] = {};

@@ -214,6 +214,8 @@ int StartResourceSearch(GAME_OBJECT& object, QUEUED_COMMAND* command) {
     object.targetChecksOn = 1;
     object.retargetHandler = RetargetIndex();
     object.checkHandler = FindHandlerIndex(HandlerKind::Check, TableHandler<&CheckNearerResource>);
+    // A resource is never stood on: the walk ends next to it.
+    object.trajectoryFlags = 1;
     return 0;
 }
 

@@ -560,6 +560,12 @@ void CopyObjectState(GAME_OBJECT& d, const GAME_OBJECT& s) {
     d.enemySpell = s.enemySpell;
     d.aiGuard = s.aiGuard;
     d.stateByte169 = s.stateByte169;
+    d.settleFlags[0] = s.settleFlags[0];
+    d.settleFlags[1] = s.settleFlags[1];
+    d.queueRefunded = s.queueRefunded;
+    d.hitFlash = s.hitFlash;
+    d.invulnerable = s.invulnerable;
+    d.noFlight = s.noFlight;
     d.hitState170 = s.hitState170;
     std::copy(std::begin(s.carrierState), std::end(s.carrierState), std::begin(d.carrierState));
     std::copy(std::begin(s.stateWords173), std::end(s.stateWords173), std::begin(d.stateWords173));

@@ -190,7 +190,7 @@ void FinishDeath(GAME_OBJECT& object) {
         TakeOffMap(object);
         if (IsUnitOrBuilding(object)) LeaveSeenLists(object);
         // A computer player's building whose queue the hit already refunded is not refunded again.
-        if (KindOf(object) == kObjectBuilding && object.stateByte169 == 0) RefundQueuedProductions(object);
+        if (KindOf(object) == kObjectBuilding && object.queueRefunded == 0) RefundQueuedProductions(object);
     }
     // Off the map already: the removal below must not take it off a second time.
     object.hidden = 1;

@@ -19,7 +19,7 @@ constexpr int32_t kLongDeathAnimation = 502;
 // answers 0 and nothing changes.
 //
 // A computer player's building whose queue the hit has already refunded carries a non-zero
-// stateByte169 ("queue already refunded"): its queue is not refunded a second time here.
+// queueRefunded: its queue is not refunded a second time here.
 int32_t KillGameObject(GAME_OBJECT& object);
 // The loss of the victim: the killer owner's destroyed pair (full value) and the victim owner's
 // lost pair (half the value). The victim comes first, the killer's owner second (-1 none).

@@ -104,6 +104,8 @@ void ClearOtherSteps(GAME_OBJECT& o) {
     o.falling = blank.falling;
     o.aiGuard = blank.aiGuard;
     o.stateByte169 = blank.stateByte169;
+    o.settleFlags[0] = o.settleFlags[1] = 0;
+    o.queueRefunded = o.hitFlash = o.invulnerable = o.noFlight = 0;
     o.hitState170 = blank.hitState170;
     o.layerTarget = blank.layerTarget;
     o.attackTarget = blank.attackTarget;

@@ -194,6 +194,12 @@ void HashObjectState(Hasher& h, const GAME_OBJECT& o) {
     h.Ref(o.enemySpell);
     h.Ref(o.aiGuard);
     h.Byte(o.stateByte169);
+    h.Byte(o.settleFlags[0]);
+    h.Byte(o.settleFlags[1]);
+    h.Byte(o.queueRefunded);
+    h.Byte(o.hitFlash);
+    h.Byte(o.invulnerable);
+    h.Byte(o.noFlight);
     h.U16(o.hitState170);
     h.Byte(o.carrierState[0]);
     h.Byte(o.carrierState[1]);

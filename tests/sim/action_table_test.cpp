@@ -166,11 +166,10 @@ TEST_F(ActionTable, AnObjectsTickIsSavedByTheListAndRestored) {
     EXPECT_EQ(SavedTickHandlerIndex(loaded), -1);
 }
 
-TEST_F(ActionTable, LaterWorkEndsTheCommand) {
-    GAME_OBJECT object;
-    EXPECT_EQ(ActionTickHandlers[4](&object, &object.command), 3);
-    EXPECT_EQ(ActionStartHandlers[8](&object, &object.command), 3);
-    EXPECT_EQ(ActionRetargetHandlers[8](&object, &object.command), 0) << "no new target";
+TEST_F(ActionTable, WithoutAnObjectAHandlerEndsTheCommand) {
+    EXPECT_EQ(ActionTickHandlers[4](nullptr, nullptr), 3);
+    EXPECT_EQ(ActionStartHandlers[8](nullptr, nullptr), 3);
+    EXPECT_EQ(ActionRetargetHandlers[8](nullptr, nullptr), 0) << "no new target";
     EXPECT_EQ(ActionTickHandlers[2](nullptr, nullptr), 0);
     EXPECT_EQ(ActionTickHandlers[9](nullptr, nullptr), 3) << "no object: the command ends";
     EXPECT_EQ(ActionRetargetHandlers[19](nullptr, nullptr), 0) << "no object: no new target";

@@ -251,7 +251,7 @@ TEST_F(ObjectDeath, WithoutAPlacedDeathObjectTheDeathEndsAtOnce) {
 TEST_F(ObjectDeath, ADestroyedBuildingRefundsItsQueuedProductions) {
     struct CASE {
         const char* name;
-        uint8_t refunded_by_hit;  // stateByte169: the hit gave the queue back already
+        uint8_t refunded_by_hit;  // queueRefunded: the hit gave the queue back already
         bool free_payment;
         int32_t wood, stone;
     };
@@ -267,7 +267,7 @@ TEST_F(ObjectDeath, ADestroyedBuildingRefundsItsQueuedProductions) {
         GAME_OBJECT& barracks = Make(kBarracks, 20, 20);
         ASSERT_NE(barracks.queue, nullptr);
         QueueProductions(barracks, kArcher, 3);
-        barracks.stateByte169 = c.refunded_by_hit;
+        barracks.queueRefunded = c.refunded_by_hit;
         EXPECT_EQ(KillGameObject(barracks), 0);
         EXPECT_TRUE(Dead(barracks));
         EXPECT_EQ(PLAYERS[0].wood, c.wood);
