@@ -74,7 +74,8 @@ void ClearPartTypeFlags(int32_t index) {
     type->playable = 0;
 }
 
-int32_t DefaultPlacement(int32_t& row, int32_t& column, int32_t type, int32_t player, int32_t layer) {
+// The test moves its own scan cursor; the object goes where it was asked for, not there.
+int32_t DefaultPlacement(int32_t row, int32_t column, int32_t type, int32_t player, int32_t layer) {
     const MapGrid* map = LayerMap(layer);
     if (map == nullptr) return 12;
     return TestPlacement(*map, row, column, type, player, false, creation_hooks.gameBuild, -1);

@@ -279,12 +279,12 @@ inline int32_t FirstConstructionAnimation(const OBJECT_TYPE& type) {
     (void)type;
     return -1;
 }
-// The build time (the production time) and its step count: no field holds the step count, so 1.
-inline int32_t BuildTime(const OBJECT_TYPE& type) { return type.productionTime; }
-inline int32_t BuildStepCount(const OBJECT_TYPE& type) {
-    (void)type;
-    return 1;
-}
+// What a stroke without power of its own builds: the build time over 2 over the build steps. No
+// type field holds either: the time is taken as the points to build (the hit points) and the steps
+// as the construction stages, so one builder raises any building in twice its stage count of
+// strokes (a production time in seconds would give one point a stroke).
+inline int32_t BuildTime(const OBJECT_TYPE& type) { return type.maxLife.base; }
+inline int32_t BuildStepCount(const OBJECT_TYPE& type) { return ConstructionStageCount(type); }
 // The sound list played when a building is complete.
 constexpr int kCompletionSoundList = 3;
 // The two size words a completed building's statistics byte is taken from: no field holds them,

@@ -107,6 +107,7 @@ struct Order {
     bool shift = false;   // order: queued behind the others
     int32_t mode = 0;     // issue
     int32_t origin = 0;   // issue
+    int32_t type = -1;    // issue: the type a build or production names, -1 none
 };
 
 // Scripts the driver knows by name. "gather": every worker goes gathering at tick 1.
@@ -213,7 +214,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
 }
 
 // The words after "TICK order" or "TICK issue": OBJ CODE (cell X Y | object P:S) [shift] for
-// an order, OBJ MODE ORIGIN CODE (cell X Y | object P:S) for an issue.
+// an order, OBJ MODE ORIGIN CODE (cell X Y | object P:S) [type T] for an issue.
 bool ParseCommandOrder(std::istringstream& words, Order& order) {
     std::string object, where;
     int64_t n = 0;
@@ -236,6 +237,9 @@ bool ParseCommandOrder(std::istringstream& words, Order& order) {
     if (order.verb == "order" && words >> rest) {
         if (rest != "shift") return false;
         order.shift = true;
+    }
+    if (order.verb == "issue" && words >> rest) {
+        if (rest != "type" || !number(0, 0xFFFE, order.type)) return false;
     }
     return !(words >> rest);
 }
@@ -408,6 +412,9 @@ void RunCommandOrder(const Order& order) {
         command.x = target != nullptr ? -1 : order.x;
         command.y = target != nullptr ? -1 : order.y;
         command.target = target;
+        if (order.type >= 0) command.type_index = static_cast<uint16_t>(order.type);
+        // A player's order lets a unit that holds its position go, as the player's orders do.
+        if (order.origin == kOriginPlayer) object->holdsPosition = 0;
         IssueCommand(order.mode, order.origin, *object, command, kNoAbilityItem);
     }
     if (!CommandInfoTable[order.code].immediate && SameQueue(before, QueueOf(*object)))
@@ -440,15 +447,19 @@ int32_t CurrentAction(const GAME_OBJECT& object) {
     return info.actions[static_cast<size_t>(object.actionStep)];
 }
 
-// "trace P:S code C action A step S queue N wait W stuck K cell X Y", or "trace P:S none".
+// "trace P:S code C action A step S queue N wait W stuck K cell X Y hp H of M built B carry K N",
+// or "trace P:S none".
 std::string TraceText(const ObjectRef& ref) {
     const GAME_OBJECT* object = FindObject(ref);
     if (object == nullptr) return "trace " + RefText(ref) + " none";
     char line[200];
-    std::snprintf(line, sizeof line, "trace %s code %d action %d step %d queue %d wait %u stuck %u cell %d %d",
+    std::snprintf(line, sizeof line,
+                  "trace %s code %d action %d step %d queue %d wait %u stuck %u cell %d %d hp %u of %u built %u "
+                  "carry %u %u",
                   RefText(ref).c_str(), object->command.code, CurrentAction(*object), object->actionStep,
                   object->queueCount, unsigned{object->waitTicks}, unsigned{object->stuckTicks}, object->cellX,
-                  object->cellY);
+                  object->cellY, unsigned{object->hitPoints}, unsigned{object->maxHitPoints},
+                  unsigned{object->builtPoints}, unsigned{object->carriedKind}, unsigned{object->carriedAmount});
     return line;
 }
 
