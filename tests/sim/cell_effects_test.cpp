@@ -214,8 +214,8 @@ TEST_F(CellEffects, PowerlessBuildAmountIsTimeHalvedOverTheSteps) {
     EXPECT_EQ(PowerlessBuildAmount(200, 4), 25);
     EXPECT_EQ(PowerlessBuildAmount(200, 0), 100);  // no step count divides by one
     EXPECT_EQ(PowerlessBuildAmount(7, 2), 1);
-    // Through the handler: a build time of 200 with one step.
-    building_type_.productionTime = 200;
+    // Through the handler: a build time (the type's hit points) of 200 with one step.
+    building_type_.maxLife.base = 200;
     building_type_.constructionFrames = 0;  // counts as one stage
     GAME_OBJECT& hut = Place(2, building_type_, 0, 5, 5);
     hut.maxHitPoints = 500;
