@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "map/grid_path.h"
+#include "map/unit_route.h"
 #include "sim/actions_move.h"
 #include "sim/actions_produce.h"
 #include "sim/actions_transport.h"
+#include "sim/command_queue.h"
 #include "sim/gathering.h"
 #include "sim/projectiles.h"
 #include "sim/tool_use.h"
@@ -98,6 +100,10 @@ void InstallActionTable() {
     set.water_only_step_cost = keep(GameHandlerSet.water_only_step_cost, WaterOnlyStepCost);
     GameHandlerSet = set;
     LayOutGameHandlers(GameHandlerSet);
+    // A new action, a target reached or changed: the route is planned afresh on the next step.
+    GetCommandQueueServices().resetRoute = [](GAME_OBJECT& object) {
+        if (object.route != nullptr) object.route->Reset();
+    };
 }
 
 int TickHandlerListIndex(ActionHandler handler) {

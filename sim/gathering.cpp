@@ -53,7 +53,11 @@ GATHERING_HOOKS MakeDefaultHooks() {
         if (from == 0 || to == 0) return -1;
         UnitRoute& route = StoreSearchRoute();
         route.Reset();
+        // A load is handed over from a cell next to the store: the route ends there.
+        const uint8_t range = unit.trajectoryFlags;
+        unit.trajectoryFlags = std::max<uint8_t>(range, 1);
         route.Plan(from, to);
+        unit.trajectoryFlags = range;
         return route.zone_result == 0 ? route.zone_length : -1;
     };
     return hooks;
@@ -91,13 +95,23 @@ bool HasHomeStore(const GAME_OBJECT& unit) {
            IsStoreOf(*store, KindIndex(unit.carriedKind));
 }
 
+// The route area a cell is reached in (a resource cell: the area next to it).
 int32_t AreaAt(const MapGrid* map, int32_t x, int32_t y) {
     if (map == nullptr || !map->InMap(x, y)) return -1;
-    return map->RouteArea(x, y);
+    return ReachedRouteArea(*map, x, y, x, y);
 }
+
+// Whether a store is reached from the route area.
+bool StoreInArea(const MapGrid* map, const GAME_OBJECT& store, int32_t area);
 
 int32_t Width(const GAME_OBJECT& o) { return o.type != nullptr ? std::max<int32_t>(1, o.type->footprintWidth) : 1; }
 int32_t Height(const GAME_OBJECT& o) { return o.type != nullptr ? std::max<int32_t>(1, o.type->footprintHeight) : 1; }
+
+bool StoreInArea(const MapGrid* map, const GAME_OBJECT& store, int32_t area) {
+    if (map == nullptr || area < 0) return false;
+    return ReachesRouteArea(*map, store.cellX, store.cellY, store.cellX + Width(store) - 1,
+                            store.cellY + Height(store) - 1, area);
+}
 
 bool ReachableByMove(GAME_OBJECT& unit, int32_t x, int32_t y) { return Hooks().routeLength(x, y, unit) >= 0; }
 
@@ -117,7 +131,7 @@ GAME_OBJECT* NearestStore(GAME_OBJECT& unit, bool same_area) {
         GAME_OBJECT* store = list.items[i];
         if (store == nullptr || !IsAlive(*store) || !IsStoreOf(*store, index)) continue;
         if (store->builtPoints < store->maxHitPoints) continue;
-        if (same_area && AreaAt(map, store->cellX, store->cellY) != area) continue;
+        if (same_area && !StoreInArea(map, *store, area)) continue;
         const int32_t length = Hooks().storeRouteLength(unit, *store);
         if (length < 0 || length >= best_length) continue;
         best = store;
@@ -330,7 +344,7 @@ int StartDelivery(GAME_OBJECT& object, QUEUED_COMMAND* command) {
         // a store where the unit works.
         const MapGrid* map = MapOfLayer(object.layer);
         GATHERING_HOOKS& hooks = Hooks();
-        if (AreaAt(map, store.cellX, store.cellY) != AreaAt(map, object.cellX, object.cellY) &&
+        if (!StoreInArea(map, store, AreaAt(map, object.cellX, object.cellY)) &&
             !hooks.storeRequestOpen(object.owner))
             hooks.requestStore(object.owner, object.cellX, object.cellY, kStoreRequestCooldown);
     }

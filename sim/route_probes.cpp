@@ -8,6 +8,7 @@
 #include "map/cell_queries.h"
 #include "map/grid_path.h"
 #include "map/map_grid.h"
+#include "map/route_areas.h"
 #include "map/route_hooks.h"
 #include "map/unit_route.h"
 #include "sim/command_driver.h"
@@ -222,7 +223,7 @@ int ResolveApproach(GAME_OBJECT& unit, const QUEUED_COMMAND& command, const MapG
         const uint8_t area = map.RouteArea(unit.cellX, unit.cellY);
         int32_t bx = -1, by = -1;
         // Another island: the nearest cell of the unit's own area stands in for the target.
-        if (map.RouteArea(target.x1, target.y1) != area && NearestCellOfArea(map, target, area, bx, by)) {
+        if (!ReachesRouteArea(map, target.x1, target.y1, target.x2, target.y2, area) && NearestCellOfArea(map, target, area, bx, by)) {
             target = {bx, by, bx, by};
             exact_mode = 0;
             moved = true;
@@ -490,4 +491,30 @@ void InstallRouteProbes() {
         const GAME_OBJECT* o = ObjectOfNumber(object);
         return o != nullptr && IsBusyMoving(*o);
     };
+}
+
+bool ReachesRouteArea(const MapGrid& map, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t area) {
+    bool blocked = true;
+    for (int32_t x = x1; x <= x2; ++x)
+        for (int32_t y = y1; y <= y2; ++y) {
+            if (!map.InMap(x, y)) continue;
+            const uint8_t here = map.RouteArea(x, y);
+            if (here == area) return true;
+            if (here != kNoRouteArea) blocked = false;
+        }
+    if (!blocked) return false;
+    bool next_to = false;
+    ForOutline({x1 - 1, y1 - 1, x2 + 1, y2 + 1}, [&](int32_t x, int32_t y) {
+        if (map.InMap(x, y) && map.RouteArea(x, y) == area) next_to = true;
+    });
+    return next_to;
+}
+
+int32_t ReachedRouteArea(const MapGrid& map, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    if (map.InMap(x1, y1) && map.RouteArea(x1, y1) != kNoRouteArea) return map.RouteArea(x1, y1);
+    int32_t found = -1;
+    ForOutline({x1 - 1, y1 - 1, x2 + 1, y2 + 1}, [&](int32_t x, int32_t y) {
+        if (found < 0 && map.InMap(x, y) && map.RouteArea(x, y) != kNoRouteArea) found = map.RouteArea(x, y);
+    });
+    return found;
 }

@@ -9,6 +9,7 @@
 #include "sim/game_object.h"
 
 class MapGrid;
+class MapGrid;
 class UnitRoute;
 struct CELL_PATH;
 
@@ -56,6 +57,13 @@ private:
 // Whether the cell can be reached. A straight probe (always for flyers) only lists the direct
 // line; x and y get the route's end cell unless keep_target is set.
 bool TestRouteTo(GAME_OBJECT& unit, int32_t& x, int32_t& y, bool straight, bool keep_target);
+
+// Whether a target on the cells x1..x2, y1..y2 lies in the route area: one of its cells does, or,
+// for cells of no area (a building, a tree), a cell next to them does.
+bool ReachesRouteArea(const MapGrid& map, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t area);
+// The route area such a target is reached from: its first cell's, or the first cell next to it
+// that has one; -1 none.
+int32_t ReachedRouteArea(const MapGrid& map, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 
 // The object of pool 0 with the map code's object number; none for 0 and numbers out of use.
 GAME_OBJECT* ObjectOfNumber(int32_t number);
