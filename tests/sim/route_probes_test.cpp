@@ -4,6 +4,7 @@
 
 #include "data/object_type.h"
 #include "map/map_grid.h"
+#include "map/route_areas.h"
 #include "map/unit_route.h"
 #include "sim/object_create.h"
 #include "sim/cell_searches.h"
@@ -253,6 +254,33 @@ TEST_F(ApproachOnMap, TreeIsReachedFromANeighbouringCell) {
         GetCommandDriverHooks().isComputerPlayer = [computer](int) { return computer; };
         EXPECT_EQ(GetRouteLengthTo(3, 8, *unit), 4) << computer;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A building or tree stands on cells of no route area: it lies in the area next to it.
+TEST(RouteAreasOfTargets, ABlockedTargetLiesInTheAreaNextToIt) {
+    MapGrid map(8, 8);
+    for (int32_t x = 0; x < 8; ++x)
+        for (int32_t y = 0; y < 8; ++y) map.RouteArea(x, y) = y < 4 ? 1 : 2;
+    for (int32_t x = 2; x <= 3; ++x)
+        for (int32_t y = 1; y <= 2; ++y) map.RouteArea(x, y) = kNoRouteArea;  // a store in area 1
+    map.RouteArea(6, 6) = kNoRouteArea;                                         // a tree in area 2
+    struct Case {
+        int32_t x1, y1, x2, y2, area;
+        bool reaches;
+    };
+    const Case cases[] = {
+        {2, 1, 3, 2, 1, true}, {2, 1, 3, 2, 2, false}, {6, 6, 6, 6, 2, true},
+        {6, 6, 6, 6, 1, false}, {0, 0, 0, 0, 1, true},  {0, 5, 0, 5, 1, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReachesRouteArea(map, c.x1, c.y1, c.x2, c.y2, c.area), c.reaches) << c.x1 << "," << c.y1;
+    EXPECT_EQ(ReachedRouteArea(map, 2, 1, 3, 2), 1);
+    EXPECT_EQ(ReachedRouteArea(map, 6, 6, 6, 6), 2);
+    EXPECT_EQ(ReachedRouteArea(map, 0, 5, 0, 5), 2);
 }
 
 }  // namespace
