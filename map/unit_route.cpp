@@ -465,7 +465,10 @@ bool AdvanceUnitRoute(UnitRoute& route, int32_t object) {
         route.ClearPath(false);
         return false;
     }
+    // A chased unit that moved off the line the route began on: plan again. A building or any
+    // other object that stays put keeps the route.
     if (o.target_object != 0 && !o.has_target_cell &&
+        hooks.describe_object(o.target_object).kind == kObjectKindUnit &&
         hooks.direction_to_object(object, o.target_object) != o.facing) {
         route.Reset();
         return false;
