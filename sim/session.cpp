@@ -28,6 +28,7 @@
 #include "sim/cell_effects.h"
 #include "sim/combat.h"
 #include "sim/object_death.h"
+#include "sim/player_statistics.h"
 #include "sim/targeting.h"
 #include "sim/tool_use.h"
 #include "map/cell_queries.h"
@@ -271,12 +272,14 @@ bool StartSession() {
     CreateObjectPools();
     StartObjectCreation();  // part types' flags back, the creators installed
     InstallObjectPasses();
+    InstallPropertyHandlers();
     InstallActionTable();
     InstallToolUse();
     InstallCellEffects();
     InstallCombat();
     InstallObjectDeath();
     InstallTargeting();
+    InstallPlayerStatistics();
     // A production's later phases run as the object's own tick, so a saved game names them.
     GetActionProduceHooks().switchTickHandler = [](GAME_OBJECT& object, ActionHandler next) {
         SetTickHandler(object, next);

@@ -54,12 +54,12 @@ TEST_F(GameStepTest, AMenuPauseHoldsTheTickButNotTheLayerStep) {
         ++layer_queries;
         return 0;
     };
-    GetSessionServices().updatePlayerStatistics = [&] { ++statistics; };
     const int32_t saved_layers = LAYER_COUNT;
     LAYER_COUNT = 1;
     for (bool split : {true, false}) {
         GAME_SPEED = 4;
         StartEmptySession(split);
+        GetSessionServices().updatePlayerStatistics = [&] { ++statistics; };
         MENU_PAUSE = 1;
         layer_queries = statistics = 0;
         stream_.turn_orders = 0;
@@ -83,8 +83,9 @@ TEST_F(GameStepTest, TickEdgesOfASession) {
     for (bool split : {true, false}) {
         GAME_SPEED = 4;
         int statistics = 0;
-        GetSessionServices().updatePlayerStatistics = [&] { ++statistics; };
         StartEmptySession(split);
+        // The session puts its own pass in: count it in its place.
+        GetSessionServices().updatePlayerStatistics = [&] { ++statistics; };
         Frames(1, split);
         EXPECT_EQ(GAME_TICK, 1);
         EXPECT_EQ(GAME_SECONDS, 1) << "the first tick starts a game second";
