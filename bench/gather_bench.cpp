@@ -307,6 +307,12 @@ void BM_GatherTick(benchmark::State& state) {
         return;
     }
     std::vector<double> ms;
+    auto stocks = [] {
+        int64_t sum = 0;
+        for (int p = 0; p < kPlayerCount; ++p) sum += PLAYERS[p].wood + PLAYERS[p].stone + PLAYERS[p].minerals;
+        return sum;
+    };
+    const int64_t before = stocks();
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         if (!forest.Tick()) {
@@ -318,7 +324,13 @@ void BM_GatherTick(benchmark::State& state) {
     double total = 0;
     for (double v : ms) total += v;
     const double mean = ms.empty() ? 0 : total / ms.size();
+    int32_t gathering = 0;
+    for (const GAME_OBJECT* o : forest.gatherers()) gathering += o->inUse && o->commandCode == 8 ? 1 : 0;
     state.counters["workers"] = forest.workers();
+    // What the run delivered, and how many workers still gather at its end: a tick that does no
+    // work would be fast for nothing.
+    state.counters["delivered"] = static_cast<double>(stocks() - before);
+    state.counters["gathering"] = gathering;
     state.counters["mean_ms"] = mean;
     state.counters["p99_ms"] = Percentile99(ms);
     state.counters["mean_ratio_to_memcpy"] = mean / (kl::bench::FrameMemcpySeconds() * 1e3);
