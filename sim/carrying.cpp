@@ -9,6 +9,7 @@
 #include "map/map_grid.h"
 #include "sim/command_queue.h"
 #include "sim/costs.h"
+#include "sim/object_death.h"
 #include "sim/object_init.h"
 #include "sim/object_pool.h"
 #include "sim/object_sight.h"
@@ -70,30 +71,7 @@ CARRYING_SERVICES MakeDefaultServices() {
         width = map != nullptr ? map->rows() : 0;
         height = map != nullptr ? map->cols() : 0;
     };
-    s.leaveMap = [](GAME_OBJECT& object) {
-        OBJECT_POOL* main = GetPool(kPoolMain);
-        MapGrid* map = MapOfLayer(object.layer);
-        const int32_t number = main != nullptr ? main->SlotOf(&object) : -1;
-        if (map != nullptr && number > 0) {
-            // The map code learns where the object stands from its describe hook; tell it about
-            // this object for the call, whatever the session has installed.
-            CELL_QUERY_HOOKS& hooks = GetCellQueryHooks();
-            const auto describe = hooks.describe_object;
-            hooks.describe_object = [&](int32_t n) {
-                if (n != number) return describe ? describe(n) : LIVE_OBJECT_INFO{};
-                LIVE_OBJECT_INFO info;
-                info.exists = true;
-                info.type = object.typeIndex;
-                info.player = object.owner;
-                info.row = object.cellX;
-                info.column = object.cellY;
-                return info;
-            };
-            RemoveObject(*map, number);
-            hooks.describe_object = describe;
-        }
-        RemoveObjectSight(object);
-    };
+    s.leaveMap = [](GAME_OBJECT& object) { TakeOffMap(object); };
     s.enterMap = [](GAME_OBJECT& object) {
         OBJECT_POOL* main = GetPool(kPoolMain);
         MapGrid* map = MapOfLayer(object.layer);

@@ -65,31 +65,6 @@ void AddPair(PLAYER_STATE& record, int index, int32_t value) {
     record.results[static_cast<size_t>(index) + 1] += value;
 }
 
-// Takes the object off its map's cells (the number of a pool-0 object) and its sight off the fog.
-void TakeOffMap(GAME_OBJECT& object) {
-    OBJECT_POOL* main = GetPool(kPoolMain);
-    MapGrid* map = MapOfLayer(object.layer);
-    const int32_t number = main != nullptr ? main->SlotOf(&object) : -1;
-    if (map != nullptr && number > 0 && object.type != nullptr && OccupiesCells(*object.type)) {
-        // The map code learns where the object stands from its describe hook; describe this
-        // object as it stands now, whatever the session has installed.
-        CELL_QUERY_HOOKS& hooks = GetCellQueryHooks();
-        const auto describe = hooks.describe_object;
-        hooks.describe_object = [&](int32_t n) {
-            if (n != number) return describe ? describe(n) : LIVE_OBJECT_INFO{};
-            LIVE_OBJECT_INFO info;
-            info.exists = true;
-            info.type = object.typeIndex;
-            info.player = object.owner;
-            info.row = object.cellX;
-            info.column = object.cellY;
-            return info;
-        };
-        RemoveObject(*map, number);
-        hooks.describe_object = describe;
-    }
-    RemoveObjectSight(object);
-}
 
 // Puts a pool-0 object on its map's cells at its cell and adds its sight.
 void PutOnMap(GAME_OBJECT& object) {
@@ -268,6 +243,31 @@ void PlaySample(int32_t sample) {
 }
 
 }  // namespace
+
+void TakeOffMap(GAME_OBJECT& object) {
+    OBJECT_POOL* main = GetPool(kPoolMain);
+    MapGrid* map = MapOfLayer(object.layer);
+    const int32_t number = main != nullptr ? main->SlotOf(&object) : -1;
+    if (map != nullptr && number > 0 && object.type != nullptr && OccupiesCells(*object.type)) {
+        // The map code learns where the object stands from its describe hook; describe this
+        // object as it stands now, whatever the session has installed.
+        CELL_QUERY_HOOKS& hooks = GetCellQueryHooks();
+        const auto describe = hooks.describe_object;
+        hooks.describe_object = [&](int32_t n) {
+            if (n != number) return describe ? describe(n) : LIVE_OBJECT_INFO{};
+            LIVE_OBJECT_INFO info;
+            info.exists = true;
+            info.type = object.typeIndex;
+            info.player = object.owner;
+            info.row = object.cellX;
+            info.column = object.cellY;
+            return info;
+        };
+        RemoveObject(*map, number);
+        hooks.describe_object = describe;
+    }
+    RemoveObjectSight(object);
+}
 
 int32_t KillGameObject(GAME_OBJECT& object) {
     // A dead object stays dead: no second death object, refund or removal.

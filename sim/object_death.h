@@ -28,6 +28,9 @@ void RecordLoss(GAME_OBJECT& victim, int killer_owner);
 PLAYER_STATE* CountInPlayerStats(GAME_OBJECT& object);
 // Hands the object, and everything it carries, to the player.
 void ChangeOwner(GAME_OBJECT& object, int player);
+// Takes the object off its map's cells (a pool-0 object that stands on cells) and its sight off
+// the fog.
+void TakeOffMap(GAME_OBJECT& object);
 // Puts the object at (x, y) of the layer's map, out of any carrier.
 void MoveToLayer(GAME_OBJECT& object, int32_t x, int32_t y, int layer);
 // The research object created last takes effect for its owner.
