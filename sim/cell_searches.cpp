@@ -323,7 +323,9 @@ void ScanResourceRings(GAME_OBJECT& unit, int32_t x, int32_t y, int32_t radius, 
                        RESOURCE_CANDIDATE& stone, RESOURCE_CANDIDATE& minerals, bool free_test, int32_t kind_filter) {
     MapGrid* map = MapOfLayer(unit.layer);
     if (map == nullptr || map->IsEmpty() || !map->InMap(x, y)) return;
-    const uint8_t area = map->RouteArea(x, y);
+    // A store building or a resource stands on cells of no route area: the area next to it counts.
+    const int32_t area = ReachedRouteArea(*map, x, y, x, y);
+    if (area < 0) return;
     RESOURCE_CANDIDATE* best[3] = {&wood, &stone, &minerals};
     int32_t best_length[3] = {kNoRouteLength, kNoRouteLength, kNoRouteLength};
     auto wanted = [&](int k) { return kind_filter == 0 || kind_filter == (k + 1) * 16; };
@@ -341,7 +343,6 @@ void ScanResourceRings(GAME_OBJECT& unit, int32_t x, int32_t y, int32_t radius, 
             if (!map->InMap(cx, cy)) continue;
             const MAP_CELL& cell = map->Cell(cx, cy);
             if (cell.object_sprite == kNoSprite || (cell.flags & (kCellWalkable | kCellOccupied)) != 0) continue;
-            if (map->RouteArea(cx, cy) != area) continue;
             const int kind_bits = SpriteKindOf(cell.object_sprite);
             if (kind_bits != kKindTree && kind_bits != kKindStone && kind_bits != kKindMineral) continue;
             const int k = kind_bits / 16 - 1;
@@ -349,6 +350,7 @@ void ScanResourceRings(GAME_OBJECT& unit, int32_t x, int32_t y, int32_t radius, 
             int32_t ox = cx, oy = cy;
             FindObjectOrigin(*map, ox, oy);
             if (ox != cx || oy != cy) continue;
+            if (!ReachesRouteArea(*map, cx, cy, cx, cy, area)) continue;
             const bool taken = free_test ? IsResourceTaken(*map, cx, cy) : IsResourceCellTaken(unit, cx, cy);
             if (taken) continue;
             if (shortcut) {
