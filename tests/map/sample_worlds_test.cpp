@@ -89,8 +89,8 @@ TEST_F(SampleWorlds, TheCatalogueListsTheCampaignsAndMaps) {
     ASSERT_NE(rovivadi, nullptr);
     EXPECT_EQ(karvon->missionCount, 3);
     EXPECT_EQ(rovivadi->missionCount, 1);
-    ASSERT_EQ(doc.mapCount, 3);
-    bool duel = false, four = false, bench = false;
+    ASSERT_EQ(doc.mapCount, 4);
+    bool duel = false, four = false, bench = false, battle = false;
     for (const MAP_ENTRY& m : doc.maps) {
         if (m.name.view() == "Duel") {
             duel = true;
@@ -105,6 +105,13 @@ TEST_F(SampleWorlds, TheCatalogueListsTheCampaignsAndMaps) {
             EXPECT_EQ(m.playerCount, 2);
             EXPECT_NE(m.players[0].alliance, m.players[1].alliance);
         }
+        if (m.name.view() == "Battle") {
+            battle = true;
+            EXPECT_EQ(m.rows, 128);
+            EXPECT_EQ(m.columns, 128);
+            EXPECT_EQ(m.playerCount, 2);
+            EXPECT_NE(m.players[0].alliance, m.players[1].alliance);
+        }
         if (m.name.view() == "Four Corners") {
             four = true;
             EXPECT_EQ(m.playerCount, 4);
@@ -113,6 +120,7 @@ TEST_F(SampleWorlds, TheCatalogueListsTheCampaignsAndMaps) {
         }
     }
     EXPECT_TRUE(duel);
+    EXPECT_TRUE(battle);
     EXPECT_TRUE(four);
     EXPECT_TRUE(bench);
 }
@@ -243,7 +251,7 @@ TEST(MapGeneration, WritesTheSameBytesEveryRun) {
         ASSERT_TRUE(kl::ReadWholeFile(std::filesystem::path(second.Path()) / relative, b)) << relative;
         EXPECT_EQ(a, b) << relative;
     }
-    EXPECT_EQ(files, 11);  // four campaign files and seven world files
+    EXPECT_EQ(files, 13);  // five campaign files and eight world files
 }
 
 }  // namespace

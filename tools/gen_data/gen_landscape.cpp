@@ -301,6 +301,12 @@ GENERATED_LANDSCAPE GenerateLargeLandscape() {
     return b.Take();
 }
 
+GENERATED_LANDSCAPE GenerateOpenLandscape() {
+    Builder b(kBattleSide, kBattleSide, 128);
+    b.Ground();
+    return b.Take();
+}
+
 std::vector<uint8_t> LandscapeBodyBytes(const GENERATED_LANDSCAPE& landscape) {
     kl::ByteWriter out;
     for (const LANDSCAPE_RECORD& r : landscape.records) WriteLandscapeRecord(r, out);

@@ -30,6 +30,10 @@ GENERATED_LANDSCAPE GenerateDuelLandscape();
 constexpr int kLargeLandscapeTrees = 1500;
 GENERATED_LANDSCAPE GenerateLargeLandscape();
 
+// The open 128 x 128 map "Battle": grass and nothing on it.
+constexpr int kBattleSide = 128;
+GENERATED_LANDSCAPE GenerateOpenLandscape();
+
 // The body bytes of a generated landscape.
 std::vector<uint8_t> LandscapeBodyBytes(const GENERATED_LANDSCAPE& landscape);
 

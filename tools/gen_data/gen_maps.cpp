@@ -306,6 +306,31 @@ bool GenerateBench(const GEN_CONTEXT& ctx) {
            WriteCampaignBytes(ctx, "Maps/Bench256/Bench256.klc", writer);
 }
 
+// Two hostile main buildings across an open field; the headless driver's battle scene puts the
+// armies in front of them.
+bool GenerateBattle(const GEN_CONTEXT& ctx) {
+    const GENERATED_LANDSCAPE land = GenerateOpenLandscape();
+    Mission mission;
+    mission.name = "Battle";
+    mission.description = "An open field between two strongholds.";
+    mission.tasks = "Destroy the enemy.";
+    SetPlayer(mission, 0, "West", kRaceKarvon, 1);
+    SetPlayer(mission, 1, "East", kRaceRovivadi, 2);
+    std::vector<MAP_OBJECT> objects;
+    const int middle = kBattleSide / 2 - kStoreCells / 2;
+    for (int owner = 0; owner < 2; ++owner) {
+        const RACE_NAMES& names = NamesOf(owner == 0 ? kRaceKarvon : kRaceRovivadi);
+        int row = owner == 0 ? 8 : kBattleSide - 8 - kStoreCells, column = middle;
+        FindFree(land, row, column, kStoreCells + 2);
+        objects.push_back(Record(names.store, row, column, owner, 0, names.storeHitPoints));
+    }
+    std::unique_ptr<World> world = MakeWorld(mission, "Battle", 128, land, objects);
+    CampaignFileWriter writer;
+    if (!writer.AddSingleMission(mission) || !writer.AddWorld(*world)) return false;
+    return WriteWorld(ctx, "Battle", *world, land, objects) &&
+           WriteCampaignBytes(ctx, "Maps/Battle/Battle.klc", writer);
+}
+
 bool GenerateDuel(const GEN_CONTEXT& ctx, const GENERATED_LANDSCAPE& land) {
     Mission mission;
     mission.name = "Duel";
@@ -401,5 +426,5 @@ bool GenerateCampaigns(const GEN_CONTEXT& ctx, const GENERATED_LANDSCAPE& land) 
 bool GenerateMaps(const GEN_CONTEXT& ctx) {
     const GENERATED_LANDSCAPE land = GenerateSampleLandscape();
     return GenerateDuel(ctx, GenerateDuelLandscape()) && GenerateFourCorners(ctx, land) && GenerateCampaigns(ctx, land) &&
-           GenerateBench(ctx);
+           GenerateBench(ctx) && GenerateBattle(ctx);
 }
