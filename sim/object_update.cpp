@@ -10,6 +10,7 @@
 #include "sim/command_queue.h"
 #include "sim/game_step.h"
 #include "sim/object_commands.h"
+#include "sim/object_create.h"
 #include "sim/object_geometry.h"
 #include "sim/object_passes.h"
 #include "sim/object_pool.h"
@@ -192,6 +193,16 @@ void FlightHeight(GAME_OBJECT& o, OBJECT_UPDATE_HOOKS& hooks) {
     o.height = static_cast<uint16_t>(std::min(wanted, height + std::max(step, 1)));
 }
 
+bool ComputerPlayer(const OBJECT_UPDATE_HOOKS& hooks, int player) {
+    if (hooks.isComputerPlayer) return hooks.isComputerPlayer(player);
+    return player >= 0 && player < kPlayerCount && PLAYER_AI[player] != nullptr;
+}
+
+// The carrier is gone: freed, its slot handed to a newcomer, or dead.
+bool CarrierDead(const GAME_OBJECT& o, const GAME_OBJECT& carrier) {
+    return !LinkStillAims(&carrier, o.parentTick) || carrier.dyingTicks != 0;
+}
+
 // A gatherer standing idle (action 3, not carried, playing its stand animation) counts for its
 // side's idle-worker button.
 void CountIdleGatherer(const GAME_OBJECT& o) {
@@ -236,6 +247,62 @@ int32_t WantedFires(int32_t footprint_width, int32_t hit_points, int32_t max_hit
     // Only a fraction above one half rounds up.
     if (2 * (scaled % max_hit_points) > max_hit_points) ++kept;
     return f - static_cast<int32_t>(kept);
+}
+
+void CarriedStep(GAME_OBJECT& object) {
+    GAME_OBJECT& o = object;
+    GAME_OBJECT* carrier = o.parent;
+    if (carrier == nullptr || carrier == &o) return;
+    OBJECT_UPDATE_HOOKS& hooks = GetObjectUpdateHooks();
+    // The carrier's type as the passenger first saw it; a later switch counts as a change.
+    if (o.parentTypeIndex == kNoTypeIndex) o.parentTypeIndex = carrier->typeIndex;
+    const bool dead = CarrierDead(o, *carrier);
+    const bool changed = !dead && o.parentTypeIndex != carrier->typeIndex;
+    if (!dead && !changed) {
+        o.madnessTicks = carrier->madnessTicks;
+        const auto* slot = static_cast<const TYPE_SLOT_ENTRY*>(o.linkSlot);
+        const int32_t x = carrier->cellX + (slot != nullptr ? slot->x : 0);
+        const int32_t y = carrier->cellY + (slot != nullptr ? slot->y : 0);
+        o.cellX = o.pixelX = static_cast<int16_t>(x);
+        o.cellY = o.pixelY = static_cast<int16_t>(y);
+        if (o.layer != carrier->layer) {
+            hooks.moveToLayer(o, carrier->layer);
+            return;
+        }
+        if (carrier->passengerRelease != 0) {
+            if (!hooks.letOut(o)) {
+                carrier->passengerRelease = 0;
+            } else {
+                o.parentTypeIndex = kNoTypeIndex;
+                // The last one out ends the unload.
+                if (carrier->carriedLoad == 0) carrier->passengerRelease = 0;
+            }
+            return;
+        }
+        if (carrier->deathCountdown != 0 && o.deathCountdown == 0 && carrier->type != nullptr &&
+            hooks.killsPassengers(*carrier->type))
+            o.deathCountdown = carrier->deathCountdown;
+        return;
+    }
+    // A carrier whose slot went to a newcomer says nothing of its old type: let the passenger out.
+    const bool kills = LinkStillAims(carrier, o.parentTick) && carrier->type != nullptr &&
+                       hooks.killsPassengers(*carrier->type);
+    if (kills) {
+        hooks.killGameObject(o);
+        return;
+    }
+    if (hooks.letOut(o)) o.parentTypeIndex = kNoTypeIndex;
+}
+
+void TransportUnloadRequest(GAME_OBJECT& object) {
+    GAME_OBJECT& o = object;
+    if (o.type == nullptr || o.carriedLoad == 0 || o.passengerRelease != 0) return;
+    OBJECT_UPDATE_HOOKS& hooks = GetObjectUpdateHooks();
+    if (!ComputerPlayer(hooks, o.owner)) return;
+    const bool hurt = o.attacker != nullptr &&
+                      int64_t{o.hitPoints} * 100 < int64_t{o.maxHitPoints} * kUnloadHitPercent;
+    const bool arrived = hooks.unloadsAtGoal(*o.type) && o.command.x == o.cellX && o.command.y == o.cellY;
+    if (hurt || arrived) o.passengerRelease = 1;
 }
 
 OBJECT_UPDATE_HOOKS& GetObjectUpdateHooks() {
@@ -328,8 +395,10 @@ void UpdateObject(GAME_OBJECT& object) {
     // 23.
     if (o.parent != nullptr) {
         hooks.carriedStep(o);
-    } else if (UNIT_PASS.cycle11Flag) {
-        hooks.updatePlayerVisibility(o);
+    } else {
+        // Out of any carrier: the next carrier's type is seen afresh.
+        o.parentTypeIndex = kNoTypeIndex;
+        if (UNIT_PASS.cycle11Flag) hooks.updatePlayerVisibility(o);
     }
     if (!o.inUse || o.dyingTicks != 0) return;
     // 24.

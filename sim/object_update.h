@@ -4,7 +4,9 @@
 #include <functional>
 
 #include "data/queued_command.h"
+#include "sim/carrying.h"
 #include "sim/game_object.h"
+#include "sim/type_flags.h"
 
 // Row lists of the map drawing: producing buildings drawn over the scene, by screen row.
 constexpr int kDrawRowCount = 180;
@@ -36,6 +38,15 @@ bool AddSighting(GAME_OBJECT& object);
 // at least 5 wide, else 3; only fractions above one half round up. 0 for a maximum of 0.
 int32_t WantedFires(int32_t footprint_width, int32_t hit_points, int32_t max_hit_points);
 
+// The per-tick work of a carried object: the carrier's madness, its cell or layer, its unload
+// request, and a carrier that died or changed its type (kill or let out by the carrier's type).
+void CarriedStep(GAME_OBJECT& object);
+// A computer player's loaded transport raises its unload request when attacked below 55 % of
+// its hit points, or at its command's goal cell when its type unloads there.
+void TransportUnloadRequest(GAME_OBJECT& object);
+// Hit points below this share (in %) make an attacked computer transport unload.
+constexpr int32_t kUnloadHitPercent = 55;
+
 // Later parts the object tick calls by name; each does nothing until filled.
 struct OBJECT_UPDATE_HOOKS {
     // The frozen flag of the root object: its whole tree holds still.
@@ -58,7 +69,14 @@ struct OBJECT_UPDATE_HOOKS {
     // A playing owner's object next to one of an owner in end state 3: that player, -1 none.
     std::function<int(const GAME_OBJECT&)> adjacentPlayer = [](const GAME_OBJECT&) { return -1; };
     // A computer player's loaded transport: the unload request when attacked or arrived.
-    std::function<void(GAME_OBJECT&)> transportUnloadRequest = [](GAME_OBJECT&) {};
+    std::function<void(GAME_OBJECT&)> transportUnloadRequest = [](GAME_OBJECT& o) { TransportUnloadRequest(o); };
+    // Whether the player is run by the computer. Empty: PLAYER_AI.
+    std::function<bool(int player)> isComputerPlayer;
+    // The carrier type's passenger rules (sim/type_flags.h).
+    std::function<bool(const OBJECT_TYPE&)> killsPassengers = [](const OBJECT_TYPE& t) { return KillsPassengers(t); };
+    std::function<bool(const OBJECT_TYPE&)> unloadsAtGoal = [](const OBJECT_TYPE& t) { return UnloadsAtGoal(t); };
+    // Lets a passenger out by its carrier's exit (LeaveCarrier); false when no place was found.
+    std::function<bool(GAME_OBJECT&)> letOut = [](GAME_OBJECT& o) { return LeaveCarrier(o, false); };
     // The root type's climb and descent steps and the height of its slow zone.
     std::function<int32_t(const GAME_OBJECT&)> fastHeightStep = [](const GAME_OBJECT&) { return 1; };
     std::function<int32_t(const GAME_OBJECT&)> slowHeightStep = [](const GAME_OBJECT&) { return 1; };
@@ -94,7 +112,7 @@ struct OBJECT_UPDATE_HOOKS {
     // The computer player that thinks this tick: re-register, ask for an order, fill a transport.
     std::function<void(GAME_OBJECT&)> computerPlayerTurn = [](GAME_OBJECT&) {};
     // The carried object's per-tick work (madness, cell, unload request, a dead carrier).
-    std::function<void(GAME_OBJECT&)> carriedStep = [](GAME_OBJECT&) {};
+    std::function<void(GAME_OBJECT&)> carriedStep = [](GAME_OBJECT& o) { CarriedStep(o); };
     std::function<void(GAME_OBJECT&)> alertAttacker = [](GAME_OBJECT&) {};
     // The shown layer and the number of map layers.
     std::function<int32_t()> shownLayer = [] { return 0; };

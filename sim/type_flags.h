@@ -351,3 +351,17 @@ inline bool PassengersFight(const OBJECT_TYPE& type) {
     (void)type;
     return false;
 }
+
+// --- Carried objects and transports -------------------------------------------------------------
+// A carrier whose death or change of type takes its passengers with it: no type file field holds
+// it, so none do (they are let out instead).
+inline bool KillsPassengers(const OBJECT_TYPE& type) {
+    (void)type;
+    return false;
+}
+// A computer player's loaded transport that unloads once its command's goal cell is reached: no
+// type file field holds it, so none do.
+inline bool UnloadsAtGoal(const OBJECT_TYPE& type) {
+    (void)type;
+    return false;
+}

@@ -10,6 +10,7 @@
 #include "data/object_type.h"
 #include "sim/command_driver.h"
 #include "sim/command_queue.h"
+#include "sim/object_create.h"
 #include "sim/game_step.h"
 #include "sim/player_state.h"
 #include "sim/session.h"
@@ -200,6 +201,247 @@ TEST_F(ObjectUpdate, RefreshObjectViewAlwaysAnswersOne) {
     EXPECT_EQ(RefreshObjectView(object_), 1);
     object_.type = &building_type_;
     EXPECT_EQ(RefreshObjectView(object_), 1);
+}
+
+// A passenger aboard a carrier, both complete and alive; letting out is counted and detaches.
+class CarriedObject : public ObjectUpdate {
+protected:
+    CarriedObject() {
+        unit_type_.kind = kObjectUnit;
+        carrier_.type = &unit_type_;
+        carrier_.typeIndex = 3;
+        carrier_.inUse = 1;
+        carrier_.creationTick = 7;
+        carrier_.root = &carrier_;
+        carrier_.maxHitPoints = carrier_.builtPoints = carrier_.hitPoints = 100;
+        carrier_.carriedLoad = 2;
+        carrier_.cellX = 20;
+        carrier_.cellY = 30;
+        object_.type = &unit_type_;
+        object_.typeIndex = 4;
+        object_.maxHitPoints = object_.builtPoints = object_.hitPoints = 10;
+        object_.parent = object_.root = &carrier_;
+        object_.parentTick = 7;
+        object_.linkSlot = &slot_;
+        slot_.x = 1;
+        slot_.y = -1;
+        OBJECT_UPDATE_HOOKS& hooks = GetObjectUpdateHooks();
+        hooks.killsPassengers = [this](const OBJECT_TYPE&) { return kills_passengers; };
+        hooks.letOut = [this](GAME_OBJECT& o) {
+            ++let_out;
+            if (!exit_free) return false;
+            o.parent = nullptr;
+            o.root = &o;
+            carrier_.carriedLoad = static_cast<uint8_t>(carrier_.carriedLoad - 2);
+            return true;
+        };
+        hooks.moveToLayer = [this](GAME_OBJECT& o, int layer) {
+            moved_to_layer = layer;
+            o.parent = nullptr;
+            o.root = &o;
+            o.layer = static_cast<uint8_t>(layer);
+        };
+    }
+
+    OBJECT_TYPE unit_type_;
+    TYPE_SLOT_ENTRY slot_;
+    GAME_OBJECT carrier_;
+    bool kills_passengers = false;
+    bool exit_free = true;
+    int let_out = 0;
+    int moved_to_layer = -1;
+};
+
+TEST_F(CarriedObject, PassengerFollowsItsCarriersCellOrLayer) {
+    struct Case {
+        uint8_t carrierLayer;
+        int16_t x, y;
+        int movedToLayer;
+    };
+    const Case cases[] = {
+        {0, 20, 30, -1},
+        {0, 0, 0, -1},
+        {2, 5, 6, 2},  // another layer: moved there, at the carrier's cell
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << int{c.carrierLayer} << " " << c.x << "," << c.y);
+        object_.parent = object_.root = &carrier_;
+        object_.layer = 0;
+        moved_to_layer = -1;
+        carrier_.layer = c.carrierLayer;
+        carrier_.cellX = c.x;
+        carrier_.cellY = c.y;
+        UpdateObject(object_);
+        EXPECT_EQ(object_.cellX, c.x + 1);
+        EXPECT_EQ(object_.cellY, c.y - 1);
+        EXPECT_EQ(object_.pixelX, c.x + 1);
+        EXPECT_EQ(moved_to_layer, c.movedToLayer);
+        EXPECT_EQ(object_.parent == nullptr, c.movedToLayer >= 0);
+        EXPECT_EQ(let_out, 0);
+        EXPECT_EQ(kills, 0);
+    }
+}
+
+TEST_F(CarriedObject, PassengerTakesOverItsCarriersMadness) {
+    carrier_.madnessTicks = 50;
+    UpdateObject(object_);
+    EXPECT_EQ(object_.madnessTicks, 50);
+    carrier_.madnessTicks = 0;
+    object_.madnessTicks = 9;
+    UpdateObject(object_);
+    EXPECT_EQ(object_.madnessTicks, 0);
+}
+
+TEST_F(CarriedObject, DeadOrChangedCarrierKillsOrLetsOutByItsType) {
+    struct Case {
+        const char* what;
+        bool dead, changed, newcomer, killsPassengers;
+        int kills, letOut;
+    };
+    const Case cases[] = {
+        {"alive", false, false, false, true, 0, 0},
+        {"dead, kills", true, false, false, true, 1, 0},
+        {"dead, lets out", true, false, false, false, 0, 1},
+        {"changed, kills", false, true, false, true, 1, 0},
+        {"changed, lets out", false, true, false, false, 0, 1},
+        // The slot went to a newcomer: its type says nothing of the old carrier.
+        {"slot reused", false, false, true, true, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kills = let_out = 0;
+        kills_passengers = c.killsPassengers;
+        object_.parent = object_.root = &carrier_;
+        object_.dyingTicks = 0;
+        object_.parentTypeIndex = kNoTypeIndex;
+        carrier_.dyingTicks = 0;
+        carrier_.typeIndex = 3;
+        carrier_.creationTick = 7;
+        UpdateObject(object_);  // the passenger sees its carrier
+        EXPECT_EQ(object_.parentTypeIndex, 3);
+        if (c.dead) carrier_.dyingTicks = 200;
+        if (c.changed) carrier_.typeIndex = 5;
+        if (c.newcomer) carrier_.creationTick = 8;
+        UpdateObject(object_);
+        EXPECT_EQ(kills, c.kills);
+        EXPECT_EQ(let_out, c.letOut);
+        EXPECT_EQ(object_.parent == nullptr, c.letOut == 1);
+    }
+}
+
+TEST_F(CarriedObject, PassengerOfADyingCarrierThatKillsStartsDyingWithIt) {
+    for (const bool killing : {true, false}) {
+        SCOPED_TRACE(killing);
+        kills_passengers = killing;
+        object_.deathCountdown = 0;
+        carrier_.deathCountdown = 40;
+        UpdateObject(object_);
+        EXPECT_EQ(object_.deathCountdown, killing ? 40 : 0);
+        EXPECT_EQ(kills, 0);
+        EXPECT_EQ(let_out, 0);
+    }
+    // The countdown then runs in the passenger's own tick.
+    kills_passengers = true;
+    carrier_.deathCountdown = 2;
+    object_.deathCountdown = 0;
+    UpdateObject(object_);
+    EXPECT_EQ(object_.deathCountdown, 2);
+    UpdateObject(object_);
+    EXPECT_EQ(object_.deathCountdown, 1);
+    UpdateObject(object_);
+    EXPECT_EQ(kills, 1);
+}
+
+TEST_F(CarriedObject, UnloadRequestLetsPassengersOutUntilEmptyOrBlocked) {
+    // Two passengers' worth aboard: the first out keeps the request, the last ends it.
+    carrier_.carriedLoad = 4;
+    carrier_.passengerRelease = 1;
+    UpdateObject(object_);
+    EXPECT_EQ(let_out, 1);
+    EXPECT_EQ(object_.parent, nullptr);
+    EXPECT_EQ(carrier_.passengerRelease, 1);
+    object_.parent = object_.root = &carrier_;
+    UpdateObject(object_);
+    EXPECT_EQ(let_out, 2);
+    EXPECT_EQ(carrier_.passengerRelease, 0);
+    // No place outside: the request is dropped, the passenger stays.
+    object_.parent = object_.root = &carrier_;
+    carrier_.carriedLoad = 2;
+    carrier_.passengerRelease = 1;
+    exit_free = false;
+    UpdateObject(object_);
+    EXPECT_EQ(let_out, 3);
+    EXPECT_EQ(object_.parent, &carrier_);
+    EXPECT_EQ(carrier_.passengerRelease, 0);
+}
+
+TEST_F(ObjectUpdate, ComputerTransportUnloadsWhenAttackedBelow55Percent) {
+    OBJECT_TYPE transport;
+    transport.kind = kObjectUnit;
+    object_.type = &transport;
+    object_.maxHitPoints = object_.builtPoints = 100;
+    object_.cellX = 4;
+    object_.cellY = 5;
+    GAME_OBJECT enemy;
+    bool at_goal_flag = false;
+    OBJECT_UPDATE_HOOKS& hooks = GetObjectUpdateHooks();
+    hooks.isComputerPlayer = [](int player) { return player == 1; };
+    hooks.unloadsAtGoal = [&](const OBJECT_TYPE&) { return at_goal_flag; };
+    struct Case {
+        const char* what;
+        uint8_t owner, load;
+        uint16_t hp;
+        bool attacked, goalFlag, atGoal;
+        uint8_t request;
+    };
+    const Case cases[] = {
+        {"attacked at 54 %", 1, 2, 54, true, false, false, 1},
+        {"attacked at 55 %", 1, 2, 55, true, false, false, 0},
+        {"not attacked", 1, 2, 10, false, false, false, 0},
+        {"empty", 1, 0, 10, true, false, false, 0},
+        {"human player", 0, 2, 10, true, false, false, 0},
+        {"at the goal, type unloads there", 1, 2, 100, false, true, true, 1},
+        {"at the goal, type does not", 1, 2, 100, false, false, true, 0},
+        {"short of the goal", 1, 2, 100, false, true, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        object_.owner = c.owner;
+        object_.carriedLoad = c.load;
+        object_.hitPoints = c.hp;
+        object_.passengerRelease = 0;
+        object_.dyingTicks = 0;
+        at_goal_flag = c.goalFlag;
+        object_.command.x = c.atGoal ? 4 : 9;
+        object_.command.y = 5;
+        enemy.inUse = 1;
+        enemy.commandCode = 4;
+        enemy.command.target = c.attacked ? &object_ : nullptr;
+        object_.attacker = c.attacked ? &enemy : nullptr;
+        TransportUnloadRequest(object_);
+        EXPECT_EQ(object_.passengerRelease, c.request);
+    }
+    // Through the object tick as well.
+    object_.owner = 1;
+    object_.carriedLoad = 2;
+    object_.hitPoints = 30;
+    object_.passengerRelease = 0;
+    enemy.command.target = &object_;
+    object_.attacker = &enemy;
+    UpdateObject(object_);
+    EXPECT_EQ(object_.passengerRelease, 1);
+}
+
+TEST_F(ObjectUpdate, WithoutComputerPlayersNoTransportUnloadsByItself) {
+    object_.type = &flyer_type_;
+    object_.maxHitPoints = object_.builtPoints = 100;
+    object_.hitPoints = 10;
+    object_.owner = 1;
+    object_.carriedLoad = 2;
+    GAME_OBJECT enemy;
+    object_.attacker = &enemy;
+    TransportUnloadRequest(object_);
+    EXPECT_EQ(object_.passengerRelease, 0);
 }
 
 }  // namespace
