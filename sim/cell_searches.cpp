@@ -106,16 +106,6 @@ bool IsAreaSeenAt(int32_t radius, const GAME_OBJECT& object, int32_t x, int32_t 
     return false;
 }
 
-// The footprint of the landscape object whose origin is the cell (1 x 1 without a description).
-void LandscapeFootprint(const MAP_CELL& cell, int32_t& rows, int32_t& columns) {
-    rows = columns = 1;
-    const auto& describe = GetCellQueryHooks().describe_sprite;
-    if (!describe || cell.object_sprite == kNoSprite) return;
-    const LANDSCAPE_SPRITE sprite = describe(cell.object_sprite);
-    rows = std::max(1, sprite.rows);
-    columns = std::max(1, sprite.columns);
-}
-
 // Kind bits (0x70) of a landscape sprite, as the map's queries see it.
 int SpriteKindOf(uint16_t sprite) {
     const auto& describe = GetCellQueryHooks().describe_sprite;

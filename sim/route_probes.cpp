@@ -125,15 +125,6 @@ bool IsComputerPlayer(int player) {
     return player >= 0 && player < kPlayerCount && PLAYER_AI[player] != nullptr;
 }
 
-// The footprint of the landscape object whose origin is the cell (1 x 1 without a description).
-void LandscapeFootprint(const MAP_CELL& cell, int32_t& rows, int32_t& columns) {
-    rows = columns = 1;
-    const auto& describe = GetCellQueryHooks().describe_sprite;
-    if (!describe || cell.object_sprite == kNoSprite) return;
-    const LANDSCAPE_SPRITE sprite = describe(cell.object_sprite);
-    rows = std::max(1, sprite.rows);
-    columns = std::max(1, sprite.columns);
-}
 
 // The nearest cell of the unit's own route area to the target, by rings of growing distance.
 bool NearestCellOfArea(const MapGrid& map, const RECT& target, uint8_t area, int32_t& bx, int32_t& by) {
@@ -517,4 +508,13 @@ int32_t ReachedRouteArea(const MapGrid& map, int32_t x1, int32_t y1, int32_t x2,
         if (found < 0 && map.InMap(x, y) && map.RouteArea(x, y) != kNoRouteArea) found = map.RouteArea(x, y);
     });
     return found;
+}
+
+void LandscapeFootprint(const MAP_CELL& cell, int32_t& rows, int32_t& columns) {
+    rows = columns = 1;
+    const auto& describe = GetCellQueryHooks().describe_sprite;
+    if (!describe || cell.object_sprite == kNoSprite) return;
+    const LANDSCAPE_SPRITE sprite = describe(cell.object_sprite);
+    rows = std::max(1, sprite.rows);
+    columns = std::max(1, sprite.columns);
 }

@@ -9,8 +9,8 @@
 #include "sim/game_object.h"
 
 class MapGrid;
-class MapGrid;
 class UnitRoute;
+struct MAP_CELL;
 struct CELL_PATH;
 
 // FindApproachCell's answers.
@@ -64,6 +64,9 @@ bool ReachesRouteArea(const MapGrid& map, int32_t x1, int32_t y1, int32_t x2, in
 // The route area such a target is reached from: its first cell's, or the first cell next to it
 // that has one; -1 none.
 int32_t ReachedRouteArea(const MapGrid& map, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+
+// The footprint of the landscape object whose origin is the cell (1 x 1 without a description).
+void LandscapeFootprint(const MAP_CELL& cell, int32_t& rows, int32_t& columns);
 
 // The object of pool 0 with the map code's object number; none for 0 and numbers out of use.
 GAME_OBJECT* ObjectOfNumber(int32_t number);
