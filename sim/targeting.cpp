@@ -119,6 +119,12 @@ int32_t EuclidOfGaps(int32_t dx, int32_t dy) {
     return RoundedRoot(int64_t{dx} * dx + int64_t{dy} * dy);
 }
 
+// The damage the object's weapon deals before defence: its type's attack value for the owner and
+// its own strength (the attacker-link comparison uses AttackStrength, the bonuses alone).
+int32_t WeaponPower(const GAME_OBJECT& o) {
+    return o.type != nullptr ? o.type->attackPower.At(o.owner) + o.strength : o.strength;
+}
+
 // What ScoreTarget needs of the scoring object, worked out once for a whole search.
 struct SCORER {
     explicit SCORER(const GAME_OBJECT& o)
@@ -128,7 +134,7 @@ struct SCORER {
           reachAir(WeaponReach(o, true)),
           sight(GetSightRange(o)),
           minimum(o.type != nullptr ? MinimumToolRange(*o.type) : 0),
-          power(AttackStrength(o)),
+          power(WeaponPower(o)),
           groundOnly(o.type != nullptr && o.type->moveClass == 4),
           area(-2) {
         ax0 = standing.cellX;

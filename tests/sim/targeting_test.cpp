@@ -292,11 +292,14 @@ TEST_F(Targeting, ThreatScoreCountsDamageHealthAndDistance) {
     Show(enemy, 0);
     enemy.hitPoints = 50;
     enemy.defence = 0;
-    // min(50, 10) x 1024 + 50 x 100 / 100 x 4 + in reach - distance 1.
-    EXPECT_EQ(ScoreTarget(0, unit, enemy), 10 * 1024 + 200 + kScoreThreatInReach - 1);
+    // The weapon's damage: the type's attack value for the owner and the unit's strength.
+    const int32_t damage = types_.types[kSoldier].attackPower.At(0) + unit.strength;
+    ASSERT_LT(damage, 50);
+    // min(50, damage) x 1024 + 50 x 100 / 100 x 4 + in reach - distance 1.
+    EXPECT_EQ(ScoreTarget(0, unit, enemy), damage * 1024 + 200 + kScoreThreatInReach - 1);
     // A maximum of 0 counts as full health and divides nothing.
     enemy.maxHitPoints = 0;
-    EXPECT_EQ(ScoreTarget(0, unit, enemy), 10 * 1024 + 400 + kScoreThreatInReach - 1);
+    EXPECT_EQ(ScoreTarget(0, unit, enemy), damage * 1024 + 400 + kScoreThreatInReach - 1);
     // Defence of 100 or more leaves no damage, and so no score.
     enemy.defence = 150;
     EXPECT_EQ(WeaponDamage(unit, enemy), 0);
