@@ -10,6 +10,7 @@
 #include "map/map_grid.h"
 #include "sim/abilities.h"
 #include "sim/action_table.h"
+#include "sim/actions_move.h"
 #include "sim/animation.h"
 #include "sim/command_driver.h"
 #include "sim/command_queue.h"
@@ -366,4 +367,14 @@ void InstallToolUse() {
         return use != nullptr ? AttackPowerOf(o, *use) : 0;
     };
     SetWeaponPhaseHook(WeaponPhases);
+    // A weapon faces its target before it strikes: the strike frames hit the cells it faces.
+    COMMAND_DRIVER_HOOKS& driver = GetCommandDriverHooks();
+    driver.toolTurnsHolder = [](const GAME_OBJECT& o) {
+        const EFFECT_RECORD* tool = CurrentTool(o);
+        return tool != nullptr && ToolTurnsHolder(*tool);
+    };
+    driver.turnTowardsTarget = [](GAME_OBJECT& o, const QUEUED_COMMAND& command) {
+        QUEUED_COMMAND aim = command;
+        return TurnTowardsTarget(o, &aim);
+    };
 }

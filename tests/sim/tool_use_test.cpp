@@ -24,6 +24,8 @@
 #include "sim/player_state.h"
 #include "sim/session.h"
 #include "sim/targets.h"
+#include "sim/turning.h"
+#include "sim/object_geometry.h"
 
 namespace {
 
@@ -547,3 +549,33 @@ TEST_F(ToolUse, TheAnimationMachineAsksTheToolForItsWeapon) {
 }
 
 }  // namespace
+
+// The driver turns a weapon's holder towards its target before the strike frames hit the
+// cells in front of it; a repair tool does not turn its holder.
+TEST_F(ToolUse, AWeaponTurnsItsHolderTowardsTheTarget) {
+    InstallToolUse();
+    COMMAND_DRIVER_HOOKS& driver = GetCommandDriverHooks();
+    GAME_OBJECT* fighter = Add(kFighter, kAttacker, 5, 5);
+    GAME_OBJECT* enemy = Add(kFighter, kDefender, 6, 5);
+    GAME_OBJECT* worker = Add(kWorker, kAttacker, 8, 8);
+    fighter->toolSlot = kToolWeapon;
+    worker->toolSlot = kToolRepair;
+    EXPECT_FALSE(driver.toolTurnsHolder(*fighter)) << "the weapon does not say it turns its holder";
+    types_.types[kFighter].effects[kToolWeapon]->paramD = 1;
+    EXPECT_TRUE(driver.toolTurnsHolder(*fighter));
+    EXPECT_FALSE(driver.toolTurnsHolder(*worker));
+
+    fighter->direction = 1;  // facing away, one row back
+    fighter->mirrored = fighter->nextMirrored = 0;
+    const QUEUED_COMMAND attack = Aim(4, enemy);
+    const int wanted = GetDirectionToObject(*fighter, *enemy);
+    ASSERT_EQ(wanted, 5);
+    int steps = 0;
+    while (TurnFacing(*fighter) != wanted && steps < 8) {
+        driver.turnTowardsTarget(*fighter, attack);
+        ++steps;
+    }
+    EXPECT_EQ(steps, 4) << "one step of the eight facings a call";
+    driver.turnTowardsTarget(*fighter, attack);
+    EXPECT_EQ(TurnFacing(*fighter), wanted) << "a facing reached stays";
+}
