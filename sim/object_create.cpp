@@ -224,6 +224,11 @@ GAME_OBJECT* MakeGhost(const GAME_OBJECT& source) {
 
 }  // namespace
 
+const OBJECT_TYPE_LIST* CurrentTypeList() {
+    const OBJECT_TYPE_LIST* loaded = GetGameResources().types.get();
+    return loaded == nullptr || creation_hooks.types == loaded ? creation_hooks.types : loaded;
+}
+
 const OBJECT_TYPE* SessionTypeAt(int32_t index) {
     const OBJECT_TYPE_LIST* list = creation_hooks.types;
     if (list == nullptr || index < 0 || index >= list->typeCount || static_cast<size_t>(index) >= list->types.size())

@@ -78,6 +78,10 @@ struct OBJECT_CREATION_HOOKS {
 OBJECT_CREATION_HOOKS& GetObjectCreationHooks();
 // The type of that index in the session's types; none outside the table or without types.
 const OBJECT_TYPE* SessionTypeAt(int32_t index);
+// The types figures are taken from: the loaded ones, or the creation's own when nothing is loaded
+// or they are the loaded ones. After a session ends the creation still names its freed types,
+// which a later load must not read.
+const OBJECT_TYPE_LIST* CurrentTypeList();
 
 // Whether objects of the type stand on map cells (kind 3 or 4, flag bit 0 clear).
 bool OccupiesCells(const OBJECT_TYPE& type);

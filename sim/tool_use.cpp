@@ -153,7 +153,7 @@ kl::ObjectRef RefOf(const GAME_OBJECT& object) {
 }
 
 int32_t AttackPowerOf(const GAME_OBJECT& object, const EFFECT_ENTRY& use) {
-    const OBJECT_TYPE_LIST* types = GetObjectCreationHooks().types;
+    const OBJECT_TYPE_LIST* types = CurrentTypeList();
     return types != nullptr ? GetAttackPower(*types, RefOf(object), use) : 0;
 }
 

@@ -13,11 +13,12 @@
 
 namespace {
 
-// The session's types while one runs, else the loaded ones (the start-up's passes).
+// The type a figure of the type database stands for.
 const OBJECT_TYPE* TypeAt(int32_t index) {
-    if (GetObjectCreationHooks().types != nullptr) return SessionTypeAt(index);
-    OBJECT_TYPE_LIST* loaded = GetGameResources().types.get();
-    return loaded != nullptr ? loaded->Type(index) : nullptr;
+    const OBJECT_TYPE_LIST* list = CurrentTypeList();
+    if (list == nullptr || index < 0 || index >= list->typeCount || static_cast<size_t>(index) >= list->types.size())
+        return nullptr;
+    return &list->types[static_cast<size_t>(index)];
 }
 
 // The object the database's figure stands for: the type at full life, for the player. One

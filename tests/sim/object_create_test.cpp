@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "data/error_log.h"
 #include "data/object_type.h"
 #include "map/fog.h"
+#include "map/game_resources.h"
 #include "map/map_grid.h"
 #include "sim/object_pool.h"
 #include "sim/object_sight.h"
@@ -297,3 +299,22 @@ TEST_F(ObjectCreate, AGhostCopiesTheBuildingButOwnsNothing) {
 
 }  // namespace
 }  // namespace kl::test
+
+// Figures are taken from the loaded types; the creation's own only while nothing is loaded or
+// they are the loaded ones (a finished session leaves the creation naming its freed types).
+TEST(CurrentTypeList, PrefersTheLoadedTypesOverAStaleCreationList) {
+    OBJECT_TYPE_LIST own;
+    const OBJECT_TYPE_LIST* saved_creation = GetObjectCreationHooks().types;
+    std::unique_ptr<OBJECT_TYPE_LIST> saved_loaded = std::move(GetGameResources().types);
+
+    GetObjectCreationHooks().types = &own;
+    EXPECT_EQ(CurrentTypeList(), &own) << "nothing loaded: the creation's list";
+    GetGameResources().types = std::make_unique<OBJECT_TYPE_LIST>();
+    const OBJECT_TYPE_LIST* loaded = GetGameResources().types.get();
+    EXPECT_EQ(CurrentTypeList(), loaded) << "a stale creation list is not read";
+    GetObjectCreationHooks().types = loaded;
+    EXPECT_EQ(CurrentTypeList(), loaded);
+
+    GetGameResources().types = std::move(saved_loaded);
+    GetObjectCreationHooks().types = saved_creation;
+}

@@ -1,0 +1,12 @@
+#pragma once
+// Scenes the headless driver and the benchmarks set up on a running session.
+#include <cstdint>
+
+// The battle scene: each of the first two players gets an army of `units` in front of its first
+// building, half of them of its first melee type and half of its first ranged type, and the whole
+// army attack-moves (command 5) to the other player's building. Answers the units placed.
+int32_t SetUpBattle(int32_t units);
+// The defeat rules have put one of the first two players out.
+bool BattleOver();
+// The first two players' living units (not dying), by owner.
+void CountBattleUnits(int32_t counts[2]);
