@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "data/handler_tables.h"
 #include "data/object_type.h"
 #include "engine/base/random.h"
 #include "map/fog.h"
@@ -58,6 +59,8 @@ protected:
         RANDOM_STATE = 12345;
         RANDOM_DRAW_SUM = 0;
         CREATION_FACING = -1;
+        // No actions: a fresh object's first command stays as it was issued.
+        LayOutGameHandlers(GAME_HANDLER_SET{});
         CreateObjectPools(true);
     }
     ~ObjectInit() override {

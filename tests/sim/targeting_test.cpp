@@ -198,7 +198,11 @@ TEST_F(Targeting, AnAdjacentObjectIsTakenOnlyFromTheMainPoolAndAPlayingOwner) {
     GAME_OBJECT& unit = Make(kSoldier, 10, 10, 0);
     GAME_OBJECT& other = Make(kSoldier, 9, 10, 1);
     MAP_CELL& cell = map_.Cell(9, 10);
-    EXPECT_EQ(FindAdjacentPlayerObject(unit), nullptr);  // the map holds no number yet
+    // The map holds no number yet, whatever the placement left there.
+    cell.flags &= static_cast<uint8_t>(~kCellOccupied);
+    cell.amount = 0;
+    cell.air_object = 0;
+    EXPECT_EQ(FindAdjacentPlayerObject(unit), nullptr);
     cell.flags |= kCellOccupied;
     cell.amount = static_cast<uint16_t>(NumberOfObject(&other));
     EXPECT_EQ(FindAdjacentPlayerObject(unit), &other);
