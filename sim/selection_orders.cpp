@@ -89,9 +89,11 @@ void SortByPendingProduction(SELECTION& selection, int32_t count) {
     }
 }
 
+// IssueCommand refuses a player's order during madness; checked first so that nothing is spent
+// for an order that would be dropped.
 bool CanTakeOrder(const GAME_OBJECT& object) {
     return object.inUse && object.queue != nullptr && object.queueCount >= 0 &&
-           object.queueCount < kObjectQueueCapacity;
+           object.queueCount < kObjectQueueCapacity && object.madnessTicks == 0;
 }
 
 }  // namespace

@@ -123,6 +123,7 @@ TEST_F(BuildOrder, OneProducerTable) {
         int queued;  // commands already in the queue
         bool ordered;
         int32_t woodAfter;
+        uint16_t madness = 0;
     };
     const CASE cases[] = {
         {"worker builds at a cell", kWorker, 0, kHouse, 5, 6, 0, 0, 0, 1000, 0, true, 1000},
@@ -145,12 +146,14 @@ TEST_F(BuildOrder, OneProducerTable) {
          true, 970},
         {"menu open", kBarracks, 0, kSoldier, -1, -1, 0, 0, 4, 1000, 0, false, 1000},
         {"menu open, stream", kBarracks, 0, kSoldier, -1, -1, kBuildStreamOrder, 0, 4, 1000, 0, true, 970},
+        {"madness: nothing spent", kBarracks, 0, kSoldier, -1, -1, 0, 0, 0, 1000, 0, false, 1000, 50},
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.what);
         ClearSelection(selection_);
         GAME_OBJECT& o = Select(c.producer, c.owner);
         QueueSoldiers(o, c.queued);
+        o.madnessTicks = c.madness;
         PLAYERS[c.owner].wood = c.wood;
         laws_.lock = c.lock;
         MOUSE_MODE = c.mouse;
@@ -161,7 +164,9 @@ TEST_F(BuildOrder, OneProducerTable) {
             // A unit goes to the back of the queue, a building replaces it.
             const QUEUED_COMMAND& q = o.queue[0];
             EXPECT_EQ(std::make_tuple(q.code, int32_t{q.type_index}, q.origin), std::make_tuple(1, c.type, 2));
-            if (c.producer == kWorker) EXPECT_EQ(std::make_pair(q.x, q.y), std::make_pair(c.x, c.y));
+            if (c.producer == kWorker) {
+                EXPECT_EQ(std::make_pair(q.x, q.y), std::make_pair(c.x, c.y));
+            }
         }
         EXPECT_TRUE(records_.empty());
         PLAYERS[c.owner].wood = 1000;
