@@ -156,7 +156,8 @@ bool OrderSelectionToBuild(SELECTION& selection, int32_t type_index, int32_t x, 
         GetTypeCost(cost, *type, object.owner);
         if (!CheckResources(object, cost)) continue;
         if (building) {
-            if (BUILD_CURSOR_VERDICT == kPlacementImpossible) {
+            // The verdict is this machine's cursor: a stream order, run on every machine, ignores it.
+            if ((skip_flags & kBuildSkipCommandable) == 0 && BUILD_CURSOR_VERDICT == kPlacementImpossible) {
                 GetSelectionOrderView().ShowCannotBuildMessage(*type);
                 break;
             }

@@ -28,8 +28,8 @@ void SetSelectionOrderView(SelectionOrderView* view);
 SelectionOrderView& GetSelectionOrderView();
 
 // The building cursor's last placement verdict: kPlacementAllowed (10) or kPlacementImpossible
-// (12, the place was refused). The view's cursor writes it; the stream's executor sets it to
-// allowed before it runs a build order, so that no machine shows a cannot-build message.
+// (12, the place was refused). The view's cursor writes it. It belongs to this machine, so a
+// build order that skips the commandable check (a stream order) does not read it.
 extern int32_t BUILD_CURSOR_VERDICT;
 
 // The mouse mode is idle, building placement or command targeting, the target kind is 0-2, the

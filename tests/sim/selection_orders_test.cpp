@@ -259,6 +259,10 @@ TEST_F(BuildOrder, RefusedPlaceShowsTheCannotBuildMessage) {
     ASSERT_EQ(view_.refused.size(), 1u);
     EXPECT_EQ(view_.refused[0], &Type(kHouse));
     EXPECT_EQ(w.queueCount, 0);
+    // Another machine's cursor refused nothing: a stream order builds whatever this one shows.
+    EXPECT_TRUE(OrderSelectionToBuild(selection_, kHouse, 5, 6, kBuildStreamOrder));
+    EXPECT_EQ(w.queueCount, 1);
+    EXPECT_EQ(view_.refused.size(), 1u);
     // A unit is no placement: the verdict does not matter.
     ClearSelection(selection_);
     Select(kBarracks);
