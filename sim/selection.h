@@ -4,6 +4,11 @@
 #include <cstdint>
 #include <memory>
 
+namespace kl {
+class ByteReader;
+class ByteWriter;
+}  // namespace kl
+
 struct GAME_OBJECT;
 
 constexpr int32_t kSelectionCapacity = 300;
@@ -35,3 +40,13 @@ void RemoveFromSelection(SELECTION& selection, GAME_OBJECT& object);
 void ClearSelection(SELECTION& selection);
 // The object is one of the selection's entries.
 bool IsInSelection(const SELECTION& selection, const GAME_OBJECT& object);
+
+// The saved form: cellX, cellY, layer, player, kind, count (i32 each), flag (u8), the two extra
+// ints, then, for a selection of objects only, count object references (i32 pool, i32 slot; a
+// lone -1 for an object in no pool).
+void WriteSelection(kl::ByteWriter& out, const SELECTION& selection);
+// Reads the saved form into an emptied selection; every back-pointer is set again. A reference
+// to a free slot is dropped (that object died while selected). False, the reader failed and the
+// selection left empty, for a truncated record, a value out of its range (layer, player, kind,
+// count 0-300, a cell below -1), a reference outside the pools or an object named twice.
+bool ReadSelection(kl::ByteReader& in, SELECTION& selection);
