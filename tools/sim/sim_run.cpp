@@ -9,6 +9,8 @@
 // --bench mixed fills the map to a full session first (marching and idle units, producing
 // buildings, passive objects) and times its ticks. --orders gather sends every worker to the
 // nearest tree at tick 1, and --print stocks:N prints the playing players' stocks every N ticks.
+// --scene battle sets two armies against each other and runs until one player is out (--print
+// units:N counts them); --scene spells sets casters with fighters against each other.
 #include <algorithm>
 #include <chrono>
 #include <cinttypes>
@@ -54,6 +56,8 @@
 
 namespace {
 
+constexpr int32_t kSpellSceneCasters = 10;  // a side, each beside a fighter
+
 constexpr uint32_t kFrameMs = 17;
 // A script that pauses for good would otherwise run for ever.
 constexpr int64_t kMaxFramesPerTick = 100000;
@@ -87,6 +91,7 @@ struct Options {
     int32_t stocksEvery = 0;  // --print stocks:N; 0 prints none
     int32_t unitsEvery = 0;   // --print units:N; 0 prints none
     bool battle = false;      // --scene battle
+    bool spellScene = false;  // --scene spells: ten casters and ten fighters a side
     int32_t battleUnits = 500;  // --units N: each side's army
 };
 
@@ -125,7 +130,8 @@ void Usage() {
                  "usage: sim_run --data DIR --map NAME|FILE [--campaign C --mission M] --ticks N [--speed S]\n"
                  "               [--path split|inline] [--seed S] [--orders FILE|NAME] [--set KEY=VALUE] [--bench]\n"
                  "               [--bench move|mixed] [--census] [--players] [--queue P:S] [--trace P:S]\n"
-                 "               [--anim-trace P:S] [--print stocks:N]\n");
+                 "               [--anim-trace P:S] [--print stocks:N] [--print units:N]\n"
+                 "               [--scene battle [--units N]] [--scene spells]\n");
 }
 
 bool ParseInt(const std::string& text, int64_t low, int64_t high, int64_t& out) {
@@ -210,6 +216,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             o.unitsEvery = static_cast<int32_t>(n);
         } else if (arg == "--scene" && v == "battle") {
             o.battle = true;
+        } else if (arg == "--scene" && v == "spells") {
+            o.spellScene = true;
         } else if (arg == "--units" && ParseInt(v, 2, 20000, n)) {
             o.battleUnits = static_cast<int32_t>(n);
         } else if (arg == "--set") {
@@ -890,6 +898,7 @@ int main(int argc, char** argv) {
     const ObjectRef anim_ref{options.animTracePool, options.animTraceSlot};
     int32_t trace_ticks = 0;
     if (options.battle) std::printf("battle placed %d units\n", SetUpBattle(options.battleUnits));
+    if (options.spellScene) std::printf("spells placed %d units\n", SetUpSpellBattle(kSpellSceneCasters));
     if (options.stocksEvery > 0 && !options.bench) PrintStocks();
     if (options.unitsEvery > 0 && !options.bench) PrintUnits();
     size_t next_order = 0;
