@@ -31,7 +31,8 @@ int32_t MeasureRouteBelow(GAME_OBJECT& unit, int32_t x, int32_t y, int32_t searc
 extern bool RouteLengthShortcut;
 
 // Route lengths from one unit to many cells, with a cheap bound to skip the cells that cannot
-// win: the count of steps over the cells a ground unit may enter, layer by layer as needed.
+// win: the count of steps over the cells a ground unit may enter (not those other units hold),
+// layer by layer as needed.
 class RouteLengthProbe {
 public:
     explicit RouteLengthProbe(GAME_OBJECT& unit);
@@ -42,12 +43,18 @@ public:
     int32_t Measure(int32_t x, int32_t y);
 
 private:
+    struct CELL {
+        int16_t x, y;
+    };
+    // The look-ahead of Measure's searches.
+    static constexpr int32_t kMeasureSearchLimit = 300;
     void Spread();
     GAME_OBJECT& unit_;
     MapGrid* map_ = nullptr;
     bool flood_ = false;
+    uint8_t blocked_ = 0;  // flags that shut a walkable cell to the count
     int32_t depth_ = 0;
-    std::vector<int32_t> frontier_, next_;
+    std::vector<CELL> frontier_, next_;
     // Shared by all probes: one runs at a time.
     static inline std::vector<uint16_t> steps_;
     static inline std::vector<uint32_t> stamps_;
