@@ -389,29 +389,43 @@ void RouteLengthProbe::Spread() {
     ++depth_;
 }
 
-int32_t RouteLengthProbe::LowerBound(int32_t x, int32_t y, int32_t cap) {
-    if (map_ == nullptr) return cap;
+RouteLengthProbe::TARGET RouteLengthProbe::Target(int32_t x, int32_t y) {
+    TARGET target;
+    if (map_ == nullptr) return target;
     QUEUED_COMMAND move;
     move.code = 2;
     move.type_index = kNoTypeIndex;
     move.x = x;
     move.y = y;
     APPROACH approach;
-    if (ResolveApproach(unit_, move, *map_, approach) != kApproachFound) return cap;
-    const int32_t chebyshev = FewestSteps(unit_, approach);
-    if (chebyshev >= cap || chebyshev > kCellPathMax) return cap;
-    if (!flood_) return std::max(0, chebyshev);
-    // The path ends on a cell within range of the target: the count to the nearest such cell.
+    if (ResolveApproach(unit_, move, *map_, approach) != kApproachFound) return target;
+    target.none = false;
+    target.fewest = FewestSteps(unit_, approach);
+    // The path ends on a cell within range of the target.
     const int32_t range = std::max(0, PathRange(unit_, approach));
     const RECT area = Clip({approach.target.x1 - range, approach.target.y1 - range, approach.target.x2 + range,
                             approach.target.y2 + range},
                            *map_);
+    target.x1 = area.x1;
+    target.y1 = area.y1;
+    target.x2 = area.x2;
+    target.y2 = area.y2;
+    return target;
+}
+
+int32_t RouteLengthProbe::LowerBound(const TARGET& target, int32_t cap) {
+    if (target.none) return cap;
+    const int32_t chebyshev = target.fewest;
+    if (chebyshev >= cap || chebyshev > kCellPathMax) return cap;
+    if (!flood_) return std::max(0, chebyshev);
+    // The count to the nearest cell a path may end on.
     const int32_t limit = std::min(cap, kCellPathMax + 1);
+    const int32_t cols = map_->cols();
     for (;;) {
         int32_t best = INT32_MAX;
-        for (int32_t cx = area.x1; cx <= area.x2; ++cx)
-            for (int32_t cy = area.y1; cy <= area.y2; ++cy) {
-                const size_t n = size_t(cx) * size_t(map_->cols()) + size_t(cy);
+        for (int32_t cx = target.x1; cx <= target.x2; ++cx)
+            for (int32_t cy = target.y1; cy <= target.y2; ++cy) {
+                const size_t n = size_t(cx) * size_t(cols) + size_t(cy);
                 if (stamps_[n] == generation_) best = std::min<int32_t>(best, steps_[n]);
             }
         // Every cell up to the depth counted so far is known, so a known one is the nearest.

@@ -36,9 +36,20 @@ extern bool RouteLengthShortcut;
 class RouteLengthProbe {
 public:
     explicit RouteLengthProbe(GAME_OBJECT& unit);
+    // What a bound for one cell needs, worked out once: the cells a path to it may end on and
+    // the straight count of steps to them.
+    struct TARGET {
+        int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        int32_t fewest = 0;
+        bool none = true;  // no approach: every bound is the cap
+    };
+    TARGET Target(int32_t x, int32_t y);
     // The fewest steps any path to the cell could take, or cap when that is cap or more (also
     // when no path can reach it).
-    int32_t LowerBound(int32_t x, int32_t y, int32_t cap);
+    int32_t LowerBound(const TARGET& target, int32_t cap);
+    int32_t LowerBound(int32_t x, int32_t y, int32_t cap) { return LowerBound(Target(x, y), cap); }
+    // Every bound below the cap is less than layer: the count has spread over all it can reach.
+    bool ReachedAll(int32_t layer) const { return map_ == nullptr || (flood_ && frontier_.empty() && layer >= depth_); }
     // What GetRouteLengthTo answers.
     int32_t Measure(int32_t x, int32_t y);
 
