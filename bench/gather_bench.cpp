@@ -366,6 +366,7 @@ void BM_FindResourceToGather(benchmark::State& state) {
     for (double v : ms) total += v;
     state.counters["mean_ms"] = ms.empty() ? 0 : total / ms.size();
     state.counters["p99_ms"] = Percentile99(ms);
+    state.counters["max_ms"] = ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end());
     state.counters["found_share"] = ms.empty() ? 0 : double(found) / ms.size();
 }
 

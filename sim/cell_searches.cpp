@@ -253,20 +253,22 @@ namespace {
 
 struct RING_CANDIDATE {
     int32_t x = 0, y = 0;
-    int32_t bound = 0;    // the fewest steps a path could take, capped at the best so far
+    RouteLengthProbe::TARGET target;
     int32_t length = -2;  // -2 not measured yet
 };
 
 // One kind's candidates of one ring, in ring order, with the best length so far (at least the
 // ring distance d). Picks what measuring them one by one in ring order would pick: the first
 // shorter than d ends the ring; otherwise the first of the shortest. Bounds spare the path
-// searches that could not change that answer.
+// searches that could not change that answer; they are taken in rising order, so the count
+// behind them spreads no further than the best length found needs.
 bool PickOnRing(std::vector<RING_CANDIDATE>& cands, int32_t d, RouteLengthProbe& probe, int32_t& best_length,
                 RESOURCE_CANDIDATE& best) {
     const int32_t start_best = best_length;
-    for (RING_CANDIDATE& c : cands) c.bound = probe.LowerBound(c.x, c.y, start_best);
     for (RING_CANDIDATE& c : cands) {
-        if (c.bound >= d) continue;
+        c.target = probe.Target(c.x, c.y);
+        c.length = -2;
+        if (probe.LowerBound(c.target, d) >= d) continue;
         c.length = probe.Measure(c.x, c.y);
         if (c.length >= 0 && c.length < d) {
             best_length = c.length;
@@ -285,18 +287,27 @@ bool PickOnRing(std::vector<RING_CANDIDATE>& cands, int32_t d, RouteLengthProbe&
         }
     };
     for (size_t i = 0; i < cands.size(); ++i) offer(static_cast<int32_t>(i), cands[i].length);
-    static std::vector<int32_t> order;
-    order.clear();
+    // The rest have bounds of d or more: layer by layer, each layer's in ring order. No path
+    // is longer than kCellPathMax, so no bound beyond it needs a search.
+    static std::vector<int32_t> pending;
+    pending.clear();
     for (size_t i = 0; i < cands.size(); ++i)
-        if (cands[i].length == -2) order.push_back(static_cast<int32_t>(i));
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int32_t a, int32_t b) { return cands[size_t(a)].bound < cands[size_t(b)].bound; });
-    for (const int32_t i : order) {
-        RING_CANDIDATE& c = cands[size_t(i)];
-        if (c.bound > best_value) break;
-        if (c.bound == best_value && (best_at < 0 || i > best_at)) continue;
-        c.length = probe.Measure(c.x, c.y);
-        offer(i, c.length);
+        if (cands[i].length == -2) pending.push_back(static_cast<int32_t>(i));
+    for (int32_t layer = d; !pending.empty() && layer <= best_value && layer <= kCellPathMax; ++layer) {
+        size_t kept = 0;
+        for (size_t p = 0; p < pending.size(); ++p) {
+            const int32_t i = pending[p];
+            RING_CANDIDATE& c = cands[size_t(i)];
+            if (layer > best_value || probe.LowerBound(c.target, layer + 1) > layer) {
+                pending[kept++] = i;
+                continue;
+            }
+            if (layer == best_value && (best_at < 0 || i > best_at)) continue;
+            c.length = probe.Measure(c.x, c.y);
+            offer(i, c.length);
+        }
+        pending.resize(kept);
+        if (probe.ReachedAll(layer)) break;
     }
     if (best_at < 0) return false;
     const RING_CANDIDATE& c = cands[size_t(best_at)];

@@ -347,32 +347,41 @@ RouteLengthProbe::RouteLengthProbe(GAME_OBJECT& unit) : unit_(unit) {
         std::fill(stamps_.begin(), stamps_.end(), 0u);
         generation_ = 1;
     }
+    // The measured searches look ahead further than any walker walks, so a cell another unit
+    // holds stays shut to them all the way: the count may treat it as a wall.
+    static_assert(kMeasureSearchLimit > kCellPathMax);
+    blocked_ = kCellWater;
+    if (PathCostHandlerFor(4) == &GroundStepCost) blocked_ |= kCellReserved | kCellOccupied;
     frontier_.clear();
     const size_t start = size_t(unit.cellX) * size_t(map_->cols()) + size_t(unit.cellY);
     stamps_[start] = generation_;
     steps_[start] = 0;
-    frontier_.push_back(static_cast<int32_t>(start));
+    frontier_.push_back({static_cast<int16_t>(unit.cellX), static_cast<int16_t>(unit.cellY)});
     depth_ = 0;
 }
 
-// One more layer of the count: every cell a ground unit could step on, whoever stands there,
-// so that the count is never more than any path the search could find.
+// One more layer of the count: every cell the ground search could step on, so that the count
+// is never more than any path it could find.
 void RouteLengthProbe::Spread() {
     next_.clear();
     const int32_t rows = map_->rows(), cols = map_->cols();
-    for (const int32_t index : frontier_) {
-        const int32_t x = index / cols, y = index % cols;
-        for (int32_t dx = -1; dx <= 1; ++dx) {
-            for (int32_t dy = -1; dy <= 1; ++dy) {
-                const int32_t nx = x + dx, ny = y + dy;
-                if ((dx == 0 && dy == 0) || nx < 0 || ny < 0 || nx >= rows || ny >= cols) continue;
-                const size_t n = size_t(nx) * size_t(cols) + size_t(ny);
-                if (stamps_[n] == generation_) continue;
-                const uint8_t flags = map_->Cell(nx, ny).flags;
-                if ((flags & kCellWalkable) == 0 || (flags & kCellWater) != 0) continue;
-                stamps_[n] = generation_;
-                steps_[n] = static_cast<uint16_t>(depth_ + 1);
-                next_.push_back(static_cast<int32_t>(n));
+    const uint16_t depth = static_cast<uint16_t>(depth_ + 1);
+    const uint32_t generation = generation_;
+    const uint8_t blocked = blocked_;
+    for (const CELL cell : frontier_) {
+        const int32_t x1 = std::max(0, cell.x - 1), x2 = std::min(rows - 1, cell.x + 1);
+        const int32_t y1 = std::max(0, cell.y - 1), y2 = std::min(cols - 1, cell.y + 1);
+        for (int32_t nx = x1; nx <= x2; ++nx) {
+            const MAP_CELL* row = map_->CellRow(nx);
+            const size_t base = size_t(nx) * size_t(cols);
+            for (int32_t ny = y1; ny <= y2; ++ny) {
+                const size_t n = base + size_t(ny);
+                if (stamps_[n] == generation) continue;
+                const uint8_t flags = row[ny].flags;
+                if ((flags & kCellWalkable) == 0 || (flags & blocked) != 0) continue;
+                stamps_[n] = generation;
+                steps_[n] = depth;
+                next_.push_back({static_cast<int16_t>(nx), static_cast<int16_t>(ny)});
             }
         }
     }
@@ -380,29 +389,43 @@ void RouteLengthProbe::Spread() {
     ++depth_;
 }
 
-int32_t RouteLengthProbe::LowerBound(int32_t x, int32_t y, int32_t cap) {
-    if (map_ == nullptr) return cap;
+RouteLengthProbe::TARGET RouteLengthProbe::Target(int32_t x, int32_t y) {
+    TARGET target;
+    if (map_ == nullptr) return target;
     QUEUED_COMMAND move;
     move.code = 2;
     move.type_index = kNoTypeIndex;
     move.x = x;
     move.y = y;
     APPROACH approach;
-    if (ResolveApproach(unit_, move, *map_, approach) != kApproachFound) return cap;
-    const int32_t chebyshev = FewestSteps(unit_, approach);
-    if (chebyshev >= cap || chebyshev > kCellPathMax) return cap;
-    if (!flood_) return std::max(0, chebyshev);
-    // The path ends on a cell within range of the target: the count to the nearest such cell.
+    if (ResolveApproach(unit_, move, *map_, approach) != kApproachFound) return target;
+    target.none = false;
+    target.fewest = FewestSteps(unit_, approach);
+    // The path ends on a cell within range of the target.
     const int32_t range = std::max(0, PathRange(unit_, approach));
     const RECT area = Clip({approach.target.x1 - range, approach.target.y1 - range, approach.target.x2 + range,
                             approach.target.y2 + range},
                            *map_);
+    target.x1 = area.x1;
+    target.y1 = area.y1;
+    target.x2 = area.x2;
+    target.y2 = area.y2;
+    return target;
+}
+
+int32_t RouteLengthProbe::LowerBound(const TARGET& target, int32_t cap) {
+    if (target.none) return cap;
+    const int32_t chebyshev = target.fewest;
+    if (chebyshev >= cap || chebyshev > kCellPathMax) return cap;
+    if (!flood_) return std::max(0, chebyshev);
+    // The count to the nearest cell a path may end on.
     const int32_t limit = std::min(cap, kCellPathMax + 1);
+    const int32_t cols = map_->cols();
     for (;;) {
         int32_t best = INT32_MAX;
-        for (int32_t cx = area.x1; cx <= area.x2; ++cx)
-            for (int32_t cy = area.y1; cy <= area.y2; ++cy) {
-                const size_t n = size_t(cx) * size_t(map_->cols()) + size_t(cy);
+        for (int32_t cx = target.x1; cx <= target.x2; ++cx)
+            for (int32_t cy = target.y1; cy <= target.y2; ++cy) {
+                const size_t n = size_t(cx) * size_t(cols) + size_t(cy);
                 if (stamps_[n] == generation_) best = std::min<int32_t>(best, steps_[n]);
             }
         // Every cell up to the depth counted so far is known, so a known one is the nearest.
@@ -415,7 +438,7 @@ int32_t RouteLengthProbe::LowerBound(int32_t x, int32_t y, int32_t cap) {
 int32_t RouteLengthProbe::Measure(int32_t x, int32_t y) {
     const bool shortcut = RouteLengthShortcut;
     RouteLengthShortcut = false;
-    const int32_t length = MeasureRouteBelow(unit_, x, y, 300, INT32_MAX);
+    const int32_t length = MeasureRouteBelow(unit_, x, y, kMeasureSearchLimit, INT32_MAX);
     RouteLengthShortcut = shortcut;
     return length;
 }

@@ -31,23 +31,41 @@ int32_t MeasureRouteBelow(GAME_OBJECT& unit, int32_t x, int32_t y, int32_t searc
 extern bool RouteLengthShortcut;
 
 // Route lengths from one unit to many cells, with a cheap bound to skip the cells that cannot
-// win: the count of steps over the cells a ground unit may enter, layer by layer as needed.
+// win: the count of steps over the cells a ground unit may enter (not those other units hold),
+// layer by layer as needed.
 class RouteLengthProbe {
 public:
     explicit RouteLengthProbe(GAME_OBJECT& unit);
+    // What a bound for one cell needs, worked out once: the cells a path to it may end on and
+    // the straight count of steps to them.
+    struct TARGET {
+        int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        int32_t fewest = 0;
+        bool none = true;  // no approach: every bound is the cap
+    };
+    TARGET Target(int32_t x, int32_t y);
     // The fewest steps any path to the cell could take, or cap when that is cap or more (also
     // when no path can reach it).
-    int32_t LowerBound(int32_t x, int32_t y, int32_t cap);
+    int32_t LowerBound(const TARGET& target, int32_t cap);
+    int32_t LowerBound(int32_t x, int32_t y, int32_t cap) { return LowerBound(Target(x, y), cap); }
+    // Every bound below the cap is less than layer: the count has spread over all it can reach.
+    bool ReachedAll(int32_t layer) const { return map_ == nullptr || (flood_ && frontier_.empty() && layer >= depth_); }
     // What GetRouteLengthTo answers.
     int32_t Measure(int32_t x, int32_t y);
 
 private:
+    struct CELL {
+        int16_t x, y;
+    };
+    // The look-ahead of Measure's searches.
+    static constexpr int32_t kMeasureSearchLimit = 300;
     void Spread();
     GAME_OBJECT& unit_;
     MapGrid* map_ = nullptr;
     bool flood_ = false;
+    uint8_t blocked_ = 0;  // flags that shut a walkable cell to the count
     int32_t depth_ = 0;
-    std::vector<int32_t> frontier_, next_;
+    std::vector<CELL> frontier_, next_;
     // Shared by all probes: one runs at a time.
     static inline std::vector<uint16_t> steps_;
     static inline std::vector<uint32_t> stamps_;

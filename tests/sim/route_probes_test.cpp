@@ -9,6 +9,7 @@
 #include "sim/object_create.h"
 #include "sim/cell_searches.h"
 #include "sim/object_geometry.h"
+#include "sim/resource_choice.h"
 #include "sim/type_flags.h"
 #include "search_fixture.h"
 
@@ -254,6 +255,65 @@ TEST_F(ApproachOnMap, TreeIsReachedFromANeighbouringCell) {
         GetCommandDriverHooks().isComputerPlayer = [computer](int) { return computer; };
         EXPECT_EQ(GetRouteLengthTo(3, 8, *unit), 4) << computer;
     }
+}
+
+// The bound never exceeds what the search measures; other units standing in the way count as
+// walls for both, so a tree whose every way is held answers the cap without a search.
+TEST_F(ApproachOnMap, BoundCountsUnitsStandingInTheWayAsWalls) {
+    // A wall of trees across row 6 with one gap at column 10, where a unit stands.
+    for (int32_t y = 0; y < map_.cols(); ++y)
+        if (y != 10) Tree(6, y);
+    Tree(12, 10);
+    Tree(2, 10);
+    GAME_OBJECT* unit = Add(kGatherer, 0, 2, 2);
+    Add(kGatherer, 0, 6, 10);
+    Areas();
+    RouteLengthProbe probe(*unit);
+    EXPECT_EQ(probe.LowerBound(12, 10, 500), 500);
+    EXPECT_EQ(probe.Measure(12, 10), -1);
+    const int32_t near = probe.LowerBound(2, 10, 500);
+    EXPECT_GT(near, 0);
+    EXPECT_LE(near, probe.Measure(2, 10));
+}
+
+// The shortcut picks what measuring every candidate picks when other units crowd the lanes.
+TEST_F(ApproachOnMap, ShortcutMatchesThePlainRuleAmongStandingUnits) {
+    uint32_t seed = 7;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    int found = 0;
+    for (int round = 0; round < 6; ++round) {
+        FreeObjectPools();
+        CreateObjectPools(true);
+        for (int32_t x = 0; x < map_.rows(); ++x)
+            for (int32_t y = 0; y < map_.cols(); ++y) {
+                map_.Cell(x, y) = MAP_CELL{};
+                map_.Cell(x, y).flags = kCellWalkable;
+                if (x % 4 != 0 && y % 4 != 0) Tree(x, y);  // blocks of trees between lanes
+            }
+        GAME_OBJECT* unit = Add(kGatherer, 0, static_cast<int16_t>(4 * (1 + next(4))), static_cast<int16_t>(4 * (1 + next(4))));
+        for (int i = 0; i < 12 + 4 * round; ++i) {
+            const int32_t x = static_cast<int32_t>(next(24)), y = static_cast<int32_t>(next(24));
+            if ((x % 4 == 0 || y % 4 == 0) && map_.Cell(x, y).flags == kCellWalkable)
+                Add(kGatherer, 0, static_cast<int16_t>(x), static_cast<int16_t>(y));
+        }
+        Areas();
+        unit->storeX = static_cast<uint16_t>(next(24));
+        unit->storeY = static_cast<uint16_t>(next(24));
+        unit->trajectoryFlags = static_cast<uint8_t>(round % 2);
+        int32_t fast_x = -1, fast_y = -1, plain_x = -1, plain_y = -1;
+        RouteLengthShortcut = true;
+        const bool fast = FindResourceToGather(fast_x, fast_y, false, kResourceWood, *unit);
+        RouteLengthShortcut = false;
+        const bool plain = FindResourceToGather(plain_x, plain_y, false, kResourceWood, *unit);
+        EXPECT_EQ(fast, plain) << "round " << round;
+        EXPECT_EQ(fast_x, plain_x) << "round " << round;
+        EXPECT_EQ(fast_y, plain_y) << "round " << round;
+        found += fast ? 1 : 0;
+    }
+    EXPECT_GE(found, 3);
 }
 
 }  // namespace
