@@ -1,0 +1,1 @@
+#include "sim/spells.h"
