@@ -91,11 +91,8 @@ int32_t TypeNamed(const char* name) {
 
 // The pool-0 number a cell names for the object, 0 when it is not a pool-0 object.
 int32_t PoolNumber(const GAME_OBJECT& object) {
-    OBJECT_POOL* pool = GetPool(kPoolMain);
-    if (pool == nullptr || pool->Capacity() == 0) return 0;
-    const GAME_OBJECT* first = &(*pool)[0];
-    if (&object < first || &object >= first + pool->Capacity()) return 0;
-    return static_cast<int32_t>(&object - first);
+    const OBJECT_POOL* pool = GetPool(kPoolMain);
+    return pool != nullptr ? std::max(pool->SlotOf(&object), 0) : 0;
 }
 
 // The object's own cell holds no other object.
