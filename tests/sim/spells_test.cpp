@@ -16,6 +16,7 @@
 #include "sim/combat.h"
 #include "sim/command_queue.h"
 #include "sim/object_create.h"
+#include "sim/object_death.h"
 #include "sim/object_init.h"
 #include "sim/object_pool.h"
 #include "sim/object_update.h"
@@ -516,7 +517,18 @@ TEST_F(Spells, ConversionAndResurrectionMakeTheirObjects) {
     types_.types[kSoldier].actionSlots[kSlotEnemyConversion] = 3;
     types_.types[kSoldier].actionSlots[kSlotDeath] = 4;
     types_.types[kSoldier].actionSlots[kSlotCorpseRaising] = 5;
+    // A soldier's death leaves a flyer as its remains; a converted one leaves nothing.
+    auto set = std::make_unique<ACTION_SET>();
+    ACTION_ANIMATION spawn;
+    spawn.animationKind = 3;
+    spawn.kindValue = kFlyer;
+    (*set)[4].animations.push_back(spawn);
+    types_.types[kSoldier].actionSets[0] = std::move(set);
+    GAME_OBJECT& plain = Make(kSoldier, 40, 40, 1);
+    KillGameObject(plain);
+    ASSERT_EQ(CountOfType(kFlyer), 1);
     Cast(20, caster, victim);
+    EXPECT_EQ(CountOfType(kFlyer), 1);
     EXPECT_EQ(CountOfType(kKiki), 1);
     EXPECT_EQ(LastCreatedObject()->owner, 0);
     EXPECT_EQ(KillCount(caster), 1);
