@@ -102,6 +102,9 @@ void BM_AutoCastEndangered(benchmark::State& state) {
         for (GAME_OBJECT* c : scene.casters) AutoCastSpells(*c);
     }
     state.SetItemsProcessed(state.iterations() * kCasters);
+    int casting = 0;
+    for (const GAME_OBJECT* c : scene.casters) casting += SpellOfCommand(c->GetCurrentCommand().code) != nullptr;
+    state.counters["casting"] = casting;  // casters whose last tick gave them a spell
 }
 BENCHMARK(BM_AutoCastEndangered)->Unit(benchmark::kMicrosecond);
 

@@ -383,18 +383,19 @@ GAME_OBJECT* ChooseSpellTarget(Magic& magic) {
     const SCORED_SPELL_CANDIDATE* list = SpellCandidates.scored;
     if (magic.radius > 0) {
         const int32_t r = magic.radius;
+        // The cells side by side, so that the pair count does not walk the objects.
+        int32_t xs[kMaxScoredSpellCandidates], ys[kMaxScoredSpellCandidates];
+        for (int32_t q = 0; q < n; ++q) xs[q] = list[q].object->cellX, ys[q] = list[q].object->cellY;
         int32_t best = -1, best_count = 0;
         for (int32_t p = 0; p < n; ++p) {
             const GAME_OBJECT& a = *list[p].object;
             const int32_t w = a.type != nullptr ? a.type->footprintWidth : 1;
             const int32_t h = a.type != nullptr ? a.type->footprintHeight : 1;
-            const int32_t left = a.cellX - r, right = a.cellX + w - 1 + r;
-            const int32_t top = a.cellY - r, bottom = a.cellY + h - 1 + r;
+            const int32_t left = xs[p] - r, right = xs[p] + w - 1 + r;
+            const int32_t top = ys[p] - r, bottom = ys[p] + h - 1 + r;
             int32_t count = 0;
-            for (int32_t q = 0; q < n; ++q) {
-                const GAME_OBJECT& b = *list[q].object;
-                count += b.cellX >= left && b.cellX <= right && b.cellY >= top && b.cellY <= bottom;
-            }
+            for (int32_t q = 0; q < n; ++q)
+                count += (xs[q] >= left) & (xs[q] <= right) & (ys[q] >= top) & (ys[q] <= bottom);
             if (count > best_count) best = p, best_count = count;
         }
         if (best_count > 1) return list[best].object;
