@@ -177,7 +177,9 @@ public:
 void SetSpellCasterAI(const SpellCasterAI* ai);
 
 // A caster of an auto-casting type: counts its cast timer down and, at 0, picks a spell and a
-// target and gives itself the command.
+// target and gives itself the command. The timer is the object's 16-bit autoSpellState, saved
+// with the object; the idle limit (86400) does not fit it, so a draw above 65535 is kept
+// modulo 65536.
 void AutoCastSpells(GAME_OBJECT& object);
 
 // What the spells tell the driver and read of the type data.
