@@ -17,7 +17,6 @@ constexpr int kLater = 3;
 int ProjectileTick(GAME_OBJECT* object, QUEUED_COMMAND*) { return object != nullptr && ProjectileStep(*object) ? 1 : 0; }
 }  // namespace
 
-int StartSpell(GAME_OBJECT&, QUEUED_COMMAND*) { return kLater; }
 int TickApproachForLanding(GAME_OBJECT&, QUEUED_COMMAND*) { return kLater; }
 int TickLand(GAME_OBJECT&, QUEUED_COMMAND*) { return kLater; }
 

@@ -365,3 +365,38 @@ inline bool UnloadsAtGoal(const OBJECT_TYPE& type) {
     (void)type;
     return false;
 }
+
+// --- Spells -------------------------------------------------------------------------------------
+// Casts spells by itself: the mark of flags2 bit 28, which no other rule reads.
+inline bool IsAutoCasterType(const OBJECT_TYPE& type) { return type.markB28 != 0; }
+// Left out of the spells that vanish or hide a unit: no field holds it, so no type is.
+inline bool IsSpellExcludedType(const OBJECT_TYPE& type) {
+    (void)type;
+    return false;
+}
+// The per-player magic value the spells judge by: the magic rate row (i16), read as an int so
+// that -32768 needs no 16-bit negation anywhere.
+inline int32_t SpellMagicValue(const OBJECT_TYPE& type, int owner) {
+    return int32_t{static_cast<int16_t>(type.optB5.At(owner))};
+}
+// The per-player camouflage cost; negative: the type cannot camouflage.
+inline int32_t CamouflageCost(const OBJECT_TYPE& type, int owner) {
+    return owner >= 0 && owner < kPlayerCopies ? type.maskCost[owner] : -1;
+}
+// The per-player sight value (i8).
+inline int32_t SightValue(const OBJECT_TYPE& type, int owner) { return type.radius.At(owner); }
+// The magic defence and its bonus for the owner.
+inline int32_t MagicDefence(const OBJECT_TYPE& type, int owner) {
+    return type.optA9.base + OwnerDefenceBonus(type, owner);
+}
+inline bool SpellTargetMoves(const OBJECT_TYPE& type) { return type.actionSlots[kSlotMove] >= 0; }
+inline bool HasCorpseAnimation(const OBJECT_TYPE& type) { return type.actionSlots[kSlotCorpseRaising] >= 0; }
+inline bool HasConversionAnimation(const OBJECT_TYPE& type) { return type.actionSlots[kSlotEnemyConversion] >= 0; }
+// The two links to what a dying object leaves: its death slot (the death object) and its corpse.
+constexpr int kRemainsSlots[2] = {kSlotDeath, kSlotCorpseRaising};
+// The priority of a spell item among a caster's choices: no item field holds it, so every item
+// has 0 and the choices keep the order of the type's items.
+inline int32_t SpellItemPriority(const TYPE_COMMAND& item) {
+    (void)item;
+    return 0;
+}
