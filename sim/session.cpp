@@ -29,6 +29,7 @@
 #include "sim/combat.h"
 #include "sim/object_death.h"
 #include "sim/player_statistics.h"
+#include "sim/spells.h"
 #include "sim/targeting.h"
 #include "sim/tool_use.h"
 #include "map/cell_queries.h"
@@ -280,6 +281,7 @@ bool StartSession() {
     InstallObjectDeath();
     InstallTargeting();
     InstallPlayerStatistics();
+    InstallSpells();
     // A production's later phases run as the object's own tick, so a saved game names them.
     GetActionProduceHooks().switchTickHandler = [](GAME_OBJECT& object, ActionHandler next) {
         SetTickHandler(object, next);

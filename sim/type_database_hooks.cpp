@@ -10,6 +10,7 @@
 #include "sim/game_step.h"
 #include "sim/object_create.h"
 #include "sim/sight_mask.h"
+#include "sim/spells.h"
 
 namespace {
 
@@ -37,6 +38,8 @@ GAME_OBJECT& Scratch(const kl::ObjectRef& ref) {
 }  // namespace
 
 void InstallTypeDatabaseHooks() {
+    // The spell objects exist before the types load: the links count the spell commands.
+    InstallSpells();
     kl::SimulationHooks& hooks = kl::GetSimulationHooks();
     hooks.getEffectiveHitPoints = [](const kl::ObjectRef& ref) {
         const GAME_OBJECT& object = Scratch(ref);

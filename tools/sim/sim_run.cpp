@@ -48,6 +48,7 @@
 #include "sim/object_pool.h"
 #include "sim/player_state.h"
 #include "sim/session.h"
+#include "sim/spells.h"
 #include "sim/state_hash.h"
 #include "sim/type_database_hooks.h"
 #include "sim/tool_use.h"
@@ -92,6 +93,7 @@ struct Options {
     int32_t unitsEvery = 0;   // --print units:N; 0 prints none
     bool battle = false;      // --scene battle
     bool spellScene = false;  // --scene spells: ten casters and ten fighters a side
+    bool traceCasts = false;  // --trace casts
     int32_t battleUnits = 500;  // --units N: each side's army
 };
 
@@ -131,7 +133,7 @@ void Usage() {
                  "               [--path split|inline] [--seed S] [--orders FILE|NAME] [--set KEY=VALUE] [--bench]\n"
                  "               [--bench move|mixed] [--census] [--players] [--queue P:S] [--trace P:S]\n"
                  "               [--anim-trace P:S] [--print stocks:N] [--print units:N]\n"
-                 "               [--scene battle [--units N]] [--scene spells]\n");
+                 "               [--scene battle [--units N]] [--scene spells] [--trace casts]\n");
 }
 
 bool ParseInt(const std::string& text, int64_t low, int64_t high, int64_t& out) {
@@ -202,6 +204,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             o.showQueue = true;
             o.queuePool = ref.pool;
             o.queueSlot = ref.slot;
+        } else if (arg == "--trace" && v == "casts") {
+            o.traceCasts = true;
         } else if (ObjectRef ref; arg == "--trace" && ParseObjectRef(v, ref)) {
             o.trace = true;
             o.tracePool = ref.pool;
@@ -758,6 +762,18 @@ void PrintUnits() {
 }
 
 
+// "T cast P:S spell C at P:S" for a cast at an object, "... at cell X Y" for one at a cell.
+void PrintCast(GAME_OBJECT& caster, int32_t spell, GAME_OBJECT* target, int32_t x, int32_t y) {
+    const OBJECT_POOL* pool = GetPool(kPoolMain);
+    const int32_t slot = pool != nullptr ? pool->SlotOf(&caster) : -1;
+    if (target != nullptr) {
+        const int32_t at = pool != nullptr ? pool->SlotOf(target) : -1;
+        std::printf("%d cast %d:%d spell %d at %d:%d\n", GAME_TICK, caster.owner, slot, spell, target->owner, at);
+    } else {
+        std::printf("%d cast %d:%d spell %d at cell %d %d\n", GAME_TICK, caster.owner, slot, spell, x, y);
+    }
+}
+
 // "battle over at tick T" and each player's state and its six result pairs (count, score).
 void PrintBattleEnd() {
     std::printf("battle over at tick %d\n", GAME_TICK);
@@ -899,6 +915,7 @@ int main(int argc, char** argv) {
     int32_t trace_ticks = 0;
     if (options.battle) std::printf("battle placed %d units\n", SetUpBattle(options.battleUnits));
     if (options.spellScene) std::printf("spells placed %d units\n", SetUpSpellBattle(kSpellSceneCasters));
+    if (options.traceCasts) GetSpellServices().onCast = PrintCast;
     if (options.stocksEvery > 0 && !options.bench) PrintStocks();
     if (options.unitsEvery > 0 && !options.bench) PrintUnits();
     size_t next_order = 0;
