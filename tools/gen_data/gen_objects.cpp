@@ -95,6 +95,7 @@ const SPELL kSpells[] = {{42, "Отнимание(маг)"_cp, 14, 10, "отни
                          {50, "Ночь(маг)"_cp, 21, 0, "ночь"_cp}};
 constexpr int kVacuumKind = 16;   // its missile reaches flyers only
 constexpr int kAutoStrikeKind = 18;
+constexpr int kResurrectionKind = 5;
 constexpr int kAutoStrikePercent = 25;  // of the target's hit points, for one magic blow
 constexpr int kSpellReach = 3;    // cells a spell missile reaches beyond the caster's sight
 
@@ -547,8 +548,8 @@ QUE_TYPE_RECORD& AddBuilding(ObjectFile& f, const RACE& race, const std::string&
 }
 
 // The missile of a spell: it flies to the caster's target and strikes the spell's cell effect
-// there, on one cell or, for an area spell, on every cell out to the radius; it borrows the
-// race's projectile pictures.
+// there, on the target or, for an area spell, on every cell out to the radius as well; it
+// borrows the race's projectile pictures.
 std::string SpellMissileName(const RACE& race, const SPELL& spell) {
     return race.caster + Cp(" - чары: "_cp) + spell.word;
 }
@@ -564,11 +565,12 @@ void AddSpellMissile(ObjectFile& f, const RACE& race, const SPELL& spell) {
         f.Animation(name, set_tag, d, kActFlight, "Полёт снаряда"_cp, {fr.Show(Numbered(race.projectile, d + 1), 0)},
                     true);
     const int power = spell.kind == kAutoStrikeKind ? kAutoStrikePercent : 0;
-    const QUE_SEQUENCE hit = fr.Show("", 1);
-    f.Animation(name, set_tag, 0, kActImpact, "Воздействие"_cp,
-                {spell.radius == 0 ? Frames::Strike(hit, spell.kind, power, 1)
-                                   : Frames::Ring(hit, spell.kind, power, 0, 0, spell.radius)},
-                false);
+    // A ring of radius n strikes the cells up to n - 1 away and, but for resurrection (whose
+    // corpses it gathers from the centre on), leaves the centre to the strike.
+    QUE_SEQUENCE hit = fr.Show("", 1);
+    if (spell.kind != kResurrectionKind) hit = Frames::Strike(hit, spell.kind, power, 1);
+    if (spell.radius != 0) hit = Frames::Ring(hit, spell.kind, power, 0, 0, spell.radius + 1);
+    f.Animation(name, set_tag, 0, kActImpact, "Воздействие"_cp, {hit}, false);
 }
 
 // The caster: one ability item for each of the seven costs (the magic one waits for the race's
