@@ -40,6 +40,39 @@ bool Contains(const std::vector<int16_t>* list, int value) {
     return list && std::find(list->begin(), list->end(), value) != list->end();
 }
 
+// What the first picture sequence of an animation strikes, read back from the picture pool:
+// the kind and power of its strike (-1 none) and the kind and radius of its ring (-1 none).
+struct STRIKE_WORDS {
+    int strikeKind = -1, strikePower = -1, ringKind = -1, ringRadius = -1;
+};
+STRIKE_WORDS ReadStrikes(const OBJECT_TYPE_LIST& list, const ACTION_ANIMATION& a) {
+    STRIKE_WORDS w;
+    if (a.sequences < 0) return w;
+    const std::vector<int16_t>& pool = list.picturePool;
+    size_t at = static_cast<size_t>(a.sequences);
+    auto next = [&] { return at < pool.size() ? pool[at++] : int16_t{-1}; };
+    const uint16_t flags = static_cast<uint16_t>(next());
+    if (flags & (1u << 7)) next();
+    if (flags & (1u << 9)) next();
+    if (flags & 1u) next(), next();
+    if (flags & (1u << 3)) {
+        const int count = next();
+        for (int i = 0; i < count; ++i) {
+            w.strikeKind = next();
+            w.strikePower = next();
+            next();
+        }
+    }
+    if (flags & (1u << 5)) return w;  // no launch in an impact
+    if (flags & (1u << 10)) {
+        next(), next();
+        w.ringKind = next();
+        next();
+        w.ringRadius = next();
+    }
+    return w;
+}
+
 class ObjectTypes : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -377,9 +410,12 @@ TEST_F(ObjectTypes, CastersCarryEverySpellAndWhatTheSpellsMakeIsThere) {
     };
     const Race races[] = {{"Шаман"_cp, "Шаман в силе"_cp, "Мечник"_cp, "Лучник"_cp, 2},
                           {"Ведун"_cp, "Ведун в силе"_cp, "Страж"_cp, "Пращник"_cp, 1}};
+    // Command, cell effect kind and area radius; the automatic strike takes 25 % of the target's
+    // hit points, resurrection gathers its corpses with the ring alone.
     const struct {
-        int code, kind;
-    } spells[] = {{42, 14}, {43, 15}, {44, 16}, {45, 17}, {46, 5}, {47, 18}, {48, 19}, {49, 20}, {50, 21}};
+        int code, kind, radius;
+    } spells[] = {{42, 14, 10}, {43, 15, 0}, {44, 16, 0}, {45, 17, 5}, {46, 5, 5},
+                  {47, 18, 10}, {48, 19, 0}, {49, 20, 0}, {50, 21, 0}};
     for (const Race& race : races) {
         SCOPED_TRACE(kl::Cp1251ToUtf8(race.caster));
         const int caster = Find(race.caster);
@@ -408,6 +444,16 @@ TEST_F(ObjectTypes, CastersCarryEverySpellAndWhatTheSpellsMakeIsThere) {
             EXPECT_EQ(missile->kind, 2);
             EXPECT_EQ(missile->side, race.side);
             ASSERT_TRUE(missile->effects[spell.kind]) << "the missile strikes the spell's kind";
+            const int impact = missile->effects[spell.kind]->entries[0].action;
+            ASSERT_GE(impact, 0);
+            ASSERT_TRUE(missile->actionSets[0]);
+            const auto& impacts = (*missile->actionSets[0])[static_cast<size_t>(impact)].animations;
+            ASSERT_EQ(impacts.size(), 1u);
+            const STRIKE_WORDS w = ReadStrikes(list_, impacts[0]);
+            EXPECT_EQ(w.strikeKind, spell.kind == 5 ? -1 : spell.kind);
+            if (spell.kind == 18) EXPECT_EQ(w.strikePower, 25);
+            EXPECT_EQ(w.ringKind, spell.radius == 0 ? -1 : spell.kind);
+            EXPECT_EQ(w.ringRadius, spell.radius == 0 ? -1 : spell.radius + 1) << "a ring of n reaches n - 1 cells";
             const bool vacuum = spell.kind == 16;
             EXPECT_EQ(tool->firstWeapons.size(), vacuum ? 0u : 1u);
             EXPECT_EQ(tool->secondWeapons.size(), 1u);
