@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
 
 #include "data/game_config.h"
 #include "data/game_tables.h"
+#include "data/handler_tables.h"
 #include "data/object_costs.h"
 #include "data/object_type_reader.h"
 #include "data/sound_samples.h"
@@ -102,6 +104,7 @@ public:
         AttackSlots();
         WellKnown();
         RaceTypes();
+        DropHandlersWithoutEntry();
     }
 
 private:
@@ -635,6 +638,20 @@ private:
             if (index < 0) continue;
             T(index).playable = 1;
             T(index).aiMarks[1] = 1;
+        }
+    }
+
+    // The tick handler table has no entry from kObjectTickHandlerCount on: a type naming one gets
+    // a line, and the index is dropped so that no pass ever calls an empty entry.
+    void DropHandlersWithoutEntry() {
+        for (int i = 0; i < list_.typeCount; ++i) {
+            std::vector<uint8_t>& handlers = T(i).tickHandlers;
+            const auto without = [](uint8_t h) { return h >= kObjectTickHandlerCount; };
+            const auto first = std::find_if(handlers.begin(), handlers.end(), without);
+            if (first == handlers.end()) continue;
+            Report(String("The type ") + T(i).name + String(" names a property handler slot without a handler: ") +
+                   String(std::to_string(*first).c_str()));
+            handlers.erase(std::remove_if(handlers.begin(), handlers.end(), without), handlers.end());
         }
     }
 

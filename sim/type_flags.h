@@ -400,3 +400,10 @@ inline int32_t SpellItemPriority(const TYPE_COMMAND& item) {
     (void)item;
     return 0;
 }
+
+// --- Dwellings ----------------------------------------------------------------------------------
+// A dwelling's housing value and the statistics passes between two grown inhabitants: type rows
+// 17 and 18 (optA14, optA15), which no other rule reads; 0 for a type without them, and a
+// negative row counts as 0.
+inline int32_t DwellingHousingValue(const OBJECT_TYPE& type) { return type.optA14 > 0 ? type.optA14 : 0; }
+inline int32_t DwellingGrowthInterval(const OBJECT_TYPE& type) { return type.optA15 > 0 ? type.optA15 : 0; }

@@ -354,6 +354,24 @@ TEST_F(LinkTest, TickHandlersFollowTheTypeProperties) {
     }
 }
 
+// The table has no handler from 22 on: such an index gets one line for its type and is
+// dropped, so no pass ever calls an empty entry; the type's other handlers stay.
+TEST_F(LinkTest, HandlerIndexesWithoutAnEntryAreReportedOnceAndDropped) {
+    Add("factory0", 0, 4);
+    OBJECT_TYPE& unit = AddProduced(list_.types, "unit", 0);
+    unit.tickHandlers = {22, 255, 23};
+    unit.optD4 = 1;
+    OBJECT_TYPE& plain = Add("plain", 0, 4);
+    plain.tickHandlers = {21};
+    list_.typeCount = 3;
+    Link();
+    EXPECT_EQ(Named("unit").tickHandlers, (std::vector<uint8_t>{12}));
+    EXPECT_EQ(Named("plain").tickHandlers, (std::vector<uint8_t>{21}));
+    ASSERT_EQ(g_lines.size(), 1u);
+    EXPECT_NE(g_lines[0].find("unit"), std::string::npos) << g_lines[0];
+    EXPECT_NE(g_lines[0].find("22"), std::string::npos) << g_lines[0];
+}
+
 TEST_F(LinkTest, SpawnAnimationOutsideTheSpecialSlotsMakesATransformation) {
     AddAll({{"sapling", 0, 3}, {"tree", 0, 3}, {"dead", 0, 3}});
     OBJECT_TYPE& sapling = list_.types[0];

@@ -24,6 +24,7 @@
 #include "engine/base/file_io.h"
 #include "engine/sprite/sprite_manager.h"
 #include "tests/harness/test_folder.h"
+#include "sim/type_flags.h"
 #include "tools/gen_data/generator.h"
 
 bool GenerateObjectTypes(const GEN_CONTEXT& ctx);
@@ -37,6 +38,39 @@ void CollectErrorLine(const char* line) { error_lines.emplace_back(line); }
 
 bool Contains(const std::vector<int16_t>* list, int value) {
     return list && std::find(list->begin(), list->end(), value) != list->end();
+}
+
+// What the first picture sequence of an animation strikes, read back from the picture pool:
+// the kind and power of its strike (-1 none) and the kind and radius of its ring (-1 none).
+struct STRIKE_WORDS {
+    int strikeKind = -1, strikePower = -1, ringKind = -1, ringRadius = -1;
+};
+STRIKE_WORDS ReadStrikes(const OBJECT_TYPE_LIST& list, const ACTION_ANIMATION& a) {
+    STRIKE_WORDS w;
+    if (a.sequences < 0) return w;
+    const std::vector<int16_t>& pool = list.picturePool;
+    size_t at = static_cast<size_t>(a.sequences);
+    auto next = [&] { return at < pool.size() ? pool[at++] : int16_t{-1}; };
+    const uint16_t flags = static_cast<uint16_t>(next());
+    if (flags & (1u << 7)) next();
+    if (flags & (1u << 9)) next();
+    if (flags & 1u) next(), next();
+    if (flags & (1u << 3)) {
+        const int count = next();
+        for (int i = 0; i < count; ++i) {
+            w.strikeKind = next();
+            w.strikePower = next();
+            next();
+        }
+    }
+    if (flags & (1u << 5)) return w;  // no launch in an impact
+    if (flags & (1u << 10)) {
+        next(), next();
+        w.ringKind = next();
+        next();
+        w.ringRadius = next();
+    }
+    return w;
 }
 
 class ObjectTypes : public ::testing::Test {
@@ -200,9 +234,9 @@ TEST_F(ObjectTypes, EveryRaceClosesItsChainsAndFillsItsLists) {
             EXPECT_EQ(a.kindValue, t.kind == 3 ? dust : debris) << kl::Cp1251ToUtf8(t.name.view());
         }
     }
-    // Eight units (three of them change targets nobody produces) and four buildings a race, and
-    // the Karvon flyer.
-    EXPECT_EQ(deaths, 2 * 12 + 1);
+    // Eight units (three of them change targets nobody produces) and five buildings a race, the
+    // Karvon flyer, and the two units the spells make (Skelet and Kiki).
+    EXPECT_EQ(deaths, 2 * 13 + 1 + 2);
 }
 
 // The off-map types carry flag bit 0 (row 1 present), the main objects bit 1 as well (row 2);
@@ -270,10 +304,10 @@ TEST_F(ObjectTypes, RaceTablesListWhatEachRaceCanHave) {
     Rovivadi_Units rovivadi_units;
     Rovivadi_Researches rovivadi_researches;
     const Table tables[] = {
-        {&karvon_builders, {"Цитадель"_cp, "Жилище"_cp, "Казарма"_cp, "Сторожевая башня"_cp}},
+        {&karvon_builders, {"Цитадель"_cp, "Жилище"_cp, "Казарма"_cp, "Плавильня"_cp, "Сторожевая башня"_cp}},
         {&karvon_units, {"Работник"_cp, "Мечник"_cp, "Лучник"_cp, "Шаман"_cp, "Повозка"_cp, "Летун"_cp}},
         {&karvon_researches, {"Инженерное дело"_cp, "Тайное знание"_cp}},
-        {&rovivadi_builders, {"Святилище"_cp, "Хижина"_cp, "Логово"_cp, "Дозорный шпиль"_cp}},
+        {&rovivadi_builders, {"Святилище"_cp, "Хижина"_cp, "Логово"_cp, "Горнило"_cp, "Дозорный шпиль"_cp}},
         {&rovivadi_units, {"Собиратель"_cp, "Страж"_cp, "Пращник"_cp, "Ведун"_cp, "Волокуша"_cp}},
         {&rovivadi_researches, {"Каменная кладка"_cp, "Звёздное знание"_cp}},
     };
@@ -361,6 +395,133 @@ TEST_F(ObjectTypes, AbilitySamplesReadBackAsWritten) {
                                         static_cast<int16_t>(Find(race.ranged))}));
     }
     for (const std::string& line : error_lines) ADD_FAILURE() << "error line: " << kl::Cp1251ToUtf8(line);
+}
+
+// Each race's caster casts by itself and has an item and a tool for every spell: the tool sits
+// in the slot of the spell's cell effect kind, one use record for all five facings, and launches
+// the spell's missile, which strikes that kind; only the vacuum missile (it takes flyers) goes
+// for air targets alone. Its magic regenerates; it has no weapon. The soldiers can be raised
+// and turned; what the spells make and show (Skelet, Kiki and the five marks) is linked by name.
+TEST_F(ObjectTypes, CastersCarryEverySpellAndWhatTheSpellsMakeIsThere) {
+    LoadAndLink();
+    struct Race {
+        const char *caster, *charged, *melee, *ranged;
+        int side;
+    };
+    const Race races[] = {{"Шаман"_cp, "Шаман в силе"_cp, "Мечник"_cp, "Лучник"_cp, 2},
+                          {"Ведун"_cp, "Ведун в силе"_cp, "Страж"_cp, "Пращник"_cp, 1}};
+    // Command, cell effect kind and area radius; the automatic strike takes 25 % of the target's
+    // hit points, resurrection gathers its corpses with the ring alone.
+    const struct {
+        int code, kind, radius;
+    } spells[] = {{42, 14, 10}, {43, 15, 0}, {44, 16, 0}, {45, 17, 5}, {46, 5, 5},
+                  {47, 18, 10}, {48, 19, 0}, {49, 20, 0}, {50, 21, 0}};
+    for (const Race& race : races) {
+        SCOPED_TRACE(kl::Cp1251ToUtf8(race.caster));
+        const int caster = Find(race.caster);
+        ASSERT_GE(caster, 0);
+        const OBJECT_TYPE& t = list_.types[caster];
+        EXPECT_EQ(t.markB28, 1) << "casts by itself";
+        EXPECT_EQ(list_.types[Find(race.charged)].markB28, 0);
+        EXPECT_GT(static_cast<int16_t>(t.optB5.base), 0) << "magic rate";
+        EXPECT_EQ(std::count(t.tickHandlers.begin(), t.tickHandlers.end(), 14), 1) << "magic regenerates";
+        EXPECT_FALSE(t.effects[0]);
+        EXPECT_EQ(t.hasAttack, 0);
+        std::vector<int> actions;
+        for (const auto& spell : spells) {
+            SCOPED_TRACE("spell " + std::to_string(spell.code));
+            EXPECT_EQ(std::count_if(t.commands.begin(), t.commands.end(),
+                                    [&](const TYPE_COMMAND& c) { return c.commandCode == spell.code; }),
+                      1);
+            const EFFECT_RECORD* tool = t.effects[spell.kind].get();
+            ASSERT_NE(tool, nullptr);
+            ASSERT_EQ(tool->counts[0], 1) << "one use record for every facing";
+            const EFFECT_ENTRY& use = tool->entries[0];
+            EXPECT_EQ(use.fixedWeapon, 0) << "launches a missile";
+            actions.push_back(use.action);
+            const OBJECT_TYPE* missile = list_.Type(use.weaponType);
+            ASSERT_NE(missile, nullptr);
+            EXPECT_EQ(missile->kind, 2);
+            EXPECT_EQ(missile->side, race.side);
+            ASSERT_TRUE(missile->effects[spell.kind]) << "the missile strikes the spell's kind";
+            const int impact = missile->effects[spell.kind]->entries[0].action;
+            ASSERT_GE(impact, 0);
+            ASSERT_TRUE(missile->actionSets[0]);
+            const auto& impacts = (*missile->actionSets[0])[static_cast<size_t>(impact)].animations;
+            ASSERT_EQ(impacts.size(), 1u);
+            const STRIKE_WORDS w = ReadStrikes(list_, impacts[0]);
+            EXPECT_EQ(w.strikeKind, spell.kind == 5 ? -1 : spell.kind);
+            if (spell.kind == 18) EXPECT_EQ(w.strikePower, 25);
+            EXPECT_EQ(w.ringKind, spell.radius == 0 ? -1 : spell.kind);
+            EXPECT_EQ(w.ringRadius, spell.radius == 0 ? -1 : spell.radius + 1) << "a ring of n reaches n - 1 cells";
+            const bool vacuum = spell.kind == 16;
+            EXPECT_EQ(tool->firstWeapons.size(), vacuum ? 0u : 1u);
+            EXPECT_EQ(tool->secondWeapons.size(), 1u);
+            for (int set = 0; set < kActionSetCount; ++set) {
+                ASSERT_TRUE(t.actionSets[set]);
+                EXPECT_FALSE((*t.actionSets[set])[static_cast<size_t>(use.action)].animations.empty()) << set;
+            }
+        }
+        std::sort(actions.begin(), actions.end());
+        EXPECT_EQ(std::adjacent_find(actions.begin(), actions.end()), actions.end()) << "a tool action each";
+        for (const char* soldier : {race.melee, race.ranged}) {
+            const OBJECT_TYPE& s = list_.types[Find(soldier)];
+            EXPECT_GE(s.actionSlots[kSlotCorpseRaising], 0) << kl::Cp1251ToUtf8(soldier);
+            EXPECT_GE(s.actionSlots[kSlotEnemyConversion], 0) << kl::Cp1251ToUtf8(soldier);
+        }
+        EXPECT_LT(t.actionSlots[kSlotEnemyConversion], 0) << "the caster itself cannot be turned";
+    }
+
+    const WELL_KNOWN_TYPES& known = links_.known;
+    for (auto [name, index] : {std::pair{"Skelet", known.skelet}, {"Kiki", known.kiki}}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(index, Find(name));
+        ASSERT_GE(index, 0);
+        const OBJECT_TYPE& u = list_.types[index];
+        EXPECT_EQ(u.kind, 3);
+        EXPECT_EQ(u.side, 0);
+        EXPECT_TRUE(u.playable);
+        EXPECT_GE(u.actionSlots[kSlotMove], 0);
+        EXPECT_GE(u.actionSlots[kSlotDeath], 0);
+    }
+    const std::pair<const char*, int32_t> marks[] = {{"MagicHealth", known.magicHealth},
+                                                     {"EffectTake", known.effectTake},
+                                                     {"EffectBerserker", known.effectBerserker},
+                                                     {"EffectVacuum", known.effectVacuum},
+                                                     {"MagicInvisible", known.magicInvisible}};
+    for (auto [name, index] : marks) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(index, Find(name));
+        ASSERT_GE(index, 0);
+        EXPECT_EQ(list_.types[index].kind, 5);
+        EXPECT_GE(list_.types[index].actionSlots[kSlotCreation], 0) << "plays once";
+    }
+    for (const std::string& line : error_lines) ADD_FAILURE() << "error line: " << kl::Cp1251ToUtf8(line);
+}
+
+// Each race has a converter (it runs the conversion handler, 19) and a dwelling whose population
+// grows (handler 11) by one every growth interval up to its housing value.
+TEST_F(ObjectTypes, ConvertersAndDwellingsRunTheirHandlers) {
+    LoadAndLink();
+    struct Race {
+        const char *converter, *house;
+        int side;
+    };
+    for (const Race race : {Race{"Плавильня"_cp, "Жилище"_cp, 2}, Race{"Горнило"_cp, "Хижина"_cp, 1}}) {
+        SCOPED_TRACE(kl::Cp1251ToUtf8(race.converter));
+        const int converter = Find(race.converter), house = Find(race.house);
+        ASSERT_GE(converter, 0);
+        ASSERT_GE(house, 0);
+        const OBJECT_TYPE& c = list_.types[converter];
+        EXPECT_EQ(c.kind, 4);
+        EXPECT_EQ(c.tickHandlers, (std::vector<uint8_t>{19}));
+        EXPECT_TRUE(Contains(links_.roles.List(race.side, kRoleSpecial3), converter));
+        EXPECT_EQ(DwellingGrowthInterval(c), 0);
+        const OBJECT_TYPE& h = list_.types[house];
+        EXPECT_NE(std::find(h.tickHandlers.begin(), h.tickHandlers.end(), 11), h.tickHandlers.end());
+        EXPECT_GT(DwellingHousingValue(h), 0);
+        EXPECT_GT(DwellingGrowthInterval(h), 0);
+    }
 }
 
 TEST(ObjectTypeGeneration, WritesTheSameBytesEveryRun) {

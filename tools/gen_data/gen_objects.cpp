@@ -34,6 +34,8 @@ constexpr int kSideNeutral = 0;
 constexpr int kSideRovivadi = 1;
 constexpr int kSideKarvon = 2;
 constexpr int32_t kLandingSeconds = 20;
+constexpr int32_t kHousingValue = 5;
+constexpr int32_t kGrowthInterval = 6;
 
 // Action numbers, one per role and the same in every type.
 constexpr int kActIdle = 0;
@@ -49,6 +51,11 @@ constexpr int kActAbility = 13;  // 13-22: the ability items of the caster, one 
 constexpr int kActBuild = 23;    // the worker's construction stroke
 constexpr int kActUnload = 24;   // the carrier opens up and lets its passengers out
 constexpr int kActDeliver = 25;  // the worker hands its load over at the store
+constexpr int kActCorpse = 26;   // a fallen soldier lying as a corpse that can be raised
+constexpr int kActConversion = 27;  // a soldier turned by the conversion spell
+// The caster has no weapon, gathers nothing and is not built: its spell tools, one for each of
+// the nine spells in command order, take the actions 3-11 those roles leave free.
+constexpr int kActSpellTool = 3;
 
 
 // Row 1 value 1: the ground movement class.
@@ -67,9 +74,37 @@ constexpr uint32_t kFrameLeaveCarrier = 1u << 12;
 // Speed patterns of the worker's three idle variants: every tick, every second, every third.
 constexpr int kVariantRates[] = {100, 50, 33};
 
-// flags2: stores of wood, stone and mineral 1; aggressive. flags3: the side's off-map object.
+// The nine spells in command order (42-50): the role of the ability item, the cell effect kind
+// the spell's tool slot and its missile's strike use, the area radius (0: one target; the
+// missile strikes rings out to it) and the word the missile's name ends in.
+struct SPELL {
+    int code;
+    const char* role;
+    int kind;
+    int radius;
+    const char* word;
+};
+const SPELL kSpells[] = {{42, "Отнимание(маг)"_cp, 14, 10, "отнимание"_cp},
+                         {43, "Сумасшедствие(маг)"_cp, 15, 0, "безумие"_cp},
+                         {44, "Вакуум(маг)"_cp, 16, 0, "вакуум"_cp},
+                         {45, "Невидимость(маг)"_cp, 17, 5, "невидимость"_cp},
+                         {46, "Воскрешение(маг)"_cp, 5, 5, "воскрешение"_cp},
+                         {47, "Удар(маг)"_cp, 18, 10, "удар"_cp},
+                         {48, "Минирование(маг)"_cp, 19, 0, "мина"_cp},
+                         {49, "Превращение(маг)"_cp, 20, 0, "превращение"_cp},
+                         {50, "Ночь(маг)"_cp, 21, 0, "ночь"_cp}};
+constexpr int kVacuumKind = 16;   // its missile reaches flyers only
+constexpr int kAutoStrikeKind = 18;
+constexpr int kResurrectionKind = 5;
+constexpr int kAutoStrikePercent = 25;  // of the target's hit points, for one magic blow
+constexpr int kSpellReach = 3;    // cells a spell missile reaches beyond the caster's sight
+
+// flags2: stores of wood, stone and mineral 1; converter of wood and stone into mineral 1;
+// aggressive; casts spells by itself. flags3: the side's off-map object.
 constexpr uint32_t kStoreBits = 7u << 14;
+constexpr uint32_t kConverter = 1u << 17;
 constexpr uint32_t kAggressive = 1u << 27;
+constexpr uint32_t kAutoCaster = 1u << 28;
 constexpr uint32_t kOffMapObject = 1u << 10;
 
 std::string Cp(const char* cp1251) { return cp1251; }
@@ -183,11 +218,13 @@ public:
     }
     // Launches a projectile of that type playing its flight action, aimed at the target, or
     // with a range at a random enemy within it.
-    static QUE_SEQUENCE Launch(QUE_SEQUENCE s, const std::string& type, int dx, int dy, int range = 0) {
+    // The tool the launch belongs to is the cell effect kind `scan_kind` (attack by default).
+    static QUE_SEQUENCE Launch(QUE_SEQUENCE s, const std::string& type, int dx, int dy, int range = 0,
+                               int scan_kind = kScanAttack) {
         s.flags |= 1u << 5;
         QUE_FRAME f;
         f.frameFlags = 1u | 1u << 1 | 1u << 5 | 1u << 6 | 1u << 7 | 1u << 8;
-        f.value = 0;  // attack
+        f.value = scan_kind;
         f.text = String(type.c_str());
         f.bitValues[5] = range;  // 0: the launcher's own target
         f.bitValues[6] = dx;
@@ -214,8 +251,9 @@ struct RACE {
     const char* tag;  // first letter of the set names, so that the two races' tags differ
     std::string headquarters, store, worker, house, barracks, melee, ranged, tower, research, projectile;
     std::string caster, lore, transport;  // the ability sampler, the research it waits for, the carrier
+    std::string converter;
     STATS storeStats, workerStats, houseStats, barracksStats, meleeStats, rangedStats, towerStats,
-        researchStats, projectileStats;
+        researchStats, projectileStats, converterStats;
 };
 
 // Karvon hits harder and lasts longer but pays more and moves slower; Rovivadi the other way.
@@ -236,6 +274,7 @@ RACE Karvon() {
             Cp("Шаман"_cp),
             Cp("Тайное знание"_cp),
             Cp("Повозка"_cp),
+            Cp("Плавильня"_cp),
             {1600, 0, 60, 0, 8, 450, 350, 100, 0, 120},
             {60, 3, 5, 50, 6, 40, 0, 20, 0, 20},
             {450, 0, 40, 0, 4, 120, 60, 0, 0, 40},
@@ -244,7 +283,8 @@ RACE Karvon() {
             {85, 9, 10, 45, 7, 60, 0, 45, 0, 34},
             {650, 14, 50, 0, 8, 100, 220, 60, 25, 70},
             {0, 0, 0, 0, 0, 120, 120, 120, 60, 60},
-            {1, 0, 0, 100, 0, 0, 0, 0, 0, 0}};
+            {1, 0, 0, 100, 0, 0, 0, 0, 0, 0},
+            {700, 0, 45, 0, 6, 200, 200, 0, 0, 70}};
 }
 
 RACE Rovivadi() {
@@ -264,6 +304,7 @@ RACE Rovivadi() {
             Cp("Ведун"_cp),
             Cp("Звёздное знание"_cp),
             Cp("Волокуша"_cp),
+            Cp("Горнило"_cp),
             {1400, 0, 50, 0, 8, 380, 300, 80, 0, 100},
             {50, 3, 5, 60, 7, 35, 0, 15, 0, 16},
             {140, 0, 35, 0, 4, 100, 50, 0, 0, 32},  // cheap enough to go up in 3 game seconds
@@ -272,7 +313,8 @@ RACE Rovivadi() {
             {72, 8, 8, 55, 7, 50, 0, 38, 0, 28},
             {540, 12, 45, 0, 8, 85, 180, 50, 20, 56},
             {0, 0, 0, 0, 0, 100, 100, 100, 50, 48},
-            {1, 0, 0, 100, 0, 0, 0, 0, 0, 0}};
+            {1, 0, 0, 100, 0, 0, 0, 0, 0, 0},
+            {600, 0, 40, 0, 6, 170, 170, 0, 0, 60}};
 }
 
 class ObjectFile {
@@ -444,15 +486,27 @@ void AddWorker(ObjectFile& f, const RACE& race) {
     }
 }
 
+// A soldier's fallen body can be raised (its corpse animation) and the soldier can be turned
+// (its conversion animation): the spells of resurrection and conversion take only such types.
+void AddSpellTargetAnimations(ObjectFile& f, const std::string& name, const std::string& tag) {
+    Frames& fr = f.frames();
+    const std::string fall = name + Cp(" гибель"_cp);
+    f.Animation(name, tag, 0, kActCorpse, "Воскрешение(труп)"_cp, {fr.Show(Numbered(fall, 3), 10)}, false);
+    f.Animation(name, tag, 0, kActConversion, "Превращение(враг)"_cp,
+                {fr.Show(Numbered(fall, 1), 4), fr.Show(Numbered(fall, 2), 4)}, false);
+}
+
 void AddSoldiers(ObjectFile& f, const RACE& race) {
     Frames& fr = f.frames();
     AddUnit(f, race, race.melee, "ml", race.meleeStats, race.barracks, kAggressive);
+    AddSpellTargetAnimations(f, race.melee, std::string(race.tag) + "ml");
     for (int d = 0; d < kActionSetCount; ++d)
         f.Animation(race.melee, std::string(race.tag) + "ml", d, kActImpact, "Воздействие"_cp,
                     Swing(fr, race.melee, d, [](QUE_SEQUENCE s) { return Frames::Strike(s, kScanAttack, 0, 1); }),
                     true);
 
     AddUnit(f, race, race.ranged, "rg", race.rangedStats, race.barracks, kAggressive);
+    AddSpellTargetAnimations(f, race.ranged, std::string(race.tag) + "rg");
     const std::string strike = race.ranged + Cp(" бьёт"_cp);
     for (int d = 0; d < kActionSetCount; ++d) {
         const std::vector<QUE_SEQUENCE> shot = {
@@ -465,39 +519,75 @@ void AddSoldiers(ObjectFile& f, const RACE& race) {
 
 // A building shows its finished picture; it rises through its stages and leaves debris. With
 // `restless` its idle frame lasts a random 9 to 17 ticks.
+// `look` names the building whose pictures it borrows (its own name when empty).
 QUE_TYPE_RECORD& AddBuilding(ObjectFile& f, const RACE& race, const std::string& name, const char* tag,
-                             int cells, const STATS& s, const std::string& producer, bool restless = false) {
+                             int cells, const STATS& s, const std::string& producer, bool restless = false,
+                             const std::string& look = {}) {
+    const std::string& pictures = look.empty() ? name : look;
     QUE_TYPE_RECORD& r = f.Type(name, race.side, kKindBuilding);
     r.Set(1, kGroundMove);
     f.Stats(r, s);
-    f.Icons(r);
+    const std::string icon = f.places().Path(Cp("Значок "_cp) + pictures);
+    r.SetText(21, String(icon.c_str()));
+    r.SetText(22, String(icon.c_str()));
     r.SetText(27, String(producer.c_str()));
-    f.FirstFrame(r, Numbered(name, 3));
+    f.FirstFrame(r, Numbered(pictures, 3));
     r.Set(38, 3);
     r.Set(43, 32 * cells);
     Frames& fr = f.frames();
     const std::string set_tag = std::string(race.tag) + tag;
-    QUE_SEQUENCE idle = fr.Show(Numbered(name, 3), 10);
+    QUE_SEQUENCE idle = fr.Show(Numbered(pictures, 3), 10);
     if (restless) idle = Frames::Wait(idle, 8, 16);
     f.Animation(name, set_tag, 0, kActIdle, "Ожидание"_cp, {idle}, true);
     f.Animation(name, set_tag, 0, kActCreation, "Создание"_cp,
-                {fr.Show(Numbered(name, 1), 10), fr.Show(Numbered(name, 2), 10), fr.Show(Numbered(name, 3), 10)},
+                {fr.Show(Numbered(pictures, 1), 10), fr.Show(Numbered(pictures, 2), 10),
+                 fr.Show(Numbered(pictures, 3), 10)},
                 false);
-    f.Animation(name, set_tag, 0, kActDeath, "Смерть"_cp, {fr.Show(Numbered(name, 1), 5)}, false, "Обломки"_cp);
+    f.Animation(name, set_tag, 0, kActDeath, "Смерть"_cp, {fr.Show(Numbered(pictures, 1), 5)}, false, "Обломки"_cp);
     return r;
+}
+
+// The missile of a spell: it flies to the caster's target and strikes the spell's cell effect
+// there, on the target or, for an area spell, on every cell out to the radius as well; it
+// borrows the race's projectile pictures.
+std::string SpellMissileName(const RACE& race, const SPELL& spell) {
+    return race.caster + Cp(" - чары: "_cp) + spell.word;
+}
+void AddSpellMissile(ObjectFile& f, const RACE& race, const SPELL& spell) {
+    const std::string name = SpellMissileName(race, spell);
+    QUE_TYPE_RECORD& missile = f.Type(name, race.side, kKindProjectile);
+    f.Stats(missile, race.projectileStats);
+    missile.Set(2, kSpellReach);
+    missile.Set(70, spell.kind == kVacuumKind ? 1 : 2);  // air targets only, or both levels
+    Frames& fr = f.frames();
+    const std::string set_tag = std::string(race.tag) + "sp";
+    for (int d = 0; d < kActionSetCount; ++d)
+        f.Animation(name, set_tag, d, kActFlight, "Полёт снаряда"_cp, {fr.Show(Numbered(race.projectile, d + 1), 0)},
+                    true);
+    const int power = spell.kind == kAutoStrikeKind ? kAutoStrikePercent : 0;
+    // A ring of radius n strikes the cells up to n - 1 away and, but for resurrection (whose
+    // corpses it gathers from the centre on), leaves the centre to the strike.
+    QUE_SEQUENCE hit = fr.Show("", 1);
+    if (spell.kind != kResurrectionKind) hit = Frames::Strike(hit, spell.kind, power, 1);
+    if (spell.radius != 0) hit = Frames::Ring(hit, spell.kind, power, 0, 0, spell.radius + 1);
+    f.Animation(name, set_tag, 0, kActImpact, "Воздействие"_cp, {hit}, false);
 }
 
 // The caster: one ability item for each of the seven costs (the magic one waits for the race's
 // lore research: its text names the research, as an item names what it needs), two free transformations and
 // a full-magic change. Each change makes a type of its own, which no building produces: a change
-// target takes its maker as its producer.
+// target takes its maker as its producer. It casts all nine spells, by order and by itself: the
+// items of resurrection and conversion cost magic, and one tool for each spell (its cell effect
+// kind is its slot) launches the spell's missile at the target in every facing.
 constexpr int kMagicAbility = 4;  // the item costing magic, among the cost items
+constexpr int32_t kCasterMagicRate = 10;  // statistics passes for one point of magic
 QUE_EXTENSION_RECORD& AddCaster(ObjectFile& f, const RACE& race) {
     STATS stats = race.rangedStats;
     stats.mineral2 = 10;
-    QUE_TYPE_RECORD& r = AddUnit(f, race, race.caster, "cs", stats, race.barracks, 0, race.ranged);
+    QUE_TYPE_RECORD& r = AddUnit(f, race, race.caster, "cs", stats, race.barracks, kAutoCaster, race.ranged);
     r.Set(11, 100);  // magic maximum
     r.Set(8, 60);    // invisibility maximum
+    r.Set(36, kCasterMagicRate);
     Frames& fr = f.frames();
     const std::string tag = std::string(race.tag) + "cs";
     const std::string strike = race.ranged + Cp(" бьёт"_cp), walk = race.ranged + Cp(" идёт"_cp);
@@ -534,6 +624,22 @@ QUE_EXTENSION_RECORD& AddCaster(ObjectFile& f, const RACE& race) {
     f.Ability(race.caster, tag, action++, "Мутирование2"_cp, change, picture, free, side_mask, shooter.c_str());
     // No role gives command 6 a button: the change is there, the item is not.
     f.Animation(race.caster, tag, 0, action++, "Полная магия"_cp, change, false, charged.c_str());
+    const struct {
+        const char* role;
+        std::array<int32_t, 7> costs;
+    } raising[] = {{"Воскрешение(маг)"_cp, {0, 0, 0, 0, 25, 0, 0}}, {"Превращение(маг)"_cp, {0, 0, 0, 0, 40, 0, 0}}};
+    for (const auto& item : raising) f.Ability(race.caster, tag, action++, item.role, cast(), picture, item.costs, side_mask);
+    for (size_t k = 0; k < std::size(kSpells); ++k) {
+        const SPELL& spell = kSpells[k];
+        AddSpellMissile(f, race, spell);
+        for (int d = 0; d < kActionSetCount; ++d) {
+            const std::vector<QUE_SEQUENCE> launch = {
+                fr.Show(Numbered(strike, 2 * d + 1), 4),
+                Frames::Launch(fr.Show(Numbered(strike, 2 * d + 2), 4), SpellMissileName(race, spell), 0, -12, 0,
+                               spell.kind)};
+            f.Animation(race.caster, tag, d, kActSpellTool + static_cast<int>(k), "Воздействие"_cp, launch, false);
+        }
+    }
     // Free, so that the race tables (what can be bought) leave them out.
     auto unpriced = [](STATS s) {
         s.wood = s.stone = s.mineral1 = s.mineral2 = 0;
@@ -593,7 +699,14 @@ QUE_EXTENSION_RECORD& AddRace(ObjectFile& f, const RACE& race) {
     AddWorker(f, race);
     QUE_TYPE_RECORD& house = AddBuilding(f, race, race.house, "hs", 2, race.houseStats, race.worker);
     house.Set(41, 1);  // built before anything else: it joins the priority buildings
+    // A dwelling: its population grows by one every growth interval (in statistics passes) up to
+    // its housing value.
+    house.Set(17, kHousingValue);
+    house.Set(18, kGrowthInterval);
     AddBuilding(f, race, race.barracks, "br", 3, race.barracksStats, race.worker);
+    // The converter turns the owner's wood and stone into mineral 1; it looks like the barracks.
+    AddBuilding(f, race, race.converter, "cv", 3, race.converterStats, race.worker, false, race.barracks).flags[1] |=
+        kConverter;
     AddSoldiers(f, race);
 
     QUE_TYPE_RECORD& tower = AddBuilding(f, race, race.tower, "tw", 2, race.towerStats, race.worker);
@@ -677,6 +790,32 @@ bool GenerateObjectTypes(const GEN_CONTEXT& ctx) {
         for (int i = 1; i <= 4; ++i) stages.push_back(fr.Show(Numbered(remains, i), 6));
         nature.Animation(remains, "Nrm", 0, kActCreation, "Создание"_cp, stages, false);
     }
+    // What the spells make of their targets, for the caster's owner: the raised dead and the
+    // converted. Neither is built by anyone; they borrow the soldiers' pictures.
+    const struct {
+        const char* name;
+        const char* tag;
+        const char* look;
+        STATS stats;
+    } raised[] = {{"Skelet", "sk", "Мечник"_cp, {70, 8, 5, 45, 5, 0, 0, 0, 0, 0}},
+                  {"Kiki", "kk", "Страж"_cp, {40, 0, 0, 60, 6, 0, 0, 0, 0, 0}}};
+    RACE neutral = Karvon();
+    neutral.side = kSideNeutral;
+    neutral.tag = "N";
+    for (const auto& r : raised) AddUnit(nature, neutral, r.name, r.tag, r.stats, "", 0, r.look);
+    // The marks the spells leave over (or under) their targets; each plays once and is gone.
+    const struct {
+        const char* name;
+        const char* pictures;
+    } marks[] = {{"MagicHealth", "Огонь"_cp},     {"EffectTake", "Пыль"_cp},      {"EffectBerserker", "Огонь"_cp},
+                 {"EffectVacuum", "Обломки"_cp}, {"MagicInvisible", "Пыль"_cp}};
+    for (const auto& m : marks) {
+        nature.Type(m.name, kSideNeutral, kKindEffect);
+        std::vector<QUE_SEQUENCE> stages;
+        for (int i = 1; i <= 4; ++i) stages.push_back(fr.Show(Numbered(m.pictures, i), 4));
+        nature.Animation(m.name, "Nsm", 0, kActCreation, "Создание"_cp, stages, false);
+    }
+
     for (size_t i = 0; i < race_files.size(); ++i)
         if (!race_files[i].Write(ctx, races[i].file)) return false;
     if (!nature.Write(ctx, "Object/nature.que")) return false;
