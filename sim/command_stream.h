@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,11 @@ constexpr int kStreamSlots = 18;
 constexpr int kExecutedSlots = 8;
 constexpr int kStreamSentSlot = 16;
 constexpr int kStreamFillingSlot = 17;
+
+// The build order's skip flags the executor passes: the law's control lock and the check that
+// the selection is the local player's both depend on the local machine.
+constexpr uint32_t kStreamBuildSkipLock = 1;
+constexpr uint32_t kStreamBuildSkipOwner = 2;
 
 // The session-message codes.
 enum StreamCode : uint8_t {
@@ -87,10 +93,8 @@ struct COMMAND_STREAM_SERVICES {
         [](SELECTION&, int32_t, int32_t, int32_t, uint32_t) { return false; };
     // The building cursor's placement verdict set to "allowed" before a stream build order.
     std::function<void()> allowPlacement = [] {};
-    // The object's follow link set (target) or cleared (null).
-    std::function<void(GAME_OBJECT&, GAME_OBJECT* target)> setFollow = [](GAME_OBJECT&, GAME_OBJECT*) {};
-    // Whether the object's type has a move animation.
-    std::function<bool(const GAME_OBJECT&)> hasMoveAnimation;  // null: the queue's own answer
+    // Sets the object's follow link (the queue's clearFollow drops it).
+    std::function<void(GAME_OBJECT&, GAME_OBJECT& target)> setFollow = [](GAME_OBJECT&, GAME_OBJECT&) {};
     // Each executed record with its slot, before it takes effect (the driver's trace).
     std::function<void(int slot, const STREAM_ORDER&)> traceRecord;
 };
@@ -123,7 +127,7 @@ struct COMMAND_STREAM final : CommandStream {
     // The gather store point the selection orders set before they record a gather order.
     GAME_OBJECT* storeObject = nullptr;
     int16_t storeX = -1, storeY = -1;
-    std::array<TURN_PACKET*, kStreamSlots> packets{};
+    std::array<std::unique_ptr<TURN_PACKET>, kStreamSlots> packets;  // none until a session resets them
     std::array<uint32_t, kStreamSlots> packetBytes{};  // the block sizes; 13 when empty
 };
 
