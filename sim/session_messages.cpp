@@ -200,7 +200,7 @@ void SetDiplomacy(const QUEUED_COMMAND& command) {
 
 bool ExecuteChatCommand(String& text, int sender) {
     const std::string lower = Lower(text.view());
-    text.Replace(lower);
+    text = String(std::string_view(lower));
     const bool own = sender == LOCAL_PLAYER;
     if (lower == "open map") {
         if (own && !services.mapShownWhole()) services.openMap();

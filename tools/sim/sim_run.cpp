@@ -9,6 +9,8 @@
 // --bench mixed fills the map to a full session first (marching and idle units, producing
 // buildings, passive objects) and times its ticks. --orders gather sends every worker to the
 // nearest tree at tick 1, and --print stocks:N prints the playing players' stocks every N ticks.
+// --trace stream records the orders through the command stream, as a game with a command history
+// does, and prints every record the turns execute; chat lines and status texts are printed too.
 #include <algorithm>
 #include <chrono>
 #include <cinttypes>
@@ -38,6 +40,7 @@
 #include "map/cell_queries.h"
 #include "map/map_grid.h"
 #include "sim/command_queue.h"
+#include "sim/command_stream.h"
 #include "sim/game_speed.h"
 #include "sim/game_step.h"
 #include "sim/animation.h"
@@ -46,6 +49,7 @@
 #include "sim/object_pool.h"
 #include "sim/player_state.h"
 #include "sim/session.h"
+#include "sim/session_messages.h"
 #include "sim/state_hash.h"
 #include "sim/type_database_hooks.h"
 #include "sim/tool_use.h"
@@ -78,6 +82,7 @@ struct Options {
     int32_t queuePool = 0;
     int32_t queueSlot = 0;
     bool trace = false;
+    bool traceStream = false;  // --trace stream
     int32_t tracePool = 0;
     int32_t traceSlot = 0;
     bool animTrace = false;
@@ -98,7 +103,7 @@ struct ObjectRef {
 // One scripted order: at the first frame on which GAME_TICK equals `tick`.
 struct Order {
     int32_t tick = 0;
-    std::string verb;  // speed, pause, lawpause, request, order, issue, gather
+    std::string verb;  // speed, pause, lawpause, request, order, issue, gather, chat, gamespeed, diplomacy
     int32_t value = 0;
     std::string path;
     // order and issue: the object, the command code and its target (a cell, or an object when
@@ -111,6 +116,7 @@ struct Order {
     int32_t mode = 0;     // issue
     int32_t origin = 0;   // issue
     int32_t type = -1;    // issue: the type a build or production names, -1 none
+    std::string text;     // chat: the text in UTF-8
 };
 
 // Scripts the driver knows by name. "gather": every worker goes gathering at tick 1.
@@ -124,7 +130,7 @@ void Usage() {
                  "usage: sim_run --data DIR --map NAME|FILE [--campaign C --mission M] --ticks N [--speed S]\n"
                  "               [--path split|inline] [--seed S] [--orders FILE|NAME] [--set KEY=VALUE] [--bench]\n"
                  "               [--bench move|mixed] [--census] [--players] [--queue P:S] [--trace P:S]\n"
-                 "               [--anim-trace P:S] [--print stocks:N]\n");
+                 "               [--anim-trace P:S] [--trace stream] [--print stocks:N]\n");
 }
 
 bool ParseInt(const std::string& text, int64_t low, int64_t high, int64_t& out) {
@@ -195,6 +201,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             o.showQueue = true;
             o.queuePool = ref.pool;
             o.queueSlot = ref.slot;
+        } else if (arg == "--trace" && v == "stream") {
+            o.traceStream = true;
         } else if (ObjectRef ref; arg == "--trace" && ParseObjectRef(v, ref)) {
             o.trace = true;
             o.tracePool = ref.pool;
@@ -254,8 +262,10 @@ bool ParseCommandOrder(std::istringstream& words, Order& order) {
 }
 
 // Lines "TICK speed S", "TICK pause FRAMES", "TICK lawpause FRAMES", "TICK request CODE [PATH]",
-// "TICK order ..." and "TICK issue ..." (ParseCommandOrder); "#" starts a comment. A line that
-// does not read is reported and skipped.
+// "TICK order ..." and "TICK issue ..." (ParseCommandOrder); the session messages of the local
+// player, recorded through the command stream: "TICK chat TEXT", "TICK gamespeed S" and
+// "TICK diplomacy PLAYER FLAGS" (bit 0 alliance, 1 shared view, 2 joint victory). "#" starts a
+// comment. A line that does not read is reported and skipped.
 std::vector<Order> ParseOrders(const std::string& text) {
     std::vector<Order> orders;
     std::istringstream lines(text);
@@ -274,10 +284,19 @@ std::vector<Order> ParseOrders(const std::string& text) {
             known = ParseCommandOrder(words, order);
         } else if (known && order.verb == "gather") {
             known = !(words >> value);
+        } else if (known && order.verb == "chat") {
+            std::getline(words >> std::ws, order.text);
+            known = !order.text.empty();
+        } else if (known && order.verb == "diplomacy") {
+            int64_t flags = 0;
+            known = words >> value && ParseInt(value, 0, 8, v) && words >> order.path &&
+                    ParseInt(order.path, 0, 7, flags) && !(words >> value);
+            order.value = static_cast<int32_t>(v);
+            order.type = static_cast<int32_t>(flags);
         } else {
             known = known && words >> value && ParseInt(value, -1000000, 1000000, v) &&
                     (order.verb == "speed" || order.verb == "pause" || order.verb == "lawpause" ||
-                     order.verb == "request");
+                     order.verb == "request" || order.verb == "gamespeed");
             order.value = static_cast<int32_t>(v);
             words >> order.path;
         }
@@ -729,9 +748,24 @@ void ApplyOrders(const std::vector<Order>& orders, size_t& next, int32_t& menu_p
             RunCommandOrder(order);
         } else if (order.verb == "gather") {
             std::printf("gather ordered %d workers\n", OrderGathering());
+        } else if (order.verb == "chat") {
+            SendChatText(String(kl::Utf8ToCp1251(order.text)));
+        } else if (order.verb == "gamespeed") {
+            SendGameSpeed(order.value);
+        } else if (order.verb == "diplomacy") {
+            SendDiplomacyOrder(order.value, order.type & 1, order.type & 2, order.type & 4);
         }
     }
 }
+
+// The session messages' view: chat lines and status texts printed as they come.
+class PrintingMessageView : public SessionMessageView {
+public:
+    void AddChatMessage(const String& line, int sender) override {
+        std::printf("chat %d %s\n", sender, kl::Cp1251ToUtf8(line.c_str()).c_str());
+    }
+    void ShowStatus(const String& text) override { std::printf("status %s\n", kl::Cp1251ToUtf8(text.c_str()).c_str()); }
+};
 
 uint64_t CurrentHash() {
     SIM_HASH_COUNTERS counters;
@@ -926,6 +960,15 @@ int main(int argc, char** argv) {
         }
     }
     SetSessionClock(&clock);
+    InstallCommandStream();
+    PrintingMessageView message_view;
+    SetSessionMessageView(&message_view);
+    if (options.traceStream) {
+        if (GAME_CONFIG.commandLogMode == COMMAND_LOG_NONE) GAME_CONFIG.commandLogMode = COMMAND_LOG_RECORD;
+        GetCommandStreamServices().traceRecord = [](int slot, const STREAM_ORDER& record) {
+            std::printf("stream tick %d slot %d %s\n", GAME_TICK, slot, DescribeStreamOrder(record).c_str());
+        };
+    }
     GAME_CONFIG.separateGraphicsThread = options.split;
     GAME_MODE = 1;
     GAME_SPEED = options.speed;
@@ -1022,6 +1065,7 @@ int main(int argc, char** argv) {
     if (options.census) PrintCensus();
     if (options.players) PrintPlayers("end");
     FreeSession();
+    SetSessionMessageView(nullptr);
     FreeGameResources();
     return 0;
 }
