@@ -9,8 +9,9 @@
 // --bench mixed fills the map to a full session first (marching and idle units, producing
 // buildings, passive objects) and times its ticks. --orders gather sends every worker to the
 // nearest tree at tick 1, and --print stocks:N prints the playing players' stocks every N ticks.
-// --trace stream records the orders through the command stream, as a game with a command history
-// does, and prints every record the turns execute; chat lines and status texts are printed too.
+// --trace stream puts the game's command stream in (else orders run at once), so that orders
+// are recorded and run at the turn boundary as in a game, and prints every record the turns
+// execute; chat lines and status texts are printed too.
 #include <algorithm>
 #include <chrono>
 #include <cinttypes>
@@ -960,10 +961,11 @@ int main(int argc, char** argv) {
         }
     }
     SetSessionClock(&clock);
-    InstallCommandStream();
     PrintingMessageView message_view;
     SetSessionMessageView(&message_view);
+    // Without the stream the driver's orders run at once, as a session without one runs them.
     if (options.traceStream) {
+        InstallCommandStream();
         if (GAME_CONFIG.commandLogMode == COMMAND_LOG_NONE) GAME_CONFIG.commandLogMode = COMMAND_LOG_RECORD;
         GetCommandStreamServices().traceRecord = [](int slot, const STREAM_ORDER& record) {
             std::printf("stream tick %d slot %d %s\n", GAME_TICK, slot, DescribeStreamOrder(record).c_str());
