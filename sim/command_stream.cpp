@@ -148,10 +148,14 @@ int32_t COMMAND_STREAM::BeginSession(int32_t session_mode, bool frame_history, i
     frameLogOn = frame_history && mode != 0;
     storeObject = nullptr;
     storeX = storeY = -1;
-    if (mode == 0)
+    if (mode == 0) {
         FreeTurnPackets(*this);
-    else
-        ResetTurnPackets(*this);
+        return seed;
+    }
+    ResetTurnPackets(*this);
+    if (services.beginHistory) return services.beginHistory(*this, seed);
+    frameLogOn = 0;
+    if (mode == 2 || mode == 3) mode = 1;
     return seed;
 }
 
@@ -295,7 +299,9 @@ void RunTurnOrders(COMMAND_STREAM& stream) {
     messages.restoreMouseMode = MOUSE_MODE;
     MOUSE_MODE = 0;
     int32_t skipped = 0;
-    const bool keep_packets = NetworkGameMode() && !DEMO_SESSION;
+    // TurnSync manages the packets of a live network game; a replay takes its game mode from
+    // the history and must still empty them, or a turn without a block would run them again.
+    const bool keep_packets = NetworkGameMode() && !DEMO_SESSION && saved_mode == 1;
     for (int slot = 0; slot < kExecutedSlots; ++slot) {
         TURN_PACKET* packet = Slot(stream, slot);
         if (packet == nullptr) continue;
@@ -328,6 +334,7 @@ void RunTurnOrders(COMMAND_STREAM& stream) {
                     continue;
                 }
                 next = &packet->records[++r];
+                if (services.traceRecord) services.traceRecord(slot, *next);
                 if (next->targetIndex != kNoStreamIndex && LiveObject(next->targetIndex) == nullptr) {
                     ++skipped;
                     continue;

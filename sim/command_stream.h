@@ -83,6 +83,11 @@ void WriteTurnPacket(kl::ByteWriter& out, const TURN_PACKET& packet);
 
 // What the stream asks of the rest of the game; each answers as a game without it would.
 struct COMMAND_STREAM_SERVICES {
+    // The histories' part of the session start: opens them, writes the header (record) or
+    // reads the recorded seed (replay), and answers the seed; it may clear frameLogOn or turn a
+    // replay into a recording. Null until the history files exist: then no frame history is
+    // kept and a replay, having nothing to read, records instead.
+    std::function<int32_t(COMMAND_STREAM&, int32_t seed)> beginHistory;
     // The history block of a turn (record: write the packets; replay: read them into slots
     // 0-7); null until the history files exist.
     std::function<void(COMMAND_STREAM&)> historyBlock;

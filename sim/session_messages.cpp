@@ -223,7 +223,8 @@ bool ExecuteChatCommand(String& text, int sender) {
         if (rest == "selected") {
             SELECTION* selection = services.selectionOf(sender);
             if (selection != nullptr && selection->items && selection->kind == kSelectionObjects) {
-                // Killing may take objects out of the selection: work on a copy.
+                // Only this machine holds the sender's selection and no stream carries one, so
+                // a replay cannot repeat this. Killing may take objects out of it: a copy.
                 const int32_t count = std::clamp(selection->count, 0, kSelectionCapacity);
                 std::vector<GAME_OBJECT*> objects(selection->items.get(), selection->items.get() + count);
                 for (GAME_OBJECT* object : objects)

@@ -133,6 +133,40 @@ TEST_F(StreamTest, ResetPacketsHoldTheirSlotNumber) {
     }
 }
 
+TEST_F(StreamTest, SessionStartWithAndWithoutTheHistories) {
+    struct Case {
+        const char* name;
+        int32_t mode;
+        bool frames, histories;
+        int32_t mode_after;
+        bool frames_after;
+        int32_t seed_after;
+    };
+    const Case cases[] = {
+        {"off", 0, true, true, 0, false, 11},
+        {"record", 1, false, false, 1, false, 11},
+        {"replay without histories records", 2, true, false, 1, false, 11},
+        {"replay 3 without histories records", 3, false, false, 1, false, 11},
+        {"replay with histories", 2, true, true, 2, true, 99},
+        {"bad mode is off", 7, false, true, 0, false, 11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int asked = -1;
+        GetCommandStreamServices().beginHistory = nullptr;
+        if (c.histories)
+            GetCommandStreamServices().beginHistory = [&](COMMAND_STREAM&, int32_t seed) {
+                asked = seed;
+                return 99;
+            };
+        EXPECT_EQ(Stream().BeginSession(c.mode, c.frames, 11), c.seed_after);
+        EXPECT_EQ(Stream().Mode(), c.mode_after);
+        EXPECT_EQ(Stream().FrameLogOn(), c.frames_after);
+        EXPECT_EQ(asked, c.histories && c.mode_after != 0 ? 11 : -1);
+        EXPECT_EQ(Stream().packets[0] != nullptr, c.mode_after != 0);
+    }
+}
+
 TEST_F(StreamTest, CopyLeavesTheRealCapacityInTheSlot) {
     struct Case {
         uint32_t room;                 // records the slot's block holds
@@ -326,13 +360,16 @@ TEST_F(StreamTest, PacketsAreEmptiedAfterTheTurnExceptInNetworkGames) {
     struct Case {
         int32_t game_mode;
         uint8_t demo;
+        int32_t stream_mode;
         uint32_t count_after;
     };
-    const Case cases[] = {{1, 0, 0}, {2, 0, 1}, {3, 0, 1}, {2, 1, 0}, {0, 0, 0}};
+    const Case cases[] = {{1, 0, 1, 0}, {2, 0, 1, 1}, {3, 0, 1, 1}, {2, 1, 1, 0},
+                          {0, 0, 1, 0}, {2, 0, 2, 0}, {3, 0, 3, 0}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.game_mode << " demo " << int(c.demo));
+        SCOPED_TRACE(testing::Message() << c.game_mode << " demo " << int(c.demo) << " stream " << c.stream_mode);
         GAME_MODE = c.game_mode;
         DEMO_SESSION = c.demo;
+        Stream().mode = c.stream_mode;
         Packet(4).count = 0;
         Put(4, Record(1, 120));  // ignored code
         Stream().RunTurnOrders();
@@ -340,6 +377,7 @@ TEST_F(StreamTest, PacketsAreEmptiedAfterTheTurnExceptInNetworkGames) {
     }
     // Slots past 7 are never executed; mode 0 runs nothing.
     GAME_MODE = 1;
+    Stream().mode = 1;
     Put(8, Record(1, kMove, 4, 4));
     Stream().RunTurnOrders();
     EXPECT_EQ(Top(1).code, kStand);
