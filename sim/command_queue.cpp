@@ -182,12 +182,14 @@ void RecordPlayerOrder(GAME_OBJECT& object, int32_t code, const ORDER_TARGET& ta
     }
     const int32_t mode = services.shiftHeld() ? kIssueBottom : kIssueReplace;
     CommandStream& stream = GetCommandStream();
-    // A replay plays the recorded orders; a live one would make the game differ from it.
-    if (stream.IsReplaying()) return;
+    // With the frame history the replayed interface gives the local player's orders again, so
+    // they are recorded as the first run recorded them.
     if (stream.Mode() == 1 || stream.FrameLogOn()) {
         services.recordOrder(object, command, mode, item);
         return;
     }
+    // A replay plays the recorded orders; a live one would make the game differ from it.
+    if (stream.IsReplaying()) return;
     if (object.type != nullptr && object.type->kind != kObjectBuilding && services.hasMoveAnimation(object))
         object.holdsPosition = 0;
     services.clearFollow(object);

@@ -296,7 +296,7 @@ TEST_F(CommandQueue, PlayerOrders) {
         {"frame history", 0, true, true, {kAttack}, 1},
         {"replay 2", 2, false, false, {kAttack}, 0},
         {"replay 3", 3, false, false, {kAttack}, 0},
-        {"replay with frame history", 2, true, false, {kAttack}, 0},
+        {"replay with frame history", 2, true, false, {kAttack}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

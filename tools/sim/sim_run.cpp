@@ -11,6 +11,9 @@
 // nearest tree at tick 1, and --print stocks:N prints the playing players' stocks every N ticks.
 // --scene battle sets two armies against each other and runs until one player is out (--print
 // units:N counts them); --scene spells sets casters with fighters against each other.
+// --trace stream puts the game's command stream in (else orders run at once), so that orders
+// are recorded and run at the turn boundary as in a game, and prints every record the turns
+// execute; chat lines and status texts are printed too.
 #include <algorithm>
 #include <chrono>
 #include <cinttypes>
@@ -40,6 +43,7 @@
 #include "map/cell_queries.h"
 #include "map/map_grid.h"
 #include "sim/command_queue.h"
+#include "sim/command_stream.h"
 #include "sim/game_speed.h"
 #include "sim/game_step.h"
 #include "sim/animation.h"
@@ -49,6 +53,7 @@
 #include "sim/player_state.h"
 #include "sim/session.h"
 #include "sim/spells.h"
+#include "sim/session_messages.h"
 #include "sim/state_hash.h"
 #include "sim/type_database_hooks.h"
 #include "sim/tool_use.h"
@@ -84,6 +89,7 @@ struct Options {
     int32_t queuePool = 0;
     int32_t queueSlot = 0;
     bool trace = false;
+    bool traceStream = false;  // --trace stream
     int32_t tracePool = 0;
     int32_t traceSlot = 0;
     bool animTrace = false;
@@ -106,7 +112,7 @@ struct ObjectRef {
 // One scripted order: at the first frame on which GAME_TICK equals `tick`.
 struct Order {
     int32_t tick = 0;
-    std::string verb;  // speed, pause, lawpause, request, order, issue, gather
+    std::string verb;  // speed, pause, lawpause, request, order, issue, gather, chat, gamespeed, diplomacy
     int32_t value = 0;
     std::string path;
     // order and issue: the object, the command code and its target (a cell, or an object when
@@ -119,6 +125,7 @@ struct Order {
     int32_t mode = 0;     // issue
     int32_t origin = 0;   // issue
     int32_t type = -1;    // issue: the type a build or production names, -1 none
+    std::string text;     // chat: the text in UTF-8
 };
 
 // Scripts the driver knows by name. "gather": every worker goes gathering at tick 1.
@@ -133,7 +140,7 @@ void Usage() {
                  "               [--path split|inline] [--seed S] [--orders FILE|NAME] [--set KEY=VALUE] [--bench]\n"
                  "               [--bench move|mixed] [--census] [--players] [--queue P:S] [--trace P:S]\n"
                  "               [--anim-trace P:S] [--print stocks:N] [--print units:N]\n"
-                 "               [--scene battle [--units N]] [--scene spells] [--trace casts]\n");
+                 "               [--scene battle [--units N]] [--scene spells] [--trace casts] [--trace stream]\n");
 }
 
 bool ParseInt(const std::string& text, int64_t low, int64_t high, int64_t& out) {
@@ -206,6 +213,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             o.queueSlot = ref.slot;
         } else if (arg == "--trace" && v == "casts") {
             o.traceCasts = true;
+        } else if (arg == "--trace" && v == "stream") {
+            o.traceStream = true;
         } else if (ObjectRef ref; arg == "--trace" && ParseObjectRef(v, ref)) {
             o.trace = true;
             o.tracePool = ref.pool;
@@ -267,8 +276,10 @@ bool ParseCommandOrder(std::istringstream& words, Order& order) {
 }
 
 // Lines "TICK speed S", "TICK pause FRAMES", "TICK lawpause FRAMES", "TICK request CODE [PATH]",
-// "TICK order ..." and "TICK issue ..." (ParseCommandOrder); "#" starts a comment. A line that
-// does not read is reported and skipped.
+// "TICK order ..." and "TICK issue ..." (ParseCommandOrder); the session messages of the local
+// player, recorded through the command stream: "TICK chat TEXT", "TICK gamespeed S" and
+// "TICK diplomacy PLAYER FLAGS" (bit 0 alliance, 1 shared view, 2 joint victory). "#" starts a
+// comment. A line that does not read is reported and skipped.
 std::vector<Order> ParseOrders(const std::string& text) {
     std::vector<Order> orders;
     std::istringstream lines(text);
@@ -287,10 +298,19 @@ std::vector<Order> ParseOrders(const std::string& text) {
             known = ParseCommandOrder(words, order);
         } else if (known && order.verb == "gather") {
             known = !(words >> value);
+        } else if (known && order.verb == "chat") {
+            std::getline(words >> std::ws, order.text);
+            known = !order.text.empty();
+        } else if (known && order.verb == "diplomacy") {
+            int64_t flags = 0;
+            known = words >> value && ParseInt(value, 0, 8, v) && words >> order.path &&
+                    ParseInt(order.path, 0, 7, flags) && !(words >> value);
+            order.value = static_cast<int32_t>(v);
+            order.type = static_cast<int32_t>(flags);
         } else {
             known = known && words >> value && ParseInt(value, -1000000, 1000000, v) &&
                     (order.verb == "speed" || order.verb == "pause" || order.verb == "lawpause" ||
-                     order.verb == "request");
+                     order.verb == "request" || order.verb == "gamespeed");
             order.value = static_cast<int32_t>(v);
             words >> order.path;
         }
@@ -742,9 +762,24 @@ void ApplyOrders(const std::vector<Order>& orders, size_t& next, int32_t& menu_p
             RunCommandOrder(order);
         } else if (order.verb == "gather") {
             std::printf("gather ordered %d workers\n", OrderGathering());
+        } else if (order.verb == "chat") {
+            SendChatText(String(kl::Utf8ToCp1251(order.text)));
+        } else if (order.verb == "gamespeed") {
+            SendGameSpeed(order.value);
+        } else if (order.verb == "diplomacy") {
+            SendDiplomacyOrder(order.value, order.type & 1, order.type & 2, order.type & 4);
         }
     }
 }
+
+// The session messages' view: chat lines and status texts printed as they come.
+class PrintingMessageView : public SessionMessageView {
+public:
+    void AddChatMessage(const String& line, int sender) override {
+        std::printf("chat %d %s\n", sender, kl::Cp1251ToUtf8(line.c_str()).c_str());
+    }
+    void ShowStatus(const String& text) override { std::printf("status %s\n", kl::Cp1251ToUtf8(text.c_str()).c_str()); }
+};
 
 uint64_t CurrentHash() {
     SIM_HASH_COUNTERS counters;
@@ -881,6 +916,16 @@ int main(int argc, char** argv) {
         }
     }
     SetSessionClock(&clock);
+    PrintingMessageView message_view;
+    SetSessionMessageView(&message_view);
+    // Without the stream the driver's orders run at once, as a session without one runs them.
+    if (options.traceStream) {
+        InstallCommandStream();
+        if (GAME_CONFIG.commandLogMode == COMMAND_LOG_NONE) GAME_CONFIG.commandLogMode = COMMAND_LOG_RECORD;
+        GetCommandStreamServices().traceRecord = [](int slot, const STREAM_ORDER& record) {
+            std::printf("stream tick %d slot %d %s\n", GAME_TICK, slot, DescribeStreamOrder(record).c_str());
+        };
+    }
     GAME_CONFIG.separateGraphicsThread = options.split;
     GAME_MODE = 1;
     GAME_SPEED = options.speed;
@@ -979,6 +1024,7 @@ int main(int argc, char** argv) {
     if (options.census) PrintCensus();
     if (options.players) PrintPlayers("end");
     FreeSession();
+    SetSessionMessageView(nullptr);
     FreeGameResources();
     return 0;
 }
