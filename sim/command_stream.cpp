@@ -10,8 +10,10 @@
 #include "sim/game_object.h"
 #include "sim/game_speed.h"
 #include "sim/game_step.h"
+#include "sim/object_create.h"
 #include "sim/object_pool.h"
 #include "sim/selection.h"
+#include "sim/selection_orders.h"
 #include "sim/session.h"
 #include "sim/session_messages.h"
 
@@ -184,6 +186,17 @@ void COMMAND_STREAM::RunTurnOrders() { ::RunTurnOrders(*this); }
 COMMAND_STREAM& GameCommandStream() {
     static COMMAND_STREAM stream;
     return stream;
+}
+
+bool StreamBuildOrder(SELECTION& selection, int32_t type_index, int32_t x, int32_t y, uint32_t skip_flags) {
+    return OrderSelectionToBuild(selection, type_index, x, y, skip_flags);
+}
+
+void AllowStreamPlacement() { BUILD_CURSOR_VERDICT = kPlacementAllowed; }
+
+void SetFollowLink(GAME_OBJECT& object, GAME_OBJECT& target) {
+    object.following = &target;
+    object.followingTick = target.creationTick;
 }
 
 void InstallCommandStream() {

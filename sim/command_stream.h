@@ -82,6 +82,12 @@ STREAM_ORDER ReadStreamOrder(kl::ByteReader& in);
 void WriteTurnPacket(kl::ByteWriter& out, const TURN_PACKET& packet);
 
 // What the stream asks of the rest of the game; each answers as a game without it would.
+// What the executor does by default: the selection's build order, the building cursor's verdict
+// set to allowed, the object's follow link set.
+bool StreamBuildOrder(SELECTION& selection, int32_t type_index, int32_t x, int32_t y, uint32_t skip_flags);
+void AllowStreamPlacement();
+void SetFollowLink(GAME_OBJECT& object, GAME_OBJECT& target);
+
 struct COMMAND_STREAM_SERVICES {
     // The histories' part of the session start: opens them, writes the header (record) or
     // reads the recorded seed (replay), and answers the seed; it may clear frameLogOn or turn a
@@ -95,11 +101,11 @@ struct COMMAND_STREAM_SERVICES {
     std::function<void(COMMAND_STREAM&)> closeHistory;
     // The selection's build order for code 1 (skip flags: bit 0 step 1, bit 1 step 3).
     std::function<bool(SELECTION&, int32_t type_index, int32_t x, int32_t y, uint32_t skip_flags)> buildOrder =
-        [](SELECTION&, int32_t, int32_t, int32_t, uint32_t) { return false; };
+        StreamBuildOrder;
     // The building cursor's placement verdict set to "allowed" before a stream build order.
-    std::function<void()> allowPlacement = [] {};
+    std::function<void()> allowPlacement = AllowStreamPlacement;
     // Sets the object's follow link (the queue's clearFollow drops it).
-    std::function<void(GAME_OBJECT&, GAME_OBJECT& target)> setFollow = [](GAME_OBJECT&, GAME_OBJECT&) {};
+    std::function<void(GAME_OBJECT&, GAME_OBJECT& target)> setFollow = SetFollowLink;
     // Each executed record with its slot, before it takes effect (the driver's trace).
     std::function<void(int slot, const STREAM_ORDER&)> traceRecord;
 };

@@ -175,6 +175,9 @@ struct GAME_OBJECT {
     uint8_t hasOrders = 0;
     uint8_t useWindUp = 0, useRepeat = 0;
     uint8_t holdsPosition = 0;
+    // The followed object (a move order after a moving target) and its creation tick.
+    GAME_OBJECT* following = nullptr;
+    int32_t followingTick = 0;
     uint16_t pendingType = 0xFFFF;  // pending transformation
     uint16_t hitState131 = 0;
     uint16_t sightingCountdown = 0;

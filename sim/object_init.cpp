@@ -126,6 +126,7 @@ void ClearPreviousOccupant(GAME_OBJECT& o) {
     o.deathCountdown = 0;
     o.visibleToLocal = 0;
     o.attacker = nullptr;
+    o.following = nullptr;
     o.magicCountdown = 0;  // the cast timer
     o.allySpell = o.enemySpell = nullptr;
     o.madnessTicks = 0;

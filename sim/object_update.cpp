@@ -305,6 +305,24 @@ void TransportUnloadRequest(GAME_OBJECT& object) {
     if (hurt || arrived) o.passengerRelease = 1;
 }
 
+void FollowStep(GAME_OBJECT& object) {
+    GAME_OBJECT* followed = object.following;
+    if (followed == nullptr) return;
+    if (!LinkStillAims(followed, object.followingTick) || followed->dyingTicks != 0) {
+        object.following = nullptr;
+        return;
+    }
+    if (object.GetCurrentCommand().code != 3) return;
+    GAME_OBJECT& root = followed->root != nullptr ? *followed->root : *followed;
+    if (&root == &object || GetObjectDistance(object, root) <= 1) return;
+    QUEUED_COMMAND move = DefaultCommand;
+    move.code = 2;
+    move.target = &root;
+    move.x = root.cellX;
+    move.y = root.cellY;
+    IssueCommand(kIssueReplace, kOriginSimulation, object, move, kNoAbilityItem);
+}
+
 OBJECT_UPDATE_HOOKS& GetObjectUpdateHooks() {
     static OBJECT_UPDATE_HOOKS hooks;
     return hooks;

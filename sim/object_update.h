@@ -48,6 +48,10 @@ void TransportUnloadRequest(GAME_OBJECT& object);
 constexpr int32_t kUnloadHitPercent = 55;
 
 // Later parts the object tick calls by name; each does nothing until filled.
+// The follow link: dropped once the followed object is gone; a follower standing (command 3)
+// more than a cell from the followed object's root gets a move (code 2, mode 0) to it.
+void FollowStep(GAME_OBJECT& object);
+
 struct OBJECT_UPDATE_HOOKS {
     // The frozen flag of the root object: its whole tree holds still.
     std::function<bool(const GAME_OBJECT& root)> isFrozen = [](const GAME_OBJECT&) { return false; };
@@ -56,7 +60,7 @@ struct OBJECT_UPDATE_HOOKS {
     // The follow-up type a complete object grows into (owner's research done), 0xFFFF none.
     std::function<uint16_t(const GAME_OBJECT&)> growthTarget = [](const GAME_OBJECT&) -> uint16_t { return 0xFFFF; };
     // The follow link's step (a standing follower walks after the followed object).
-    std::function<void(GAME_OBJECT&)> followStep = [](GAME_OBJECT&) {};
+    std::function<void(GAME_OBJECT&)> followStep = [](GAME_OBJECT& o) { FollowStep(o); };
     // A computer player's guard: whether the unit's command is a detect command.
     std::function<bool(const GAME_OBJECT&)> runsDetectCommand = [](const GAME_OBJECT&) { return false; };
     // The repair (4) and heal (8) alarm flags of a damaged complete object.

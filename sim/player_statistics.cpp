@@ -196,8 +196,8 @@ PROPERTY_HANDLER_HOOKS::PROPERTY_HANDLER_HOOKS() {
     // The per-player 16-bit rows the link pass gives handlers 14 and 15 for.
     magicRate = [](const OBJECT_TYPE& t, int owner) { return int32_t{static_cast<int16_t>(t.optB5.At(owner))}; };
     invisibilityInterval = [](const OBJECT_TYPE& t, int owner) { return int32_t{t.optB6.At(owner)}; };
-    populationValue = [](const OBJECT_TYPE& t) { return TypePopulation(t); };
-    growthInterval = [](const OBJECT_TYPE&) { return 0; };
+    populationValue = [](const OBJECT_TYPE& t) { return DwellingHousingValue(t); };
+    growthInterval = [](const OBJECT_TYPE& t) { return DwellingGrowthInterval(t); };
     levelValue = [](const OBJECT_TYPE&) { return 0; };
     constructionSideBits = [](const OBJECT_TYPE& t) { return static_cast<int32_t>(TypeSideMask(t)); };
     researchSideValue = [](const OBJECT_TYPE&) { return 0; };

@@ -444,4 +444,43 @@ TEST_F(ObjectUpdate, WithoutComputerPlayersNoTransportUnloadsByItself) {
     EXPECT_EQ(object_.passengerRelease, 0);
 }
 
+// A standing follower walks after the followed object's root once it is more than a cell away;
+// the link goes when the followed object dies or its slot is taken by another.
+TEST_F(ObjectUpdate, AFollowerWalksAfterTheFollowedObjectUntilItIsGone) {
+    OBJECT_TYPE walker;
+    walker.kind = kObjectUnit;
+    GAME_OBJECT leader;
+    leader.type = &walker;
+    leader.inUse = 1;
+    leader.root = &leader;
+    leader.creationTick = 5;
+    object_.type = &walker;
+    object_.queue = std::make_unique<QUEUED_COMMAND[]>(kObjectQueueCapacity);
+    object_.cellX = object_.cellY = 10;
+    QUEUED_COMMAND stand = DefaultCommand;
+    stand.code = 3;
+    IssueCommand(kIssueReplace, kOriginSimulation, object_, stand, kNoAbilityItem);
+    object_.following = &leader;
+    object_.followingTick = leader.creationTick;
+
+    leader.cellX = 11, leader.cellY = 10;  // next to it: it stays
+    FollowStep(object_);
+    EXPECT_EQ(object_.GetCurrentCommand().code, 3);
+    leader.cellX = 14;
+    FollowStep(object_);
+    EXPECT_EQ(object_.GetCurrentCommand().code, 2);
+    EXPECT_EQ(object_.GetCurrentCommand().target, &leader);
+    EXPECT_EQ(object_.GetCurrentCommand().x, 14);
+    EXPECT_EQ(object_.following, &leader);
+
+    leader.creationTick = 9;  // another object in the slot
+    FollowStep(object_);
+    EXPECT_EQ(object_.following, nullptr);
+    object_.following = &leader;
+    object_.followingTick = 9;
+    leader.dyingTicks = 200;
+    FollowStep(object_);
+    EXPECT_EQ(object_.following, nullptr);
+}
+
 }  // namespace

@@ -360,10 +360,11 @@ TEST_F(PlayerStatisticsTest, TheCycleFlagIsSetOnEveryFourthCall) {
     EXPECT_EQ(flags, (std::vector<int>{0, 0, 0, 1, 0, 0, 0, 1}));
 }
 
+// The dwelling's housing value and growth interval are its type rows.
 TEST_F(PlayerStatisticsTest, APopulationBuildingGrowsOnePerInterval) {
     Type(kBuilding).tickHandlers = {11};
-    GetPropertyHandlerHooks().populationValue = [](const OBJECT_TYPE&) { return 2; };
-    GetPropertyHandlerHooks().growthInterval = [](const OBJECT_TYPE&) { return 2; };
+    Type(kBuilding).optA14 = 2;
+    Type(kBuilding).optA15 = 2;
     GAME_OBJECT& o = Place(kBuilding);
     const uint8_t grown[] = {1, 1, 2, 2, 2};
     for (uint8_t expected : grown) {
