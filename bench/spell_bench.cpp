@@ -1,7 +1,8 @@
 // Casting by itself at scale: 2,000 units of two players on a 128 x 128 map, 50 of them casters in
 // danger (struck below 70 % of their hit points, timer limit 0), so that every caster picks a
 // spell and a target on every tick. Targets: AutoCastSpells of the 50 casters within 1 ms a tick;
-// ChooseSpellTarget of an area spell over 250 scored candidates reported.
+// ChooseSpellTarget of an area spell over 250 scored candidates reported; the five-tick statistics
+// pass (UpdatePlayerStatistics) over 4,000 objects within 0.5 ms.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -14,6 +15,7 @@
 #include "sim/command_queue.h"
 #include "sim/object_pool.h"
 #include "sim/player_state.h"
+#include "sim/player_statistics.h"
 #include "sim/spells.h"
 #include "sim/tool_use.h"
 
@@ -118,6 +120,46 @@ void BM_ChooseAreaTarget250(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(ChooseSpellTarget(SpellTakeMagic));
 }
 BENCHMARK(BM_ChooseAreaTarget250)->Unit(benchmark::kMicrosecond);
+
+// The statistics pass over 4,000 objects of two players: 3,000 units in the attack, magic and
+// invisibility lists, 1,000 complete buildings in the store, producer and dwelling lists.
+void BM_UpdatePlayerStatistics4000(benchmark::State& state) {
+    enum : uint16_t { kFighter, kHall, kStatTypes };
+    InstallPropertyHandlers();
+    OBJECT_TYPE_LIST types;
+    types.types.resize(kStatTypes);
+    types.typeCount = kStatTypes;
+    OBJECT_TYPE& fighter = types.types[kFighter];
+    fighter.kind = kObjectUnit;
+    fighter.maxLife.Fill(100);
+    fighter.tickHandlers = {14, 15, 16, 17};
+    fighter.optB5.Fill(1);
+    fighter.optB6.Fill(3);
+    OBJECT_TYPE& hall = types.types[kHall];
+    hall.kind = kObjectBuilding;
+    hall.maxLife.Fill(400);
+    hall.tickHandlers = {0, 7, 11};
+    hall.optA14 = 5;
+    hall.optA15 = 6;
+    for (PLAYER_STATE& p : PLAYERS) ClearPlayerState(p);
+    CreateObjectPools(true);
+    OBJECT_POOL& pool = *GetPool(kPoolMain);
+    for (int i = 0; i < 4000; ++i) {
+        const uint16_t type = i % 4 == 3 ? kHall : kFighter;
+        const int16_t x = static_cast<int16_t>(i % 120), y = static_cast<int16_t>(i / 120 * 3 % 120);
+        GAME_OBJECT* o = AddObjectToPool(pool, types, x, y, type, static_cast<uint8_t>(i % 2), 0, false);
+        if (o == nullptr) continue;
+        o->root = o;
+        o->hitPoints = o->maxHitPoints = o->builtPoints = type == kHall ? 400 : 100;
+        o->magic = static_cast<uint16_t>(i % 50);
+    }
+    for (auto _ : state) UpdatePlayerStatistics();
+    state.counters["objects"] = pool.count;
+    state.counters["units_0"] = PLAYERS[0].unitCount;
+    FreeObjectPools();
+    for (PLAYER_STATE& p : PLAYERS) ClearPlayerState(p);
+}
+BENCHMARK(BM_UpdatePlayerStatistics4000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
