@@ -12,6 +12,7 @@
 #include "data/game_config.h"
 #include "frontend/game_karvonia.h"
 #include "map/game_resources.h"
+#include "sim/command_stream.h"
 #include "sim/type_database_hooks.h"
 
 namespace {
@@ -36,6 +37,8 @@ void SetLoadingProgressObserver(LoadingProgressObserver callback) { observer = c
 
 bool LoadGameResources(GGame* game) {
     InstallTypeDatabaseHooks();
+    // Every session of the game runs its orders through the lock-step stream.
+    InstallCommandStream();
     GAME_RESOURCE_OPTIONS options;
     options.platform = game ? game->GetPlatform() : nullptr;
     options.device = game ? game->GetDevice() : nullptr;

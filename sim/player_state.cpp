@@ -460,6 +460,43 @@ void RevealMap(int player) {
     });
 }
 
+void ShowWholeMap(int player) {
+    if (player < 0 || player >= kPlayerRecordCount || PLAYERS[player].revealed) return;
+    PLAYERS[player].revealed = 1;
+    ForEachLayer([&](MapGrid& map) {
+        for (int32_t hr = 0; hr < map.half_rows(); ++hr) {
+            uint16_t* shown = map.FogRow(hr);
+            for (int32_t hc = 0; hc < map.half_cols(); ++hc) {
+                uint16_t& d = shown[hc];
+                if (d == 0) d = 1;
+                if (d < 0xFFFF) ++d;
+                if (d == 2) RepaintHalfCell(map, hr, hc, 2);
+            }
+        }
+        // The remembered objects give way to what stands there now.
+        for (int32_t row = 0; row < map.rows(); ++row)
+            for (int32_t column = 0; column < map.cols(); ++column) RevealObjectsAt(map, column, row);
+        map.redraw_pending = 1;
+    });
+}
+
+void HideWholeMap(int player) {
+    if (player < 0 || player >= kPlayerRecordCount || !PLAYERS[player].revealed) return;
+    PLAYERS[player].revealed = 0;
+    ForEachLayer([&](MapGrid& map) {
+        for (int32_t hr = 0; hr < map.half_rows(); ++hr) {
+            uint16_t* shown = map.FogRow(hr);
+            for (int32_t hc = 0; hc < map.half_cols(); ++hc) {
+                uint16_t& d = shown[hc];
+                if (d == 0) continue;
+                --d;
+                if (d == 1) RepaintHalfCell(map, hr, hc, 1);
+            }
+        }
+        map.redraw_pending = 1;
+    });
+}
+
 void UnrevealMap(int player) {
     if (player < 0 || player >= kPlayerCount || !PLAYERS[player].viewShown) return;
     PLAYERS[player].viewShown = 0;

@@ -168,6 +168,11 @@ void RebuildDiplomacyLists();
 // Adds or removes a player's sight in the local display, on every loaded layer.
 void RevealMap(int player);
 void UnrevealMap(int player);
+// The chat commands "open map" and "close map": every half-cell of every layer raised to at least
+// seen on the local display (remembered objects brought up to date), or lowered by one again;
+// the player's revealed flag says which holds. Nothing when it already holds.
+void ShowWholeMap(int player);
+void HideWholeMap(int player);
 
 // The sounds one event may make.
 struct SOUND_LIST {

@@ -161,3 +161,8 @@ bool ReadSelection(kl::ByteReader& in, SELECTION& selection) {
     selection.extra[1] = extra1;
     return true;
 }
+
+SELECTION& PlayerSelection(int player) {
+    static SELECTION selections[kSelectionPlayers];
+    return selections[player < 0 ? 0 : player >= kSelectionPlayers ? kSelectionPlayers - 1 : player];
+}

@@ -41,6 +41,10 @@ void ClearSelection(SELECTION& selection);
 // The object is one of the selection's entries.
 bool IsInSelection(const SELECTION& selection, const GAME_OBJECT& object);
 
+// The selections of players 0-8 on this machine (the view fills the local player's).
+constexpr int kSelectionPlayers = 9;
+SELECTION& PlayerSelection(int player);  // player clamped to 0-8
+
 // The saved form: cellX, cellY, layer, player, kind, count (i32 each), flag (u8), the two extra
 // ints, then, for a selection of objects only, count object references (i32 pool, i32 slot; a
 // lone -1 for an object in no pool).

@@ -100,6 +100,12 @@ bool ExecuteChat(const STREAM_ORDER& record, SESSION_MESSAGE_STATE& state) {
 
 void SetSessionMessageView(SessionMessageView* view) { message_view = view ? view : &null_view; }
 SessionMessageView& GetSessionMessageView() { return *message_view; }
+bool LocalMapShownWhole() {
+    return LOCAL_PLAYER >= 0 && LOCAL_PLAYER < kPlayerRecordCount && PLAYERS[LOCAL_PLAYER].revealed != 0;
+}
+void OpenLocalMap() { ShowWholeMap(LOCAL_PLAYER); }
+void CloseLocalMap() { HideWholeMap(LOCAL_PLAYER); }
+
 SESSION_MESSAGE_SERVICES& GetSessionMessageServices() { return services; }
 void ResetSessionMessageServices() { services = SESSION_MESSAGE_SERVICES{}; }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/text/string.h"
+#include "sim/selection.h"
 
 struct GAME_OBJECT;
 struct QUEUED_COMMAND;
@@ -55,16 +56,23 @@ void SetSessionMessageView(SessionMessageView* view);
 SessionMessageView& GetSessionMessageView();
 
 // What the chat commands reach in the map display and the computer players.
+// The local player's whole-map display (the defaults of the services below).
+bool LocalMapShownWhole();
+void OpenLocalMap();
+void CloseLocalMap();
+
 struct SESSION_MESSAGE_SERVICES {
-    // The local display shows the whole map.
-    std::function<bool()> mapShownWhole = [] { return false; };
-    std::function<void()> openMap = [] {};
-    std::function<void()> closeMap = [] {};
+    // The local display shows the whole map; "open map" and "close map" on it.
+    std::function<bool()> mapShownWhole = LocalMapShownWhole;
+    std::function<void()> openMap = OpenLocalMap;
+    std::function<void()> closeMap = CloseLocalMap;
     // Every computer player's store commands off and its permission to build stores cleared.
     std::function<void()> disableStores = [] {};
     std::function<void()> enableStores = [] {};
     // The player's SELECTION on this machine; null when there is none.
-    std::function<SELECTION*(int player)> selectionOf = [](int) -> SELECTION* { return nullptr; };
+    std::function<SELECTION*(int player)> selectionOf = [](int player) -> SELECTION* {
+        return player >= 0 && player < kSelectionPlayers ? &PlayerSelection(player) : nullptr;
+    };
 };
 SESSION_MESSAGE_SERVICES& GetSessionMessageServices();
 void ResetSessionMessageServices();

@@ -226,7 +226,7 @@ protected:
         FogHooks = FOG_HOOKS{};
         FogHooks.minimap_half_cell = [](MapGrid&, int, int, int value) { ++Repaints()[value]; };
         Repaints()[1] = Repaints()[2] = 0;
-        for (PLAYER_STATE& p : PLAYERS) p.viewShown = 0;
+        for (PLAYER_STATE& p : PLAYERS) p.viewShown = p.revealed = 0;
     }
     ~ShownSight() override {
         LoadedMaps[0] = saved_map_;
@@ -292,6 +292,29 @@ TEST_F(ShownSight, UnrevealNeverTakesADisplayCounterBelowZero) {
     map_.Fog(1, 1) = 2;
     UnrevealMap(4);
     EXPECT_EQ(map_.Fog(1, 1), 0);
+}
+
+// "open map" raises every half-cell to at least seen and repaints those that become seen;
+// "close map" lowers each by one and repaints those that fall back to remembered.
+TEST_F(ShownSight, TheWholeMapIsShownOnceAndTakenBackOnce) {
+    const uint16_t before[] = {0, 1, 2, 5};
+    for (int i = 0; i < 4; ++i) map_.Fog(0, i) = before[i];
+    ShowWholeMap(0);
+    EXPECT_EQ(PLAYERS[0].revealed, 1);
+    const uint16_t shown[] = {2, 2, 3, 6};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(map_.Fog(0, i), shown[i]) << i;
+    EXPECT_EQ(map_.Fog(3, 3), 2) << "a half-cell never seen";
+    EXPECT_EQ(Repaints()[2], 2 + 12) << "the two of row 0 that became seen, and the twelve untouched";
+    EXPECT_EQ(map_.redraw_pending, 1);
+    ShowWholeMap(0);
+    EXPECT_EQ(map_.Fog(0, 3), 6) << "a second open changes nothing";
+    HideWholeMap(0);
+    EXPECT_EQ(PLAYERS[0].revealed, 0);
+    const uint16_t hidden[] = {1, 1, 2, 5};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(map_.Fog(0, i), hidden[i]) << i;
+    EXPECT_EQ(Repaints()[1], 2 + 12);
+    HideWholeMap(0);
+    EXPECT_EQ(map_.Fog(0, 0), 1) << "a second close changes nothing";
 }
 
 }  // namespace
