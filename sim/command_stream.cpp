@@ -276,7 +276,8 @@ bool LoadTurnPacket(int slot, COMMAND_STREAM& stream, const uint8_t* bytes, uint
     TURN_PACKET& block = Block(stream, slot, 0);
     block.kind = kTurnPacketKind;
     block.header = static_cast<uint32_t>(slot);
-    if (!in.ok() || count > held) {
+    // A capacity no game reaches would only make the block a hostile file asks for.
+    if (!in.ok() || count > held || capacity > kMaxTurnPacketRecords) {
         block.count = 0;
         return false;
     }

@@ -42,6 +42,9 @@ constexpr uint16_t kNoStreamIndex = 0xFFFF;
 // Packet slots: 0-7 the players' packets of the turn being executed; in network game modes 17
 // is the local packet being filled and 16 a copy of the one last sent.
 constexpr int kStreamSlots = 18;
+// The most records a packet read back may claim room for: far above a turn's orders and its
+// longest chat (32,768 records).
+constexpr uint32_t kMaxTurnPacketRecords = 1u << 20;
 constexpr int kExecutedSlots = 8;
 constexpr int kStreamSentSlot = 16;
 constexpr int kStreamFillingSlot = 17;
@@ -81,13 +84,13 @@ STREAM_ORDER ReadStreamOrder(kl::ByteReader& in);
 // The packet as written: kind, header, capacity, count and the `count` records.
 void WriteTurnPacket(kl::ByteWriter& out, const TURN_PACKET& packet);
 
-// What the stream asks of the rest of the game; each answers as a game without it would.
 // What the executor does by default: the selection's build order, the building cursor's verdict
 // set to allowed, the object's follow link set.
 bool StreamBuildOrder(SELECTION& selection, int32_t type_index, int32_t x, int32_t y, uint32_t skip_flags);
 void AllowStreamPlacement();
 void SetFollowLink(GAME_OBJECT& object, GAME_OBJECT& target);
 
+// What the stream asks of the rest of the game; each answers as a game without it would.
 struct COMMAND_STREAM_SERVICES {
     // The histories' part of the session start: opens them, writes the header (record) or
     // reads the recorded seed (replay), and answers the seed; it may clear frameLogOn or turn a
@@ -162,7 +165,8 @@ void CopyTurnPacket(int slot, COMMAND_STREAM& stream, const TURN_PACKET& packet)
 // A packet read from a history into a slot: kind 8, header = the slot, capacity and count as
 // read. The block is sized for the larger of the recorded byte size and the recorded capacity
 // (and is kept when it is larger still), so a later append stays inside it. False (the slot
-// emptied) for a packet shorter than its head or whose count its bytes do not hold.
+// emptied) for a packet shorter than its head, whose count its bytes do not hold, or whose
+// capacity passes kMaxTurnPacketRecords.
 bool LoadTurnPacket(int slot, COMMAND_STREAM& stream, const uint8_t* bytes, uint32_t size);
 void ResetTurnPackets(COMMAND_STREAM& stream);
 void FreeTurnPackets(COMMAND_STREAM& stream);

@@ -226,6 +226,7 @@ TEST_F(StreamTest, PacketFromAHistoryIsSizedForItsBytesAndItsCapacity) {
         {"as written", 2, 2, 2, true, 2},
         {"count beyond the bytes", 5, 5, 2, false, 0},
         {"truncated head", 0, 0, 0, false, 0},
+        {"a capacity no game reaches", kMaxTurnPacketRecords + 1, 1, 1, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
