@@ -349,7 +349,9 @@ size_t FindWholeBlocksEnd(std::span<const uint8_t> data, size_t offset) {
             at += 4;
             if (size == kHistoryBlockEnd) break;
             // A malformed block is the reader's to refuse; only a cut ends the data early.
-            if (size < 0) return data.size();
+            if (size < static_cast<int32_t>(kHistoryPacketHeadBytes) ||
+                (static_cast<uint32_t>(size) - kHistoryPacketHeadBytes) % kHistoryRecordBytes != 0)
+                return data.size();
             if (static_cast<size_t>(size) > data.size() - at) return offset;
             at += static_cast<size_t>(size);
         }

@@ -394,6 +394,30 @@ TEST_F(CommandLogTest, HistoryCutInsideABlockEndsThereAndIsCutBackBeforeAppendin
     EXPECT_EQ(ErrorLines(), 0);
 }
 
+TEST_F(CommandLogTest, MalformedBlockBeforeTheEndIsAMismatchNotACut) {
+    Packets a = EmptyPackets();
+    a[0] = Packet(0, 1, 1, 1);
+    Record({{3, a}});
+    std::vector<uint8_t> bytes = FileBytes(CommandPath());
+    kl::ByteWriter bad;
+    bad.I32(6);
+    bad.I32(SampleHeader().seed);
+    bad.I32(77 + 6);
+    bad.I32(5);  // no packet is this short
+    bad.Bytes("abcdefgh", 8);
+    bytes.insert(bytes.end(), bad.bytes().begin(), bad.bytes().end());
+    ASSERT_TRUE(kl::WriteFileReplacing(CommandPath(), bytes.data(), bytes.size()));
+
+    COMMAND_LOG log;
+    StartReplay(log);
+    EXPECT_EQ(log.commandLogLength, bytes.size());
+    EXPECT_EQ(ReadTurn(log, 3).result, HISTORY_READ::kRead);
+    const HISTORY_TURN turn = ReadTurn(log, 6);
+    EXPECT_EQ(turn.result, HISTORY_READ::kMismatch);
+    EXPECT_TRUE(turn.blocks.empty());
+    EXPECT_EQ(log.mode, COMMAND_LOG_REPLAY);
+}
+
 TEST_F(CommandLogTest, RefusedOrMissingHistoryRecordsANewHeader) {
     struct Case {
         const char* name;
