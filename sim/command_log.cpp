@@ -228,6 +228,7 @@ void WriteCommandLogHeader(COMMAND_LOG& log, const COMMAND_LOG_HEADER& header) {
 bool OpenCommandLogForReplay(COMMAND_LOG& log, COMMAND_LOG_HEADER& header) {
     if (!IsReplayMode(log.mode)) return false;
     ForgetReplay(log);
+    log.writeFailed = false;
     if (LoadReplayBytes(log)) {
         kl::ByteReader in(log.commandBytes.data(), log.commandBytes.size());
         COMMAND_LOG_HEADER read;
