@@ -183,6 +183,26 @@ void COMMAND_STREAM::ClearPacketRecords(int slot) {
 
 void COMMAND_STREAM::RunTurnOrders() { ::RunTurnOrders(*this); }
 
+void COMMAND_STREAM::TransferLobbySlots() {
+    if (services.transferLobbySlots) services.transferLobbySlots();
+}
+
+uint8_t COMMAND_STREAM::TransferFrameByte(uint8_t byte) {
+    return services.frameByte ? services.frameByte(byte) : byte;
+}
+
+void COMMAND_STREAM::WriteTurnWait(int32_t game_tick) {
+    if (services.writeTurnWait) services.writeTurnWait(game_tick);
+}
+
+bool COMMAND_STREAM::MatchTurnWait(int32_t game_tick) {
+    return services.matchTurnWait ? services.matchTurnWait(game_tick) : false;
+}
+
+void COMMAND_STREAM::CloseFrameHistory() {
+    if (services.closeFrameHistory) services.closeFrameHistory();
+}
+
 COMMAND_STREAM& GameCommandStream() {
     static COMMAND_STREAM stream;
     return stream;
@@ -304,9 +324,11 @@ void FreeTurnPackets(COMMAND_STREAM& stream) {
 
 bool IsReplayingCommandLog(const COMMAND_STREAM& stream) { return stream.mode == 2 || stream.mode == 3; }
 
-void RunTurnOrders(COMMAND_STREAM& stream) {
-    if (stream.mode == 0) return;
-    if (services.historyBlock) services.historyBlock(stream);
+namespace {
+
+// The executor: packets 0-7 in slot order, with the stream's mode and the mouse mode set to 0
+// meanwhile. Answers the records skipped.
+int32_t ExecuteTurnPackets(COMMAND_STREAM& stream) {
     const int32_t saved_mode = stream.mode;
     stream.mode = 0;
     SESSION_MESSAGE_STATE messages;
@@ -372,6 +394,20 @@ void RunTurnOrders(COMMAND_STREAM& stream) {
     FinishChat(messages);
     stream.mode = saved_mode;
     MOUSE_MODE = messages.restoreMouseMode;
+    return skipped;
+}
+
+}  // namespace
+
+void RunTurnOrders(COMMAND_STREAM& stream) {
+    if (stream.mode == 0) return;
+    int32_t skipped = 0;
+    if ((stream.mode == 2 || stream.mode == 3) && services.replayTurn) {
+        services.replayTurn(stream, [&] { skipped += ExecuteTurnPackets(stream); });
+    } else {
+        if (services.historyBlock) services.historyBlock(stream);
+        skipped = ExecuteTurnPackets(stream);
+    }
     if (services.closeHistory) services.closeHistory(stream);
     if (skipped > 0) {
         char line[96];

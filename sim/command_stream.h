@@ -102,6 +102,16 @@ struct COMMAND_STREAM_SERVICES {
     std::function<void(COMMAND_STREAM&)> historyBlock;
     // Closes the command history after the turn; null without history files.
     std::function<void(COMMAND_STREAM&)> closeHistory;
+    // A replay's turn: loads each recorded block of the tick into slots 0-7 and runs `execute`
+    // after each (at least once). Null: the history block hook, then one execution.
+    std::function<void(COMMAND_STREAM&, const std::function<void()>& execute)> replayTurn;
+    // The frame history: the frame byte of a step, the turn-wait marker, its end; and the
+    // lobby's slots written to or read from the history. Null: no frame history.
+    std::function<uint8_t(uint8_t byte)> frameByte;
+    std::function<void(int32_t tick)> writeTurnWait;
+    std::function<bool(int32_t tick)> matchTurnWait;
+    std::function<void()> closeFrameHistory;
+    std::function<void()> transferLobbySlots;
     // The selection's build order for code 1 (skip flags: bit 0 step 1, bit 1 step 3).
     std::function<bool(SELECTION&, int32_t type_index, int32_t x, int32_t y, uint32_t skip_flags)> buildOrder =
         StreamBuildOrder;
@@ -130,6 +140,11 @@ struct COMMAND_STREAM final : CommandStream {
     void SetPacketHeader(int slot, uint32_t header) override;
     void ClearPacketRecords(int slot) override;
     void RunTurnOrders() override;
+    void TransferLobbySlots() override;
+    uint8_t TransferFrameByte(uint8_t byte) override;
+    void WriteTurnWait(int32_t game_tick) override;
+    bool MatchTurnWait(int32_t game_tick) override;
+    void CloseFrameHistory() override;
 
     // Where the history files are (set at start-up) and how far a replay has read.
     std::string commandLogPath;

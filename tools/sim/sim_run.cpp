@@ -43,6 +43,7 @@
 #include "map/cell_queries.h"
 #include "map/map_grid.h"
 #include "sim/command_queue.h"
+#include "sim/command_history.h"
 #include "sim/command_stream.h"
 #include "sim/game_speed.h"
 #include "sim/game_step.h"
@@ -100,6 +101,8 @@ struct Options {
     bool battle = false;      // --scene battle
     bool spellScene = false;  // --scene spells: ten casters and ten fighters a side
     bool traceCasts = false;  // --trace casts
+    int32_t history = 0;      // --record DIR: 1, --replay DIR: 2 (the data folder DIR)
+    int32_t hashEvery = 1;    // --hash-every K: the tick lines of every K-th tick
     int32_t battleUnits = 500;  // --units N: each side's army
 };
 
@@ -140,7 +143,8 @@ void Usage() {
                  "               [--path split|inline] [--seed S] [--orders FILE|NAME] [--set KEY=VALUE] [--bench]\n"
                  "               [--bench move|mixed] [--census] [--players] [--queue P:S] [--trace P:S]\n"
                  "               [--anim-trace P:S] [--print stocks:N] [--print units:N]\n"
-                 "               [--scene battle [--units N]] [--scene spells] [--trace casts] [--trace stream]\n");
+                 "               [--scene battle [--units N]] [--scene spells] [--trace casts] [--trace stream]\n"
+                 "               [--record DIR | --replay DIR] [--hash-every K]\n");
 }
 
 bool ParseInt(const std::string& text, int64_t low, int64_t high, int64_t& out) {
@@ -190,6 +194,11 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             return false;
         } else if (arg == "--data") {
             o.data = v;
+        } else if (arg == "--record" || arg == "--replay") {
+            o.data = v;
+            o.history = arg == "--record" ? 1 : 2;
+        } else if (arg == "--hash-every" && ParseInt(v, 1, INT32_MAX, n)) {
+            o.hashEvery = static_cast<int32_t>(n);
         } else if (arg == "--map") {
             o.map = v;
         } else if (arg == "--campaign") {
@@ -240,7 +249,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             return false;
         }
     }
-    if (o.data.empty() || o.map.empty()) return false;
+    if (o.data.empty() || (o.map.empty() && o.history != 2)) return false;
     return true;
 }
 
@@ -459,7 +468,9 @@ void RunCommandOrder(const Order& order) {
         if (order.origin == kOriginPlayer) object->holdsPosition = 0;
         IssueCommand(order.mode, order.origin, *object, command, kNoAbilityItem);
     }
-    if (!CommandInfoTable[order.code].immediate && SameQueue(before, QueueOf(*object)))
+    // A recorded order runs at the turn boundary, not now.
+    const bool recorded = order.verb == "order" && (GetCommandStream().Mode() == 1 || GetCommandStream().FrameLogOn());
+    if (!recorded && !CommandInfoTable[order.code].immediate && SameQueue(before, QueueOf(*object)))
         Refuse(order, "the queue is unchanged");
 }
 
@@ -918,6 +929,14 @@ int main(int argc, char** argv) {
     SetSessionClock(&clock);
     PrintingMessageView message_view;
     SetSessionMessageView(&message_view);
+    // A history is kept as game.cfg would ask for it: the command history, no frame history.
+    if (options.history != 0) {
+        InstallCommandStream();
+        InstallCommandHistory();
+        MENUS_INSTALLED = false;
+        GAME_CONFIG.commandLogMode = options.history == 1 ? COMMAND_LOG_RECORD : COMMAND_LOG_REPLAY;
+        GAME_CONFIG.inputLog = false;
+    }
     // Without the stream the driver's orders run at once, as a session without one runs them.
     if (options.traceStream) {
         InstallCommandStream();
@@ -929,7 +948,8 @@ int main(int argc, char** argv) {
     GAME_CONFIG.separateGraphicsThread = options.split;
     GAME_MODE = 1;
     GAME_SPEED = options.speed;
-    const std::string map_file = MapFile(options);
+    // A replay takes its map from the history.
+    const std::string map_file = options.history == 2 && options.map.empty() ? std::string("-") : MapFile(options);
     if (map_file.empty()) {
         std::fprintf(stderr, "sim_run: no map or campaign named %s in %sMaps\n", options.map.c_str(), data.c_str());
         FreeGameResources();
@@ -970,7 +990,8 @@ int main(int argc, char** argv) {
     int64_t frames_since_tick = 0;
     auto tick_start = std::chrono::steady_clock::now();
     while (GAME_TICK < options.ticks && SESSION_RUNNING) {
-        ApplyOrders(orders, next_order, menu_pause_frames);
+        // A replay gives no orders of its own: the history holds them.
+        if (options.history != 2) ApplyOrders(orders, next_order, menu_pause_frames);
         MENU_PAUSE = menu_pause_frames > 0;
         if (menu_pause_frames > 0) --menu_pause_frames;
         const int32_t before = GAME_TICK;
@@ -989,7 +1010,7 @@ int main(int argc, char** argv) {
         tick_ms.push_back(std::chrono::duration<double, std::milli>(now - tick_start).count());
         hash = CurrentHash();
         tick_start = std::chrono::steady_clock::now();
-        if (!options.bench)
+        if (!options.bench && GAME_TICK % options.hashEvery == 0)
             std::printf("tick %d frame %d seconds %d sum %d hash %016" PRIx64 "\n", GAME_TICK, FRAME_COUNTER,
                         GAME_SECONDS, static_cast<int32_t>(RANDOM_DRAW_SUM), hash);
         if (options.showQueue && !options.bench) PrintQueue(options);

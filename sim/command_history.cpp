@@ -1,0 +1,171 @@
+#include "sim/command_history.h"
+
+#include <array>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/base/byte_io.h"
+#include "engine/base/random.h"
+#include "engine/platform/platform.h"
+#include "sim/command_log.h"
+#include "sim/command_stream.h"
+#include "sim/game_speed.h"
+#include "sim/game_step.h"
+#include "sim/session.h"
+#include "sim/sim_random.h"
+
+namespace {
+
+PLAYER_SLOT* lobby_slots = nullptr;
+std::array<PLAYER_SLOT, kPlayerSlotCount> own_slots{};
+bool mismatch_seen = false;
+
+std::span<PLAYER_SLOT, kPlayerSlotCount> LobbySlots() {
+    return std::span<PLAYER_SLOT, kPlayerSlotCount>(lobby_slots != nullptr ? lobby_slots : own_slots.data(),
+                                                     kPlayerSlotCount);
+}
+
+std::string DataFolder() {
+    if (!SESSION_DATA_FOLDER.IsEmpty()) return SESSION_DATA_FOLDER.c_str();
+    const char* folder = CurrentPlatform != nullptr ? CurrentPlatform->GetDataFolder() : nullptr;
+    return folder != nullptr ? folder : "";
+}
+
+std::string InFolder(const std::string& folder, const char* name) {
+    if (folder.empty()) return name;
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+// The session file as the history names it: relative to the data folder when it lies there.
+std::string RelativeMapPath(const std::string& path, const std::string& folder) {
+    std::string base = folder;
+    if (!base.empty() && base.back() != '/') base += '/';
+    if (!base.empty() && path.compare(0, base.size(), base) == 0) return path.substr(base.size());
+    return path;
+}
+
+// The stream and the history keep one mode: the history may turn a replay into a recording.
+void TakeMode(COMMAND_STREAM& stream, const COMMAND_LOG& log) {
+    stream.mode = log.mode;
+    stream.frameLogOn = log.frameLogOn;
+    stream.readOffset = static_cast<int64_t>(log.readOffset);
+    stream.commandLogLength = static_cast<int64_t>(log.commandLogLength);
+}
+
+void GiveMode(const COMMAND_STREAM& stream, COMMAND_LOG& log) {
+    log.mode = stream.mode;
+    log.frameLogOn = stream.frameLogOn;
+}
+
+int32_t BeginHistory(COMMAND_STREAM& stream, int32_t seed) {
+    COMMAND_LOG& log = GameCommandLog();
+    const std::string folder = DataFolder();
+    SetCommandLogPaths(log, InFolder(folder, "keyboard.log"), InFolder(folder, "input.log"));
+    GiveMode(stream, log);
+    mismatch_seen = false;
+    COMMAND_LOG_HEADER header;
+    header.seed = seed;
+    header.gameMode = GAME_MODE;
+    header.mapPath = RelativeMapPath(SESSION_MAP_FILE.c_str(), folder);
+    header.campaign = SESSION_CAMPAIGN_NAME.c_str();
+    header.mission = SESSION_MISSION_NAME.c_str();
+    header.localPlayer = LOCAL_PLAYER;
+    if (log.mode == 2 || log.mode == 3) {
+        if (OpenCommandLogForReplay(log, header)) {
+            seed = header.seed;
+            GAME_MODE = header.gameMode;
+            SESSION_MAP_FILE = String(InFolder(folder, header.mapPath.c_str()).c_str());
+            SESSION_CAMPAIGN_NAME = String(header.campaign.c_str());
+            SESSION_MISSION_NAME = String(header.mission.c_str());
+            LOCAL_PLAYER = header.localPlayer;
+        }
+    } else {
+        WriteCommandLogHeader(log, header);
+    }
+    OpenFrameLog(log);
+    TakeMode(stream, log);
+    return seed;
+}
+
+void TransferSlots() {
+    COMMAND_LOG& log = GameCommandLog();
+    if (log.mode == 2 || log.mode == 3) {
+        ReadCommandLogSlots(log, LobbySlots());
+    } else if (log.mode == 1) {
+        WriteCommandLogSlots(log, LobbySlots());
+    }
+    TakeMode(GameCommandStream(), log);
+}
+
+void WriteBlock(COMMAND_STREAM& stream) {
+    if (stream.mode != 1) return;
+    COMMAND_LOG& log = GameCommandLog();
+    GiveMode(stream, log);
+    OpenCommandLog(log);
+    std::array<std::vector<uint8_t>, kHistoryPlayerSlots> bytes;
+    std::array<std::span<const uint8_t>, kHistoryPlayerSlots> spans;
+    for (int slot = 0; slot < kHistoryPlayerSlots; ++slot) {
+        const TURN_PACKET* packet = stream.packets[static_cast<size_t>(slot)].get();
+        if (packet != nullptr && packet->count > 0) {
+            kl::ByteWriter out;
+            WriteTurnPacket(out, *packet);
+            bytes[static_cast<size_t>(slot)] = out.bytes();
+        }
+        spans[static_cast<size_t>(slot)] = bytes[static_cast<size_t>(slot)];
+    }
+    WriteTurnBlock(log, GAME_TICK, SESSION_SEED, static_cast<int32_t>(RANDOM_DRAW_SUM), spans);
+}
+
+void ReplayTurn(COMMAND_STREAM& stream, const std::function<void()>& execute) {
+    COMMAND_LOG& log = GameCommandLog();
+    GiveMode(stream, log);
+    OpenCommandLog(log);
+    const HISTORY_TURN turn =
+        ReadTurnBlocks(log, GAME_TICK, SESSION_SEED, static_cast<int32_t>(RANDOM_DRAW_SUM), GAME_MODE);
+    if (turn.result == HISTORY_READ::kMismatch && !mismatch_seen) {
+        mismatch_seen = true;
+        WriteDebugLog(GAME_TICK);
+        UI_REQUEST = kRequestEndSession;
+    }
+    bool executed = false;
+    for (const HISTORY_BLOCK& block : turn.blocks) {
+        for (int slot = 0; slot < kHistoryPlayerSlots; ++slot) stream.ClearPacketRecords(slot);
+        for (const HISTORY_PACKET& packet : block.packets)
+            LoadTurnPacket(packet.slot, stream, packet.bytes.data(), static_cast<uint32_t>(packet.bytes.size()));
+        execute();
+        executed = true;
+    }
+    if (!executed) execute();
+}
+
+void CloseHistory(COMMAND_STREAM& stream) {
+    COMMAND_LOG& log = GameCommandLog();
+    GiveMode(stream, log);
+    CloseCommandLog(log);
+    TakeMode(stream, log);
+}
+
+}  // namespace
+
+void SetHistoryLobbySlots(PLAYER_SLOT* slots) { lobby_slots = slots; }
+bool HistoryMismatchSeen() { return mismatch_seen; }
+
+void InstallCommandHistory() {
+    COMMAND_STREAM_SERVICES& s = GetCommandStreamServices();
+    s.beginHistory = BeginHistory;
+    s.historyBlock = WriteBlock;
+    s.replayTurn = ReplayTurn;
+    s.closeHistory = CloseHistory;
+    s.transferLobbySlots = TransferSlots;
+    s.frameByte = [](uint8_t byte) { return FrameLogStep(GameCommandLog(), GAME_TICK, byte); };
+    s.writeTurnWait = [](int32_t tick) { WriteTurnWaitMarker(GameCommandLog(), tick); };
+    s.matchTurnWait = [](int32_t tick) { return CheckTurnWaitMarker(GameCommandLog(), tick); };
+    s.closeFrameHistory = [] { CloseFrameLog(GameCommandLog()); };
+    COMMAND_LOG_SERVICES& log = GetCommandLogServices();
+    log.resetTurnPackets = [] { ResetTurnPackets(GameCommandStream()); };
+    log.saveReplayEndGame = [] {
+        const std::string path = InFolder(DataFolder(), "Save/debug.kls");
+        GetSessionServices().saveGame(String(path.c_str()));
+    };
+}
