@@ -1,0 +1,92 @@
+#pragma once
+// The stored form of the objects of a saved game: one object record, the five pools with their
+// free-index lists, object references and the sub-records through which an object points into
+// the type database, the handler tables and the players' lists. Pointers are never stored; each
+// becomes a table index, a pool position or a (facing, id, variant) triple.
+//
+// The object record is described once (TransferObject in the .cpp) and walked by the writer and
+// the reader alike, so the two cannot drift apart.
+//
+// Tick handlers are stored as their place in TickHandlerIndexList (sim/action_table.h): places
+// 0-31 are the action tick handlers in the table's order, place 32 the projectile step. Handlers
+// added later take the places after 32, so a stored place keeps its meaning.
+#include <cstdint>
+#include <vector>
+
+#include "sim/object_pool.h"
+
+namespace kl {
+class ByteReader;
+class ByteWriter;
+}  // namespace kl
+
+struct OBJECT_TYPE_LIST;
+class MapGrid;
+class Mission;
+
+// What reading needs beyond the bytes.
+struct OBJECT_FILE_CONTEXT {
+    const OBJECT_TYPE_LIST* types = nullptr;  // required: type indexes are checked against it
+    const MapGrid* map = nullptr;             // routes are checked against it; none refuses a route
+    Mission* mission = nullptr;               // named objects register here; none registers nothing
+    int32_t layerCount = 1;                   // an object's layer lies below it
+    bool separateDrawThread = false;          // the seen-by mask a read object gets
+};
+
+// A reference: -1 (4 bytes) for none or an object that lies in no pool below its used count,
+// else the pool id and slot (8 bytes).
+void WriteObjectRef(kl::ByteWriter& out, const GAME_OBJECT* object);
+// Entries 0 to count - 1 whatever the read position.
+void WriteIndexList(kl::ByteWriter& out, const FREE_INDEX_LIST& list);
+// A research object (type kind 1) stores 24 bytes; every other object the whole record.
+void WriteGameObject(kl::ByteWriter& out, const GAME_OBJECT& object);
+// Used count, every slot below it (live or not), freeNext, freeCurrent.
+void WriteObjectPool(kl::ByteWriter& out, const OBJECT_POOL& pool);
+
+// The pools a saved game stores, in the order it stores them: pools 3 and 4 hold references
+// to pool-0 slots that are read later.
+inline constexpr int kSavedPoolOrder[kPoolCount] = {kPoolPassive, kPoolResearch, kPoolMain, kPoolProjectiles, kPoolGhosts};
+
+// Reads the object section. References are collected while the pools are read and resolved by
+// Finish, once every pool has its used count: a reference to a slot at or above it refuses the
+// section, the others get the creation tick of their target (the links' staleness check).
+// Every failure writes one line to "error.log" naming the pool and slot, and leaves the pools
+// safe to free.
+class ObjectFileReader {
+public:
+    explicit ObjectFileReader(const OBJECT_FILE_CONTEXT& context) : context_(context) {}
+
+    // One pool section into OBJECT_POOLS[pool_id]; the slots at or above the read count are
+    // reset to empty ones.
+    bool ReadObjectPool(kl::ByteReader& in, int pool_id);
+    // The five sections in kSavedPoolOrder, then Finish.
+    bool ReadAllPools(kl::ByteReader& in);
+    // Resolves the references; false (with a line) when one names a slot beyond its pool's
+    // read count or a pool that was not read.
+    bool Finish();
+
+    // One record into an existing slot of a pool; the slot is blanked first, so nothing of its
+    // previous object survives. Not logged (ReadObjectPool logs); references wait for Finish.
+    bool ReadGameObject(kl::ByteReader& in, GAME_OBJECT& object, int pool_id);
+    // A reference into `target`; waits for Finish when tick is given or the target is not null.
+    bool ReadObjectRef(kl::ByteReader& in, GAME_OBJECT*& target, int32_t* tick = nullptr);
+    static bool ReadIndexList(kl::ByteReader& in, FREE_INDEX_LIST& list, int32_t used_count);
+
+    // Why the last read failed ("" when the failing part logged its own line).
+    const char* fault() const { return fault_; }
+
+private:
+    struct PendingRef {
+        GAME_OBJECT** target;
+        int32_t* tick;
+        int32_t pool;
+        int32_t slot;
+    };
+    bool Refuse(const char* why);
+
+    OBJECT_FILE_CONTEXT context_;
+    std::vector<PendingRef> pending_;
+    int32_t read_count_[kPoolCount] = {-1, -1, -1, -1, -1};
+    const char* fault_ = nullptr;
+    friend struct ObjectReadIO;
+};
