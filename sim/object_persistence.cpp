@@ -32,6 +32,22 @@ void BlankSlot(GAME_OBJECT& object) {
     new (&object) GAME_OBJECT();
 }
 
+// Every slot an object ever took got a type, so a slot without one still is as a fresh pool
+// made it (or as BlankSlot left it) but for links the player lists may have set.
+bool IsBlank(const GAME_OBJECT& object) {
+    if (object.type != nullptr || object.inUse || object.queue != nullptr || object.route != nullptr ||
+        object.creationTick != 0 || !object.name.view().empty())
+        return false;
+    for (const void* link : object.playerLinks)
+        if (link != nullptr) return false;
+    return true;
+}
+
+void BlankSlotsFrom(OBJECT_POOL& pool, int32_t first) {
+    for (int32_t slot = first; slot < pool.capacity; ++slot)
+        if (!IsBlank(pool[slot])) BlankSlot(pool[slot]);
+}
+
 // The pool an object's slot lies in, whatever the used count; -1 outside the pools.
 int PoolOfObject(const GAME_OBJECT* object) {
     for (int id = 0; id < kPoolCount; ++id) {
@@ -179,16 +195,24 @@ struct ObjectWriteIO {
         out.I32(index);
         return true;
     }
-    bool LinkRecord(GAME_OBJECT& o) {
-        const int32_t owner_type = LinkOwnerType(o);
+    bool LinkRecordIn(const GAME_OBJECT& o, int32_t owner_type) {
         const TYPE_PARTS* parts = PartsOfType(owner_type);
-        if (parts != nullptr && o.linkRecord != nullptr && o.linkRecord != &EmptyLinkEntry)
-            for (size_t i = 0; i < parts->links.size(); ++i)
-                if (&parts->links[i] == o.linkRecord) {
-                    out.I32(static_cast<int32_t>(i));
-                    out.I32(owner_type);
-                    return true;
-                }
+        for (size_t i = 0; parts != nullptr && i < parts->links.size(); ++i)
+            if (&parts->links[i] == o.linkRecord) {
+                out.I32(static_cast<int32_t>(i));
+                out.I32(owner_type);
+                return true;
+            }
+        return false;
+    }
+    // The parent's type holds the record; one read from a file may come from any type.
+    bool LinkRecord(GAME_OBJECT& o) {
+        if (o.linkRecord != nullptr && o.linkRecord != &EmptyLinkEntry) {
+            if (LinkRecordIn(o, LinkOwnerType(o))) return true;
+            const int32_t types = static_cast<int32_t>(TypeParts().size());
+            for (int32_t type = 0; type < types; ++type)
+                if (LinkRecordIn(o, type)) return true;
+        }
         out.I32(-1);
         return true;
     }
@@ -236,8 +260,9 @@ struct ObjectReadIO {
     const OBJECT_FILE_CONTEXT& context;
     int32_t slot;  // in its pool
 
-    bool Fail(const char* why) {
-        if (reader.fault_ == nullptr) reader.fault_ = in.ok() ? why : "cut short";
+    bool Fail(const char* why) { return FailAs(in.ok() ? why : "cut short"); }
+    bool FailAs(const char* why) {
+        if (reader.fault_ == nullptr) reader.fault_ = why;
         in.Fail();
         return false;
     }
@@ -316,7 +341,10 @@ struct ObjectReadIO {
         return true;
     }
     bool Command(QUEUED_COMMAND& command) {
-        if (!ReadQueuedCommand(in, command)) return Fail("command");
+        // The shortest stored command with a target takes 27 bytes; with fewer left a
+        // refusal may be the end of the file.
+        const size_t left = in.remaining();
+        if (!ReadQueuedCommand(in, command)) return FailAs(left >= 27 ? "command" : "cut short");
         if (command.target != nullptr) {
             const int pool = PoolOfObject(command.target);
             const int32_t slot = pool >= 0 ? OBJECT_POOLS[pool]->SlotOf(command.target) : -1;
@@ -643,10 +671,8 @@ bool ObjectFileReader::ReadObjectRef(kl::ByteReader& in, GAME_OBJECT*& target, i
     if (pool == -1) return true;
     const int32_t slot = in.I32();
     if (!in.ok() || pool < 0 || pool >= kPoolCount || OBJECT_POOLS[pool] == nullptr || slot < 0 ||
-        slot >= OBJECT_POOLS[pool]->capacity) {
-        in.Fail();
+        slot >= OBJECT_POOLS[pool]->capacity)
         return false;
-    }
     pending_.push_back({&target, tick, pool, slot});
     return true;
 }
@@ -656,15 +682,12 @@ bool ObjectFileReader::ReadIndexList(kl::ByteReader& in, FREE_INDEX_LIST& list, 
     const int32_t position = in.I32();
     const int32_t count = in.I32();
     if (!in.ok() || count < 0 || count > kFreeIndexEntries || position < 0 || position > count ||
-        !in.Require(static_cast<size_t>(count) * 2)) {
-        in.Fail();
+        !in.Require(static_cast<size_t>(count) * 2))
         return false;
-    }
     for (int32_t i = 0; i < count; ++i) {
         const uint16_t slot = in.U16();
         if (slot >= capacity) {
             list.Clear();
-            in.Fail();
             return false;
         }
         list.index[static_cast<size_t>(i)] = slot;
@@ -683,10 +706,14 @@ bool ObjectFileReader::ReadGameObject(kl::ByteReader& in, GAME_OBJECT& object, i
 
 namespace {
 
-void BlankPools() {
-    for (auto& pool : OBJECT_POOLS) {
+// After a failed read the pools are left empty. Only the slots this reader wrote need blanking:
+// above a pool's read count they were blanked already, and the pools not reached keep their
+// consistent old objects, which freeing handles.
+void EmptyPools(const int32_t (&written)[kPoolCount]) {
+    for (int id = 0; id < kPoolCount; ++id) {
+        OBJECT_POOL* pool = OBJECT_POOLS[id].get();
         if (pool == nullptr) continue;
-        for (int32_t slot = 0; slot < pool->capacity; ++slot) BlankSlot((*pool)[slot]);
+        for (int32_t slot = 0; slot < std::min(written[id], pool->capacity); ++slot) BlankSlot((*pool)[slot]);
         pool->count = 0;
         pool->freeNext.Clear();
         pool->freeCurrent.Clear();
@@ -711,7 +738,7 @@ bool ObjectFileReader::ReadObjectPool(kl::ByteReader& in, int pool_id) {
         Refuse(why);
         LogFault(pool_id, failed_slot, fault_);
         pending_.clear();
-        BlankPools();
+        EmptyPools(written_);
         return false;
     };
     if (pool == nullptr) return fail("no such pool");
@@ -720,12 +747,13 @@ bool ObjectFileReader::ReadObjectPool(kl::ByteReader& in, int pool_id) {
     if (count < 0 || count > pool->capacity) return fail("used count beyond the pool");
     pool->count = count;
     for (int32_t slot = 0; slot < count; ++slot) {
+        written_[pool_id] = slot + 1;
         if (!ReadGameObject(in, (*pool)[slot], pool_id)) {
             failed_slot = slot;
             return fail(fault_ != nullptr ? fault_ : "damaged");
         }
     }
-    for (int32_t slot = count; slot < pool->capacity; ++slot) BlankSlot((*pool)[slot]);
+    BlankSlotsFrom(*pool, count);
     if (!ReadIndexList(in, pool->freeNext, pool->capacity) || !ReadIndexList(in, pool->freeCurrent, pool->capacity))
         return fail(in.ok() ? "free-index list" : "cut short");
     read_count_[pool_id] = count;
@@ -744,7 +772,7 @@ bool ObjectFileReader::Finish() {
             ref.slot >= read_count_[ref.pool]) {
             LogFault(ref.pool, ref.slot, "a reference to a slot beyond the pool's used count");
             pending_.clear();
-            BlankPools();
+            EmptyPools(written_);
             return false;
         }
         GAME_OBJECT* target = &(*OBJECT_POOLS[ref.pool])[ref.slot];

@@ -51,7 +51,7 @@ inline constexpr int kSavedPoolOrder[kPoolCount] = {kPoolPassive, kPoolResearch,
 // Finish, once every pool has its used count: a reference to a slot at or above it refuses the
 // section, the others get the creation tick of their target (the links' staleness check).
 // Every failure writes one line to "error.log" naming the pool and slot, and leaves the pools
-// safe to free.
+// empty and safe to free.
 class ObjectFileReader {
 public:
     explicit ObjectFileReader(const OBJECT_FILE_CONTEXT& context) : context_(context) {}
@@ -68,9 +68,11 @@ public:
     // One record into an existing slot of a pool; the slot is blanked first, so nothing of its
     // previous object survives. Not logged (ReadObjectPool logs); references wait for Finish.
     bool ReadGameObject(kl::ByteReader& in, GAME_OBJECT& object, int pool_id);
-    // A reference into `target`; waits for Finish when tick is given or the target is not null.
+    // A reference into `target` (none until Finish sets it; `target` and `tick` must live until
+    // then). False for a pool id other than -1 and 0-4 or a slot beyond the pool's capacity.
     bool ReadObjectRef(kl::ByteReader& in, GAME_OBJECT*& target, int32_t* tick = nullptr);
-    static bool ReadIndexList(kl::ByteReader& in, FREE_INDEX_LIST& list, int32_t used_count);
+    // Entries name slots below capacity; at most 50, the read position within them.
+    static bool ReadIndexList(kl::ByteReader& in, FREE_INDEX_LIST& list, int32_t capacity);
 
     // Why the last read failed ("" when the failing part logged its own line).
     const char* fault() const { return fault_; }
@@ -87,6 +89,7 @@ private:
     OBJECT_FILE_CONTEXT context_;
     std::vector<PendingRef> pending_;
     int32_t read_count_[kPoolCount] = {-1, -1, -1, -1, -1};
+    int32_t written_[kPoolCount] = {};  // slots below this may hold what this reader wrote
     const char* fault_ = nullptr;
     friend struct ObjectReadIO;
 };
