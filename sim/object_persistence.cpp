@@ -18,6 +18,11 @@
 
 namespace {
 
+// Stored tick handlers name places in TickHandlerIndexList: 0-31 the action tick handlers, 32
+// the projectile step. A handler added to the list must take a place after these.
+static_assert(kActionTickListCount == 32 && kTickHandlerListCount == kActionTickListCount + 1,
+              "the stored places of the tick handlers moved");
+
 constexpr int kToolSlots = kEffectKindCount;
 constexpr int kUseLists = 2;
 
