@@ -88,6 +88,13 @@ const ACTION_LIST* SequenceAt(const OBJECT_TYPE* type, int32_t facing, int32_t i
     return &(*type->actionSets[facing])[static_cast<size_t>(id)];
 }
 
+bool FindSequence(const OBJECT_TYPE* type, const void* sequence, int32_t& facing, int32_t& id) {
+    for (facing = 0; sequence != nullptr && facing < kActionSetCount; ++facing)
+        for (id = 0; id < kActionsPerSet; ++id)
+            if (SequenceAt(type, facing, id) == sequence) return true;
+    return false;
+}
+
 const std::vector<EFFECT_ENTRY>* UseListAt(const OBJECT_TYPE* type, int32_t list, int32_t slot) {
     if (type == nullptr || list < 0 || list >= kUseLists || slot < 0 || slot >= kToolSlots) return nullptr;
     const EFFECT_RECORD* tool = type->effects[slot].get();
@@ -135,31 +142,37 @@ struct ObjectWriteIO {
         return true;
     }
     bool AnimSequence(GAME_OBJECT& o) {
-        const OBJECT_TYPE* type = TypeOfWritten(o);
-        for (int32_t facing = 0; o.animSequence != nullptr && facing < kActionSetCount; ++facing)
-            for (int32_t id = 0; id < kActionsPerSet; ++id)
-                if (SequenceAt(type, facing, id) == o.animSequence) {
-                    out.I32(facing);
-                    out.I32(id);
-                    return true;
-                }
-        out.I32(-1);
+        int32_t facing = 0, id = 0;
+        if (FindSequence(TypeOfWritten(o), o.animSequence, facing, id)) {
+            out.I32(facing);
+            out.I32(id);
+        } else {
+            out.I32(-1);
+        }
         return true;
+    }
+    bool VariantIn(const OBJECT_TYPE* type, const void* frame, int32_t facing, int32_t id) {
+        const ACTION_LIST* list = SequenceAt(type, facing, id);
+        for (size_t v = 0; list != nullptr && v < list->animations.size(); ++v)
+            if (&list->animations[v] == frame) {
+                out.I32(facing);
+                out.I32(id);
+                out.I32(static_cast<int32_t>(v));
+                return true;
+            }
+        return false;
     }
     bool AnimFrame(GAME_OBJECT& o) {
         const OBJECT_TYPE* type = TypeOfWritten(o);
-        for (int32_t facing = 0; o.animFrame != nullptr && facing < kActionSetCount; ++facing)
-            for (int32_t id = 0; id < kActionsPerSet; ++id) {
-                const ACTION_LIST* list = SequenceAt(type, facing, id);
-                if (list == nullptr) continue;
-                for (size_t v = 0; v < list->animations.size(); ++v)
-                    if (&list->animations[v] == o.animFrame) {
-                        out.I32(facing);
-                        out.I32(id);
-                        out.I32(static_cast<int32_t>(v));
-                        return true;
-                    }
-            }
+        int32_t facing = 0, id = 0;
+        // Every variant has an address of its own, so the one match may be sought in the
+        // current sequence first.
+        if (o.animFrame != nullptr && FindSequence(type, o.animSequence, facing, id) &&
+            VariantIn(type, o.animFrame, facing, id))
+            return true;
+        for (facing = 0; o.animFrame != nullptr && facing < kActionSetCount; ++facing)
+            for (id = 0; id < kActionsPerSet; ++id)
+                if (VariantIn(type, o.animFrame, facing, id)) return true;
         out.I32(-1);
         return true;
     }
