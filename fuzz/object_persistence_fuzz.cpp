@@ -55,7 +55,7 @@ struct Session {
         CreatePlayerRelations(PLAYERS[1], 1, 1);
         PLAYERS[1].visibleLists[0][0].AddVisibleObject(&(*OBJECT_POOLS[kPoolMain])[0]);
         context.types = &types;
-        context.map = &map;
+        context.maps[0] = &map;
         context.layerCount = 1;
     }
 };

@@ -433,11 +433,12 @@ struct ObjectReadIO {
     bool Route(GAME_OBJECT& o) {
         const int32_t present = in.I32();
         if (!Check(true, "") || present == 0) return in.ok();
-        if (!Check(context.map != nullptr, "route without a map")) return false;
+        const MapGrid* map = o.layer < kLayerSlots ? context.maps[o.layer] : nullptr;
+        if (!Check(map != nullptr, "route without a map")) return false;
         SetRouteDeleter([](UnitRoute* route) { delete route; });
         o.route = new (std::nothrow) UnitRoute(false);
         if (!Check(o.route != nullptr, "route")) return false;
-        if (o.route->Read(in, *context.map)) return true;
+        if (o.route->Read(in, *map)) return true;
         // The route's reader wrote its own line.
         if (reader.fault_ == nullptr) reader.fault_ = "";
         in.Fail();

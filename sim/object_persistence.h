@@ -7,6 +7,10 @@
 // The object record is described once (TransferObject in the .cpp) and walked by the writer and
 // the reader alike, so the two cannot drift apart.
 //
+// The fields the record does not hold (the creation ticks of link targets excepted, which the
+// reader takes from the targets) read back as a fresh slot has them. The owner's own player
+// link is a mark only: stored as 0, 0, or as -1 where the object has none (a fog ghost).
+//
 // Tick handlers are stored as their place in TickHandlerIndexList (sim/action_table.h): places
 // 0-31 are the action tick handlers in the table's order, place 32 the projectile step. Handlers
 // added later take the places after 32, so a stored place keeps its meaning.
@@ -14,6 +18,7 @@
 #include <vector>
 
 #include "sim/object_pool.h"
+#include "sim/player_state.h"
 
 namespace kl {
 class ByteReader;
@@ -27,7 +32,8 @@ class Mission;
 // What reading needs beyond the bytes.
 struct OBJECT_FILE_CONTEXT {
     const OBJECT_TYPE_LIST* types = nullptr;  // required: type indexes are checked against it
-    const MapGrid* map = nullptr;             // routes are checked against it; none refuses a route
+    // The map of each layer: a route is checked against its object's; none refuses the route.
+    const MapGrid* maps[kLayerSlots] = {};
     Mission* mission = nullptr;               // named objects register here; none registers nothing
     int32_t layerCount = 1;                   // an object's layer lies below it
     bool separateDrawThread = false;          // the seen-by mask a read object gets

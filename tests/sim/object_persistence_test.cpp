@@ -74,7 +74,7 @@ protected:
         PLAYERS[1].visibleLayerCount = 0;
         CreatePlayerRelations(PLAYERS[1], 1, 1);
         context_.types = &types_;
-        context_.map = &map_;
+        context_.maps[0] = &map_;
         context_.mission = &mission_;
         context_.layerCount = 1;
         Build();
@@ -362,6 +362,9 @@ TEST_F(ObjectPersistence, StoredSizes) {
     const std::vector<uint8_t> before = Record(a);
     a.playerLinks[0] = &b;
     EXPECT_EQ(Record(a), before);
+    // An owner that does not see its object (a fog ghost) keeps it so: -1.
+    a.playerLinks[0] = nullptr;
+    EXPECT_EQ(Record(a).size(), before.size() - 4);
 }
 
 TEST_F(ObjectPersistence, HostileSectionsAreRefused) {
@@ -403,6 +406,33 @@ TEST_F(ObjectPersistence, HostileSectionsAreRefused) {
         EXPECT_EQ(LoggedLines(), 1);
         EXPECT_NE(Logged().find(c.what), std::string::npos) << Logged();
         EXPECT_TRUE(PoolsEmpty());
+    }
+}
+
+TEST_F(ObjectPersistence, ARouteIsCheckedAgainstTheMapOfItsLayer) {
+    MapGrid small(4, 4, MAP_VIEW_SETUP{});
+    struct Case {
+        const char* what;
+        const MapGrid* layer_map;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"its own layer's map", &map_, true},
+        {"a map the route does not fit", &small, false},
+        {"no map for the layer", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Build();
+        GAME_OBJECT& carried = Slot(kPoolMain, 3);
+        carried.layer = 1;
+        carried.route = new UnitRoute(SampleRoute());
+        context_.layerCount = 2;
+        context_.maps[1] = c.layer_map;
+        const std::vector<uint8_t> bytes = Section();
+        StartLog();
+        EXPECT_EQ(Load(bytes, bytes.size()), c.loads);
+        EXPECT_EQ(LoggedLines(), c.loads ? 0 : 1);
     }
 }
 
