@@ -19,7 +19,7 @@ namespace {
 
 PLAYER_SLOT* lobby_slots = nullptr;
 std::array<PLAYER_SLOT, kPlayerSlotCount> own_slots{};
-bool mismatch_seen = false;
+int32_t mismatch_tick = -1;
 
 std::span<PLAYER_SLOT, kPlayerSlotCount> LobbySlots() {
     return std::span<PLAYER_SLOT, kPlayerSlotCount>(lobby_slots != nullptr ? lobby_slots : own_slots.data(),
@@ -63,7 +63,7 @@ int32_t BeginHistory(COMMAND_STREAM& stream, int32_t seed) {
     const std::string folder = DataFolder();
     SetCommandLogPaths(log, InFolder(folder, "keyboard.log"), InFolder(folder, "input.log"));
     GiveMode(stream, log);
-    mismatch_seen = false;
+    mismatch_tick = -1;
     COMMAND_LOG_HEADER header;
     header.seed = seed;
     header.gameMode = GAME_MODE;
@@ -123,8 +123,8 @@ void ReplayTurn(COMMAND_STREAM& stream, const std::function<void()>& execute) {
     OpenCommandLog(log);
     const HISTORY_TURN turn =
         ReadTurnBlocks(log, GAME_TICK, SESSION_SEED, static_cast<int32_t>(RANDOM_DRAW_SUM), GAME_MODE);
-    if (turn.result == HISTORY_READ::kMismatch && !mismatch_seen) {
-        mismatch_seen = true;
+    if (turn.result == HISTORY_READ::kMismatch && mismatch_tick < 0) {
+        mismatch_tick = GAME_TICK;
         WriteDebugLog(GAME_TICK);
         UI_REQUEST = kRequestEndSession;
     }
@@ -149,7 +149,7 @@ void CloseHistory(COMMAND_STREAM& stream) {
 }  // namespace
 
 void SetHistoryLobbySlots(PLAYER_SLOT* slots) { lobby_slots = slots; }
-bool HistoryMismatchSeen() { return mismatch_seen; }
+int32_t HistoryMismatchTick() { return mismatch_tick; }
 
 void InstallCommandHistory() {
     COMMAND_STREAM_SERVICES& s = GetCommandStreamServices();

@@ -10,5 +10,6 @@
 void InstallCommandHistory();
 // The lobby's eight slots the history writes and reads; null: the history's own.
 void SetHistoryLobbySlots(PLAYER_SLOT* slots);
-// Whether the last replay went out of step (set until the next session starts).
-bool HistoryMismatchSeen();
+// The tick at which the last replay went out of step; -1 while it is in step (reset when the
+// next session starts).
+int32_t HistoryMismatchTick();

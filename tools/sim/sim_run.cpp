@@ -1027,6 +1027,8 @@ int main(int argc, char** argv) {
         else
             std::printf("battle not over after %d ticks\n", GAME_TICK);
     }
+    if (options.history == 2 && HistoryMismatchTick() >= 0)
+        std::printf("replay out of step at tick %d\n", HistoryMismatchTick());
     if (options.bench && !tick_ms.empty()) {
         double total = 0;
         for (double ms : tick_ms) total += ms;
