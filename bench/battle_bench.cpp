@@ -8,104 +8,33 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "bench/bench_fixture.h"
-#include "data/error_log.h"
-#include "data/game_config.h"
+#include "bench/sample_session.h"
 #include "data/object_type.h"
-#include "engine/platform/platform_windows.h"
-#include "engine/platform/tick_clock.h"
-#include "map/game_resources.h"
-#include "sim/game_speed.h"
-#include "sim/game_step.h"
 #include "sim/object_pool.h"
 #include "sim/player_state.h"
-#include "sim/session.h"
 #include "sim/targeting.h"
-#include "sim/type_database_hooks.h"
 #include "tools/sim/scenes.h"
-
-#ifndef KL_PROGRAM_DIR
-#define KL_PROGRAM_DIR "build/GameKL"
-#endif
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr int32_t kUnitsPerSide = 500;
-constexpr uint32_t kFrameMs = 17;
 constexpr int32_t kMeasuredTicks = 2000;
 
 // One session of the battle scene, started afresh for each benchmark.
 class BattleSession {
 public:
-    BattleSession() {
-        folder_ = fs::temp_directory_path() / ("kl_battle_bench_" + std::to_string(::getpid()));
-        const char* env = std::getenv("KL_PROGRAM_DIR");
-        const fs::path program = env ? fs::path(env) : fs::path(KL_PROGRAM_DIR);
-        std::error_code error;
-        fs::remove_all(folder_, error);
-        fs::create_directories(folder_ / "Maps");
-        fs::copy(program / "Object", folder_ / "Object", fs::copy_options::recursive, error);
-        if (!error) fs::copy(program / "Maps" / "Battle", folder_ / "Maps" / "Battle", fs::copy_options::recursive, error);
-        if (!error) fs::copy_file(program / "game.cfg", folder_ / "game.cfg", error);
-        if (error) {
-            problem_ = "no sample data in " + program.string() + " (build the sample data first)";
-            return;
-        }
-        data_ = folder_.string() + "/";
-        platform_ = std::make_unique<GPlatformWindows>(nullptr, "GameKL", data_.c_str(), &clock_);
-        SetErrorLogFolder(data_.c_str());
-        GAME_RESOURCE_OPTIONS resources;
-        resources.platform = platform_.get();
-        InstallTypeDatabaseHooks();
-        if (!LoadGameResourceData(resources)) {
-            problem_ = "the sample data did not load";
-            return;
-        }
-        SetSessionClock(&clock_);
-        GAME_CONFIG.separateGraphicsThread = true;
-        GAME_MODE = 1;
-        GAME_SPEED = 2;
-        SESSION_MAP_FILE = String((folder_ / "Maps" / "Battle" / "BATTLE.KLC").string().c_str());
-        SESSION_CAMPAIGN_NAME = String();
-        SESSION_MISSION_NAME = String("Battle");
-        if (!StartSession() || SESSION_START_FAILED) {
-            problem_ = "the session did not start";
-            return;
-        }
-        started_ = true;
-        if (SetUpBattle(kUnitsPerSide) != 2 * kUnitsPerSide) problem_ = "the armies were not placed whole";
+    BattleSession() : session_("battle_bench", {"Battle"}, "Maps/Battle/BATTLE.KLC", "Battle") {
+        problem_ = session_.problem();
+        if (problem_.empty() && SetUpBattle(kUnitsPerSide) != 2 * kUnitsPerSide)
+            problem_ = "the armies were not placed whole";
     }
-    ~BattleSession() {
-        if (started_) FreeSession();
-        FreeGameResources();
-        SetSessionClock(nullptr);
-        std::error_code error;
-        fs::remove_all(folder_, error);
-    }
-    BattleSession(const BattleSession&) = delete;
-    BattleSession& operator=(const BattleSession&) = delete;
 
     const std::string& problem() const { return problem_; }
-
-    // Runs frames until the game tick moves on; false when the session ended.
-    bool Tick() {
-        const int32_t before = GAME_TICK;
-        for (int frame = 0; frame < 1000 && SESSION_RUNNING; ++frame) {
-            RunGameFrame(VIEW_RECT{0, 0, SCREEN.width, SCREEN.height});
-            clock_.Advance(kFrameMs);
-            if (GAME_TICK != before) return true;
-        }
-        return false;
-    }
+    bool Tick() { return session_.Tick(); }
 
     // Ticks until the first unit is hurt or dies; false when that never comes.
     bool RunToContact() {
@@ -132,12 +61,8 @@ private:
         return false;
     }
 
-    fs::path folder_;
-    std::string data_;
+    kl::bench::SampleSession session_;
     std::string problem_;
-    GManualTickClock clock_{1000};
-    std::unique_ptr<GPlatformWindows> platform_;
-    bool started_ = false;
 };
 
 struct TIMES {

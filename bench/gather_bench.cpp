@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/bench_fixture.h"
+#include "bench/sample_session.h"
 #include "data/campaign_file.h"
 #include "data/error_log.h"
 #include "data/game_config.h"
@@ -43,9 +44,6 @@
 #include "sim/type_database_hooks.h"
 #include "tools/gen_data/gen_landscape.h"
 
-#ifndef KL_PROGRAM_DIR
-#define KL_PROGRAM_DIR "build/GameKL"
-#endif
 
 namespace {
 
@@ -55,7 +53,6 @@ constexpr int kSide = 128;
 constexpr int kWorkersPerPlayer = 150;
 constexpr int kClearing = 24;       // the clearings' side
 constexpr int kClearingAt[2] = {12, kSide - 12 - kClearing};
-constexpr uint32_t kFrameMs = 17;
 constexpr int kGrass = 2;
 constexpr int kStoreCells = 3;
 
@@ -191,70 +188,15 @@ bool NearestTree(const MapGrid& map, int32_t x, int32_t y, int32_t& tx, int32_t&
 // One running session on the forest map with every worker gathering; made once.
 class ForestSession {
 public:
-    ForestSession() {
-        folder_ = fs::temp_directory_path() / ("kl_gather_bench_" + std::to_string(::getpid()));
-        const char* env = std::getenv("KL_PROGRAM_DIR");
-        const fs::path program = env ? fs::path(env) : fs::path(KL_PROGRAM_DIR);
-        std::error_code error;
-        fs::remove_all(folder_, error);
-        fs::create_directories(folder_);
-        fs::copy(program / "Object", folder_ / "Object", fs::copy_options::recursive, error);
-        if (!error) fs::copy_file(program / "game.cfg", folder_ / "game.cfg", error);
-        if (error) {
-            problem_ = "no sample data in " + program.string() + " (build the sample data first)";
-            return;
-        }
-        const std::string map = WriteForestMap(folder_);
-        if (map.empty()) {
-            problem_ = "the forest map was not written";
-            return;
-        }
-        data_ = folder_.string() + "/";
-        platform_ = std::make_unique<GPlatformWindows>(nullptr, "GameKL", data_.c_str(), &clock_);
-        SetErrorLogFolder(data_.c_str());
-        GAME_RESOURCE_OPTIONS resources;
-        resources.platform = platform_.get();
-        InstallTypeDatabaseHooks();
-        if (!LoadGameResourceData(resources)) {
-            problem_ = "the sample data did not load";
-            return;
-        }
-        SetSessionClock(&clock_);
-        GAME_CONFIG.separateGraphicsThread = true;
-        GAME_MODE = 1;
-        GAME_SPEED = 2;
-        SESSION_MAP_FILE = String(map.c_str());
-        SESSION_CAMPAIGN_NAME = String();
-        SESSION_MISSION_NAME = String("Forest");
-        if (!StartSession() || SESSION_START_FAILED) {
-            problem_ = "the session did not start";
-            return;
-        }
-        started_ = true;
-        OrderGathering();
-    }
-    ~ForestSession() {
-        if (started_) FreeSession();
-        FreeGameResources();
-        SetSessionClock(nullptr);
-        std::error_code error;
-        fs::remove_all(folder_, error);
+    ForestSession() : session_("gather_bench", {}, "", "Forest", WriteForestMap) {
+        if (session_.problem().empty()) OrderGathering();
     }
 
-    const std::string& problem() const { return problem_; }
+    const std::string& problem() const { return session_.problem(); }
     int32_t workers() const { return static_cast<int32_t>(workers_.size()); }
     const std::vector<GAME_OBJECT*>& gatherers() const { return workers_; }
 
-    // Runs frames until the game tick moves on; false when the session ended.
-    bool Tick() {
-        const int32_t before = GAME_TICK;
-        for (int frame = 0; frame < 1000 && SESSION_RUNNING; ++frame) {
-            RunGameFrame(VIEW_RECT{0, 0, SCREEN.width, SCREEN.height});
-            clock_.Advance(kFrameMs);
-            if (GAME_TICK != before) return true;
-        }
-        return false;
-    }
+    bool Tick() { return session_.Tick(); }
 
 private:
     void OrderGathering() {
@@ -279,12 +221,7 @@ private:
         }
     }
 
-    fs::path folder_;
-    std::string data_;
-    std::string problem_;
-    GManualTickClock clock_{1000};
-    std::unique_ptr<GPlatformWindows> platform_;
-    bool started_ = false;
+    kl::bench::SampleSession session_;
     std::vector<GAME_OBJECT*> workers_;
 };
 
