@@ -35,10 +35,12 @@ public:
 
     // `name` makes the folder's name; `maps` are folders of the program's "Maps" to copy;
     // `write_map` may write a map of its own into the folder and answer its file (empty: failed);
-    // otherwise `map_file` names the session file relative to the folder.
+    // otherwise `map_file` names the session file relative to the folder. `start` false: the
+    // data is loaded and Start() begins the session.
     SampleSession(const std::string& name, const std::vector<std::string>& maps, const std::string& map_file,
                   const std::string& mission,
-                  const std::function<std::string(const std::filesystem::path&)>& write_map = nullptr) {
+                  const std::function<std::string(const std::filesystem::path&)>& write_map = nullptr,
+                  bool start = true) {
         namespace fs = std::filesystem;
         folder_ = fs::temp_directory_path() / ("kl_" + name + "_" + std::to_string(::getpid()));
         const char* env = std::getenv("KL_PROGRAM_DIR");
@@ -70,20 +72,12 @@ public:
             return;
         }
         SetSessionClock(&clock_);
-        GAME_CONFIG.separateGraphicsThread = true;
-        GAME_MODE = 1;
-        GAME_SPEED = 2;
-        SESSION_MAP_FILE = String(file.c_str());
-        SESSION_CAMPAIGN_NAME = String();
-        SESSION_MISSION_NAME = String(mission.c_str());
-        if (!StartSession() || SESSION_START_FAILED) {
-            problem_ = "the session did not start";
-            return;
-        }
-        started_ = true;
+        file_ = file;
+        mission_ = mission;
+        if (start) Start();
     }
     ~SampleSession() {
-        if (started_) FreeSession();
+        Stop();
         FreeGameResources();
         SetSessionClock(nullptr);
         std::error_code error;
@@ -93,13 +87,41 @@ public:
     SampleSession& operator=(const SampleSession&) = delete;
 
     const std::string& problem() const { return problem_; }
+    const std::string& folder() const { return data_; }
+
+    // A session on the map (a replay takes its map from the history); false when it did not start.
+    bool Start() {
+        if (!problem_.empty() && !started_) return false;
+        GAME_CONFIG.separateGraphicsThread = true;
+        GAME_MODE = 1;
+        GAME_SPEED = 2;
+        SESSION_MAP_FILE = String(file_.c_str());
+        SESSION_CAMPAIGN_NAME = String();
+        SESSION_MISSION_NAME = String(mission_.c_str());
+        if (!StartSession() || SESSION_START_FAILED) {
+            problem_ = "the session did not start";
+            return false;
+        }
+        started_ = true;
+        return true;
+    }
+    // Ends the running session; the data stays loaded.
+    void Stop() {
+        if (started_) FreeSession();
+        started_ = false;
+    }
+
+    // One frame on the manual clock.
+    void Frame() {
+        RunGameFrame(VIEW_RECT{0, 0, SCREEN.width, SCREEN.height});
+        clock_.Advance(kFrameMs);
+    }
 
     // Runs frames until the game tick moves on; false when the session ended.
     bool Tick() {
         const int32_t before = GAME_TICK;
         for (int frame = 0; frame < 1000 && SESSION_RUNNING; ++frame) {
-            RunGameFrame(VIEW_RECT{0, 0, SCREEN.width, SCREEN.height});
-            clock_.Advance(kFrameMs);
+            Frame();
             if (GAME_TICK != before) return true;
         }
         return false;
@@ -109,6 +131,7 @@ private:
     std::filesystem::path folder_;
     std::string data_;
     std::string problem_;
+    std::string file_, mission_;
     GManualTickClock clock_{1000};
     std::unique_ptr<GPlatformWindows> platform_;
     bool started_ = false;
