@@ -13,7 +13,9 @@
 // units:N counts them); --scene spells sets casters with fighters against each other.
 // --trace stream puts the game's command stream in (else orders run at once), so that orders
 // are recorded and run at the turn boundary as in a game, and prints every record the turns
-// execute; chat lines and status texts are printed too.
+// execute; chat lines and status texts are printed too. --record DIR keeps the session's
+// command history in the data folder DIR, and --replay DIR plays it back from there (its own
+// orders are not given then); --hash-every K prints every K-th tick line only.
 #include <algorithm>
 #include <chrono>
 #include <cinttypes>
