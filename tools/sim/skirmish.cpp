@@ -1,6 +1,7 @@
 #include "tools/sim/skirmish.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "data/object_type.h"
@@ -23,6 +24,7 @@
 namespace {
 
 constexpr int32_t kProduceCode = 1;
+constexpr int32_t kStandCode = 3;
 constexpr int32_t kAttackMoveCode = 5;
 constexpr int32_t kGatherCode = 8;
 
@@ -39,8 +41,8 @@ bool IsFighterType(const OBJECT_TYPE& type) {
     return type.kind == kObjectUnit && !IsWorkerType(type) && type.aggressive && HasWeapon(type);
 }
 
-// Nothing queued: the object stands with the default command.
-bool Idle(const GAME_OBJECT& o) { return o.queueCount <= 0; }
+// The object stands: its queue is empty or holds the stand command alone.
+bool Idle(const GAME_OBJECT& o) { return o.GetCurrentCommand().code == kStandCode && o.queueCount <= 1; }
 
 // The one rule of the script's orders: while a history is recorded an order goes into it (and
 // runs at the turn, as a player's order does), otherwise it is given at once as a player's.
@@ -91,6 +93,9 @@ struct SIDE {
     int32_t workers = 0, fighters = 0;
     COST reserved;  // the productions ordered this tick, not yet paid while recorded
     GAME_OBJECT* base = nullptr;  // its first building that is no main object
+    GAME_OBJECT* builder = nullptr;  // its first worker that holds no position
+    bool makesFighters = false;  // it has a building (or a site) that makes fighters
+    bool building = false;  // one of its workers has a build order
 };
 
 bool Affordable(int player, const SIDE& side, const COST& cost) {
@@ -108,6 +113,13 @@ bool Produces(const OBJECT_TYPE& type, int32_t building) {
     return std::find(std::begin(type.producers), std::end(type.producers), building) != std::end(type.producers);
 }
 
+// The building type makes a fighter of the side.
+bool MakesFighters(int32_t building, int side) {
+    for (int32_t index = 0; const OBJECT_TYPE* type = SessionTypeAt(index); ++index)
+        if (type->side == side && IsFighterType(*type) && Produces(*type, building)) return true;
+    return false;
+}
+
 bool Producing(const GAME_OBJECT& building) {
     if (building.queue == nullptr) return false;
     const int32_t count = std::clamp(building.queueCount, 0, kObjectQueueCapacity);
@@ -116,21 +128,83 @@ bool Producing(const GAME_OBJECT& building) {
     return false;
 }
 
-// The building's production order for one type, as a one-object selection; the selection
-// orders record it while a history is recorded.
-bool OrderProduction(GAME_OBJECT& building, int32_t type_index) {
+// The object's production (or build) order for one type, as a one-object selection; the
+// selection orders record it while a history is recorded.
+bool OrderBuilding(GAME_OBJECT& object, int32_t type_index, int32_t x, int32_t y) {
     SELECTION selection;
-    // Filled by hand, so that the building's own selection keeps its back-pointer.
-    selection.items[0] = &building;
+    // Filled by hand, so that the object's own selection keeps its back-pointer.
+    selection.items[0] = &object;
     selection.count = 1;
     selection.kind = kSelectionObjects;
-    selection.layer = building.layer;
-    selection.player = building.owner;
-    const bool ordered = OrderSelectionToBuild(selection, type_index, -1, -1, kBuildStreamOrder);
+    selection.layer = object.layer;
+    selection.player = object.owner;
+    const bool ordered = OrderSelectionToBuild(selection, type_index, x, y, kBuildStreamOrder);
     selection.items[0] = nullptr;
     selection.count = 0;
     selection.kind = kSelectionNone;
     return ordered;
+}
+
+void Reserve(SIDE& side, const COST& cost) {
+    side.reserved.wood += cost.wood;
+    side.reserved.stone += cost.stone;
+    side.reserved.mineral1 += cost.mineral1;
+    side.reserved.mineral2 += cost.mineral2;
+    side.reserved.population += std::max(0, cost.population);
+}
+
+// A free place for the footprint at (x, y) with a free cell around it, on open ground the
+// builder can walk to.
+bool OpenSite(const MapGrid& map, int32_t x, int32_t y, const OBJECT_TYPE& type, uint8_t area) {
+    for (int32_t r = x - 1; r <= x + type.footprintWidth; ++r)
+        for (int32_t c = y - 1; c <= y + type.footprintHeight; ++c) {
+            if (!map.InMap(r, c)) return false;
+            const MAP_CELL& cell = map.Cell(r, c);
+            if ((cell.flags & kCellWalkable) == 0 || (cell.flags & (kCellOccupied | kCellReserved)) != 0 ||
+                cell.object_sprite != kNoSprite || map.RouteArea(r, c) != area)
+                return false;
+        }
+    return true;
+}
+
+// The nearest open site to the base in rings of growing distance (each ring row by row).
+bool FindSite(const MapGrid& map, const GAME_OBJECT& base, const OBJECT_TYPE& type, uint8_t area, int32_t& x,
+              int32_t& y) {
+    constexpr int32_t kFarthest = 16;
+    const int32_t cx = base.cellX + base.type->footprintWidth / 2, cy = base.cellY + base.type->footprintHeight / 2;
+    for (int32_t ring = 2; ring <= kFarthest; ++ring)
+        for (int32_t r = cx - ring; r <= cx + ring; ++r)
+            for (int32_t c = cy - ring; c <= cy + ring; ++c) {
+                if (std::max(std::abs(r - cx), std::abs(c - cy)) != ring) continue;
+                if (OpenSite(map, r, c, type, area)) {
+                    x = r;
+                    y = c;
+                    return true;
+                }
+            }
+    return false;
+}
+
+// A player without a building that makes fighters has its first worker build the first such
+// type it can pay, near its base.
+void BuildFighterMaker(int player, SIDE& side) {
+    if (side.makesFighters || side.building || side.builder == nullptr || side.base == nullptr) return;
+    GAME_OBJECT& worker = *side.builder;
+    const MapGrid* map = MapOfLayer(worker.layer);
+    if (map == nullptr || !map->InMap(worker.cellX, worker.cellY)) return;
+    const uint8_t area = map->RouteArea(worker.cellX, worker.cellY);
+    for (int32_t index = 0; const OBJECT_TYPE* type = SessionTypeAt(index); ++index) {
+        if (type->kind != kObjectBuilding || type->side != PLAYERS[player].race) continue;
+        if (!Produces(*type, worker.typeIndex) || !MakesFighters(index, type->side)) continue;
+        COST cost;
+        GetTypeCost(cost, *type, player);
+        int32_t x = -1, y = -1;
+        if (!Affordable(player, side, cost) || !FindSite(*map, *side.base, *type, area, x, y)) continue;
+        if (!OrderBuilding(worker, index, x, y)) continue;
+        Reserve(side, cost);
+        side.building = true;
+        return;
+    }
 }
 
 // One worker for every two fighters, and no more than the cap.
@@ -151,12 +225,8 @@ void Produce(GAME_OBJECT& building, SIDE& side) {
             if (worker ? !IsWorkerType(*type) : !IsFighterType(*type)) continue;
             COST cost;
             GetTypeCost(cost, *type, player);
-            if (!Affordable(player, side, cost) || !OrderProduction(building, index)) continue;
-            side.reserved.wood += cost.wood;
-            side.reserved.stone += cost.stone;
-            side.reserved.mineral1 += cost.mineral1;
-            side.reserved.mineral2 += cost.mineral2;
-            side.reserved.population += std::max(0, cost.population);
+            if (!Affordable(player, side, cost) || !OrderBuilding(building, index, -1, -1)) continue;
+            Reserve(side, cost);
             ++(worker ? side.workers : side.fighters);
             return;
         }
@@ -192,10 +262,21 @@ void SkirmishTick() {
         GAME_OBJECT& o = (*pool)[slot];
         if (!Alive(o) || o.owner >= kPlayerCount) continue;
         SIDE& side = sides[o.owner];
-        if (IsWorkerType(*o.type)) ++side.workers;
+        if (IsWorkerType(*o.type)) {
+            ++side.workers;
+            // A unit that holds its position drops a build order, and neither the history's build
+            // order nor the selection's lets it go: the builder is one already sent gathering.
+            if (side.builder == nullptr && !o.holdsPosition) side.builder = &o;
+            if (Producing(o)) side.building = true;
+        }
         if (IsFighterType(*o.type)) ++side.fighters;
-        if (side.base == nullptr && o.type->kind == kObjectBuilding && !IsMainObjectType(*o.type)) side.base = &o;
+        if (o.type->kind != kObjectBuilding) continue;
+        if (side.base == nullptr && !IsMainObjectType(*o.type)) side.base = &o;
+        if (MakesFighters(o.typeIndex, o.type->side)) side.makesFighters = true;
     }
+    if (second)
+        for (int p = 0; p < kPlayerCount; ++p)
+            if (PLAYERS[p].state == kPlayerPlaying) BuildFighterMaker(p, sides[p]);
     for (int32_t slot = 0; slot < end; ++slot) {
         GAME_OBJECT& o = (*pool)[slot];
         if (!Alive(o) || o.owner >= kPlayerCount || PLAYERS[o.owner].state != kPlayerPlaying) continue;
