@@ -67,9 +67,16 @@ void GiveOrder(GAME_OBJECT& object, int32_t code, int32_t x, int32_t y) {
     IssueCommand(kIssueReplace, kOriginPlayer, object, command, kNoAbilityItem);
 }
 
-// The nearest tree to (x, y) by straight distance (ties: the first by row, then column): a
-// landscape object of class 1 on a cell no unit can enter.
-bool NearestTree(const MapGrid& map, int32_t x, int32_t y, int32_t& tree_x, int32_t& tree_y) {
+struct CELL {
+    int32_t x, y;
+    bool operator==(const CELL&) const = default;
+};
+
+// The nearest tree to (x, y) by straight distance (ties: the first by row, then column) that no
+// other worker is sent to: a landscape object of class 1 on a cell no unit can enter. Workers
+// spread over the trees rather than wait at one.
+bool NearestTree(const MapGrid& map, int32_t x, int32_t y, const std::vector<CELL>& taken, int32_t& tree_x,
+                 int32_t& tree_y) {
     const auto& describe = GetCellQueryHooks().describe_sprite;
     if (!describe) return false;
     int64_t best = INT64_MAX;
@@ -79,7 +86,7 @@ bool NearestTree(const MapGrid& map, int32_t x, int32_t y, int32_t& tree_x, int3
             if ((cell.flags & (kCellWalkable | kCellOccupied)) != 0 || cell.object_sprite == kNoSprite) continue;
             if (((describe(cell.object_sprite).kind >> 4) & 7) != 1) continue;
             const int64_t dx = row - x, dy = column - y, d = dx * dx + dy * dy;
-            if (d < best) {
+            if (d < best && std::find(taken.begin(), taken.end(), CELL{row, column}) == taken.end()) {
                 best = d;
                 tree_x = row;
                 tree_y = column;
@@ -258,11 +265,13 @@ void SkirmishTick() {
     if (pool == nullptr) return;
     const int32_t end = std::clamp(pool->count, 0, pool->capacity);
     SIDE sides[kPlayerCount];
+    std::vector<CELL> trees;  // the cells workers are sent to gather at
     for (int32_t slot = 0; slot < end; ++slot) {
         GAME_OBJECT& o = (*pool)[slot];
         if (!Alive(o) || o.owner >= kPlayerCount) continue;
         SIDE& side = sides[o.owner];
         if (IsWorkerType(*o.type)) {
+            if (const QUEUED_COMMAND& c = o.GetCurrentCommand(); c.code == kGatherCode) trees.push_back({c.x, c.y});
             ++side.workers;
             // A unit that holds its position drops a build order, and neither the history's build
             // order nor the selection's lets it go: the builder is one already sent gathering.
@@ -288,7 +297,10 @@ void SkirmishTick() {
         if (IsWorkerType(*o.type) && Idle(o)) {
             const MapGrid* map = MapOfLayer(o.layer);
             int32_t x = -1, y = -1;
-            if (map != nullptr && NearestTree(*map, o.cellX, o.cellY, x, y)) GiveOrder(o, kGatherCode, x, y);
+            if (map != nullptr && NearestTree(*map, o.cellX, o.cellY, trees, x, y)) {
+                GiveOrder(o, kGatherCode, x, y);
+                trees.push_back({x, y});
+            }
         } else if (o.type->kind == kObjectBuilding && !Producing(o)) {
             Produce(o, sides[o.owner]);
         }
