@@ -98,7 +98,7 @@ bool NearestTree(const MapGrid& map, int32_t x, int32_t y, const std::vector<CEL
 // What a player has and has asked for in this tick's orders.
 struct SIDE {
     int32_t workers = 0, fighters = 0;
-    COST reserved;  // the productions ordered this tick, not yet paid while recorded
+    COST reserved;  // what this tick's orders will pay later
     GAME_OBJECT* base = nullptr;  // its first building that is no main object
     GAME_OBJECT* builder = nullptr;  // its first worker that holds no position
     bool makesFighters = false;  // it has a building (or a site) that makes fighters
@@ -150,6 +150,12 @@ bool OrderBuilding(GAME_OBJECT& object, int32_t type_index, int32_t x, int32_t y
     selection.count = 0;
     selection.kind = kSelectionNone;
     return ordered;
+}
+
+// The selection orders record rather than give orders (as they decide it).
+bool OrdersRecorded() {
+    const CommandStream& stream = GetCommandStream();
+    return stream.Mode() == 1 || (stream.Mode() != 0 && stream.FrameLogOn());
 }
 
 void Reserve(SIDE& side, const COST& cost) {
@@ -208,7 +214,7 @@ void BuildFighterMaker(int player, SIDE& side) {
         int32_t x = -1, y = -1;
         if (!Affordable(player, side, cost) || !FindSite(*map, *side.base, *type, area, x, y)) continue;
         if (!OrderBuilding(worker, index, x, y)) continue;
-        Reserve(side, cost);
+        Reserve(side, cost);  // the site pays when it is put up
         side.building = true;
         return;
     }
@@ -233,7 +239,8 @@ void Produce(GAME_OBJECT& building, SIDE& side) {
             COST cost;
             GetTypeCost(cost, *type, player);
             if (!Affordable(player, side, cost) || !OrderBuilding(building, index, -1, -1)) continue;
-            Reserve(side, cost);
+            // A production given at once has paid already; a recorded one pays when it runs.
+            if (OrdersRecorded()) Reserve(side, cost);
             ++(worker ? side.workers : side.fighters);
             return;
         }
