@@ -62,6 +62,7 @@
 #include "sim/tool_use.h"
 #include "sim/type_flags.h"
 #include "tools/sim/scenes.h"
+#include "tools/sim/skirmish.h"
 
 namespace {
 
@@ -82,6 +83,7 @@ struct Options {
     bool seeded = false;
     uint32_t seed = 0;
     std::string orders;
+    bool skirmish = false;  // --orders skirmish: the built-in script of tools/sim/skirmish.h
     std::vector<std::string> settings;
     bool bench = false;
     bool benchMove = false;   // --bench move: every unit of the map marches across it
@@ -216,6 +218,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
         } else if (arg == "--seed" && ParseInt(v, 0, UINT32_MAX, n)) {
             o.seeded = true;
             o.seed = static_cast<uint32_t>(n);
+        } else if (arg == "--orders" && v == "skirmish") {
+            o.skirmish = true;
         } else if (arg == "--orders") {
             o.orders = v;
         } else if (ObjectRef ref; arg == "--queue" && ParseObjectRef(v, ref)) {
@@ -983,6 +987,7 @@ int main(int argc, char** argv) {
     if (options.battle) std::printf("battle placed %d units\n", SetUpBattle(options.battleUnits));
     if (options.spellScene) std::printf("spells placed %d units\n", SetUpSpellBattle(kSpellSceneCasters));
     if (options.traceCasts) GetSpellServices().onCast = PrintCast;
+    if (options.skirmish) StartSkirmish();
     if (options.stocksEvery > 0 && !options.bench) PrintStocks();
     if (options.unitsEvery > 0 && !options.bench) PrintUnits();
     size_t next_order = 0;
@@ -994,6 +999,7 @@ int main(int argc, char** argv) {
     while (GAME_TICK < options.ticks && SESSION_RUNNING) {
         // A replay gives no orders of its own: the history holds them.
         if (options.history != 2) ApplyOrders(orders, next_order, menu_pause_frames);
+        if (options.skirmish) SkirmishTick();
         MENU_PAUSE = menu_pause_frames > 0;
         if (menu_pause_frames > 0) --menu_pause_frames;
         const int32_t before = GAME_TICK;

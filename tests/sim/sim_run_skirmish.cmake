@@ -1,0 +1,82 @@
+# Runs the built-in "skirmish" script on the sample map "Duel" for 14400 ticks (ten game minutes)
+# twice: the players gather, build, produce and attack. Checks that both runs print the same
+# lines (the hash of every tick, the units and stocks every 2400 ticks), that both players end
+# with more units than they started with, and that each spent some stock. A third, shorter run
+# puts the command stream in, so that the script's orders go through the recorded turns: both
+# players record productions and gathering, and the attack two game minutes in is recorded.
+file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR})
+file(COPY ${PROGRAM_DIR}/Object ${PROGRAM_DIR}/Maps ${PROGRAM_DIR}/game.cfg DESTINATION ${WORK_DIR})
+
+foreach(run 1 2)
+  execute_process(COMMAND ${SIM_RUN} --data ${WORK_DIR} --map Duel --ticks 14400 --seed 7 --orders skirmish
+                          --print units:2400 --print stocks:2400
+    OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "sim_run --orders skirmish failed (${result}): ${errors}")
+  endif()
+  string(REGEX MATCHALL "[0-9]+ units [01] [0-9]+\n|[0-9]+ stocks [^\n]*\n|tick [0-9]+ [^\n]* hash [0-9a-f]+\n"
+         lines "${output}")
+  string(JOIN "" lines_${run} ${lines})
+endforeach()
+if(NOT lines_1 STREQUAL lines_2)
+  message(FATAL_ERROR "two runs of the skirmish differ")
+endif()
+if(NOT output MATCHES "tick 14400 ")
+  message(FATAL_ERROR "the skirmish did not run 14400 ticks:\n${errors}")
+endif()
+
+foreach(player 0 1)
+  string(REGEX MATCHALL "[0-9]+ units ${player} [0-9]+\n" units "${output}")
+  list(LENGTH units count)
+  if(NOT count EQUAL 7)
+    message(FATAL_ERROR "player ${player}: expected 7 unit lines, got ${count}")
+  endif()
+  list(GET units 0 first)
+  list(GET units -1 last)
+  string(REGEX REPLACE ".* ([0-9]+)\n" "\\1" first "${first}")
+  string(REGEX REPLACE ".* ([0-9]+)\n" "\\1" last "${last}")
+  if(NOT last GREATER first)
+    message(FATAL_ERROR "player ${player}: ${first} units at the start, ${last} at the end")
+  endif()
+  # Some stock is lower than at the line before: the player paid for something.
+  string(REGEX MATCHALL "[0-9]+ stocks ${player} [^\n]*\n" stocks "${output}")
+  set(before "")
+  set(spent "")
+  foreach(line IN LISTS stocks)
+    string(REGEX MATCH "wood (-?[0-9]+) stone (-?[0-9]+) minerals (-?[0-9]+) energy (-?[0-9]+)" now "${line}")
+    set(now ${CMAKE_MATCH_1} ${CMAKE_MATCH_2} ${CMAKE_MATCH_3} ${CMAKE_MATCH_4})
+    if(before)
+      foreach(k 0 1 2 3)
+        list(GET now ${k} a)
+        list(GET before ${k} b)
+        if(a LESS b)
+          set(spent "${line}")
+        endif()
+      endforeach()
+    endif()
+    set(before ${now})
+  endforeach()
+  if(NOT spent)
+    message(FATAL_ERROR "player ${player}: no stock ever fell:\n${stocks}")
+  endif()
+  message("player ${player}: ${first} units at the start, ${last} at the end")
+endforeach()
+
+# The orders through the command stream: its trace shows every record the turns run.
+execute_process(COMMAND ${SIM_RUN} --data ${WORK_DIR} --map Duel --ticks 2900 --seed 7 --orders skirmish
+                        --trace stream
+  OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "sim_run --orders skirmish --trace stream failed (${result}): ${errors}")
+endif()
+foreach(slot 0 1)
+  foreach(code 1 8)
+    if(NOT output MATCHES "stream tick [0-9]+ slot ${slot} code ${code} ")
+      message(FATAL_ERROR "slot ${slot} recorded no order of code ${code}")
+    endif()
+  endforeach()
+endforeach()
+if(NOT output MATCHES "stream tick 2880 slot [01] code 5 ")
+  message(FATAL_ERROR "no attack-move was recorded at tick 2880")
+endif()
