@@ -104,8 +104,12 @@ void ClearPlayerState(PLAYER_STATE& record) {
     record.landingEnabled = 0;
     record.landingTypeCount = 0;
     record.landingCountdown = 0;
-    for (LANDING_SLOT& slot : record.landingStock) slot.count = 0;
-    for (LANDING_SLOT& slot : record.landingOrder) slot.count = 0;
+    // All of the landing state, not only its counts: the file and the state hash hold it whole,
+    // and a new session must not keep what the last one left there.
+    record.landingTypes.fill(0);
+    record.landingNextType = 0;
+    for (LANDING_SLOT& slot : record.landingStock) slot = LANDING_SLOT{};
+    for (LANDING_SLOT& slot : record.landingOrder) slot = LANDING_SLOT{};
     record.resourceRequests.fill(0);
     record.results.fill(0);
     record.visibleLists.reset();

@@ -315,3 +315,5 @@ bool ProjectileStep(GAME_OBJECT& object) {
             return false;
     }
 }
+
+void ResetProjectileMarks() { target_marks.fill(TARGET_MARK{}); }

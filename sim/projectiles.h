@@ -50,6 +50,8 @@ bool ProjectileImpact(GAME_OBJECT& missile);
 
 // The per-tick step of one object of pool 1 by its phase; false frees it.
 bool ProjectileStep(GAME_OBJECT& object);
+// Forgets the missiles' target marks (a new session).
+void ResetProjectileMarks();
 
 // The target object of a missile while it is still the object it was launched at.
 GAME_OBJECT* MissileTarget(GAME_OBJECT& missile);

@@ -30,6 +30,8 @@
 #include "sim/object_death.h"
 #include "sim/player_statistics.h"
 #include "sim/spells.h"
+#include "sim/projectiles.h"
+#include "sim/turning.h"
 #include "sim/targeting.h"
 #include "sim/tool_use.h"
 #include "map/cell_queries.h"
@@ -282,6 +284,9 @@ bool StartSession() {
     InstallTargeting();
     InstallPlayerStatistics();
     InstallSpells();
+    // Nothing of the last session's objects may be taken for the new ones.
+    ResetTurnOverrides();
+    ResetProjectileMarks();
     // A production's later phases run as the object's own tick, so a saved game names them.
     GetActionProduceHooks().switchTickHandler = [](GAME_OBJECT& object, ActionHandler next) {
         SetTickHandler(object, next);

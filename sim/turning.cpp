@@ -63,6 +63,8 @@ void SetTurnOverride(GAME_OBJECT& object, uint16_t animation) {
     turn_overrides.push_back({&object, object.creationTick, animation});
 }
 
+void ResetTurnOverrides() { turn_overrides.clear(); }
+
 uint16_t TurnOverride(const GAME_OBJECT& object) {
     auto found = FindOverride(object);
     return found != turn_overrides.end() ? found->animation : kNoAnimation;

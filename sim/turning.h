@@ -22,6 +22,9 @@ bool TurnTowards(GAME_OBJECT& object, std::span<const int8_t> table, int32_t ind
 // An animation to play instead of the next turning step, once; 0xFFFF clears it.
 void SetTurnOverride(GAME_OBJECT& object, uint16_t animation);
 uint16_t TurnOverride(const GAME_OBJECT& object);
+// Forgets every override: a new session's objects may sit at the old ones' addresses with the
+// same creation ticks.
+void ResetTurnOverrides();
 
 // Starts the move animation of one cell step for the owner and the stored facing: step frames,
 // the switch frame at their half, the per-frame screen offsets (x negated when mirrored) and
