@@ -305,6 +305,9 @@ bool StartSession() {
     OPEN_MENU = -1;
     // 5.
     for (PLAYER_STATE& record : PLAYERS) ClearPlayerState(record);
+    // Whose sight reaches the display is the new session's own: a player revealed in the last
+    // one would otherwise keep changing this one's fog.
+    FogViewingPlayers = 0;
     // 6-8.
     SetScreenValues();
     if (!view.InitScreenSurfaces()) return false;
