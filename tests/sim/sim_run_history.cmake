@@ -2,7 +2,7 @@
 # gives them, through the command stream), replays it, and compares the tick lines of both:
 # they must be equal, and the replay must leave no "debug.log". Then the draw sum of the first
 # recorded turn is changed: the replay stops out of step at that turn's tick with one
-# "debug.log" record.
+# "debug.log" record. Last, the built-in skirmish is recorded for 14,400 ticks and replayed.
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 file(COPY ${PROGRAM_DIR}/Object ${PROGRAM_DIR}/Maps ${PROGRAM_DIR}/game.cfg DESTINATION ${WORK_DIR})
@@ -69,4 +69,21 @@ list(LENGTH records debug_lines)
 if(NOT debug_lines EQUAL 1)
   message(FATAL_ERROR "expected one debug.log record, got ${debug_lines}")
 endif()
-message("recorded and replayed ${count} tick lines alike; the changed turn at tick ${first_tick} was noticed")
+
+# The built-in skirmish for ten game minutes, recorded and replayed: the same tick lines.
+file(REMOVE ${WORK_DIR}/keyboard.log ${WORK_DIR}/debug.log)
+execute_process(COMMAND ${SIM_RUN} --record ${WORK_DIR} --map Duel --ticks 14400 --orders skirmish --hash-every 600
+  OUTPUT_VARIABLE recorded ERROR_VARIABLE errors RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "recording the skirmish failed (${result}): ${errors}")
+endif()
+execute_process(COMMAND ${SIM_RUN} --replay ${WORK_DIR} --ticks 14400 --hash-every 600
+  OUTPUT_VARIABLE replayed ERROR_VARIABLE errors RESULT_VARIABLE result)
+string(REGEX MATCHALL "tick [0-9]+ frame [^\n]*\n" recorded_ticks "${recorded}")
+string(REGEX MATCHALL "tick [0-9]+ frame [^\n]*\n" replayed_ticks "${replayed}")
+list(LENGTH recorded_ticks skirmish_count)
+if(skirmish_count LESS 24 OR NOT recorded_ticks STREQUAL replayed_ticks OR EXISTS ${WORK_DIR}/debug.log)
+  message(FATAL_ERROR "the skirmish replay went another way:\n${recorded}\n---\n${replayed}")
+endif()
+message("recorded and replayed ${count} tick lines alike; the changed turn at tick ${first_tick} was noticed; "
+        "the skirmish replayed ${skirmish_count} tick lines alike")
