@@ -273,8 +273,12 @@ bool SavedGameReader::Section2() {
     CURRENT_MISSION = std::move(mission);
     SetRunningMission(CURRENT_MISSION.get());
     GameMission& running = *CURRENT_MISSION;
+    // The stored world number stays as read: the new world takes the last one given.
+    const int32_t last_world = running.lastWorldNumber;
     running.worlds[0] = std::make_unique<GameWorld>(&running);
     running.worlds[0]->map = new WORLD_MAP();
+    running.worlds[0]->number = last_world;
+    running.lastWorldNumber = last_world;
     running.worldCount = 1;
     if (!read || !in_.ok()) return Fail(in_.ok() ? "damaged" : "cut short");
     return true;
@@ -727,7 +731,11 @@ bool SaveGame(const String& path) {
 bool LoadGame(const String& path) {
     std::vector<uint8_t> bytes;
     const bool read = ReadNamedFile(path.c_str(), bytes) && ReadSavedGame(bytes, path.c_str());
-    if (!read) EndSessionToScene(8);
+    if (!read) {
+        // The selections outlive the pools the session end frees.
+        for (int p = 0; p < kSelectionPlayers; ++p) ClearSelection(PlayerSelection(p));
+        EndSessionToScene(8);
+    }
     return read;
 }
 
