@@ -17,6 +17,7 @@
 #include "map/route_planner.h"
 #include "map/world_file.h"
 #include "sim/combat.h"
+#include "sim/command_log.h"
 #include "sim/command_queue.h"
 #include "sim/object_create.h"
 #include "sim/object_pool.h"
@@ -249,6 +250,7 @@ TEST_F(SavedGame, OutOfBoundValuesRefuseTheFile) {
         {6, state_values + 4, 8, false},      // local player
         {6, state_values, 6, false},          // game mode
         {6, state_values + 12, 9, false},     // player count
+        {6, state_values + 34, 3, false},     // day-and-night value other than 0 and 5
         {7, 0, 9, false},                     // layer count
         {7, 4, 521, false},                   // layer rows
         {11, 0, 1 << 20, false},              // pool 3's used count
@@ -270,6 +272,36 @@ TEST_F(SavedGame, OutOfBoundValuesRefuseTheFile) {
         EXPECT_EQ(ErrorLogLines(), ++lines);
         EXPECT_NE(LastLogLine().find("section " + std::to_string(c.section) + " ("), std::string::npos) << LastLogLine();
     }
+}
+
+TEST_F(SavedGame, TheHistoryBytesAndTheDayAndNightValueComeBack) {
+    Build(1);
+    SAVED_GAME_LAYOUT layout;
+    std::vector<uint8_t> save = BuildSavedGame(&layout);
+    EXPECT_EQ(layout.sectionStart[1], 4u);  // no history: a count of 0 alone
+
+    const std::string history = (folder_ / "keyboard.log").string();
+    GameCommandLog().commandLogPath = history;
+    { std::ofstream(history, std::ios::binary) << "recorded"; }
+    GAME_CONFIG.dayAndNight = true;
+    save = BuildSavedGame(&layout);
+    kl::ByteReader day_night(save.data() + layout.playingTimeOffset + 4 + 34, 4);
+    EXPECT_EQ(day_night.I32(), kDayNightValue);
+    { std::ofstream(history, std::ios::binary) << "other"; }
+    ASSERT_TRUE(ReadSavedGame(save, "history")) << ReadFile("error.log");
+    EXPECT_EQ(ReadFile("keyboard.log"), "recorded");
+    GameCommandLog().commandLogPath.clear();
+}
+
+TEST_F(SavedGame, ARecordWithoutVisibleListsDropsTheOldOnes) {
+    Build(1);
+    PLAYERS[3].race = 0;
+    const std::vector<uint8_t> save = BuildSavedGame();
+    CreatePlayerRelations(PLAYERS[3], 3, 1);
+    ASSERT_TRUE(PLAYERS[3].visibleLists);
+    ASSERT_TRUE(ReadSavedGame(save, "lists")) << ReadFile("error.log");
+    EXPECT_FALSE(PLAYERS[3].visibleLists);
+    EXPECT_EQ(PLAYERS[3].visibleLayerCount, 0);
 }
 
 TEST_F(SavedGame, NamesThatMayNotBecomePathsAreRefused) {
