@@ -15,6 +15,7 @@
 #include "map/game_resources.h"
 #include "map/map_grid.h"
 #include "map/route_planner.h"
+#include "map/unit_route.h"
 #include "map/world_file.h"
 #include "sim/combat.h"
 #include "sim/command_log.h"
@@ -30,7 +31,7 @@ namespace {
 
 enum FixtureType : uint16_t { kUnitType, kBuildingType, kResearchType, kTypeCount };
 
-// A session built in code: two layers of different sizes, a named unit with a queue carried by
+// A session built in code: two layers of different sizes, a named unit with a queue and a route carried by
 // a building, a free slot below the used count, a research in progress, a selection.
 class SavedGame : public kl::test::SessionTest {
 protected:
@@ -116,6 +117,21 @@ protected:
         unit.queue[0].x = 5;
         unit.queue[0].y = 6;
         unit.queueCount = 1;
+        SetRouteDeleter([](UnitRoute* route) { delete route; });
+        unit.route = new UnitRoute();
+        UnitRoute& route = *unit.route;
+        route.look_ahead = 38;
+        route.target_row1 = 3;
+        route.target_column1 = 4;
+        route.target_row2 = 5;
+        route.target_column2 = 7;
+        route.current_zone_row = 2;
+        route.current_zone_column = 3;
+        route.covered_zones = 2;
+        for (uint8_t step : {0x19, 0x2A, 0x06}) route.AppendStep(true, step);
+        route.zone_position = 1;
+        for (uint8_t step : {9, 10, 6, 4}) route.AppendStep(false, step);
+        route.local_position = 2;
         unit.parent = unit.root = &building;
         unit.parentTick = building.creationTick;
         unit.parentTypeIndex = kBuildingType;
@@ -185,6 +201,8 @@ TEST_F(SavedGame, SaveLoadSaveGivesTheSameSectionsButThePlayingTime) {
         if (layers > 1) EXPECT_EQ(LoadedMaps[1]->cols(), 20);
         EXPECT_EQ(std::string((*OBJECT_POOLS[kPoolMain])[0].name.view()), "Scout");
         EXPECT_EQ((*OBJECT_POOLS[kPoolMain])[0].parent, &(*OBJECT_POOLS[kPoolMain])[2]);
+        ASSERT_NE((*OBJECT_POOLS[kPoolMain])[0].route, nullptr);
+        EXPECT_EQ((*OBJECT_POOLS[kPoolMain])[0].route->target_column1, 4);
         EXPECT_EQ(PlayerSelection(1).count, 1);
         clock_.Advance(700);  // the playing time goes on from the saved one
         SAVED_GAME_LAYOUT second_layout;
