@@ -426,7 +426,6 @@ bool SavedGameReader::Sections9To12() {
     RestoreMainPlaceholder();
     section_ = 12;
     if (!ReadLawState(in_)) return Fail("damaged");
-    if (CURRENT_MISSION->worlds[0] && CURRENT_MISSION->worlds[0]->map) CachedMapLists[0] = &CURRENT_MISSION->worlds[0]->map->objects;
     NO_VICTORY_ACTION = HasNoVictoryAction();
     return true;
 }

@@ -169,7 +169,8 @@ protected:
         while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
         if (at == a.size() && at == b.size()) return "equal";
         return "sizes " + std::to_string(a.size()) + "/" + std::to_string(b.size()) + ", byte " + std::to_string(at) +
-               ": " + (at < a.size() ? std::to_string(a[at]) : "-") + " vs " + (at < b.size() ? std::to_string(b[at]) : "-");
+               ": " + (at < a.size() ? std::to_string(a[at]) : "-") + " vs " +
+               (at < b.size() ? std::to_string(b[at]) : "-");
     }
     std::string LastLogLine() const {
         std::string log = ReadFile("error.log");
@@ -288,7 +289,8 @@ TEST_F(SavedGame, OutOfBoundValuesRefuseTheFile) {
         }
         EXPECT_FALSE(ReadSavedGame(bad, "bad"));
         EXPECT_EQ(ErrorLogLines(), ++lines);
-        EXPECT_NE(LastLogLine().find("section " + std::to_string(c.section) + " ("), std::string::npos) << LastLogLine();
+        EXPECT_NE(LastLogLine().find("section " + std::to_string(c.section) + " ("), std::string::npos)
+            << LastLogLine();
     }
 }
 
