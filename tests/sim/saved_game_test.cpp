@@ -199,7 +199,9 @@ TEST_F(SavedGame, SaveLoadSaveGivesTheSameSectionsButThePlayingTime) {
         EXPECT_EQ(RANDOM_DRAW_SUM, draw_sum);
         EXPECT_EQ(LoadedMapCount, layers);
         EXPECT_EQ(LoadedMaps[0]->rows(), 24);
-        if (layers > 1) EXPECT_EQ(LoadedMaps[1]->cols(), 20);
+        if (layers > 1) {
+            EXPECT_EQ(LoadedMaps[1]->cols(), 20);
+        }
         EXPECT_EQ(std::string((*OBJECT_POOLS[kPoolMain])[0].name.view()), "Scout");
         EXPECT_EQ((*OBJECT_POOLS[kPoolMain])[0].parent, &(*OBJECT_POOLS[kPoolMain])[2]);
         ASSERT_NE((*OBJECT_POOLS[kPoolMain])[0].route, nullptr);
