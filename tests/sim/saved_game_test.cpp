@@ -1,0 +1,371 @@
+#include "sim/saved_game.h"
+
+#include <gtest/gtest.h>
+
+#include <new>
+#include <string>
+#include <vector>
+
+#include "data/game_mission.h"
+#include "data/object_type.h"
+#include "data/players.h"
+#include "data/trigger.h"
+#include "engine/base/byte_io.h"
+#include "engine/base/random.h"
+#include "map/game_resources.h"
+#include "map/map_grid.h"
+#include "map/route_planner.h"
+#include "map/unit_route.h"
+#include "map/world_file.h"
+#include "sim/combat.h"
+#include "sim/command_log.h"
+#include "sim/command_queue.h"
+#include "sim/object_create.h"
+#include "sim/object_pool.h"
+#include "sim/player_state.h"
+#include "sim/selection.h"
+#include "sim/session_mission.h"
+#include "tests/sim/session_fixture.h"
+
+namespace {
+
+enum FixtureType : uint16_t { kUnitType, kBuildingType, kResearchType, kTypeCount };
+
+// A session built in code: two layers of different sizes, a named unit with a queue and a route carried by
+// a building, a free slot below the used count, a research in progress, a selection.
+class SavedGame : public kl::test::SessionTest {
+protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        InstallWorldMapSeam();
+        saved_types_ = std::move(GetGameResources().types);
+        GetGameResources().types = std::make_unique<OBJECT_TYPE_LIST>();
+        const uint8_t kinds[kTypeCount] = {kObjectUnit, kObjectBuilding, kObjectResearch};
+        kl::test::FillTestTypes(*GetGameResources().types, kinds);
+        StartEmptySession(false);
+        for (PLAYER_STATE& record : PLAYERS) SizePlayerResearch(record, kTypeCount);
+    }
+    void TearDown() override {
+        // The selections outlive the session's pools; they may not point into freed ones.
+        for (int p = 0; p < kSelectionPlayers; ++p) ClearSelection(PlayerSelection(p));
+        FreeSession();
+        ClearMapCache();
+        GameRoutePlanner.Free();
+        GetGameResources().types = std::move(saved_types_);
+        ResetWorldMapSeam();
+        SessionTest::TearDown();
+    }
+
+    void AddLayer(GameMission& mission, int index, int32_t rows, int32_t columns) {
+        GameWorld* world = nullptr;
+        if (index == 0) {
+            mission.worlds[0] = std::make_unique<GameWorld>(&mission);
+            world = mission.worlds[0].get();
+            world->name = "Plains";
+        } else {
+            mission.worlds[index] = std::make_unique<GameWorld>(nullptr);
+            world = mission.worlds[index].get();
+        }
+        world->map = new WORLD_MAP();
+        world->map->layer = std::make_unique<MapGrid>(rows, columns);
+        ASSERT_EQ(CacheWorldMap(*world->map), index);
+        // Something for the map state to carry.
+        LoadedMaps[index]->FogGrid()[3] = static_cast<uint16_t>(0x1234 + index);
+    }
+
+    GAME_OBJECT& Put(int pool, int32_t slot, uint16_t type, int32_t tick) {
+        GAME_OBJECT& o = (*OBJECT_POOLS[pool])[slot];
+        o.ReleaseOwned();
+        o.~GAME_OBJECT();
+        new (&o) GAME_OBJECT();
+        o.type = &GetGameResources().types->types[type];
+        o.typeIndex = type;
+        o.inUse = 1;
+        o.creationTick = tick;
+        o.root = o.partner = &o;
+        o.linkSlot = &EmptySlotEntry;
+        o.linkRecord = &EmptyLinkEntry;
+        return o;
+    }
+
+    void Build(int layers) {
+        CURRENT_MISSION = std::make_unique<GameMission>(GetGameResources().types.get());
+        SetRunningMission(CURRENT_MISSION.get());
+        CURRENT_MISSION->name = "First";
+        AddLayer(*CURRENT_MISSION, 0, 24, 32);
+        if (layers > 1) AddLayer(*CURRENT_MISSION, 1, 16, 20);
+        SwitchMap(0);
+        GameRoutePlanner.BuildZones(*LoadedMaps[0]);
+
+        GAME_OBJECT& unit = Put(kPoolMain, 0, kUnitType, 5);
+        GAME_OBJECT& building = Put(kPoolMain, 2, kBuildingType, 6);
+        GAME_OBJECT& free_slot = Put(kPoolMain, 1, kUnitType, 3);
+        free_slot.inUse = 0;
+        OBJECT_POOL& main = *OBJECT_POOLS[kPoolMain];
+        main.count = 3;
+        main.freeNext.Clear();
+        main.freeNext.Append(1);
+        unit.owner = 1;
+        unit.hitPoints = 70;
+        unit.cellX = 4;
+        unit.cellY = 5;
+        unit.name = "Scout";
+        // A named object is known to the laws; the load registers it again from the record.
+        AddUserObjectTrigger(*CURRENT_MISSION, unit.name, unit.type->selectPicture, -1, 0, false);
+        unit.queue = std::make_unique<QUEUED_COMMAND[]>(kObjectQueueCapacity);
+        unit.queue[0].code = 2;
+        unit.queue[0].x = 5;
+        unit.queue[0].y = 6;
+        unit.queueCount = 1;
+        SetRouteDeleter([](UnitRoute* route) { delete route; });
+        unit.route = new UnitRoute();
+        UnitRoute& route = *unit.route;
+        route.look_ahead = 38;
+        route.target_row1 = 3;
+        route.target_column1 = 4;
+        route.target_row2 = 5;
+        route.target_column2 = 7;
+        route.current_zone_row = 2;
+        route.current_zone_column = 3;
+        route.covered_zones = 2;
+        for (uint8_t step : {0x19, 0x2A, 0x06}) route.AppendStep(true, step);
+        route.zone_position = 1;
+        for (uint8_t step : {9, 10, 6, 4}) route.AppendStep(false, step);
+        route.local_position = 2;
+        unit.parent = unit.root = &building;
+        unit.parentTick = building.creationTick;
+        unit.parentTypeIndex = kBuildingType;
+        unit.hidden = 1;
+        building.owner = 1;
+        building.childCount = 1;
+        building.carriedLoad = 1;
+        if (layers > 1) building.layer = 1;
+
+        GAME_OBJECT& research = Put(kPoolResearch, 0, kResearchType, 12);
+        research.owner = 1;
+        research.hitPoints = research.builtPoints = 40;
+        OBJECT_POOLS[kPoolResearch]->count = 1;
+
+        PLAYERS[1].research[kResearchType] = 1;
+        ClearSelection(PlayerSelection(1));
+        AddToSelection(PlayerSelection(1), building);
+        AI_ALARM = {2, 10, 11, 34, 1};
+        GAME_TICK = 2000;
+        FRAME_COUNTER = 4000;
+        GAME_SECONDS = 83;
+        SESSION_SEED = 77;
+        LAW_TEXT = "Hold the bridge";
+        VIEW_REQUEST = {300, 400};
+        MISSION_TASK_TEXT = "Win";
+    }
+
+    static std::vector<uint8_t> Section(const std::vector<uint8_t>& bytes, const SAVED_GAME_LAYOUT& l, int s) {
+        return std::vector<uint8_t>(bytes.begin() + static_cast<long>(l.sectionStart[s - 1]),
+                                    bytes.begin() + static_cast<long>(l.sectionStart[s]));
+    }
+    // Where two sections part, for a readable failure.
+    static std::string FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+        size_t at = 0;
+        while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+        if (at == a.size() && at == b.size()) return "equal";
+        return "sizes " + std::to_string(a.size()) + "/" + std::to_string(b.size()) + ", byte " + std::to_string(at) +
+               ": " + (at < a.size() ? std::to_string(a[at]) : "-") + " vs " +
+               (at < b.size() ? std::to_string(b[at]) : "-");
+    }
+    std::string LastLogLine() const {
+        std::string log = ReadFile("error.log");
+        while (!log.empty() && (log.back() == '\n' || log.back() == '\r')) log.pop_back();
+        const size_t at = log.rfind('\n');
+        return at == std::string::npos ? log : log.substr(at + 1);
+    }
+
+    std::unique_ptr<OBJECT_TYPE_LIST> saved_types_;
+};
+
+TEST_F(SavedGame, SaveLoadSaveGivesTheSameSectionsButThePlayingTime) {
+    for (int layers : {1, 2}) {
+        SCOPED_TRACE(layers);
+        Build(layers);
+        SAVED_GAME_LAYOUT first_layout;
+        const std::vector<uint8_t> first = BuildSavedGame(&first_layout);
+        const uint32_t draw_sum = RANDOM_DRAW_SUM = 99;
+        clock_.Advance(5000);
+        GAME_TICK = 1;
+        PLAYERS[1].research[kResearchType] = 0;
+        ASSERT_TRUE(ReadSavedGame(first, "first")) << ReadFile("error.log");
+        EXPECT_EQ(GAME_TICK, 2000);
+        EXPECT_EQ(FRAME_COUNTER, 4000);
+        EXPECT_EQ(RANDOM_STATE, 77u);
+        EXPECT_EQ(RANDOM_DRAW_SUM, draw_sum);
+        EXPECT_EQ(LoadedMapCount, layers);
+        EXPECT_EQ(LoadedMaps[0]->rows(), 24);
+        if (layers > 1) {
+            EXPECT_EQ(LoadedMaps[1]->cols(), 20);
+        }
+        EXPECT_EQ(std::string((*OBJECT_POOLS[kPoolMain])[0].name.view()), "Scout");
+        EXPECT_EQ((*OBJECT_POOLS[kPoolMain])[0].parent, &(*OBJECT_POOLS[kPoolMain])[2]);
+        ASSERT_NE((*OBJECT_POOLS[kPoolMain])[0].route, nullptr);
+        EXPECT_EQ((*OBJECT_POOLS[kPoolMain])[0].route->target_column1, 4);
+        EXPECT_EQ(PlayerSelection(1).count, 1);
+        clock_.Advance(700);  // the playing time goes on from the saved one
+        SAVED_GAME_LAYOUT second_layout;
+        const std::vector<uint8_t> second = BuildSavedGame(&second_layout);
+        for (int s = 1; s <= kSavedSectionCount; ++s) {
+            SCOPED_TRACE(s);
+            std::vector<uint8_t> a = Section(first, first_layout, s), b = Section(second, second_layout, s);
+            if (s == 6) {
+                const size_t at = first_layout.playingTimeOffset - first_layout.sectionStart[5];
+                ASSERT_EQ(at, second_layout.playingTimeOffset - second_layout.sectionStart[5]);
+                kl::ByteReader time_a(a.data() + at, 4), time_b(b.data() + at, 4);
+                EXPECT_EQ(time_b.I32() - time_a.I32(), 700);
+                std::fill_n(a.begin() + static_cast<long>(at), 4, 0);
+                std::fill_n(b.begin() + static_cast<long>(at), 4, 0);
+            }
+            EXPECT_EQ(FirstDifference(a, b), "equal");
+        }
+        EXPECT_EQ(SavedGameHashBytes(first, first_layout), SavedGameHashBytes(second, second_layout));
+        EXPECT_EQ(ErrorLogLines(), 0);
+    }
+}
+
+TEST_F(SavedGame, EveryCutFailsWithOneLineNamingTheSection) {
+    Build(2);
+    PLAYERS[LOCAL_PLAYER].race = 2;  // with the radar, so the last section exists too
+    SAVED_GAME_LAYOUT layout;
+    const std::vector<uint8_t> save = BuildSavedGame(&layout);
+    ASSERT_TRUE(layout.hasRadar);
+    int lines = 0;
+    for (int s = 1; s <= kSavedSectionCount; ++s) {
+        const size_t start = layout.sectionStart[s - 1], end = layout.sectionStart[s];
+        for (size_t cut : {start, start + (end - start) / 2, end - 1}) {
+            if (cut < start || cut >= end) continue;
+            // Cut before the radar, the game loads with no blips.
+            if (s == kSavedSectionCount && cut == start) {
+                EXPECT_TRUE(ReadSavedGame(std::span(save.data(), cut), "cut"));
+                continue;
+            }
+            SCOPED_TRACE(std::to_string(s) + " at " + std::to_string(cut));
+            EXPECT_FALSE(ReadSavedGame(std::span(save.data(), cut), "cut"));
+            EXPECT_EQ(ErrorLogLines(), ++lines);
+            EXPECT_NE(LastLogLine().find("section " + std::to_string(s) + " ("), std::string::npos) << LastLogLine();
+        }
+    }
+    // The half-read state is freed, and a whole save loads over it again.
+    ASSERT_TRUE(ReadSavedGame(save, "whole"));
+    EXPECT_EQ(ErrorLogLines(), lines);
+}
+
+TEST_F(SavedGame, OutOfBoundValuesRefuseTheFile) {
+    Build(1);
+    SAVED_GAME_LAYOUT layout;
+    const std::vector<uint8_t> save = BuildSavedGame(&layout);
+    struct Case {
+        int section;
+        size_t offset;  // within the section
+        int32_t value;
+        bool byte;
+    };
+    const size_t state_values = layout.playingTimeOffset - layout.sectionStart[5] + 4;
+    const Case cases[] = {
+        {1, 0, 1 << 30, false},               // history bigger than the file
+        {6, state_values + 4, 8, false},      // local player
+        {6, state_values, 6, false},          // game mode
+        {6, state_values + 12, 9, false},     // player count
+        {6, state_values + 34, 3, false},     // day-and-night value other than 0 and 5
+        {7, 0, 9, false},                     // layer count
+        {7, 4, 521, false},                   // layer rows
+        {11, 0, 1 << 20, false},              // pool 3's used count
+        {13, 3, 1, true},                     // a computer player without its provider
+        {14, 0, 8, false},                    // alarm's player
+        {17, 4, 21, false},                   // message history count above its capacity
+    };
+    int lines = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.section) + " +" + std::to_string(c.offset));
+        std::vector<uint8_t> bad = save;
+        const size_t at = layout.sectionStart[c.section - 1] + c.offset;
+        if (c.byte) {
+            bad[at] = static_cast<uint8_t>(c.value);
+        } else {
+            for (int i = 0; i < 4; ++i) bad[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(c.value) >> (8 * i));
+        }
+        EXPECT_FALSE(ReadSavedGame(bad, "bad"));
+        EXPECT_EQ(ErrorLogLines(), ++lines);
+        EXPECT_NE(LastLogLine().find("section " + std::to_string(c.section) + " ("), std::string::npos)
+            << LastLogLine();
+    }
+}
+
+TEST_F(SavedGame, TheHistoryBytesAndTheDayAndNightValueComeBack) {
+    Build(1);
+    SAVED_GAME_LAYOUT layout;
+    std::vector<uint8_t> save = BuildSavedGame(&layout);
+    EXPECT_EQ(layout.sectionStart[1], 4u);  // no history: a count of 0 alone
+
+    const std::string history = (folder_ / "keyboard.log").string();
+    GameCommandLog().commandLogPath = history;
+    { std::ofstream(history, std::ios::binary) << "recorded"; }
+    GAME_CONFIG.dayAndNight = true;
+    save = BuildSavedGame(&layout);
+    kl::ByteReader day_night(save.data() + layout.playingTimeOffset + 4 + 34, 4);
+    EXPECT_EQ(day_night.I32(), kDayNightValue);
+    { std::ofstream(history, std::ios::binary) << "other"; }
+    ASSERT_TRUE(ReadSavedGame(save, "history")) << ReadFile("error.log");
+    EXPECT_EQ(ReadFile("keyboard.log"), "recorded");
+    GameCommandLog().commandLogPath.clear();
+}
+
+TEST_F(SavedGame, ARecordWithoutVisibleListsDropsTheOldOnes) {
+    Build(1);
+    PLAYERS[3].race = 0;
+    const std::vector<uint8_t> save = BuildSavedGame();
+    CreatePlayerRelations(PLAYERS[3], 3, 1);
+    ASSERT_TRUE(PLAYERS[3].visibleLists);
+    ASSERT_TRUE(ReadSavedGame(save, "lists")) << ReadFile("error.log");
+    EXPECT_FALSE(PLAYERS[3].visibleLists);
+    EXPECT_EQ(PLAYERS[3].visibleLayerCount, 0);
+}
+
+TEST_F(SavedGame, NamesThatMayNotBecomePathsAreRefused) {
+    Build(1);
+    for (const char* name : {"../up", "/abs"}) {
+        SESSION_MISSION_NAME = name;
+        const std::vector<uint8_t> save = BuildSavedGame();
+        EXPECT_FALSE(ReadSavedGame(save, "names"));
+        EXPECT_NE(ReadFile("error.log").find("section 6 ("), std::string::npos);
+        SESSION_MISSION_NAME = String();
+        Build(1);
+    }
+}
+
+TEST_F(SavedGame, SaveGameWritesTheFileAndLoadGameEndsTheSessionOnAFailure) {
+    Build(1);
+    const std::string path = (folder_ / "game.kls").string();
+    ASSERT_TRUE(SaveGame(String(path.c_str())));
+    std::string bytes = ReadFile("game.kls");
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.end()), BuildSavedGame());
+    EXPECT_TRUE(LoadGame(String(path.c_str())));
+    EXPECT_TRUE(scenes.empty());
+
+    {
+        std::ofstream cut(folder_ / "cut.kls", std::ios::binary);
+        cut.write(bytes.data(), static_cast<std::streamsize>(bytes.size() / 2));
+    }
+    EXPECT_FALSE(LoadGame(String((folder_ / "cut.kls").string().c_str())));
+    EXPECT_EQ(scenes, std::vector<int>{8});
+    EXPECT_FALSE(SESSION_RUNNING);
+    EXPECT_EQ(ErrorLogLines(), 1);
+    EXPECT_FALSE(LoadGame(String((folder_ / "missing.kls").string().c_str())));
+    EXPECT_EQ(scenes, (std::vector<int>{8, 8}));
+    EXPECT_EQ(ErrorLogLines(), 1);
+}
+
+TEST_F(SavedGame, InstallPutsTheServicesIn) {
+    Build(1);
+    InstallSavedGames();
+    const std::string path = (folder_ / "service.kls").string();
+    EXPECT_TRUE(GetSessionServices().saveGame(String(path.c_str())));
+    EXPECT_TRUE(GetSessionServices().loadGame(String(path.c_str())));
+}
+
+}  // namespace
