@@ -147,7 +147,7 @@ String RunningWorldName() {
 }
 
 void WriteSessionState(kl::ByteWriter& out, SAVED_GAME_LAYOUT* layout) {
-    PutString(out, SESSION_MAP_FILE);
+    PutString(out, MapPathInDataFolder(SESSION_MAP_FILE));
     PutString(out, SESSION_CAMPAIGN_NAME);
     PutString(out, SESSION_MISSION_NAME);
     if (layout) layout->playingTimeOffset = out.size();
@@ -318,7 +318,7 @@ bool SavedGameReader::Section6() {
     if (layer < 0 || layer >= kMaxLoadedMaps) return Fail("current layer out of range");
     if (players != kPlayerCountValue) return Fail("player count other than 8");
     if (!cursor_provider->Restore(cursor_set, day_night)) return Fail("cursor values out of range");
-    SESSION_MAP_FILE = map_file;
+    SESSION_MAP_FILE = MapPathFromDataFolder(map_file);
     SESSION_CAMPAIGN_NAME = campaign;
     SESSION_MISSION_NAME = mission;
     SESSION_START_TIME = GetSessionClock().GetTime() - static_cast<uint32_t>(playing_time);

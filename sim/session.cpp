@@ -30,6 +30,9 @@
 #include "sim/object_death.h"
 #include "sim/player_statistics.h"
 #include "sim/spells.h"
+#include "sim/selection.h"
+#include "engine/platform/tick_clock.h"
+#include "sim/saved_game.h"
 #include "sim/projectiles.h"
 #include "sim/turning.h"
 #include "sim/targeting.h"
@@ -284,6 +287,7 @@ bool StartSession() {
     InstallTargeting();
     InstallPlayerStatistics();
     InstallSpells();
+    InstallSavedGames();
     // Nothing of the last session's objects may be taken for the new ones.
     ResetTurnOverrides();
     ResetProjectileMarks();
@@ -342,6 +346,7 @@ bool StartSession() {
     view.CreateInterfacePanels();
     view.LoadTerrainTextures();
     SESSION_RUNNING = true;
+    SESSION_START_TIME = GetSessionClock().GetTime();  // the playing time a save holds
     MISSION_TASK_TEXT = services.currentMissionTaskText();
     // 23.
     if (!EditorMode) {
@@ -382,6 +387,8 @@ void FreeSession() {
     CURRENT_MISSION.reset();
     ReleaseMinimaps();
     RemoveSessionLawServices();
+    // The selections point into the pools.
+    for (int player = 0; player < kSelectionPlayers; ++player) ClearSelection(PlayerSelection(player));
     FreeObjectPools();
 }
 
@@ -412,6 +419,31 @@ void ResetSessionState() {
 bool IsNetworkGame() {
     const int32_t local = LOCAL_PLAYER >= 0 && LOCAL_PLAYER < kPlayerCount ? LOCAL_PLAYER : 0;
     return PLAYERS[local].isRemote && !DEMO_SESSION;
+}
+
+namespace {
+
+std::string DataFolderPrefix() {
+    std::string folder = !SESSION_DATA_FOLDER.IsEmpty() ? SESSION_DATA_FOLDER.c_str()
+                         : CurrentPlatform                ? CurrentPlatform->GetDataFolder()
+                                                          : "";
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder;
+}
+
+}  // namespace
+
+String MapPathInDataFolder(const String& path) {
+    const std::string folder = DataFolderPrefix();
+    const std::string text = path.c_str();
+    if (folder.empty() || text.compare(0, folder.size(), folder) != 0) return path;
+    return String(text.substr(folder.size()).c_str());
+}
+
+String MapPathFromDataFolder(const String& path) {
+    const std::string text = path.c_str();
+    if (text.empty() || text.front() == '/') return path;
+    return String((DataFolderPrefix() + text).c_str());
 }
 
 void WriteDebugLog(int32_t tick) {

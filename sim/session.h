@@ -101,3 +101,7 @@ bool IsNetworkGame();
 extern String SESSION_DATA_FOLDER;
 // Appends one record to "debug.log" in the data folder.
 void WriteDebugLog(int32_t tick);
+// The session file as files name it: relative to the data folder when it lies there (a path
+// that files keep must not name a place outside it), and back.
+String MapPathInDataFolder(const String& path);
+String MapPathFromDataFolder(const String& path);

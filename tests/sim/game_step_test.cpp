@@ -207,13 +207,14 @@ TEST_F(GameStepTest, RequestSixtyFiveEndsTheSessionOnBothPaths) {
 
 TEST_F(GameStepTest, RequestsRunBeforeTheRunningTestAndAreDroppedAfterFreeSession) {
     std::vector<std::string> loads;
+    SAVE_LOAD_PATH = String("slot1.sav");
+    StartEmptySession(true);
+    EXPECT_EQ(UI_REQUEST, kRequestLoad);
+    // After the start, which puts the saved games' own in.
     GetSessionServices().loadGame = [&](const String& path) {
         loads.emplace_back(path.c_str());
         return true;
     };
-    SAVE_LOAD_PATH = String("slot1.sav");
-    StartEmptySession(true);
-    EXPECT_EQ(UI_REQUEST, kRequestLoad);
     SESSION_RUNNING = false;  // the load must not wait for the terrain
     Frames(1, true);
     EXPECT_EQ(loads, std::vector<std::string>{"slot1.sav"});

@@ -54,6 +54,7 @@
 #include "sim/object_visibility.h"
 #include "sim/object_pool.h"
 #include "sim/player_state.h"
+#include "sim/saved_game.h"
 #include "sim/session.h"
 #include "sim/spells.h"
 #include "sim/session_messages.h"
@@ -107,6 +108,10 @@ struct Options {
     bool traceCasts = false;  // --trace casts
     int32_t history = 0;      // --record DIR: 1, --replay DIR: 2 (the data folder DIR)
     int32_t hashEvery = 1;    // --hash-every K: the tick lines of every K-th tick
+    int32_t saveAt = -1;      // --save-at T FILE
+    std::string saveFile;
+    std::string loadFile;     // --load FILE
+    bool hashSave = false;    // --hash save: each tick line ends with the digest of a save
     int32_t battleUnits = 500;  // --units N: each side's army
 };
 
@@ -148,7 +153,8 @@ void Usage() {
                  "               [--bench move|mixed] [--census] [--players] [--queue P:S] [--trace P:S]\n"
                  "               [--anim-trace P:S] [--print stocks:N] [--print units:N]\n"
                  "               [--scene battle [--units N]] [--scene spells] [--trace casts] [--trace stream]\n"
-                 "               [--record DIR | --replay DIR] [--hash-every K]\n");
+                 "               [--record DIR | --replay DIR] [--hash-every K] [--save-at T FILE] [--load FILE]\n"
+                 "               [--hash save]\n");
 }
 
 bool ParseInt(const std::string& text, int64_t low, int64_t high, int64_t& out) {
@@ -203,6 +209,12 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             o.history = arg == "--record" ? 1 : 2;
         } else if (arg == "--hash-every" && ParseInt(v, 1, INT32_MAX, n)) {
             o.hashEvery = static_cast<int32_t>(n);
+        } else if (arg == "--save-at" && ParseInt(v, 0, INT32_MAX, n) && value(o.saveFile)) {
+            o.saveAt = static_cast<int32_t>(n);
+        } else if (arg == "--load") {
+            o.loadFile = v;
+        } else if (arg == "--hash" && v == "save") {
+            o.hashSave = true;
         } else if (arg == "--map") {
             o.map = v;
         } else if (arg == "--campaign") {
@@ -806,6 +818,15 @@ uint64_t CurrentHash() {
     return SimStateHash(counters);
 }
 
+// FNV-1a over the bytes a save digest covers.
+uint64_t SaveDigest() {
+    SAVED_GAME_LAYOUT layout;
+    const std::vector<uint8_t> save = BuildSavedGame(&layout);
+    uint64_t h = 0xCBF29CE484222325ull;
+    for (uint8_t b : SavedGameHashBytes(save, layout)) h = (h ^ b) * 0x100000001B3ull;
+    return h;
+}
+
 // "T units P N" for each of the first two players: their living units.
 void PrintUnits() {
     int32_t counts[2] = {};
@@ -964,6 +985,8 @@ int main(int argc, char** argv) {
     SESSION_MAP_FILE = String(map_file.c_str());
     SESSION_CAMPAIGN_NAME = String(kl::Utf8ToCp1251(options.campaign));
     SESSION_MISSION_NAME = String(kl::Utf8ToCp1251(options.mission.empty() ? options.map : options.mission));
+    // A saved game is loaded by the session's first frame.
+    if (!options.loadFile.empty()) SAVE_LOAD_PATH = String(std::filesystem::absolute(options.loadFile, error).string().c_str());
     // The session draws its own seed from the generator's state.
     if (options.seeded) RANDOM_STATE = options.seed;
     if (!StartSession()) {
@@ -1018,9 +1041,14 @@ int main(int argc, char** argv) {
         tick_ms.push_back(std::chrono::duration<double, std::milli>(now - tick_start).count());
         hash = CurrentHash();
         tick_start = std::chrono::steady_clock::now();
-        if (!options.bench && GAME_TICK % options.hashEvery == 0)
-            std::printf("tick %d frame %d seconds %d sum %d hash %016" PRIx64 "\n", GAME_TICK, FRAME_COUNTER,
-                        GAME_SECONDS, static_cast<int32_t>(RANDOM_DRAW_SUM), hash);
+        if (!options.bench && GAME_TICK % options.hashEvery == 0) {
+            std::printf("tick %d frame %d seconds %d sum %d hash %016" PRIx64, GAME_TICK, FRAME_COUNTER, GAME_SECONDS,
+                        static_cast<int32_t>(RANDOM_DRAW_SUM), hash);
+            if (options.hashSave) std::printf(" save %016" PRIx64, SaveDigest());
+            std::printf("\n");
+        }
+        if (GAME_TICK == options.saveAt && !SaveGame(String(options.saveFile.c_str())))
+            std::fprintf(stderr, "sim_run: the game was not saved to %s\n", options.saveFile.c_str());
         if (options.showQueue && !options.bench) PrintQueue(options);
         if (options.trace && !options.bench) std::printf("%s\n", TraceText(trace_ref).c_str());
         if (options.animTrace && !options.bench) std::printf("%s\n", AnimTraceText(anim_ref).c_str());
