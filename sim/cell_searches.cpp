@@ -355,7 +355,10 @@ void ScanResourceRings(GAME_OBJECT& unit, int32_t x, int32_t y, int32_t radius, 
             const bool taken = free_test ? IsResourceTaken(*map, cx, cy) : IsResourceCellTaken(unit, cx, cy);
             if (taken) continue;
             if (shortcut) {
-                ring[k].push_back({cx, cy});
+                RING_CANDIDATE candidate;
+                candidate.x = cx;
+                candidate.y = cy;
+                ring[k].push_back(candidate);
                 continue;
             }
             // Every candidate measured in ring order: the rule the shortcut must match.

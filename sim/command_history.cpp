@@ -7,7 +7,6 @@
 
 #include "engine/base/byte_io.h"
 #include "engine/base/random.h"
-#include "engine/platform/platform.h"
 #include "sim/command_log.h"
 #include "sim/command_stream.h"
 #include "sim/game_speed.h"
@@ -26,25 +25,6 @@ std::span<PLAYER_SLOT, kPlayerSlotCount> LobbySlots() {
                                                      kPlayerSlotCount);
 }
 
-std::string DataFolder() {
-    if (!SESSION_DATA_FOLDER.IsEmpty()) return SESSION_DATA_FOLDER.c_str();
-    const char* folder = CurrentPlatform != nullptr ? CurrentPlatform->GetDataFolder() : nullptr;
-    return folder != nullptr ? folder : "";
-}
-
-std::string InFolder(const std::string& folder, const char* name) {
-    if (folder.empty()) return name;
-    return folder.back() == '/' ? folder + name : folder + "/" + name;
-}
-
-// The session file as the history names it: relative to the data folder when it lies there.
-std::string RelativeMapPath(const std::string& path, const std::string& folder) {
-    std::string base = folder;
-    if (!base.empty() && base.back() != '/') base += '/';
-    if (!base.empty() && path.compare(0, base.size(), base) == 0) return path.substr(base.size());
-    return path;
-}
-
 // The stream and the history keep one mode: the history may turn a replay into a recording.
 void TakeMode(COMMAND_STREAM& stream, const COMMAND_LOG& log) {
     stream.mode = log.mode;
@@ -60,14 +40,13 @@ void GiveMode(const COMMAND_STREAM& stream, COMMAND_LOG& log) {
 
 int32_t BeginHistory(COMMAND_STREAM& stream, int32_t seed) {
     COMMAND_LOG& log = GameCommandLog();
-    const std::string folder = DataFolder();
-    SetCommandLogPaths(log, InFolder(folder, "keyboard.log"), InFolder(folder, "input.log"));
+    SetCommandLogPaths(log, DataFolderFile("keyboard.log"), DataFolderFile("input.log"));
     GiveMode(stream, log);
     mismatch_tick = -1;
     COMMAND_LOG_HEADER header;
     header.seed = seed;
     header.gameMode = GAME_MODE;
-    header.mapPath = RelativeMapPath(SESSION_MAP_FILE.c_str(), folder);
+    header.mapPath = MapPathInDataFolder(SESSION_MAP_FILE).c_str();
     header.campaign = SESSION_CAMPAIGN_NAME.c_str();
     header.mission = SESSION_MISSION_NAME.c_str();
     header.localPlayer = LOCAL_PLAYER;
@@ -75,7 +54,7 @@ int32_t BeginHistory(COMMAND_STREAM& stream, int32_t seed) {
         if (OpenCommandLogForReplay(log, header)) {
             seed = header.seed;
             GAME_MODE = header.gameMode;
-            SESSION_MAP_FILE = String(InFolder(folder, header.mapPath.c_str()).c_str());
+            SESSION_MAP_FILE = MapPathFromDataFolder(String(header.mapPath.c_str()));
             SESSION_CAMPAIGN_NAME = String(header.campaign.c_str());
             SESSION_MISSION_NAME = String(header.mission.c_str());
             LOCAL_PLAYER = header.localPlayer;
@@ -165,7 +144,6 @@ void InstallCommandHistory() {
     COMMAND_LOG_SERVICES& log = GetCommandLogServices();
     log.resetTurnPackets = [] { ResetTurnPackets(GameCommandStream()); };
     log.saveReplayEndGame = [] {
-        const std::string path = InFolder(DataFolder(), "Save/debug.kls");
-        GetSessionServices().saveGame(String(path.c_str()));
+        GetSessionServices().saveGame(String(DataFolderFile("Save/debug.kls").c_str()));
     };
 }

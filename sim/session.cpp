@@ -70,6 +70,15 @@ std::vector<uint8_t> SCREEN_CELLS;
 std::unique_ptr<Minimap> MAIN_MINIMAP;
 std::unique_ptr<Minimap> LAYER_MINIMAPS[kMaxLoadedMaps];
 
+const char* SessionDataFolder() {
+    const char* folder = !SESSION_DATA_FOLDER.IsEmpty() ? SESSION_DATA_FOLDER.c_str()
+                         : CurrentPlatform               ? CurrentPlatform->GetDataFolder()
+                                                         : "";
+    return folder != nullptr ? folder : "";
+}
+
+std::string DataFolderFile(const char* name) { return OsPathOfName(NameInFolder(SessionDataFolder(), name).c_str()); }
+
 namespace {
 
 // Whether StartSession made anything that FreeSession has not released yet.
@@ -81,13 +90,6 @@ constexpr uint32_t kGameMinimapFrame = 0x734D21;
 constexpr uint32_t kEditorMinimapFrame = 0x40D040;
 constexpr int kDemoMode = 5;
 constexpr int kCampaignMode = 0;
-
-std::string DataFolderFile(const char* name) {
-    const char* folder = !SESSION_DATA_FOLDER.IsEmpty() ? SESSION_DATA_FOLDER.c_str()
-                         : CurrentPlatform               ? CurrentPlatform->GetDataFolder()
-                                                         : "";
-    return OsPathOfName(NameInFolder(folder ? folder : "", name).c_str());
-}
 
 void CreateEmptyLog(const char* name) {
     if (std::FILE* f = std::fopen(DataFolderFile(name).c_str(), "wb")) std::fclose(f);
@@ -424,9 +426,7 @@ bool IsNetworkGame() {
 namespace {
 
 std::string DataFolderPrefix() {
-    std::string folder = !SESSION_DATA_FOLDER.IsEmpty() ? SESSION_DATA_FOLDER.c_str()
-                         : CurrentPlatform                ? CurrentPlatform->GetDataFolder()
-                                                          : "";
+    std::string folder = SessionDataFolder();
     if (!folder.empty() && folder.back() != '/') folder += '/';
     return folder;
 }

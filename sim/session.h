@@ -2,6 +2,7 @@
 // A game session: StartSession sets up everything one played game needs, the frames of
 // sim/game_step.h run it, FreeSession releases it. Also the session-wide globals, the input
 // state the view and the turn orders share, and two small services.
+#include <string>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -101,6 +102,9 @@ bool IsNetworkGame();
 extern String SESSION_DATA_FOLDER;
 // Appends one record to "debug.log" in the data folder.
 void WriteDebugLog(int32_t tick);
+// The session's data folder (SESSION_DATA_FOLDER, else the platform's) and a file in it.
+const char* SessionDataFolder();
+std::string DataFolderFile(const char* name);
 // The session file as files name it: relative to the data folder when it lies there (a path
 // that files keep must not name a place outside it), and back.
 String MapPathInDataFolder(const String& path);
