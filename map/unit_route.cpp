@@ -624,8 +624,10 @@ bool UnitRoute::Read(kl::ByteReader& in, const MapGrid& map) {
                  r.target_row2 >= map.rows() || r.target_column2 >= map.cols())
             refuse("target");
         else if (!in_zones(r.current_zone_row, r.current_zone_column)) refuse("zone");
-        else if (r.zone_position < 0 || r.zone_position > r.zone_length + 2) refuse("zone position");
-        else if (r.local_position < 0 || r.local_position > r.local_length) refuse("local position");
+        // A finished path keeps its position while its length goes back to 0; every read of a
+        // step checks the index against the length.
+        else if (r.zone_position < 0 || r.zone_position > kZonePathMax + 2) refuse("zone position");
+        else if (r.local_position < 0 || r.local_position > kLocalPathMax) refuse("local position");
         else if (r.zone_slot > 1) refuse("slot");
         for (int i = 0; i < 4 && fault == nullptr; i += 2) {
             const int16_t zr = r.remembered_zones[i], zc = r.remembered_zones[i + 1];

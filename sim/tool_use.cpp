@@ -367,11 +367,14 @@ void InstallToolUse() {
         return use != nullptr ? AttackPowerOf(o, *use) : 0;
     };
     SetWeaponPhaseHook(WeaponPhases);
-    // A weapon faces its target before it strikes: the strike frames hit the cells it faces.
+    // A tool faces its target before it strikes: the strike frames hit only the cells in front.
+    // Weapons say so by their flag; the tools that touch what they work on (magic transfer,
+    // repair, healing, gathering, delivery) always do, or a worker that arrives beside a tree
+    // facing along its last step would chop the air for ever.
     COMMAND_DRIVER_HOOKS& driver = GetCommandDriverHooks();
     driver.toolTurnsHolder = [](const GAME_OBJECT& o) {
         const EFFECT_RECORD* tool = CurrentTool(o);
-        return tool != nullptr && ToolTurnsHolder(*tool);
+        return tool != nullptr && (ToolTurnsHolder(*tool) || IsTouchTool(o.toolSlot));
     };
     driver.turnTowardsTarget = [](GAME_OBJECT& o, const QUEUED_COMMAND& command) {
         QUEUED_COMMAND aim = command;

@@ -23,6 +23,11 @@ constexpr int kToolGatherTree = 9;  // 9-12: tree, stone, mineral, class 4
 constexpr int kToolGatherLast = 12;
 constexpr int kToolDelivery = 13;
 constexpr int kToolSpellFirst = 14;  // 14-21: the spells of commands 42-45 and 47-50
+// The tools whose strike reaches only the cell the holder faces and that the type data does not
+// mark as turning it: magic transfer, repair, healing, gathering and delivery.
+constexpr bool IsTouchTool(int slot) {
+    return (slot >= kToolMagicTransfer && slot <= kToolHeal) || (slot >= kToolGatherTree && slot <= kToolDelivery);
+}
 
 // An attacker stays shown to its target's owner this long after each strike.
 constexpr int32_t kRevealTicks = 48;

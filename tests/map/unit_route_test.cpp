@@ -239,6 +239,20 @@ TEST_F(UnitRoutes, SavedFormRoundTrips) {
     EXPECT_TRUE(bare_back == bare);
 }
 
+// A finished path goes back to length 0 and keeps its position: a route saved then loads.
+TEST_F(UnitRoutes, FinishedPathsKeepTheirPositionsThroughASave) {
+    UnitRoute route = SampleRoute();
+    route.local_position = 4;
+    route.zone_position = 3;
+    route.ClearPath(false);
+    route.ClearPath(true);
+    const std::vector<uint8_t> bytes = Written(route);
+    UnitRoute back;
+    kl::ByteReader in(bytes.data(), bytes.size());
+    ASSERT_TRUE(back.Read(in, map_));
+    EXPECT_TRUE(back == route);
+}
+
 TEST_F(UnitRoutes, MalformedSavesAreRefused) {
     const std::vector<uint8_t> good = Written(SampleRoute());
     auto put32 = [](std::vector<uint8_t> b, size_t at, int32_t v) {
@@ -260,11 +274,12 @@ TEST_F(UnitRoutes, MalformedSavesAreRefused) {
         {"capacity past 1050", put32(good, 20, 1100)},
         {"capacity negative", put32(good, 20, -50)},
         {"length past capacity", put32(put32(good, 16, 51), 20, 50)},
-        {"zone position", put32(good, 24, 6)},
+        {"zone position past the longest path", put32(good, 24, 1003)},
+        {"zone position negative", put32(good, 24, -1)},
         {"part nibble 15", put(good, 32, 0xF9)},
         {"zone direction 5", put(good, 33, 0x25)},
         {"local length 39", put32(good, 35, 39)},
-        {"local position", put32(good, 39, 5)},
+        {"local position past the longest path", put32(good, 39, 39)},
         {"local direction 3", put(good, 47, 3)},
         {"local high nibble", put(good, 48, 0x1A)},
         {"remembered zone", put(good, 55, 9)},

@@ -1,7 +1,8 @@
 # Runs sim_run on the sample map "Duel" for 7200 ticks (five game minutes) with every worker
 # sent to the nearest tree at tick 1, printing the players' stocks every 480 ticks. Checks that
 # both players get a line each time, that no stock ever falls, and that each player's total of
-# wood, stone and minerals at the end is above its total at the start. The data is copied
+# wood, stone and minerals grows from every line to the next: gatherers that stall for 20 game
+# seconds show. The data is copied
 # first, since the loading writes its lookup caches beside it.
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
@@ -38,6 +39,9 @@ foreach(player 0 1)
           message(FATAL_ERROR "player ${player}: a stock fell at tick ${tick}: ${line}")
         endif()
       endforeach()
+      if(NOT total GREATER last_total)
+        message(FATAL_ERROR "player ${player}: nothing was delivered in the 480 ticks to ${tick}:\n${lines}")
+      endif()
     else()
       set(first ${total})
     endif()

@@ -551,7 +551,7 @@ TEST_F(ToolUse, TheAnimationMachineAsksTheToolForItsWeapon) {
 }  // namespace
 
 // The driver turns a weapon's holder towards its target before the strike frames hit the
-// cells in front of it; a repair tool does not turn its holder.
+// cells in front of it, and so do the tools that touch what they work on; a spell does not.
 TEST_F(ToolUse, AWeaponTurnsItsHolderTowardsTheTarget) {
     InstallToolUse();
     COMMAND_DRIVER_HOOKS& driver = GetCommandDriverHooks();
@@ -563,7 +563,11 @@ TEST_F(ToolUse, AWeaponTurnsItsHolderTowardsTheTarget) {
     EXPECT_FALSE(driver.toolTurnsHolder(*fighter)) << "the weapon does not say it turns its holder";
     types_.types[kFighter].effects[kToolWeapon]->paramD = 1;
     EXPECT_TRUE(driver.toolTurnsHolder(*fighter));
-    EXPECT_FALSE(driver.toolTurnsHolder(*worker));
+    EXPECT_TRUE(driver.toolTurnsHolder(*worker)) << "repair";
+    for (int slot : {kToolMagicTransfer, kToolHeal, kToolGatherTree, kToolGatherLast, kToolDelivery})
+        EXPECT_TRUE(IsTouchTool(slot)) << slot;
+    for (int slot : {kToolWeapon, kToolMagicWeapon, kToolResurrection, kToolSpellFirst})
+        EXPECT_FALSE(IsTouchTool(slot)) << slot;
 
     fighter->direction = 1;  // facing away, one row back
     fighter->mirrored = fighter->nextMirrored = 0;
