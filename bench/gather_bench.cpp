@@ -114,14 +114,16 @@ MAP_OBJECT Record(const char* type, int row, int column, int owner, int facing, 
     return r;
 }
 
-// Each clearing: the store at its corner, the workers row by row behind it.
+// Each clearing: the store at its corner, the workers row by row behind it with a free row
+// between rows: the route tests count other units as walls, so a packed crowd would wall its
+// inner workers in and they would never start.
 std::vector<MAP_OBJECT> ForestObjects() {
     std::vector<MAP_OBJECT> objects;
     for (int p = 0; p < 2; ++p) {
         const int at = kClearingAt[p] + 2;
         objects.push_back(Record(kRaces[p].store, at, at, p, 0, kRaces[p].storeHitPoints));
         for (int i = 0; i < kWorkersPerPlayer; ++i) {
-            const int row = at + kStoreCells + 1 + i / (kClearing - 4), column = at + i % (kClearing - 4);
+            const int row = at + kStoreCells + 1 + 2 * (i / (kClearing - 4)), column = at + i % (kClearing - 4);
             objects.push_back(Record(kRaces[p].worker, row, column, p, kDrawnFacing, kRaces[p].workerHitPoints));
         }
     }
