@@ -14,8 +14,8 @@
 // --trace stream puts the game's command stream in (else orders run at once), so that orders
 // are recorded and run at the turn boundary as in a game, and prints every record the turns
 // execute; chat lines and status texts are printed too. --record DIR keeps the session's
-// command history in the data folder DIR, and --replay DIR plays it back from there (its own
-// orders are not given then); --hash-every K prints every K-th tick line only.
+// command history in the data folder DIR, and --replay DIR plays it back from there;
+// --hash-every K prints every K-th tick line only.
 // --replay-save DIR replays and, at the end of the recorded turns, saves "Save/debug.kls" and
 // records on into the same history; --frame-history keeps the frame history ("input.log") beside
 // the command history. --demo DIR plays the data folder's demo ("Demo/demo.hsr" and
