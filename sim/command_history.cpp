@@ -1,10 +1,12 @@
 #include "sim/command_history.h"
 
 #include <array>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "data/error_log.h"
 #include "engine/base/byte_io.h"
 #include "engine/base/random.h"
 #include "sim/command_log.h"
@@ -96,24 +98,40 @@ void WriteBlock(COMMAND_STREAM& stream) {
     WriteTurnBlock(log, GAME_TICK, SESSION_SEED, static_cast<int32_t>(RANDOM_DRAW_SUM), spans);
 }
 
+// Whether the replay still has recorded turns to give. Until they run out, whatever the live
+// interface put into the packets (the replayed frame history records the local player's orders
+// again) is dropped, so that only the recorded orders run; afterwards the player's own orders
+// run as in a game.
+bool RecordedTurnsLeft(const COMMAND_LOG& log) { return log.commandLoaded && log.readOffset < log.commandLogLength; }
+
 void ReplayTurn(COMMAND_STREAM& stream, const std::function<void()>& execute) {
     COMMAND_LOG& log = GameCommandLog();
     GiveMode(stream, log);
     OpenCommandLog(log);
-    const HISTORY_TURN turn =
-        ReadTurnBlocks(log, GAME_TICK, SESSION_SEED, static_cast<int32_t>(RANDOM_DRAW_SUM), GAME_MODE);
-    if (turn.result == HISTORY_READ::kMismatch && mismatch_tick < 0) {
-        mismatch_tick = GAME_TICK;
-        WriteDebugLog(GAME_TICK);
-        UI_REQUEST = kRequestEndSession;
-    }
+    if (RecordedTurnsLeft(log))
+        for (int slot = 0; slot < kHistoryPlayerSlots; ++slot) stream.ClearPacketRecords(slot);
+    // Every block of this tick (a pause that holds the tick makes several), each run as its own
+    // turn and checked just before it runs, as the recording wrote it just before it ran.
     bool executed = false;
-    for (const HISTORY_BLOCK& block : turn.blocks) {
+    for (;;) {
+        HISTORY_BLOCK block;
+        const size_t before = log.readOffset;
+        const HISTORY_READ read = ReadNextTurnBlock(log, GAME_TICK, SESSION_SEED,
+                                                    static_cast<int32_t>(RANDOM_DRAW_SUM), GAME_MODE, block);
+        if (read == HISTORY_READ::kNone) break;
+        if (read == HISTORY_READ::kMismatch && mismatch_tick < 0) {
+            mismatch_tick = GAME_TICK;
+            WriteDebugLog(GAME_TICK);
+            UI_REQUEST = kRequestEndSession;
+        }
+        // A malformed block or one of an earlier tick runs nothing, and the replay ends.
+        if (log.readOffset == before) break;
         for (int slot = 0; slot < kHistoryPlayerSlots; ++slot) stream.ClearPacketRecords(slot);
         for (const HISTORY_PACKET& packet : block.packets)
             LoadTurnPacket(packet.slot, stream, packet.bytes.data(), static_cast<uint32_t>(packet.bytes.size()));
         execute();
         executed = true;
+        if (read == HISTORY_READ::kMismatch) break;
     }
     if (!executed) execute();
 }
@@ -144,6 +162,11 @@ void InstallCommandHistory() {
     COMMAND_LOG_SERVICES& log = GetCommandLogServices();
     log.resetTurnPackets = [] { ResetTurnPackets(GameCommandStream()); };
     log.saveReplayEndGame = [] {
-        GetSessionServices().saveGame(String(DataFolderFile("Save/debug.kls").c_str()));
+        // The program folder's "Save" holds the saved games; a fresh data folder has none yet.
+        const std::string path = DataFolderFile("Save/debug.kls");
+        std::error_code error;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+        if (!GetSessionServices().saveGame(String(path.c_str())))
+            WriteErrorLog(String("The game at the end of the replay was not saved: ") + path.c_str());
     };
 }

@@ -361,30 +361,35 @@ size_t FindWholeBlocksEnd(std::span<const uint8_t> data, size_t offset) {
     return std::min(offset, data.size());
 }
 
+HISTORY_READ ReadNextTurnBlock(COMMAND_LOG& log, int32_t tick, int32_t seed, int32_t draw_sum, int32_t game_mode,
+                               HISTORY_BLOCK& block) {
+    if (!IsReplayMode(log.mode) || !log.commandLoaded) return HISTORY_READ::kNone;
+    const std::span<const uint8_t> data(log.commandBytes.data(), std::min(log.commandLogLength, log.commandBytes.size()));
+    if (log.readOffset >= data.size() || data.size() - log.readOffset < 4) return HISTORY_READ::kNone;
+    const int32_t block_tick = static_cast<int32_t>(LoadU32(data.data() + log.readOffset));
+    if (block_tick > tick) return HISTORY_READ::kNone;
+    size_t offset = log.readOffset;
+    HISTORY_BLOCK read;
+    // A block of an earlier tick was never executed here: the replay is behind the recording.
+    if (block_tick < tick || !ReadTurnBlockBytes(data, offset, read)) return HISTORY_READ::kMismatch;
+    log.readOffset = offset;
+    const bool check_draw_sum = game_mode != 2 && game_mode != 3;
+    const bool out_of_step = read.seed != seed || (check_draw_sum && read.drawSum != draw_sum);
+    block = std::move(read);
+    return out_of_step ? HISTORY_READ::kMismatch : HISTORY_READ::kRead;
+}
+
 HISTORY_TURN ReadTurnBlocks(COMMAND_LOG& log, int32_t tick, int32_t seed, int32_t draw_sum, int32_t game_mode) {
     HISTORY_TURN turn;
-    if (!IsReplayMode(log.mode) || !log.commandLoaded) return turn;
-    const std::span<const uint8_t> data(log.commandBytes.data(), std::min(log.commandLogLength, log.commandBytes.size()));
-    const bool check_draw_sum = game_mode != 2 && game_mode != 3;
-    while (log.readOffset < data.size()) {
-        if (data.size() - log.readOffset < 4) break;
-        const int32_t block_tick = static_cast<int32_t>(LoadU32(data.data() + log.readOffset));
-        if (block_tick > tick) break;
-        size_t offset = log.readOffset;
+    for (;;) {
         HISTORY_BLOCK block;
-        // A block of an earlier tick was never executed here: the replay is behind the recording.
-        if (block_tick < tick || !ReadTurnBlockBytes(data, offset, block)) {
-            turn.result = HISTORY_READ::kMismatch;
-            return turn;
-        }
-        log.readOffset = offset;
-        const bool out_of_step = block.seed != seed || (check_draw_sum && block.drawSum != draw_sum);
-        turn.blocks.push_back(std::move(block));
-        turn.result = HISTORY_READ::kRead;
-        if (out_of_step) {
-            turn.result = HISTORY_READ::kMismatch;
-            return turn;
-        }
+        const size_t before = log.readOffset;
+        const HISTORY_READ read = ReadNextTurnBlock(log, tick, seed, draw_sum, game_mode, block);
+        if (read == HISTORY_READ::kNone) break;
+        // A failed check still runs its block; a malformed one (nothing read) runs nothing.
+        if (log.readOffset != before) turn.blocks.push_back(std::move(block));
+        turn.result = read;
+        if (read == HISTORY_READ::kMismatch) break;
     }
     return turn;
 }

@@ -177,6 +177,14 @@ bool ReadTurnBlockBytes(std::span<const uint8_t> data, size_t& offset, HISTORY_B
 // The end of the last whole block from `offset`: where a history cut inside a block ends.
 size_t FindWholeBlocksEnd(std::span<const uint8_t> data, size_t offset);
 
+// Modes 2 and 3 at a turn boundary: the next block when it belongs to this tick, checked against
+// the running seed and draw sum. kNone: no (further) block of this tick, or the end of the data.
+// kMismatch: a block of an earlier tick or a malformed block (nothing is read; `block` is left as
+// it was), or a seed (or, outside game modes 2 and 3, a draw sum) other than the running one (the
+// block is read into `block` and still runs). Orders executed between two blocks of one tick may
+// draw, so each block is checked just before it runs.
+HISTORY_READ ReadNextTurnBlock(COMMAND_LOG& log, int32_t tick, int32_t seed, int32_t draw_sum, int32_t game_mode,
+                               HISTORY_BLOCK& block);
 // Modes 2 and 3 at a turn boundary: every consecutive block of this tick, checked. A block of
 // an earlier tick, a malformed block, or a seed (or, outside game modes 2 and 3, a draw sum)
 // other than the running one answers kMismatch.

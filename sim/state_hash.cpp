@@ -323,7 +323,6 @@ void HashPlayer(Hasher& h, const PLAYER_STATE& p) {
 uint64_t SimStateHash(const SIM_HASH_COUNTERS& counters) {
     Hasher h;
     h.U32(counters.gameTick);
-    h.U32(counters.frameCounter);
     h.U32(counters.turnCounter);
     h.U32(RANDOM_STATE);
     h.U32(RANDOM_DRAW_SUM);

@@ -38,11 +38,13 @@ const char* const kRunFiles[] = {"nofirst.ctl", "menu.ctl",   "demo.ctl",  "list
                                  "error.log",   "input.log", "keyboard.log", "language.ctl", "GameKL",
                                  "EditKL",      "Users",     "autosave"};
 
+// The copy leaves out the demo as well: with it a first start plays the demo instead of
+// showing the main menu.
 void CopySampleData(const fs::path& to) {
     const fs::path from = KL_PROGRAM_DIR;
     for (const auto& entry : fs::directory_iterator(from)) {
         const std::string name = entry.path().filename().string();
-        bool skip = false;
+        bool skip = name == "Demo";
         for (const char* run : kRunFiles) skip = skip || name == run;
         if (!skip) fs::copy(entry.path(), to / name, fs::copy_options::recursive);
     }

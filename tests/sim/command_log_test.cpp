@@ -219,6 +219,54 @@ TEST_F(CommandLogTest, ReplayReadsEveryBlockAtItsTickAndTwoBlocksOfOneTick) {
     EXPECT_EQ(ErrorLines(), 0);
 }
 
+// The orders of a tick's first block may draw before its second block was written: each block is
+// checked against the sum just before it runs, one at a time.
+TEST_F(CommandLogTest, BlocksOfOneTickAreReadOneByOneEachAgainstItsOwnSum) {
+    Packets a = EmptyPackets(), b = EmptyPackets();
+    a[0] = Packet(0, 1, 1, 10);
+    b[0] = Packet(0, 1, 1, 40);
+    COMMAND_LOG log;
+    log.mode = COMMAND_LOG_REPLAY;
+    for (const std::vector<uint8_t>& block : {BlockBytes(10, 1, 100, a), BlockBytes(10, 1, 130, b)})
+        log.commandBytes.insert(log.commandBytes.end(), block.begin(), block.end());
+    log.commandLoaded = true;
+    log.commandLogLength = log.commandBytes.size();
+    const std::vector<uint8_t> all = log.commandBytes;
+
+    struct Case {
+        const char* what;
+        int32_t second_sum;
+        int32_t game_mode;
+        HISTORY_READ second;
+    };
+    const Case cases[] = {
+        {"the sum after the first block's orders", 130, 1, HISTORY_READ::kRead},
+        {"the first block's sum again", 100, 1, HISTORY_READ::kMismatch},
+        {"no sum check in network modes", 100, 2, HISTORY_READ::kRead},
+    };
+    for (const Case& c : cases) {
+        log.readOffset = 0;
+        HISTORY_BLOCK block;
+        EXPECT_EQ(ReadNextTurnBlock(log, 10, 1, 100, c.game_mode, block), HISTORY_READ::kRead) << c.what;
+        ASSERT_EQ(block.packets.size(), 1u) << c.what;
+        EXPECT_EQ(block.packets[0].bytes, a[0]) << c.what;
+        EXPECT_EQ(ReadNextTurnBlock(log, 10, 1, c.second_sum, c.game_mode, block), c.second) << c.what;
+        // A failed check still hands the block over: it runs.
+        ASSERT_EQ(block.packets.size(), 1u) << c.what;
+        EXPECT_EQ(block.packets[0].bytes, b[0]) << c.what;
+        EXPECT_EQ(block.drawSum, 130) << c.what;
+        EXPECT_EQ(log.readOffset, all.size()) << c.what;
+        EXPECT_EQ(ReadNextTurnBlock(log, 10, 1, 130, c.game_mode, block), HISTORY_READ::kNone) << c.what;
+    }
+    // Before its tick nothing is read; after it, the block is one the replay never ran.
+    log.readOffset = 0;
+    HISTORY_BLOCK block;
+    EXPECT_EQ(ReadNextTurnBlock(log, 9, 1, 100, 1, block), HISTORY_READ::kNone);
+    EXPECT_EQ(ReadNextTurnBlock(log, 11, 1, 100, 1, block), HISTORY_READ::kMismatch);
+    EXPECT_EQ(log.readOffset, 0u);
+    EXPECT_TRUE(block.packets.empty());
+}
+
 TEST_F(CommandLogTest, ReadPacketTakesKindEightAndItsSlotAsHeaderWithABoundedCapacity) {
     Packets packets = EmptyPackets();
     packets[5] = Packet(0xE0020005, 0xFFFFFFFF, 2, 3, 9);

@@ -125,6 +125,16 @@ TEST_F(StateHash, LocalViewFieldsAndGhostsDoNotCount) {
     }
 }
 
+// A replay at another game speed, a pause or a wait for another machine runs more or fewer
+// frames for the same ticks.
+TEST_F(StateHash, TheFrameCounterDoesNotCount) {
+    const uint64_t base = Hash();
+    counters_.frameCounter *= 5;
+    EXPECT_EQ(Hash(), base);
+    ++counters_.gameTick;
+    EXPECT_NE(Hash(), base);
+}
+
 }  // namespace
 
 namespace {

@@ -14,8 +14,13 @@
 // --trace stream puts the game's command stream in (else orders run at once), so that orders
 // are recorded and run at the turn boundary as in a game, and prints every record the turns
 // execute; chat lines and status texts are printed too. --record DIR keeps the session's
-// command history in the data folder DIR, and --replay DIR plays it back from there (its own
-// orders are not given then); --hash-every K prints every K-th tick line only.
+// command history in the data folder DIR, and --replay DIR plays it back from there;
+// --hash-every K prints every K-th tick line only.
+// --replay-save DIR replays and, at the end of the recorded turns, saves "Save/debug.kls" and
+// records on into the same history; --frame-history keeps the frame history ("input.log") beside
+// the command history. --demo DIR plays the data folder's demo ("Demo/demo.hsr" and
+// "Demo/demo.inp") as the game's demo menu item does. Order lines given to a replay are the
+// player's: the game drops them while recorded orders remain.
 #include <algorithm>
 #include <chrono>
 #include <cinttypes>
@@ -70,6 +75,8 @@ namespace {
 constexpr int32_t kSpellSceneCasters = 10;  // a side, each beside a fighter
 
 constexpr uint32_t kFrameMs = 17;
+constexpr int32_t kDemoGameMode = 5;
+constexpr int32_t kDemoGameSpeed = 4;  // the demo always runs at the highest speed
 // A script that pauses for good would otherwise run for ever.
 constexpr int64_t kMaxFramesPerTick = 100000;
 
@@ -106,7 +113,9 @@ struct Options {
     bool battle = false;      // --scene battle
     bool spellScene = false;  // --scene spells: ten casters and ten fighters a side
     bool traceCasts = false;  // --trace casts
-    int32_t history = 0;      // --record DIR: 1, --replay DIR: 2 (the data folder DIR)
+    int32_t history = 0;      // --record DIR: 1, --replay DIR: 2, --replay-save DIR: 3 (the data folder DIR)
+    bool frameHistory = false;  // --frame-history
+    bool demo = false;        // --demo DIR: a replay as the demo menu item starts it
     int32_t hashEvery = 1;    // --hash-every K: the tick lines of every K-th tick
     int32_t saveAt = -1;      // --save-at T FILE
     std::string saveFile;
@@ -121,9 +130,11 @@ struct ObjectRef {
     int32_t slot = -1;
 };
 
-// One scripted order: at the first frame on which GAME_TICK equals `tick`.
+// One scripted order: at the first frame on which GAME_TICK equals `tick`, or `frame` frames
+// later while the tick is held (a pause or a slow game speed).
 struct Order {
     int32_t tick = 0;
+    int32_t frame = 0;
     std::string verb;  // speed, pause, lawpause, request, order, issue, gather, chat, gamespeed, diplomacy
     int32_t value = 0;
     std::string path;
@@ -153,8 +164,8 @@ void Usage() {
                  "               [--bench move|mixed] [--census] [--players] [--queue P:S] [--trace P:S]\n"
                  "               [--anim-trace P:S] [--print stocks:N] [--print units:N]\n"
                  "               [--scene battle [--units N]] [--scene spells] [--trace casts] [--trace stream]\n"
-                 "               [--record DIR | --replay DIR] [--hash-every K] [--save-at T FILE] [--load FILE]\n"
-                 "               [--hash save]\n");
+                 "               [--record DIR | --replay DIR | --replay-save DIR] [--frame-history]\n"
+                 "               [--demo DIR] [--hash-every K] [--save-at T FILE] [--load FILE] [--hash save]\n");
 }
 
 bool ParseInt(const std::string& text, int64_t low, int64_t high, int64_t& out) {
@@ -199,14 +210,17 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             o.census = true;
         } else if (arg == "--players") {
             o.players = true;
+        } else if (arg == "--frame-history") {
+            o.frameHistory = true;
         } else if (!value(v)) {
             std::fprintf(stderr, "sim_run: %s needs a value\n", arg.c_str());
             return false;
         } else if (arg == "--data") {
             o.data = v;
-        } else if (arg == "--record" || arg == "--replay") {
+        } else if (arg == "--record" || arg == "--replay" || arg == "--replay-save" || arg == "--demo") {
             o.data = v;
-            o.history = arg == "--record" ? 1 : 2;
+            o.history = arg == "--record" ? 1 : arg == "--replay-save" ? 3 : 2;
+            o.demo = arg == "--demo";
         } else if (arg == "--hash-every" && ParseInt(v, 1, INT32_MAX, n)) {
             o.hashEvery = static_cast<int32_t>(n);
         } else if (arg == "--save-at" && ParseInt(v, 0, INT32_MAX, n) && value(o.saveFile)) {
@@ -267,7 +281,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             return false;
         }
     }
-    if (o.data.empty() || (o.map.empty() && o.history != 2)) return false;
+    if (o.data.empty() || (o.map.empty() && o.history < 2)) return false;
     return true;
 }
 
@@ -306,7 +320,9 @@ bool ParseCommandOrder(std::istringstream& words, Order& order) {
 // "TICK order ..." and "TICK issue ..." (ParseCommandOrder); the session messages of the local
 // player, recorded through the command stream: "TICK chat TEXT", "TICK gamespeed S" and
 // "TICK diplomacy PLAYER FLAGS" (bit 0 alliance, 1 shared view, 2 joint victory). "#" starts a
-// comment. A line that does not read is reported and skipped.
+// comment. A line that does not read is reported and skipped. "TICK+F" in place of TICK gives the
+// line F frames after the first frame of that tick while the tick is held (else on the first
+// frame of the next tick).
 std::vector<Order> ParseOrders(const std::string& text) {
     std::vector<Order> orders;
     std::istringstream lines(text);
@@ -320,7 +336,13 @@ std::vector<Order> ParseOrders(const std::string& text) {
         if (!(words >> tick)) continue;
         Order order;
         int64_t t = 0, v = 0;
-        bool known = words >> order.verb && ParseInt(tick, 0, INT32_MAX, t);
+        int64_t f = 0;
+        if (const size_t plus = tick.find('+'); plus != std::string::npos) {
+            if (!ParseInt(tick.substr(plus + 1), 0, kMaxFramesPerTick, f)) f = -1;
+            tick.resize(plus);
+        }
+        order.frame = static_cast<int32_t>(f);
+        bool known = f >= 0 && words >> order.verb && ParseInt(tick, 0, INT32_MAX, t);
         if (known && (order.verb == "order" || order.verb == "issue")) {
             known = ParseCommandOrder(words, order);
         } else if (known && order.verb == "gather") {
@@ -348,7 +370,8 @@ std::vector<Order> ParseOrders(const std::string& text) {
         order.tick = static_cast<int32_t>(t);
         orders.push_back(order);
     }
-    std::stable_sort(orders.begin(), orders.end(), [](const Order& a, const Order& b) { return a.tick < b.tick; });
+    std::stable_sort(orders.begin(), orders.end(),
+                     [](const Order& a, const Order& b) { return a.tick != b.tick ? a.tick < b.tick : a.frame < b.frame; });
     return orders;
 }
 
@@ -775,8 +798,10 @@ double FrameMemcpyMs() {
     return batches[4];
 }
 
-void ApplyOrders(const std::vector<Order>& orders, size_t& next, int32_t& menu_pause_frames) {
-    while (next < orders.size() && orders[next].tick <= GAME_TICK) {
+// `frame`: the frames already run at this GAME_TICK.
+void ApplyOrders(const std::vector<Order>& orders, size_t& next, int32_t& menu_pause_frames, int64_t frame) {
+    while (next < orders.size() &&
+           (orders[next].tick < GAME_TICK || (orders[next].tick == GAME_TICK && orders[next].frame <= frame))) {
         const Order& order = orders[next++];
         if (order.verb == "speed") {
             SetGameSpeed(order.value);
@@ -809,6 +834,26 @@ public:
     }
     void ShowStatus(const String& text) override { std::printf("status %s\n", kl::Cp1251ToUtf8(text.c_str()).c_str()); }
 };
+
+// The demo menu item: the program folder's demo pair is copied over the two history files. Without
+// its frame history no demo plays.
+bool CopyDemoFiles(const std::string& data) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path folder(data);
+    fs::copy_file(folder / "Demo" / "demo.hsr", folder / "keyboard.log", fs::copy_options::overwrite_existing, error);
+    if (error) {
+        std::fprintf(stderr, "sim_run: no demo in %sDemo\n", data.c_str());
+        return false;
+    }
+    fs::copy_file(folder / "Demo" / "demo.inp", folder / "input.log", fs::copy_options::overwrite_existing, error);
+    if (error) {
+        fs::remove(folder / "input.log", error);
+        std::fprintf(stderr, "sim_run: the demo in %sDemo has no frame history\n", data.c_str());
+        return false;
+    }
+    return true;
+}
 
 uint64_t CurrentHash() {
     SIM_HASH_COUNTERS counters;
@@ -956,13 +1001,20 @@ int main(int argc, char** argv) {
     SetSessionClock(&clock);
     PrintingMessageView message_view;
     SetSessionMessageView(&message_view);
-    // A history is kept as game.cfg would ask for it: the command history, no frame history.
+    // A history is kept as game.cfg would ask for it: the command history, and the frame history
+    // with --frame-history. The demo runs as the game's menus start it instead.
     if (options.history != 0) {
         InstallCommandStream();
         InstallCommandHistory();
         MENUS_INSTALLED = false;
-        GAME_CONFIG.commandLogMode = options.history == 1 ? COMMAND_LOG_RECORD : COMMAND_LOG_REPLAY;
-        GAME_CONFIG.inputLog = false;
+        GAME_CONFIG.commandLogMode = options.history == 1   ? COMMAND_LOG_RECORD
+                                     : options.history == 3 ? COMMAND_LOG_REPLAY_AND_RECORD
+                                                            : COMMAND_LOG_REPLAY;
+        GAME_CONFIG.inputLog = options.frameHistory;
+    }
+    if (options.demo && !CopyDemoFiles(data)) {
+        FreeGameResources();
+        return 1;
     }
     // Without the stream the driver's orders run at once, as a session without one runs them.
     if (options.traceStream) {
@@ -975,8 +1027,13 @@ int main(int argc, char** argv) {
     GAME_CONFIG.separateGraphicsThread = options.split;
     GAME_MODE = 1;
     GAME_SPEED = options.speed;
+    if (options.demo) {
+        MENUS_INSTALLED = true;
+        GAME_MODE = kDemoGameMode;
+        GAME_SPEED = kDemoGameSpeed;
+    }
     // A replay takes its map from the history.
-    const std::string map_file = options.history == 2 && options.map.empty() ? std::string("-") : MapFile(options);
+    const std::string map_file = options.history >= 2 && options.map.empty() ? std::string("-") : MapFile(options);
     if (map_file.empty()) {
         std::fprintf(stderr, "sim_run: no map or campaign named %s in %sMaps\n", options.map.c_str(), data.c_str());
         FreeGameResources();
@@ -1020,8 +1077,7 @@ int main(int argc, char** argv) {
     int64_t frames_since_tick = 0;
     auto tick_start = std::chrono::steady_clock::now();
     while (GAME_TICK < options.ticks && SESSION_RUNNING) {
-        // A replay gives no orders of its own: the history holds them.
-        if (options.history != 2) ApplyOrders(orders, next_order, menu_pause_frames);
+        ApplyOrders(orders, next_order, menu_pause_frames, frames_since_tick);
         if (options.skirmish) SkirmishTick();
         MENU_PAUSE = menu_pause_frames > 0;
         if (menu_pause_frames > 0) --menu_pause_frames;
@@ -1063,7 +1119,7 @@ int main(int argc, char** argv) {
         else
             std::printf("battle not over after %d ticks\n", GAME_TICK);
     }
-    if (options.history == 2 && HistoryMismatchTick() >= 0)
+    if (options.history >= 2 && HistoryMismatchTick() >= 0)
         std::printf("replay out of step at tick %d\n", HistoryMismatchTick());
     if (options.bench && !tick_ms.empty()) {
         double total = 0;
