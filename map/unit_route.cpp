@@ -624,8 +624,11 @@ bool UnitRoute::Read(kl::ByteReader& in, const MapGrid& map) {
                  r.target_row2 >= map.rows() || r.target_column2 >= map.cols())
             refuse("target");
         else if (!in_zones(r.current_zone_row, r.current_zone_column)) refuse("zone");
-        else if (r.zone_position < 0 || r.zone_position > r.zone_length + 2) refuse("zone position");
-        else if (r.local_position < 0 || r.local_position > r.local_length) refuse("local position");
+        // A finished or cleared path keeps its position until the next one starts: the zone
+        // position may lie past the path by the zones a local path covered (a byte), the local
+        // position anywhere in the local buffer.
+        else if (r.zone_position < 0 || r.zone_position > kZonePathCapacityMax + 255) refuse("zone position");
+        else if (r.local_position < 0 || r.local_position > kLocalPathMax) refuse("local position");
         else if (r.zone_slot > 1) refuse("slot");
         for (int i = 0; i < 4 && fault == nullptr; i += 2) {
             const int16_t zr = r.remembered_zones[i], zc = r.remembered_zones[i + 1];

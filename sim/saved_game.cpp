@@ -425,15 +425,18 @@ bool HoldsSight(const GAME_OBJECT& o) {
 // The save holds the counters and the fog grid but neither the objects' records of the sight
 // they put there nor whose sight reaches the display. Both are rebuilt: every counter falls
 // back to what it holds without viewers (explored or never seen) and every seeing object adds
-// its sight again, so that each later removal takes exactly what stands.
+// its sight again, so that each later removal takes exactly what stands. The display's grid is
+// then summed from the counters of the players it shows; nothing turns visible on the way, so
+// what the display remembers of the landscape stays as saved.
 void RebuildSight() {
-    FogViewingPlayers = 0;
+    uint8_t viewers = 0;
     for (int p = 0; p < kPlayerCount; ++p) {
-        if (PLAYERS[p].viewShown) FogViewingPlayers = static_cast<uint8_t>(FogViewingPlayers | (1u << p));
-        // Not saved: the grid below no longer holds a shown whole map.
+        if (PLAYERS[p].viewShown) viewers = static_cast<uint8_t>(viewers | (1u << p));
+        // Not saved: the grid summed below holds no shown whole map.
         PLAYERS[p].revealed = 0;
     }
     PLAYERS[kNeutralOwner].revealed = 0;
+    FogViewingPlayers = 0;
     for (int32_t layer = 0; layer < LoadedMapCount; ++layer) {
         MapGrid* map = LoadedMaps[layer];
         if (map == nullptr) continue;
@@ -446,17 +449,31 @@ void RebuildSight() {
                 detected[i] = 0;
             }
         }
-        for (int32_t hr = 0; hr < map->half_rows(); ++hr) {
-            uint16_t* shown = map->FogRow(hr);
-            for (int32_t hc = 0; hc < map->half_cols(); ++hc) shown[hc] = shown[hc] != 0 ? 1 : 0;
+    }
+    if (OBJECT_POOL* pool = GetPool(kPoolMain)) {
+        for (int32_t slot = 0; slot < std::min(pool->count, pool->capacity); ++slot) {
+            GAME_OBJECT& o = (*pool)[slot];
+            o.sight = OBJECT_SIGHT{};
+            if (HoldsSight(o)) AddObjectSight(o);
         }
     }
-    OBJECT_POOL* pool = GetPool(kPoolMain);
-    if (pool == nullptr) return;
-    for (int32_t slot = 0; slot < std::min(pool->count, pool->capacity); ++slot) {
-        GAME_OBJECT& o = (*pool)[slot];
-        o.sight = OBJECT_SIGHT{};
-        if (HoldsSight(o)) AddObjectSight(o);
+    FogViewingPlayers = viewers;
+    for (int32_t layer = 0; layer < LoadedMapCount; ++layer) {
+        MapGrid* map = LoadedMaps[layer];
+        if (map == nullptr) continue;
+        for (int32_t hr = 0; hr < map->half_rows(); ++hr) {
+            uint16_t* shown = map->FogRow(hr);
+            for (int32_t hc = 0; hc < map->half_cols(); ++hc) {
+                uint32_t seeing = 0;
+                for (int p = 0; p < kPlayerCount; ++p)
+                    if ((viewers >> p) & 1u) {
+                        const uint16_t c = map->Visibility(p, hr, hc);
+                        seeing += c > 1 ? c - 1u : 0u;
+                    }
+                const uint32_t explored = shown[hc] != 0 || seeing != 0 ? 1u : 0u;
+                shown[hc] = static_cast<uint16_t>(std::min<uint32_t>(explored + seeing, 0xFFFF));
+            }
+        }
     }
 }
 
