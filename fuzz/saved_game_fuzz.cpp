@@ -32,6 +32,7 @@
 #include "map/world_file.h"
 #include "sim/command_queue.h"
 #include "sim/game_speed.h"
+#include "sim/object_create.h"
 #include "sim/game_step.h"
 #include "sim/object_pool.h"
 #include "sim/player_state.h"
