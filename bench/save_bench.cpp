@@ -3,7 +3,7 @@
 // References of the same run: a plain write of the save's bytes to a file, and a plain read of
 // that file into memory.
 // Targets: a save (the save built and written, SaveGame) within 20 ms, a load (LoadGame) within
-// 40 ms; both reported beside the plain write and read.
+// 40 ms; both reported beside the plain write and read, and the save built in memory alone.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -116,6 +116,13 @@ void BM_SaveGame(benchmark::State& state) {
     state.counters["objects"] = LiveMainObjects();
 }
 BENCHMARK(BM_SaveGame)->Unit(benchmark::kMillisecond);
+
+// The save built in memory alone: what SaveGame spends beside the file.
+void BM_BuildSavedGame(benchmark::State& state) {
+    if (!Ready(state)) return;
+    for (auto _ : state) benchmark::DoNotOptimize(BuildSavedGame());
+}
+BENCHMARK(BM_BuildSavedGame)->Unit(benchmark::kMillisecond);
 
 void BM_LoadGame(benchmark::State& state) {
     if (!Ready(state)) return;

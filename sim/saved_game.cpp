@@ -690,6 +690,10 @@ void SetSavedRadar(SavedRadar* provider) { radar_provider = provider ? provider 
 
 std::vector<uint8_t> BuildSavedGame(SAVED_GAME_LAYOUT* layout) {
     kl::ByteWriter out;
+    // A save is about as large as the last one; growing a megabyte byte by byte costs more
+    // than writing it.
+    static size_t last_size = 0;
+    out.bytes().reserve(last_size + last_size / 8);
     SAVED_GAME_LAYOUT local;
     SAVED_GAME_LAYOUT& l = layout ? *layout : local;
     l = SAVED_GAME_LAYOUT{};
@@ -770,6 +774,7 @@ std::vector<uint8_t> BuildSavedGame(SAVED_GAME_LAYOUT* layout) {
     l.hasRadar = RadarExists();
     if (l.hasRadar) radar_provider->Write(out);
     l.sectionStart[kSavedSectionCount] = out.size();
+    last_size = out.size();
     return std::move(out.bytes());
 }
 
