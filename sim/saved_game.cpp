@@ -385,7 +385,11 @@ bool SavedGameReader::Section7() {
 
 bool SavedGameReader::Section8() {
     if (!GameRoutePlanner.Load(in_, *LoadedMaps[0])) return Fail("route zones damaged");
-    if (MAIN_MINIMAP) MAIN_MINIMAP->map = LoadedMaps[0];
+    // Bound at its next render, which sizes the picture for the map and takes its fog.
+    if (MAIN_MINIMAP) {
+        MAIN_MINIMAP->map = nullptr;
+        MAIN_MINIMAP->waiting = LoadedMaps[0];
+    }
     if (LoadedMapCount > 1) {
         for (int32_t layer = 0; layer < LoadedMapCount; ++layer) {
             LAYER_MINIMAPS[layer] = std::make_unique<Minimap>();
@@ -604,6 +608,9 @@ bool SavedGameReader::Run() {
     step(14, &SavedGameReader::Sections14To20);
     if (ok) {
         FOG_REFRESH_COUNTDOWN = 0;
+        // The layers' pictures as the session start paints them, with the fog just rebuilt.
+        for (auto& minimap : LAYER_MINIMAPS)
+            if (minimap) minimap->Render();
         SessionView& view = GetSessionView();
         view.RequestFullRedraw();
         view.CreateInterfacePanels();

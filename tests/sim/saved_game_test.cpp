@@ -16,6 +16,7 @@
 #include "map/fog.h"
 #include "map/game_resources.h"
 #include "map/map_grid.h"
+#include "map/minimap.h"
 #include "map/route_planner.h"
 #include "map/unit_route.h"
 #include "map/world_file.h"
@@ -210,7 +211,12 @@ TEST_F(SavedGame, SaveLoadSaveGivesTheSameSectionsButThePlayingTime) {
         EXPECT_EQ(LoadedMaps[0]->rows(), 24);
         if (layers > 1) {
             EXPECT_EQ(LoadedMaps[1]->cols(), 20);
+            // Each layer's picture is bound to its map again.
+            ASSERT_TRUE(LAYER_MINIMAPS[1]);
+            EXPECT_EQ(LAYER_MINIMAPS[1]->map, LoadedMaps[1]);
         }
+        ASSERT_TRUE(MAIN_MINIMAP);
+        EXPECT_EQ(MAIN_MINIMAP->waiting, LoadedMaps[0]);
         EXPECT_EQ(std::string((*OBJECT_POOLS[kPoolMain])[0].name.view()), "Scout");
         EXPECT_EQ((*OBJECT_POOLS[kPoolMain])[0].parent, &(*OBJECT_POOLS[kPoolMain])[2]);
         ASSERT_NE((*OBJECT_POOLS[kPoolMain])[0].route, nullptr);
