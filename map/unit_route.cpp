@@ -624,9 +624,10 @@ bool UnitRoute::Read(kl::ByteReader& in, const MapGrid& map) {
                  r.target_row2 >= map.rows() || r.target_column2 >= map.cols())
             refuse("target");
         else if (!in_zones(r.current_zone_row, r.current_zone_column)) refuse("zone");
-        // A finished path keeps its position while its length goes back to 0; every read of a
-        // step checks the index against the length.
-        else if (r.zone_position < 0 || r.zone_position > kZonePathMax + 2) refuse("zone position");
+        // A finished or cleared path keeps its position until the next one starts: the zone
+        // position may lie past the path by the zones a local path covered (a byte), the local
+        // position anywhere in the local buffer.
+        else if (r.zone_position < 0 || r.zone_position > kZonePathCapacityMax + 255) refuse("zone position");
         else if (r.local_position < 0 || r.local_position > kLocalPathMax) refuse("local position");
         else if (r.zone_slot > 1) refuse("slot");
         for (int i = 0; i < 4 && fault == nullptr; i += 2) {

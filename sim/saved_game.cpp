@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "data/error_log.h"
@@ -17,6 +18,7 @@
 #include "engine/platform/platform.h"
 #include "engine/platform/tick_clock.h"
 #include "map/game_resources.h"
+#include "map/fog.h"
 #include "map/map_grid.h"
 #include "map/minimap.h"
 #include "map/route_planner.h"
@@ -26,7 +28,9 @@
 #include "sim/game_speed.h"
 #include "sim/game_step.h"
 #include "sim/object_persistence.h"
+#include "sim/object_create.h"
 #include "sim/object_pool.h"
+#include "sim/object_sight.h"
 #include "sim/player_state.h"
 #include "sim/player_statistics.h"
 #include "sim/selection.h"
@@ -381,7 +385,11 @@ bool SavedGameReader::Section7() {
 
 bool SavedGameReader::Section8() {
     if (!GameRoutePlanner.Load(in_, *LoadedMaps[0])) return Fail("route zones damaged");
-    if (MAIN_MINIMAP) MAIN_MINIMAP->map = LoadedMaps[0];
+    // Bound at its next render, which sizes the picture for the map and takes its fog.
+    if (MAIN_MINIMAP) {
+        MAIN_MINIMAP->map = nullptr;
+        MAIN_MINIMAP->waiting = LoadedMaps[0];
+    }
     if (LoadedMapCount > 1) {
         for (int32_t layer = 0; layer < LoadedMapCount; ++layer) {
             LAYER_MINIMAPS[layer] = std::make_unique<Minimap>();
@@ -391,14 +399,86 @@ bool SavedGameReader::Section8() {
     return true;
 }
 
-// The session's slot-0 placeholder has no type; the record gives it type 0.
+// The session's slot-0 placeholder has no type, but its record names type 0 like any other.
+// A slot 0 whose record is exactly the placeholder's becomes the placeholder again, as the
+// session start leaves it.
 void RestoreMainPlaceholder() {
     OBJECT_POOL* pool = GetPool(kPoolMain);
     if (pool == nullptr || pool->count < 1) return;
+    GAME_OBJECT placeholder;
+    MakeMainSlotPlaceholder(placeholder);
+    kl::ByteWriter expected, read;
+    WriteGameObject(expected, placeholder);
     GAME_OBJECT& slot = (*pool)[0];
-    if (slot.inUse && slot.hidden && slot.keepSlot && slot.owner == kNeutralOwner && slot.typeIndex == 0 &&
-        slot.layer == 0 && slot.cellX == 0 && slot.cellY == 0)
-        slot.type = nullptr;
+    WriteGameObject(read, slot);
+    if (read.bytes() != expected.bytes()) return;
+    slot.ReleaseOwned();
+    slot.~GAME_OBJECT();
+    new (&slot) GAME_OBJECT();
+    MakeMainSlotPlaceholder(slot);
+}
+
+// Whether an object of a running game holds its sight on the grid: it stands on the map (not
+// carried, hidden, dying or waiting for its transformation) and, as a building, is complete.
+bool HoldsSight(const GAME_OBJECT& o) {
+    if (!o.inUse || o.type == nullptr || o.parent != nullptr || o.hidden || o.dyingTicks != 0) return false;
+    if (o.pendingType != kNoTypeIndex || !OccupiesCells(*o.type) || !ObjectGivesSight(o)) return false;
+    return o.type->kind != kObjectBuilding || o.builtPoints == o.maxHitPoints;
+}
+
+// The save holds the counters and the fog grid but neither the objects' records of the sight
+// they put there nor whose sight reaches the display. Both are rebuilt: every counter falls
+// back to what it holds without viewers (explored or never seen) and every seeing object adds
+// its sight again, so that each later removal takes exactly what stands. The display's grid is
+// then summed from the counters of the players it shows; nothing turns visible on the way, so
+// what the display remembers of the landscape stays as saved.
+void RebuildSight() {
+    uint8_t viewers = 0;
+    for (int p = 0; p < kPlayerCount; ++p) {
+        if (PLAYERS[p].viewShown) viewers = static_cast<uint8_t>(viewers | (1u << p));
+        // Not saved: the grid summed below holds no shown whole map.
+        PLAYERS[p].revealed = 0;
+    }
+    PLAYERS[kNeutralOwner].revealed = 0;
+    FogViewingPlayers = 0;
+    for (int32_t layer = 0; layer < LoadedMapCount; ++layer) {
+        MapGrid* map = LoadedMaps[layer];
+        if (map == nullptr) continue;
+        const size_t cells = static_cast<size_t>(map->half_rows()) * static_cast<size_t>(map->half_cols());
+        for (int p = 0; p < kMapPlayerSlots; ++p) {
+            uint16_t* seen = map->VisibilityLayer(p);
+            uint8_t* detected = map->DetectionLayer(p);
+            for (size_t i = 0; i < cells; ++i) {
+                seen[i] = seen[i] != 0 ? 1 : 0;
+                detected[i] = 0;
+            }
+        }
+    }
+    if (OBJECT_POOL* pool = GetPool(kPoolMain)) {
+        for (int32_t slot = 0; slot < std::min(pool->count, pool->capacity); ++slot) {
+            GAME_OBJECT& o = (*pool)[slot];
+            o.sight = OBJECT_SIGHT{};
+            if (HoldsSight(o)) AddObjectSight(o);
+        }
+    }
+    FogViewingPlayers = viewers;
+    for (int32_t layer = 0; layer < LoadedMapCount; ++layer) {
+        MapGrid* map = LoadedMaps[layer];
+        if (map == nullptr) continue;
+        for (int32_t hr = 0; hr < map->half_rows(); ++hr) {
+            uint16_t* shown = map->FogRow(hr);
+            for (int32_t hc = 0; hc < map->half_cols(); ++hc) {
+                uint32_t seeing = 0;
+                for (int p = 0; p < kPlayerCount; ++p)
+                    if ((viewers >> p) & 1u) {
+                        const uint16_t c = map->Visibility(p, hr, hc);
+                        seeing += c > 1 ? c - 1u : 0u;
+                    }
+                const uint32_t explored = shown[hc] != 0 || seeing != 0 ? 1u : 0u;
+                shown[hc] = static_cast<uint16_t>(std::min<uint32_t>(explored + seeing, 0xFFFF));
+            }
+        }
+    }
 }
 
 bool SavedGameReader::Sections9To12() {
@@ -424,6 +504,7 @@ bool SavedGameReader::Sections9To12() {
     ObjectFileReader objects(context);
     if (!objects.ReadAllPools(in_)) return Fail(objects.fault() ? objects.fault() : "damaged");
     RestoreMainPlaceholder();
+    RebuildSight();
     section_ = 12;
     if (!ReadLawState(in_)) return Fail("damaged");
     NO_VICTORY_ACTION = HasNoVictoryAction();
@@ -527,6 +608,9 @@ bool SavedGameReader::Run() {
     step(14, &SavedGameReader::Sections14To20);
     if (ok) {
         FOG_REFRESH_COUNTDOWN = 0;
+        // The layers' pictures as the session start paints them, with the fog just rebuilt.
+        for (auto& minimap : LAYER_MINIMAPS)
+            if (minimap) minimap->Render();
         SessionView& view = GetSessionView();
         view.RequestFullRedraw();
         view.CreateInterfacePanels();
@@ -613,6 +697,10 @@ void SetSavedRadar(SavedRadar* provider) { radar_provider = provider ? provider 
 
 std::vector<uint8_t> BuildSavedGame(SAVED_GAME_LAYOUT* layout) {
     kl::ByteWriter out;
+    // A save is about as large as the last one; growing a megabyte byte by byte costs more
+    // than writing it.
+    static size_t last_size = 0;
+    out.bytes().reserve(last_size + last_size / 8);
     SAVED_GAME_LAYOUT local;
     SAVED_GAME_LAYOUT& l = layout ? *layout : local;
     l = SAVED_GAME_LAYOUT{};
@@ -693,6 +781,7 @@ std::vector<uint8_t> BuildSavedGame(SAVED_GAME_LAYOUT* layout) {
     l.hasRadar = RadarExists();
     if (l.hasRadar) radar_provider->Write(out);
     l.sectionStart[kSavedSectionCount] = out.size();
+    last_size = out.size();
     return std::move(out.bytes());
 }
 

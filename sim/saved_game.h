@@ -7,8 +7,13 @@
 // null providers write the layout of the empty state and, when reading, accept only that
 // layout; the upper layers put in real ones without changing the format.
 //
-// Loading restarts the random state at SESSION_SEED (0 during play) and keeps RANDOM_DRAW_SUM,
-// so a loaded game goes on differently from the saved one.
+// Loading restarts the random state at SESSION_SEED (0 during play) and leaves RANDOM_DRAW_SUM
+// as the running session has it (no section holds it; a session started for the load begins
+// at 0), so a loaded game goes on differently from the saved one.
+//
+// What the save does not hold is rebuilt from what it does: the objects' records of the sight
+// they put on the map and whose sight the display shows (from the players' records), so that
+// the fog and the counters after a load are those of the save.
 //
 // The players' section holds one research byte per object type without a count: a save from a
 // different type set misaligns it. What catches that: each player record checks its own

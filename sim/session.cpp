@@ -173,12 +173,7 @@ void SeedSession() {
 void ReserveMainSlotZero() {
     OBJECT_POOL* pool = GetPool(kPoolMain);
     if (!pool || pool->count > 0) return;
-    GAME_OBJECT& placeholder = (*pool)[0];
-    placeholder.inUse = 1;
-    placeholder.hidden = 1;
-    placeholder.keepSlot = 1;
-    placeholder.owner = kNeutralOwner;
-    placeholder.type = nullptr;
+    MakeMainSlotPlaceholder((*pool)[0]);
     pool->count = 1;
 }
 
@@ -271,6 +266,10 @@ bool StartSession() {
     CreateEmptyLog("move.log");
     GAME_TICK = FRAME_COUNTER = 0;
     view.ReleaseMessageLog();
+    // What the last session's laws set for the view and the orders.
+    VIEW_REQUEST = VIEW_REQUEST_POINT{};
+    VIEW_LOCKED = ORDERS_LOCKED = LAW_TEXT_SHOWN = 0;
+    LAW_TEXT = String();
     // 2. The split path's draw list.
     if (SPLIT_FRAME_PATH) view.CreateDrawList();
     // 3.
@@ -333,8 +332,9 @@ bool StartSession() {
     CreateMainMinimap();
     // 13.
     if (!EditorMode) SeedSession();
-    // 14.
+    // 14. The local player's sight is what the display shows.
     PLAYERS[LOCAL_PLAYER].viewShown = 1;
+    FogViewingPlayers = static_cast<uint8_t>(1u << LOCAL_PLAYER);
     // 15-21.
     const bool load_pending = !SAVE_LOAD_PATH.IsEmpty();
     if (load_pending) {
@@ -416,6 +416,14 @@ void ResetSessionState() {
     ClearMouseState();
     SESSION_INPUT_STATE.suppressNextRelease = 1;
     SESSION_INPUT_STATE.minimapCellX = SESSION_INPUT_STATE.minimapCellY = -1;
+}
+
+void MakeMainSlotPlaceholder(GAME_OBJECT& slot) {
+    slot.inUse = 1;
+    slot.hidden = 1;
+    slot.keepSlot = 1;
+    slot.owner = kNeutralOwner;
+    slot.type = nullptr;
 }
 
 bool IsNetworkGame() {

@@ -97,6 +97,9 @@ void EndSessionToScene(int scene);
 void ResetInputState();
 void ResetSessionState();
 bool IsNetworkGame();
+// Slot 0 of the unit pool when no off-map object takes it: a hidden neutral slot without a
+// type that no pass acts on, so that no map object is numbered 0. `slot` is a fresh one.
+void MakeMainSlotPlaceholder(GAME_OBJECT& slot);
 // The folder of "debug.log", "net.log" and "move.log"; empty: the platform's data folder (the
 // current folder without a platform).
 extern String SESSION_DATA_FOLDER;

@@ -8,6 +8,7 @@
 #include "sim/object_passes.h"
 #include "sim/object_pool.h"
 #include "sim/player_state.h"
+#include "sim/saved_game.h"
 
 namespace {
 
@@ -47,6 +48,13 @@ void SessionLawServices::CheckTeamDefeat() {
 }
 
 void SessionLawServices::SetPauseFrames(int32_t frames) { LAW_PAUSE_FRAMES = std::max(0, frames); }
+
+void SessionLawServices::SetCounterCaption(const String& text) { LAW_TEXT = text; }
+void SessionLawServices::SetCounterLine(bool on) { LAW_TEXT_SHOWN = on ? 1 : 0; }
+uint8_t SessionLawServices::GetControlLock() const { return ORDERS_LOCKED; }
+void SessionLawServices::SetControlLock(uint8_t locked) { ORDERS_LOCKED = locked; }
+void SessionLawServices::SetScreenLock(bool locked) { VIEW_LOCKED = locked ? 1 : 0; }
+void SessionLawServices::SetScrollTarget(int32_t x, int32_t y) { VIEW_REQUEST = {x, y}; }
 
 int32_t SessionLawServices::GetObjectOwner(int32_t object) const {
     const GAME_OBJECT* o = LawObject(object);

@@ -11,6 +11,13 @@ public:
     void StopPlayerObjects(int player) override;
     void CheckTeamDefeat() override;
     void SetPauseFrames(int32_t frames) override;
+    // The view and order switches and the counter text a saved game keeps.
+    void SetCounterCaption(const String& text) override;
+    void SetCounterLine(bool on) override;
+    uint8_t GetControlLock() const override;
+    void SetControlLock(uint8_t locked) override;
+    void SetScreenLock(bool locked) override;
+    void SetScrollTarget(int32_t x, int32_t y) override;
 
     int32_t GetObjectOwner(int32_t object) const override;
     bool IsUnit(int32_t object) const override;

@@ -6,6 +6,7 @@
 #include "data/error_log.h"
 #include "data/game_mission.h"
 #include "data/object_type_link.h"
+#include "map/fog.h"
 #include "map/game_resources.h"
 #include "map/iso_view.h"
 #include "map/map_grid.h"
@@ -106,7 +107,10 @@ void SetUpPlayingPlayer(int p, const GameMission& mission) {
             record.allied[q] = 1;
             if (LobbySlot(q).state == kSlotLocalPlayer) {
                 record.sharedView[q] = 1;
-                if (q == LOCAL_PLAYER) record.viewShown = 1;
+                if (q == LOCAL_PLAYER) {
+                    record.viewShown = 1;
+                    FogViewingPlayers = static_cast<uint8_t>(FogViewingPlayers | (1u << p));
+                }
             }
         }
     }

@@ -229,6 +229,17 @@ TEST_F(UnitRoutes, SavedFormRoundTrips) {
     EXPECT_TRUE(back == route);
     EXPECT_EQ(Written(back), bytes);
 
+    // A route whose paths were walked and cleared keeps its positions, as a running game leaves it.
+    UnitRoute walked = SampleRoute();
+    walked.zone_position = 3 + walked.covered_zones;
+    walked.local_position = 4;
+    walked.ClearPath(false);
+    const std::vector<uint8_t> walked_bytes = Written(walked);
+    UnitRoute walked_back;
+    kl::ByteReader walked_in(walked_bytes.data(), walked_bytes.size());
+    ASSERT_TRUE(walked_back.Read(walked_in, map_));
+    EXPECT_TRUE(walked_back == walked);
+
     UnitRoute bare(false);
     const std::vector<uint8_t> bare_bytes = Written(bare);
     EXPECT_EQ(bare_bytes.size(), 57u);
@@ -274,12 +285,12 @@ TEST_F(UnitRoutes, MalformedSavesAreRefused) {
         {"capacity past 1050", put32(good, 20, 1100)},
         {"capacity negative", put32(good, 20, -50)},
         {"length past capacity", put32(put32(good, 16, 51), 20, 50)},
-        {"zone position past the longest path", put32(good, 24, 1003)},
+        {"zone position", put32(good, 24, kZonePathCapacityMax + 256)},
         {"zone position negative", put32(good, 24, -1)},
         {"part nibble 15", put(good, 32, 0xF9)},
         {"zone direction 5", put(good, 33, 0x25)},
         {"local length 39", put32(good, 35, 39)},
-        {"local position past the longest path", put32(good, 39, 39)},
+        {"local position", put32(good, 39, kLocalPathMax + 1)},
         {"local direction 3", put(good, 47, 3)},
         {"local high nibble", put(good, 48, 0x1A)},
         {"remembered zone", put(good, 55, 9)},

@@ -7,13 +7,16 @@
 #include <vector>
 
 #include "data/game_mission.h"
+#include "data/law_services.h"
 #include "data/object_type.h"
 #include "data/players.h"
 #include "data/trigger.h"
 #include "engine/base/byte_io.h"
 #include "engine/base/random.h"
+#include "map/fog.h"
 #include "map/game_resources.h"
 #include "map/map_grid.h"
+#include "map/minimap.h"
 #include "map/route_planner.h"
 #include "map/unit_route.h"
 #include "map/world_file.h"
@@ -21,9 +24,12 @@
 #include "sim/command_log.h"
 #include "sim/command_queue.h"
 #include "sim/object_create.h"
+#include "sim/object_persistence.h"
+#include "sim/object_sight.h"
 #include "sim/object_pool.h"
 #include "sim/player_state.h"
 #include "sim/selection.h"
+#include "sim/session.h"
 #include "sim/session_mission.h"
 #include "tests/sim/session_fixture.h"
 
@@ -140,6 +146,10 @@ protected:
         building.childCount = 1;
         building.carriedLoad = 1;
         if (layers > 1) building.layer = 1;
+        building.cellX = 8;
+        building.cellY = 9;
+        // A complete building on the map sees, as in a running game.
+        AddObjectSight(building);
 
         GAME_OBJECT& research = Put(kPoolResearch, 0, kResearchType, 12);
         research.owner = 1;
@@ -201,7 +211,12 @@ TEST_F(SavedGame, SaveLoadSaveGivesTheSameSectionsButThePlayingTime) {
         EXPECT_EQ(LoadedMaps[0]->rows(), 24);
         if (layers > 1) {
             EXPECT_EQ(LoadedMaps[1]->cols(), 20);
+            // Each layer's picture is bound to its map again.
+            ASSERT_TRUE(LAYER_MINIMAPS[1]);
+            EXPECT_EQ(LAYER_MINIMAPS[1]->map, LoadedMaps[1]);
         }
+        ASSERT_TRUE(MAIN_MINIMAP);
+        EXPECT_EQ(MAIN_MINIMAP->waiting, LoadedMaps[0]);
         EXPECT_EQ(std::string((*OBJECT_POOLS[kPoolMain])[0].name.view()), "Scout");
         EXPECT_EQ((*OBJECT_POOLS[kPoolMain])[0].parent, &(*OBJECT_POOLS[kPoolMain])[2]);
         ASSERT_NE((*OBJECT_POOLS[kPoolMain])[0].route, nullptr);
@@ -366,6 +381,197 @@ TEST_F(SavedGame, InstallPutsTheServicesIn) {
     const std::string path = (folder_ / "service.kls").string();
     EXPECT_TRUE(GetSessionServices().saveGame(String(path.c_str())));
     EXPECT_TRUE(GetSessionServices().loadGame(String(path.c_str())));
+}
+
+// The fog of the display, a player's counters and which objects hold their sight.
+std::vector<uint16_t> FogOf(int layer) {
+    const MapGrid& map = *LoadedMaps[layer];
+    std::vector<uint16_t> fog;
+    for (int32_t hr = 0; hr < map.half_rows(); ++hr) fog.insert(fog.end(), map.FogRow(hr), map.FogRow(hr) + map.half_cols());
+    return fog;
+}
+std::vector<uint16_t> SeenBy(int player, int layer) {
+    const MapGrid& map = *LoadedMaps[layer];
+    return std::vector<uint16_t>(map.VisibilityLayer(player),
+                                 map.VisibilityLayer(player) + size_t(map.half_rows()) * size_t(map.half_cols()));
+}
+std::vector<int> SightHolders() {
+    std::vector<int> slots;
+    const OBJECT_POOL& main = *OBJECT_POOLS[kPoolMain];
+    for (int32_t slot = 0; slot < main.count; ++slot)
+        if (main[slot].sight.applied) slots.push_back(slot);
+    return slots;
+}
+
+TEST_F(SavedGame, AFreshSessionLoadsTheFogAndTheSightOfTheSave) {
+    OBJECT_TYPE_LIST& types = *GetGameResources().types;
+    for (uint16_t t : {kUnitType, kBuildingType}) {
+        types.types[t].footprintWidth = types.types[t].footprintHeight = static_cast<uint8_t>(t == kUnitType ? 1 : 2);
+        for (int p = 0; p < kPlayerCopies; ++p) types.types[t].radius.player[p] = 3;
+    }
+    Build(1);
+    // The local player's: a unit and a complete building on the map, a building under
+    // construction (no sight yet) and a unit inside the building (none either).
+    GAME_OBJECT& walker = Put(kPoolMain, 3, kUnitType, 20);
+    walker.cellX = 12;
+    walker.cellY = 14;
+    GAME_OBJECT& house = Put(kPoolMain, 4, kBuildingType, 21);
+    house.cellX = 2;
+    house.cellY = 20;
+    house.maxHitPoints = house.builtPoints = 100;
+    house.childCount = house.carriedLoad = 1;
+    GAME_OBJECT& site = Put(kPoolMain, 5, kBuildingType, 22);
+    site.cellX = 18;
+    site.cellY = 4;
+    site.maxHitPoints = 100;
+    site.builtPoints = 30;
+    GAME_OBJECT& passenger = Put(kPoolMain, 6, kUnitType, 23);
+    passenger.cellX = 2;
+    passenger.cellY = 20;
+    passenger.parent = passenger.root = &house;
+    passenger.parentTick = house.creationTick;
+    passenger.parentTypeIndex = kBuildingType;
+    passenger.hidden = 1;
+    OBJECT_POOLS[kPoolMain]->count = 7;
+    ASSERT_TRUE(AddObjectSight(walker));
+    ASSERT_TRUE(AddObjectSight(house));
+    ASSERT_EQ(FogViewingPlayers, 1u << LOCAL_PLAYER);  // the local player's sight is the display's
+    // What taking the walker's sight away leaves in the game as it runs.
+    ASSERT_TRUE(RemoveObjectSight(walker));
+    const std::vector<uint16_t> fog_without = FogOf(0), seen_without = SeenBy(0, 0);
+    ASSERT_TRUE(AddObjectSight(walker));
+    const std::vector<uint16_t> fog = FogOf(0), seen0 = SeenBy(0, 0), seen1 = SeenBy(1, 0);
+    ASSERT_NE(fog, fog_without);
+    const std::vector<int> holders = SightHolders();
+    EXPECT_EQ(holders, (std::vector<int>{2, 3, 4}));
+    const std::string path = (folder_ / "fog.kls").string();
+    ASSERT_TRUE(SaveGame(String(path.c_str())));
+
+    // A new session, as a load from the menus starts one.
+    for (int p = 0; p < kSelectionPlayers; ++p) ClearSelection(PlayerSelection(p));
+    FreeSession();
+    ClearMapCache();
+    GameRoutePlanner.Free();
+    StartEmptySession(false);
+    for (PLAYER_STATE& record : PLAYERS) SizePlayerResearch(record, kTypeCount);
+    RANDOM_DRAW_SUM = 1234;
+    ASSERT_TRUE(LoadGame(String(path.c_str()))) << ReadFile("error.log");
+    EXPECT_EQ(RANDOM_DRAW_SUM, 1234u);  // the running session's draw sum goes on
+    EXPECT_EQ(FogViewingPlayers, 1u << LOCAL_PLAYER);
+    EXPECT_EQ(FogOf(0), fog);
+    EXPECT_EQ(SeenBy(0, 0), seen0);
+    EXPECT_EQ(SeenBy(1, 0), seen1);
+    EXPECT_EQ(SightHolders(), holders);
+    // What the loaded walker takes away is exactly what it put there.
+    ASSERT_TRUE(RemoveObjectSight((*OBJECT_POOLS[kPoolMain])[3]));
+    EXPECT_EQ(FogOf(0), fog_without);
+    EXPECT_EQ(SeenBy(0, 0), seen_without);
+    EXPECT_EQ(ErrorLogLines(), 0);
+}
+
+TEST_F(SavedGame, TheDescriptionsAndTheLawSwitchesComeBack) {
+    Build(1);
+    RUNNING_MAP_DESCRIPTION.name = "Duel";
+    RUNNING_MAP_DESCRIPTION.description = "Two sides";
+    RUNNING_MAP_DESCRIPTION.author.name = "Mapper";
+    RUNNING_MAP_DESCRIPTION.rows = 24;
+    RUNNING_MAP_DESCRIPTION.columns = 32;
+    RUNNING_MAP_DESCRIPTION.players[3].name = "Player4";
+    RUNNING_MAP_DESCRIPTION.players[3].alliance = 2;
+    RUNNING_CAMPAIGN_DESCRIPTION.campaignName = "North";
+    RUNNING_CAMPAIGN_DESCRIPTION.missionName = "Pass";
+    RUNNING_CAMPAIGN_DESCRIPTION.tasks = "Hold";
+    // The laws set the switches through the session's services.
+    LawServices& laws = GetLawServices();
+    laws.SetScrollTarget(640, 320);
+    laws.SetScreenLock(true);
+    laws.SetControlLock(1);
+    laws.SetCounterCaption("Wood left: ");
+    laws.SetCounterLine(true);
+    EXPECT_EQ(laws.GetControlLock(), 1);
+    const std::vector<uint8_t> save = BuildSavedGame();
+
+    RUNNING_MAP_DESCRIPTION = MAP_DESCRIPTION{};
+    RUNNING_CAMPAIGN_DESCRIPTION = CAMPAIGN_DESCRIPTION{};
+    // A new session starts with none of them.
+    for (int p = 0; p < kSelectionPlayers; ++p) ClearSelection(PlayerSelection(p));
+    FreeSession();
+    ClearMapCache();
+    GameRoutePlanner.Free();
+    StartEmptySession(false);
+    for (PLAYER_STATE& record : PLAYERS) SizePlayerResearch(record, kTypeCount);
+    EXPECT_EQ(VIEW_REQUEST.x, kNoViewRequest);
+    EXPECT_EQ(VIEW_LOCKED + ORDERS_LOCKED + LAW_TEXT_SHOWN, 0);
+    EXPECT_TRUE(LAW_TEXT.IsEmpty());
+
+    ASSERT_TRUE(ReadSavedGame(save, "switches")) << ReadFile("error.log");
+    EXPECT_EQ(std::string(RUNNING_MAP_DESCRIPTION.name.view()), "Duel");
+    EXPECT_EQ(std::string(RUNNING_MAP_DESCRIPTION.description.view()), "Two sides");
+    EXPECT_EQ(std::string(RUNNING_MAP_DESCRIPTION.author.name.view()), "Mapper");
+    EXPECT_EQ(RUNNING_MAP_DESCRIPTION.columns, 32);
+    EXPECT_EQ(std::string(RUNNING_MAP_DESCRIPTION.players[3].name.view()), "Player4");
+    EXPECT_EQ(RUNNING_MAP_DESCRIPTION.players[3].alliance, 2);
+    EXPECT_EQ(std::string(RUNNING_CAMPAIGN_DESCRIPTION.campaignName.view()), "North");
+    EXPECT_EQ(std::string(RUNNING_CAMPAIGN_DESCRIPTION.missionName.view()), "Pass");
+    EXPECT_EQ(std::string(RUNNING_CAMPAIGN_DESCRIPTION.tasks.view()), "Hold");
+    EXPECT_EQ(VIEW_REQUEST.x, 640);
+    EXPECT_EQ(VIEW_REQUEST.y, 320);
+    EXPECT_EQ(VIEW_LOCKED, 1);
+    EXPECT_EQ(ORDERS_LOCKED, 1);
+    EXPECT_EQ(LAW_TEXT_SHOWN, 1);
+    EXPECT_EQ(std::string(LAW_TEXT.view()), "Wood left: ");
+    EXPECT_EQ(BuildSavedGame(), save);
+    RUNNING_MAP_DESCRIPTION = MAP_DESCRIPTION{};
+    RUNNING_CAMPAIGN_DESCRIPTION = CAMPAIGN_DESCRIPTION{};
+}
+
+TEST_F(SavedGame, ALoadLeavesSlotZeroAsTheSessionStartDoes) {
+    for (bool split : {false, true}) {
+        SCOPED_TRACE(split);
+        // A session without an off-map type holds slot 0 with its placeholder.
+        for (int p = 0; p < kSelectionPlayers; ++p) ClearSelection(PlayerSelection(p));
+        FreeSession();
+        StartEmptySession(split);
+        for (PLAYER_STATE& record : PLAYERS) SizePlayerResearch(record, kTypeCount);
+        CURRENT_MISSION = std::make_unique<GameMission>(GetGameResources().types.get());
+        SetRunningMission(CURRENT_MISSION.get());
+        AddLayer(*CURRENT_MISSION, 0, 24, 32);
+        SwitchMap(0);
+        GameRoutePlanner.BuildZones(*LoadedMaps[0]);
+        ASSERT_EQ(OBJECT_POOLS[kPoolMain]->count, 1);
+        GAME_OBJECT started;
+        MakeMainSlotPlaceholder(started);
+        kl::ByteWriter expected;
+        WriteGameObject(expected, started);
+        // A unit beside it, in slot 1.
+        GAME_OBJECT& unit = Put(kPoolMain, 1, kUnitType, 7);
+        unit.cellX = 3;
+        OBJECT_POOLS[kPoolMain]->count = 2;
+        const std::vector<uint8_t> save = BuildSavedGame();
+        (*OBJECT_POOLS[kPoolMain])[0].seenByMask = 0x5A;  // anything the load must not keep
+        ASSERT_TRUE(ReadSavedGame(save, "slot zero")) << ReadFile("error.log");
+        const GAME_OBJECT& slot = (*OBJECT_POOLS[kPoolMain])[0];
+        EXPECT_EQ(slot.type, nullptr);
+        EXPECT_EQ(slot.inUse, 1);
+        EXPECT_EQ(slot.hidden, 1);
+        EXPECT_EQ(slot.keepSlot, 1);
+        EXPECT_EQ(slot.owner, kNeutralOwner);
+        EXPECT_EQ(slot.seenByMask, 0u);
+        EXPECT_EQ(slot.root, nullptr);
+        EXPECT_EQ(slot.partner, nullptr);
+        EXPECT_EQ(slot.linkSlot, started.linkSlot);
+        EXPECT_EQ(slot.linkRecord, started.linkRecord);
+        EXPECT_EQ(slot.sight.applied, 0);
+        kl::ByteWriter read;
+        WriteGameObject(read, slot);
+        EXPECT_EQ(read.bytes(), expected.bytes());
+        // The unit is read as it was: its own type, its own seen-by mask.
+        const GAME_OBJECT& loaded = (*OBJECT_POOLS[kPoolMain])[1];
+        EXPECT_EQ(loaded.type, &GetGameResources().types->types[kUnitType]);
+        EXPECT_EQ(loaded.seenByMask, split ? 0xFFFFFFFFu : 0u);
+        ClearMapCache();
+        GameRoutePlanner.Free();
+    }
 }
 
 }  // namespace
