@@ -15,7 +15,8 @@
 // are recorded and run at the turn boundary as in a game, and prints every record the turns
 // execute; chat lines and status texts are printed too. --record DIR keeps the session's
 // command history in the data folder DIR, and --replay DIR plays it back from there (its own
-// orders are not given then); --hash-every K prints every K-th tick line only.
+// orders are not given then); --hash-every K prints every K-th tick line only. --runs N runs
+// the whole session N times in one process, each after a line "run K".
 #include <algorithm>
 #include <chrono>
 #include <cinttypes>
@@ -112,6 +113,7 @@ struct Options {
     std::string saveFile;
     std::string loadFile;     // --load FILE
     bool hashSave = false;    // --hash save: each tick line ends with the digest of a save
+    int32_t runs = 1;         // --runs N: the whole session N times in this process
     int32_t battleUnits = 500;  // --units N: each side's army
 };
 
@@ -154,7 +156,7 @@ void Usage() {
                  "               [--anim-trace P:S] [--print stocks:N] [--print units:N]\n"
                  "               [--scene battle [--units N]] [--scene spells] [--trace casts] [--trace stream]\n"
                  "               [--record DIR | --replay DIR] [--hash-every K] [--save-at T FILE] [--load FILE]\n"
-                 "               [--hash save]\n");
+                 "               [--hash save] [--runs N]\n");
 }
 
 bool ParseInt(const std::string& text, int64_t low, int64_t high, int64_t& out) {
@@ -213,6 +215,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             o.saveAt = static_cast<int32_t>(n);
         } else if (arg == "--load") {
             o.loadFile = v;
+        } else if (arg == "--runs" && ParseInt(v, 1, 100, n)) {
+            o.runs = static_cast<int32_t>(n);
         } else if (arg == "--hash" && v == "save") {
             o.hashSave = true;
         } else if (arg == "--map") {
@@ -921,41 +925,11 @@ void PrintPlayers(const char* when) {
     }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    Options options;
-    if (!ParseOptions(argc, argv, options)) {
-        Usage();
-        return 2;
-    }
-    std::vector<Order> orders;
-    if (!LoadOrders(options.orders, orders)) return 2;
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-
+// One whole session as the options give it, from StartSession to FreeSession; 0 when it ran,
+// else the exit code.
+int RunSession(const Options& options, const std::vector<Order>& orders, GManualTickClock& clock, const std::string& data) {
     std::error_code error;
-    const std::string data = std::filesystem::absolute(options.data, error).string() + "/";
-    GManualTickClock clock(1000);
-    GPlatformWindows platform(nullptr, "GameKL", data.c_str(), &clock);
-    SetErrorLogFolder(data.c_str());
-    GAME_RESOURCE_OPTIONS resources;
-    resources.platform = &platform;
-    InstallTypeDatabaseHooks();
-    if (!LoadGameResourceData(resources)) {
-        std::fprintf(stderr, "sim_run: the data in %s did not load\n", data.c_str());
-        return 1;
-    }
-    for (const std::string& setting : options.settings) {
-        if (!ApplySetting(setting)) {
-            std::fprintf(stderr, "sim_run: unknown setting %s\n", setting.c_str());
-            FreeGameResources();
-            return 2;
-        }
-    }
     SetSessionClock(&clock);
-    PrintingMessageView message_view;
-    SetSessionMessageView(&message_view);
     // A history is kept as game.cfg would ask for it: the command history, no frame history.
     if (options.history != 0) {
         InstallCommandStream();
@@ -979,7 +953,6 @@ int main(int argc, char** argv) {
     const std::string map_file = options.history == 2 && options.map.empty() ? std::string("-") : MapFile(options);
     if (map_file.empty()) {
         std::fprintf(stderr, "sim_run: no map or campaign named %s in %sMaps\n", options.map.c_str(), data.c_str());
-        FreeGameResources();
         return 2;
     }
     SESSION_MAP_FILE = String(map_file.c_str());
@@ -991,7 +964,6 @@ int main(int argc, char** argv) {
     if (options.seeded) RANDOM_STATE = options.seed;
     if (!StartSession()) {
         std::fprintf(stderr, "sim_run: the session did not start\n");
-        FreeGameResources();
         return 1;
     }
 
@@ -1083,7 +1055,52 @@ int main(int argc, char** argv) {
     if (options.census) PrintCensus();
     if (options.players) PrintPlayers("end");
     FreeSession();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!ParseOptions(argc, argv, options)) {
+        Usage();
+        return 2;
+    }
+    std::vector<Order> orders;
+    if (!LoadOrders(options.orders, orders)) return 2;
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const uint32_t initial_random = RANDOM_STATE;
+
+    std::error_code error;
+    const std::string data = std::filesystem::absolute(options.data, error).string() + "/";
+    GManualTickClock clock(1000);
+    GPlatformWindows platform(nullptr, "GameKL", data.c_str(), &clock);
+    SetErrorLogFolder(data.c_str());
+    GAME_RESOURCE_OPTIONS resources;
+    resources.platform = &platform;
+    InstallTypeDatabaseHooks();
+    if (!LoadGameResourceData(resources)) {
+        std::fprintf(stderr, "sim_run: the data in %s did not load\n", data.c_str());
+        return 1;
+    }
+    for (const std::string& setting : options.settings) {
+        if (!ApplySetting(setting)) {
+            std::fprintf(stderr, "sim_run: unknown setting %s\n", setting.c_str());
+            FreeGameResources();
+            return 2;
+        }
+    }
+    PrintingMessageView message_view;
+    SetSessionMessageView(&message_view);
+    int result = 0;
+    for (int32_t run = 1; run <= options.runs && result == 0; ++run) {
+        if (options.runs > 1) std::printf("run %d\n", run);
+        // Each run starts as a fresh process would: the generator where the process began.
+        RANDOM_STATE = initial_random;
+        result = RunSession(options, orders, clock, data);
+    }
     SetSessionMessageView(nullptr);
     FreeGameResources();
-    return 0;
+    return result;
 }
