@@ -20,6 +20,7 @@
 #include "sim/game_step.h"
 #include "sim/object_create.h"
 #include "sim/object_passes.h"
+#include "sim/object_update.h"
 #include "sim/object_pool.h"
 #include "sim/session_law_services.h"
 #include "sim/session_map_hooks.h"
@@ -293,6 +294,9 @@ bool StartSession() {
     // Nothing of the last session's objects may be taken for the new ones.
     ResetTurnOverrides();
     ResetProjectileMarks();
+    ResetProductionPhases();
+    // The sightings are stamped with the tick, which starts again at 0.
+    ClearSightings();
     // A production's later phases run as the object's own tick, so a saved game names them.
     GetActionProduceHooks().switchTickHandler = [](GAME_OBJECT& object, ActionHandler next) {
         SetTickHandler(object, next);
