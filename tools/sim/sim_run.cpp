@@ -16,7 +16,8 @@
 // execute; chat lines and status texts are printed too. --record DIR keeps the session's
 // command history in the data folder DIR, and --replay DIR plays it back from there (its own
 // orders are not given then); --hash-every K prints every K-th tick line only. --runs N runs
-// the whole session N times in one process, each after a line "run K".
+// the whole session N times in one process, each after a line "run K" and each started while
+// the one before still runs.
 #include <algorithm>
 #include <chrono>
 #include <cinttypes>
@@ -925,8 +926,8 @@ void PrintPlayers(const char* when) {
     }
 }
 
-// One whole session as the options give it, from StartSession to FreeSession; 0 when it ran,
-// else the exit code.
+// One whole session as the options give it, from StartSession to its last tick (the session is
+// left running); 0 when it ran, else the exit code.
 int RunSession(const Options& options, const std::vector<Order>& orders, GManualTickClock& clock, const std::string& data) {
     std::error_code error;
     SetSessionClock(&clock);
@@ -1054,7 +1055,6 @@ int RunSession(const Options& options, const std::vector<Order>& orders, GManual
     if (options.trace) std::printf("trace end after %d ticks: %s\n", trace_ticks, TraceText(trace_ref).c_str());
     if (options.census) PrintCensus();
     if (options.players) PrintPlayers("end");
-    FreeSession();
     return 0;
 }
 
@@ -1098,8 +1098,11 @@ int main(int argc, char** argv) {
         if (options.runs > 1) std::printf("run %d\n", run);
         // Each run starts as a fresh process would: the generator where the process began.
         RANDOM_STATE = initial_random;
+        // The session stays up: the next run's StartSession ends it while it runs, as a new game
+        // started from a running one does.
         result = RunSession(options, orders, clock, data);
     }
+    FreeSession();
     SetSessionMessageView(nullptr);
     FreeGameResources();
     return result;
