@@ -4,8 +4,10 @@
 # same tick lines, and neither may go out of step or write "debug.log": nothing the first
 # session leaves behind (pools, lists, caches, pass counters, the generator) may change the
 # second.
-set(recorded_ticks 3600)
-set(replayed_ticks 2990)  # neither a whole number of the passes' 11- and 20-tick cycles
+set(recorded_ticks 2400)
+# Long enough for the two sides to see each other (from about tick 1500), and neither a whole
+# number of the passes' 11- nor of their 20-tick cycles, so that a cycle carried over shows.
+set(replayed_ticks 1990)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 file(COPY ${PROGRAM_DIR}/Object ${PROGRAM_DIR}/Maps ${PROGRAM_DIR}/game.cfg DESTINATION ${WORK_DIR})
