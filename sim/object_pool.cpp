@@ -51,7 +51,6 @@ void CreateObjectPools(bool reserve_main_slot_zero) {
     // them from the start, not from where the last one stopped.
     UNIT_PASS = UNIT_PASS_COUNTERS{};
     AUTO_TARGET_PLAYER = -1;
-    FORCED_SLOT_INDEX = -1;
 }
 
 void FreeObjectPools() {
