@@ -231,6 +231,8 @@ void ResetActionProduceHooks() {
     phases.clear();
 }
 
+void ResetProductionPhases() { phases.clear(); }
+
 uint16_t LowerObjectStock(uint16_t stock, int32_t amount) {
     const int64_t v = static_cast<int64_t>(stock) - amount;
     return static_cast<uint16_t>(std::clamp<int64_t>(v, 0, std::numeric_limits<uint16_t>::max()));

@@ -75,6 +75,9 @@ struct ACTION_PRODUCE_HOOKS {
 };
 ACTION_PRODUCE_HOOKS& GetActionProduceHooks();
 void ResetActionProduceHooks();
+// Forgets every production's phase record; the session start calls it, since a record names
+// its object by address and creation tick, which a new session's objects can repeat.
+void ResetProductionPhases();
 
 // A 16-bit stock of an object lowered by an amount, never below 0.
 uint16_t LowerObjectStock(uint16_t stock, int32_t amount);

@@ -759,6 +759,10 @@ void StartObjectCreation() {
     creation_hooks.gameBuild = !EditorMode;
     creation_hooks.treeFireType = resources.typeLinks ? resources.typeLinks->known.burningTrees : -1;
     RestorePartTypeFlags();
+    if (OBJECT_TYPE_LIST* types = Types()) {
+        const size_t count = std::min(types->types.size(), static_cast<size_t>(std::max(types->typeCount, 0)));
+        for (size_t i = 0; i < count; ++i) ResetObjectTypePlayerValues(types->types[i]);
+    }
     PLACEMENT_CHECK = true;
     PLACEMENT_RESULT = kPlacementAllowed;
     FORCED_SLOT_INDEX = -1;

@@ -105,7 +105,8 @@ void AttachToParentSlot(GAME_OBJECT& object, GAME_OBJECT& parent);
 
 // A part clears its type's living and commanded flags; a new session puts them back.
 void RestorePartTypeFlags();
-// The session start: type flags back, the world loader's creation interface and the session's
+// The session start: type flags and the types' per-player values back as loaded (research and
+// saved games change them), the world loader's creation interface and the session's
 // always-visible object filled.
 void StartObjectCreation();
 // Fills MAP_OBJECT_CREATION from these creators.

@@ -47,6 +47,10 @@ int32_t OBJECT_POOL::SlotOf(const GAME_OBJECT* object) const {
 void CreateObjectPools(bool reserve_main_slot_zero) {
     for (int i = 0; i < kPoolCount; ++i) OBJECT_POOLS[i] = std::make_unique<OBJECT_POOL>(kPoolCapacity[i]);
     OBJECT_POOLS[kPoolMain]->firstSlot = reserve_main_slot_zero ? 1 : 0;
+    // The pass cycles decide on which ticks the periodic checks run: a new session counts
+    // them from the start, not from where the last one stopped.
+    UNIT_PASS = UNIT_PASS_COUNTERS{};
+    AUTO_TARGET_PLAYER = -1;
 }
 
 void FreeObjectPools() {

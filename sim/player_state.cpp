@@ -114,6 +114,10 @@ void ClearPlayerState(PLAYER_STATE& record) {
     record.results.fill(0);
     record.visibleLists.reset();
     record.visibleLayerCount = 0;
+    // The lists of the last session point into its pools, and their sizes would carry into
+    // this one's first passes.
+    for (auto& layer : record.objectLists)
+        for (OBJECT_LIST& list : layer) list = OBJECT_LIST{};
     record.hasBuildings = 0;
     record.level = 0;
     record.sideChoice = 0;

@@ -828,6 +828,11 @@ bool LoadGame(const String& path) {
 }
 
 void InstallSavedGames() {
+    // What a loaded game set belongs to its session alone: a new one starts without it.
+    SESSION_FROM_SAVED_GAME = false;
+    VIEW_REQUEST = VIEW_REQUEST_POINT{};
+    VIEW_LOCKED = ORDERS_LOCKED = LAW_TEXT_SHOWN = 0;
+    LAW_TEXT = String();
     SESSION_SERVICES& services = GetSessionServices();
     services.saveGame = [](const String& path) { return SaveGame(path); };
     services.loadGame = [](const String& path) { return LoadGame(path); };

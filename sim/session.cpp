@@ -15,11 +15,14 @@
 #include "map/game_world_loader.h"
 #include "map/minimap.h"
 #include "map/route_areas.h"
+#include "map/unit_route.h"
 #include "map/world_file.h"
 #include "sim/game_speed.h"
 #include "sim/game_step.h"
+#include "sim/gathering.h"
 #include "sim/object_create.h"
 #include "sim/object_passes.h"
+#include "sim/object_update.h"
 #include "sim/object_pool.h"
 #include "sim/session_law_services.h"
 #include "sim/session_map_hooks.h"
@@ -292,6 +295,11 @@ bool StartSession() {
     // Nothing of the last session's objects may be taken for the new ones.
     ResetTurnOverrides();
     ResetProjectileMarks();
+    ResetProductionPhases();
+    // The sightings are stamped with the tick, which starts again at 0.
+    ClearSightings();
+    // The store search's route keeps its last target and plan between searches.
+    StoreSearchRoute().Init(true);
     // A production's later phases run as the object's own tick, so a saved game names them.
     GetActionProduceHooks().switchTickHandler = [](GAME_OBJECT& object, ActionHandler next) {
         SetTickHandler(object, next);

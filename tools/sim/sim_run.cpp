@@ -21,6 +21,8 @@
 // the command history. --demo DIR plays the data folder's demo ("Demo/demo.hsr" and
 // "Demo/demo.inp") as the game's demo menu item does. Order lines given to a replay are the
 // player's: the game drops them while recorded orders remain.
+// --runs N runs the whole session N times in one process, each after a line "run K" and each
+// started while the one before still runs.
 #include <algorithm>
 #include <chrono>
 #include <cinttypes>
@@ -121,6 +123,7 @@ struct Options {
     std::string saveFile;
     std::string loadFile;     // --load FILE
     bool hashSave = false;    // --hash save: each tick line ends with the digest of a save
+    int32_t runs = 1;         // --runs N: the whole session N times in this process
     int32_t battleUnits = 500;  // --units N: each side's army
 };
 
@@ -165,7 +168,8 @@ void Usage() {
                  "               [--anim-trace P:S] [--print stocks:N] [--print units:N]\n"
                  "               [--scene battle [--units N]] [--scene spells] [--trace casts] [--trace stream]\n"
                  "               [--record DIR | --replay DIR | --replay-save DIR] [--frame-history]\n"
-                 "               [--demo DIR] [--hash-every K] [--save-at T FILE] [--load FILE] [--hash save]\n");
+                 "               [--demo DIR] [--hash-every K] [--save-at T FILE] [--load FILE] [--hash save]\n"
+                 "               [--runs N]\n");
 }
 
 bool ParseInt(const std::string& text, int64_t low, int64_t high, int64_t& out) {
@@ -227,6 +231,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             o.saveAt = static_cast<int32_t>(n);
         } else if (arg == "--load") {
             o.loadFile = v;
+        } else if (arg == "--runs" && ParseInt(v, 1, 100, n)) {
+            o.runs = static_cast<int32_t>(n);
         } else if (arg == "--hash" && v == "save") {
             o.hashSave = true;
         } else if (arg == "--map") {
@@ -966,41 +972,11 @@ void PrintPlayers(const char* when) {
     }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    Options options;
-    if (!ParseOptions(argc, argv, options)) {
-        Usage();
-        return 2;
-    }
-    std::vector<Order> orders;
-    if (!LoadOrders(options.orders, orders)) return 2;
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-
+// One whole session as the options give it, from StartSession to its last tick (the session is
+// left running); 0 when it ran, else the exit code.
+int RunSession(const Options& options, const std::vector<Order>& orders, GManualTickClock& clock, const std::string& data) {
     std::error_code error;
-    const std::string data = std::filesystem::absolute(options.data, error).string() + "/";
-    GManualTickClock clock(1000);
-    GPlatformWindows platform(nullptr, "GameKL", data.c_str(), &clock);
-    SetErrorLogFolder(data.c_str());
-    GAME_RESOURCE_OPTIONS resources;
-    resources.platform = &platform;
-    InstallTypeDatabaseHooks();
-    if (!LoadGameResourceData(resources)) {
-        std::fprintf(stderr, "sim_run: the data in %s did not load\n", data.c_str());
-        return 1;
-    }
-    for (const std::string& setting : options.settings) {
-        if (!ApplySetting(setting)) {
-            std::fprintf(stderr, "sim_run: unknown setting %s\n", setting.c_str());
-            FreeGameResources();
-            return 2;
-        }
-    }
     SetSessionClock(&clock);
-    PrintingMessageView message_view;
-    SetSessionMessageView(&message_view);
     // A history is kept as game.cfg would ask for it: the command history, and the frame history
     // with --frame-history. The demo runs as the game's menus start it instead.
     if (options.history != 0) {
@@ -1036,7 +1012,6 @@ int main(int argc, char** argv) {
     const std::string map_file = options.history >= 2 && options.map.empty() ? std::string("-") : MapFile(options);
     if (map_file.empty()) {
         std::fprintf(stderr, "sim_run: no map or campaign named %s in %sMaps\n", options.map.c_str(), data.c_str());
-        FreeGameResources();
         return 2;
     }
     SESSION_MAP_FILE = String(map_file.c_str());
@@ -1048,7 +1023,6 @@ int main(int argc, char** argv) {
     if (options.seeded) RANDOM_STATE = options.seed;
     if (!StartSession()) {
         std::fprintf(stderr, "sim_run: the session did not start\n");
-        FreeGameResources();
         return 1;
     }
 
@@ -1138,8 +1112,55 @@ int main(int argc, char** argv) {
     if (options.trace) std::printf("trace end after %d ticks: %s\n", trace_ticks, TraceText(trace_ref).c_str());
     if (options.census) PrintCensus();
     if (options.players) PrintPlayers("end");
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!ParseOptions(argc, argv, options)) {
+        Usage();
+        return 2;
+    }
+    std::vector<Order> orders;
+    if (!LoadOrders(options.orders, orders)) return 2;
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const uint32_t initial_random = RANDOM_STATE;
+
+    std::error_code error;
+    const std::string data = std::filesystem::absolute(options.data, error).string() + "/";
+    GManualTickClock clock(1000);
+    GPlatformWindows platform(nullptr, "GameKL", data.c_str(), &clock);
+    SetErrorLogFolder(data.c_str());
+    GAME_RESOURCE_OPTIONS resources;
+    resources.platform = &platform;
+    InstallTypeDatabaseHooks();
+    if (!LoadGameResourceData(resources)) {
+        std::fprintf(stderr, "sim_run: the data in %s did not load\n", data.c_str());
+        return 1;
+    }
+    for (const std::string& setting : options.settings) {
+        if (!ApplySetting(setting)) {
+            std::fprintf(stderr, "sim_run: unknown setting %s\n", setting.c_str());
+            FreeGameResources();
+            return 2;
+        }
+    }
+    PrintingMessageView message_view;
+    SetSessionMessageView(&message_view);
+    int result = 0;
+    for (int32_t run = 1; run <= options.runs && result == 0; ++run) {
+        if (options.runs > 1) std::printf("run %d\n", run);
+        // Each run starts as a fresh process would: the generator where the process began.
+        RANDOM_STATE = initial_random;
+        // The session stays up: the next run's StartSession ends it while it runs, as a new game
+        // started from a running one does.
+        result = RunSession(options, orders, clock, data);
+    }
     FreeSession();
     SetSessionMessageView(nullptr);
     FreeGameResources();
-    return 0;
+    return result;
 }
