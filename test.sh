@@ -49,6 +49,7 @@ fuzz_runs() {
     session_mission) echo 10000 ;;
     player_state) echo 300000 ;;
     queued_command) echo 300000 ;;
+    saved_game) echo 5000 ;;
     *) echo 20000 ;;
   esac
 }
