@@ -85,5 +85,23 @@ list(LENGTH recorded_ticks skirmish_count)
 if(skirmish_count LESS 24 OR NOT recorded_ticks STREQUAL replayed_ticks OR EXISTS ${WORK_DIR}/debug.log)
   message(FATAL_ERROR "the skirmish replay went another way:\n${recorded}\n---\n${replayed}")
 endif()
+
+# The same history replayed with other data (the swordsmen's hit points changed): the game goes
+# another way from the first fight, and a later turn notices it, once.
+execute_process(COMMAND ${SIM_RUN} --replay ${WORK_DIR} --ticks 14400 --hash-every 600 --type-life "Мечник=7"
+  OUTPUT_VARIABLE changed ERROR_VARIABLE errors RESULT_VARIABLE result)
+if(NOT changed MATCHES "replay out of step at tick ([0-9]+)\n")
+  message(FATAL_ERROR "the changed data was not noticed:\n${changed}\n${errors}")
+endif()
+set(changed_tick ${CMAKE_MATCH_1})
+if(NOT changed_tick GREATER first_tick)
+  message(FATAL_ERROR "the changed data was noticed at tick ${changed_tick}, before any fight")
+endif()
+file(STRINGS ${WORK_DIR}/debug.log records REGEX "summ_rnd")
+list(LENGTH records debug_lines)
+if(NOT debug_lines EQUAL 1)
+  message(FATAL_ERROR "expected one debug.log record for the changed data, got ${debug_lines}")
+endif()
 message("recorded and replayed ${count} tick lines alike; the changed turn at tick ${first_tick} was noticed; "
-        "the skirmish replayed ${skirmish_count} tick lines alike")
+        "the skirmish replayed ${skirmish_count} tick lines alike; with other hit points it went out of step "
+        "at tick ${changed_tick}")

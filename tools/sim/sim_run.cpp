@@ -95,6 +95,7 @@ struct Options {
     std::string orders;
     bool skirmish = false;  // --orders skirmish: the built-in script of tools/sim/skirmish.h
     std::vector<std::string> settings;
+    std::vector<std::string> typeLives;  // --type-life NAME=V: the type's hit points made V
     bool bench = false;
     bool benchMove = false;   // --bench move: every unit of the map marches across it
     bool benchMixed = false;  // --bench mixed: a full session, part of it marching
@@ -169,7 +170,7 @@ void Usage() {
                  "               [--scene battle [--units N]] [--scene spells] [--trace casts] [--trace stream]\n"
                  "               [--record DIR | --replay DIR | --replay-save DIR] [--frame-history]\n"
                  "               [--demo DIR] [--hash-every K] [--save-at T FILE] [--load FILE] [--hash save]\n"
-                 "               [--runs N]\n");
+                 "               [--runs N] [--type-life NAME=V]\n");
 }
 
 bool ParseInt(const std::string& text, int64_t low, int64_t high, int64_t& out) {
@@ -282,6 +283,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             o.battleUnits = static_cast<int32_t>(n);
         } else if (arg == "--set") {
             o.settings.push_back(v);
+        } else if (arg == "--type-life") {
+            o.typeLives.push_back(v);
         } else {
             std::fprintf(stderr, "sim_run: bad option %s %s\n", arg.c_str(), v.c_str());
             return false;
@@ -401,6 +404,26 @@ bool LoadOrders(const std::string& name, std::vector<Order>& orders) {
 }
 
 // KEY=VALUE with the key in UTF-8, as "game.cfg" names it.
+// "NAME=V": the loaded type NAME gets V hit points for every player, as if its file said so
+// (a replay with changed data must go out of step).
+bool ApplyTypeLife(const std::string& setting) {
+    const size_t eq = setting.find('=');
+    int64_t life = 0;
+    if (eq == std::string::npos || !ParseInt(setting.substr(eq + 1), 1, 0xFFFF, life)) return false;
+    const String name(kl::Utf8ToCp1251(setting.substr(0, eq)));
+    OBJECT_TYPE_LIST* types = GetGameResources().types.get();
+    if (types == nullptr) return false;
+    const size_t count = std::min(types->types.size(), static_cast<size_t>(std::max(types->typeCount, 0)));
+    for (size_t i = 0; i < count; ++i) {
+        OBJECT_TYPE& type = types->types[i];
+        if (type.name != name) continue;
+        type.maxLife.base = static_cast<uint16_t>(life);
+        type.maxLife.Fill(static_cast<uint16_t>(life));
+        return true;
+    }
+    return false;
+}
+
 bool ApplySetting(const std::string& setting) {
     const size_t eq = setting.find('=');
     if (eq == std::string::npos) return false;
@@ -1144,6 +1167,13 @@ int main(int argc, char** argv) {
     for (const std::string& setting : options.settings) {
         if (!ApplySetting(setting)) {
             std::fprintf(stderr, "sim_run: unknown setting %s\n", setting.c_str());
+            FreeGameResources();
+            return 2;
+        }
+    }
+    for (const std::string& life : options.typeLives) {
+        if (!ApplyTypeLife(life)) {
+            std::fprintf(stderr, "sim_run: no type for --type-life %s\n", life.c_str());
             FreeGameResources();
             return 2;
         }
