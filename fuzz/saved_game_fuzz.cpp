@@ -40,6 +40,7 @@
 #include "sim/selection.h"
 #include "sim/session.h"
 #include "sim/session_mission.h"
+#include "tests/sim/saved_game_scene.h"
 
 namespace {
 
@@ -76,98 +77,14 @@ public:
         for (PLAYER_STATE& record : PLAYERS) SizePlayerResearch(record, kTypeCount);
     }
 
-    // The session of the seeds: a named unit with a queue and a route carried by a building, a
-    // free slot below the used count, a research in progress, a selection; `tick` moves the
-    // counters and the unit's state.
+    // The session of the seeds at the tick.
     void Build(int layers, int32_t tick) {
-        CURRENT_MISSION = std::make_unique<GameMission>(GetGameResources().types.get());
-        SetRunningMission(CURRENT_MISSION.get());
-        CURRENT_MISSION->name = "First";
         ClearMapCache();
-        AddLayer(0, 24, 32);
-        if (layers > 1) AddLayer(1, 16, 20);
-        SwitchMap(0);
-        GameRoutePlanner.BuildZones(*LoadedMaps[0]);
-
-        GAME_OBJECT& unit = Put(kPoolMain, 0, kUnitType, 5);
-        GAME_OBJECT& free_slot = Put(kPoolMain, 1, kUnitType, 3);
-        GAME_OBJECT& building = Put(kPoolMain, 2, kBuildingType, 6);
-        free_slot.inUse = 0;
-        OBJECT_POOL& main = *OBJECT_POOLS[kPoolMain];
-        main.count = 3;
-        main.freeNext.Clear();
-        main.freeNext.Append(1);
-        unit.owner = 1;
-        unit.hitPoints = static_cast<uint16_t>(70 - tick / 100);
-        unit.cellX = static_cast<int16_t>(4 + tick / 500);
-        unit.cellY = 5;
-        unit.name = "Scout";
-        AddUserObjectTrigger(*CURRENT_MISSION, unit.name, unit.type->selectPicture, -1, 0, false);
-        unit.queue = std::make_unique<QUEUED_COMMAND[]>(kObjectQueueCapacity);
-        unit.queue[0].code = 2;
-        unit.queue[0].x = 5;
-        unit.queue[0].y = 6;
-        unit.queueCount = 1;
-        unit.route = new UnitRoute();
-        UnitRoute& route = *unit.route;
-        route.target_row1 = 3;
-        route.target_column1 = 4;
-        route.target_row2 = 5;
-        route.target_column2 = 7;
-        for (uint8_t step : {0x19, 0x2A, 0x06}) route.AppendStep(true, step);
-        for (uint8_t step : {9, 10, 6, 4}) route.AppendStep(false, step);
-        unit.parent = unit.root = &building;
-        unit.parentTick = building.creationTick;
-        unit.parentTypeIndex = kBuildingType;
-        unit.hidden = 1;
-        building.owner = 1;
-        building.childCount = 1;
-        building.carriedLoad = 1;
-        if (layers > 1) building.layer = 1;
-
-        GAME_OBJECT& research = Put(kPoolResearch, 0, kResearchType, 12);
-        research.owner = 1;
-        research.hitPoints = research.builtPoints = static_cast<uint16_t>(tick / 50);
-        OBJECT_POOLS[kPoolResearch]->count = 1;
-        PLAYERS[1].research[kResearchType] = 1;
-        ClearSelection(PlayerSelection(1));
-        AddToSelection(PlayerSelection(1), building);
-        GAME_TICK = tick;
-        FRAME_COUNTER = 2 * tick;
-        GAME_SECONDS = tick / 24;
+        if (!kl::test::BuildSavedGameScene(layers, tick)) std::abort();
         SESSION_SEED = 0;
-        LAW_TEXT = "Hold the bridge";
-        VIEW_REQUEST = {300, 400};
-        MISSION_TASK_TEXT = "Win";
     }
 
 private:
-    void AddLayer(int index, int32_t rows, int32_t columns) {
-        GameMission& mission = *CURRENT_MISSION;
-        mission.worlds[index] = std::make_unique<GameWorld>(index == 0 ? &mission : nullptr);
-        GameWorld& world = *mission.worlds[index];
-        if (index == 0) world.name = "Plains";
-        world.map = new WORLD_MAP();
-        world.map->layer = std::make_unique<MapGrid>(rows, columns);
-        CacheWorldMap(*world.map);
-        LoadedMaps[index]->FogGrid()[3] = static_cast<uint16_t>(1 + index);
-    }
-
-    static GAME_OBJECT& Put(int pool, int32_t slot, uint16_t type, int32_t tick) {
-        GAME_OBJECT& o = (*OBJECT_POOLS[pool])[slot];
-        o.ReleaseOwned();
-        o.~GAME_OBJECT();
-        new (&o) GAME_OBJECT();
-        o.type = &GetGameResources().types->types[type];
-        o.typeIndex = type;
-        o.inUse = 1;
-        o.creationTick = tick;
-        o.root = o.partner = &o;
-        o.linkSlot = &EmptySlotEntry;
-        o.linkRecord = &EmptyLinkEntry;
-        return o;
-    }
-
     std::filesystem::path folder_;
     GManualTickClock clock_{1000};
 };

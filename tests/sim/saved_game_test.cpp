@@ -31,6 +31,7 @@
 #include "sim/selection.h"
 #include "sim/session.h"
 #include "sim/session_mission.h"
+#include "tests/sim/saved_game_scene.h"
 #include "tests/sim/session_fixture.h"
 
 namespace {
@@ -63,111 +64,12 @@ protected:
     }
 
     void AddLayer(GameMission& mission, int index, int32_t rows, int32_t columns) {
-        GameWorld* world = nullptr;
-        if (index == 0) {
-            mission.worlds[0] = std::make_unique<GameWorld>(&mission);
-            world = mission.worlds[0].get();
-            world->name = "Plains";
-        } else {
-            mission.worlds[index] = std::make_unique<GameWorld>(nullptr);
-            world = mission.worlds[index].get();
-        }
-        world->map = new WORLD_MAP();
-        world->map->layer = std::make_unique<MapGrid>(rows, columns);
-        ASSERT_EQ(CacheWorldMap(*world->map), index);
-        // Something for the map state to carry.
-        LoadedMaps[index]->FogGrid()[3] = static_cast<uint16_t>(0x1234 + index);
+        ASSERT_TRUE(kl::test::AddSceneLayer(mission, index, rows, columns));
     }
-
     GAME_OBJECT& Put(int pool, int32_t slot, uint16_t type, int32_t tick) {
-        GAME_OBJECT& o = (*OBJECT_POOLS[pool])[slot];
-        o.ReleaseOwned();
-        o.~GAME_OBJECT();
-        new (&o) GAME_OBJECT();
-        o.type = &GetGameResources().types->types[type];
-        o.typeIndex = type;
-        o.inUse = 1;
-        o.creationTick = tick;
-        o.root = o.partner = &o;
-        o.linkSlot = &EmptySlotEntry;
-        o.linkRecord = &EmptyLinkEntry;
-        return o;
+        return kl::test::PutSceneObject(pool, slot, type, tick);
     }
-
-    void Build(int layers) {
-        CURRENT_MISSION = std::make_unique<GameMission>(GetGameResources().types.get());
-        SetRunningMission(CURRENT_MISSION.get());
-        CURRENT_MISSION->name = "First";
-        AddLayer(*CURRENT_MISSION, 0, 24, 32);
-        if (layers > 1) AddLayer(*CURRENT_MISSION, 1, 16, 20);
-        SwitchMap(0);
-        GameRoutePlanner.BuildZones(*LoadedMaps[0]);
-
-        GAME_OBJECT& unit = Put(kPoolMain, 0, kUnitType, 5);
-        GAME_OBJECT& building = Put(kPoolMain, 2, kBuildingType, 6);
-        GAME_OBJECT& free_slot = Put(kPoolMain, 1, kUnitType, 3);
-        free_slot.inUse = 0;
-        OBJECT_POOL& main = *OBJECT_POOLS[kPoolMain];
-        main.count = 3;
-        main.freeNext.Clear();
-        main.freeNext.Append(1);
-        unit.owner = 1;
-        unit.hitPoints = 70;
-        unit.cellX = 4;
-        unit.cellY = 5;
-        unit.name = "Scout";
-        // A named object is known to the laws; the load registers it again from the record.
-        AddUserObjectTrigger(*CURRENT_MISSION, unit.name, unit.type->selectPicture, -1, 0, false);
-        unit.queue = std::make_unique<QUEUED_COMMAND[]>(kObjectQueueCapacity);
-        unit.queue[0].code = 2;
-        unit.queue[0].x = 5;
-        unit.queue[0].y = 6;
-        unit.queueCount = 1;
-        SetRouteDeleter([](UnitRoute* route) { delete route; });
-        unit.route = new UnitRoute();
-        UnitRoute& route = *unit.route;
-        route.look_ahead = 38;
-        route.target_row1 = 3;
-        route.target_column1 = 4;
-        route.target_row2 = 5;
-        route.target_column2 = 7;
-        route.current_zone_row = 2;
-        route.current_zone_column = 3;
-        route.covered_zones = 2;
-        for (uint8_t step : {0x19, 0x2A, 0x06}) route.AppendStep(true, step);
-        route.zone_position = 1;
-        for (uint8_t step : {9, 10, 6, 4}) route.AppendStep(false, step);
-        route.local_position = 2;
-        unit.parent = unit.root = &building;
-        unit.parentTick = building.creationTick;
-        unit.parentTypeIndex = kBuildingType;
-        unit.hidden = 1;
-        building.owner = 1;
-        building.childCount = 1;
-        building.carriedLoad = 1;
-        if (layers > 1) building.layer = 1;
-        building.cellX = 8;
-        building.cellY = 9;
-        // A complete building on the map sees, as in a running game.
-        AddObjectSight(building);
-
-        GAME_OBJECT& research = Put(kPoolResearch, 0, kResearchType, 12);
-        research.owner = 1;
-        research.hitPoints = research.builtPoints = 40;
-        OBJECT_POOLS[kPoolResearch]->count = 1;
-
-        PLAYERS[1].research[kResearchType] = 1;
-        ClearSelection(PlayerSelection(1));
-        AddToSelection(PlayerSelection(1), building);
-        AI_ALARM = {2, 10, 11, 34, 1};
-        GAME_TICK = 2000;
-        FRAME_COUNTER = 4000;
-        GAME_SECONDS = 83;
-        SESSION_SEED = 77;
-        LAW_TEXT = "Hold the bridge";
-        VIEW_REQUEST = {300, 400};
-        MISSION_TASK_TEXT = "Win";
-    }
+    void Build(int layers) { ASSERT_TRUE(kl::test::BuildSavedGameScene(layers)); }
 
     static std::vector<uint8_t> Section(const std::vector<uint8_t>& bytes, const SAVED_GAME_LAYOUT& l, int s) {
         return std::vector<uint8_t>(bytes.begin() + static_cast<long>(l.sectionStart[s - 1]),
