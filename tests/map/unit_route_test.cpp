@@ -20,6 +20,7 @@
 #include "map/grid_path.h"
 #include "map/map_grid.h"
 #include "map/route_hooks.h"
+#include "tests/map/sample_route.h"
 #include "tests/harness/test_folder.h"
 
 namespace {
@@ -190,30 +191,7 @@ std::vector<uint8_t> Written(const UnitRoute& route) {
     return out.bytes();
 }
 
-UnitRoute SampleRoute() {
-    UnitRoute route;
-    route.look_ahead = 38;
-    route.metric_index = 5;
-    route.target_row1 = 3;
-    route.target_column1 = 4;
-    route.target_row2 = 5;
-    route.target_column2 = 7;
-    route.current_zone_row = 2;
-    route.current_zone_column = 3;
-    route.covered_zones = 2;
-    route.blocked_count = 1;
-    for (uint8_t s : {0x19, 0x2A, 0x06}) route.AppendStep(true, s);
-    route.zone_position = 1;
-    route.zone_result = 2;
-    for (uint8_t s : {9, 10, 6, 4}) route.AppendStep(false, s);
-    route.local_position = 2;
-    route.local_result = 0;
-    route.plan_tick = 0x01020304;
-    route.remembered_zones[0] = 1;
-    route.remembered_zones[1] = 2;
-    route.zone_slot = 1;
-    return route;
-}
+using kl::test::SampleRoute;
 
 TEST_F(UnitRoutes, SavedFormRoundTrips) {
     const UnitRoute route = SampleRoute();

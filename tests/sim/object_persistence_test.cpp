@@ -25,6 +25,7 @@
 #include "sim/object_create.h"
 #include "sim/object_pool.h"
 #include "sim/player_state.h"
+#include "tests/map/sample_route.h"
 #include "tests/harness/test_folder.h"
 
 namespace {
@@ -34,25 +35,7 @@ constexpr int32_t kScriptWords = 64;
 // Row 35 (the stored object reference) of the first record of the section: the pool-3 tree's.
 constexpr size_t kTreeStoreRef = 4 + 59;
 
-UnitRoute SampleRoute() {
-    UnitRoute route;
-    route.look_ahead = 38;
-    route.metric_index = 5;
-    route.target_row1 = 3;
-    route.target_column1 = 4;
-    route.target_row2 = 5;
-    route.target_column2 = 7;
-    route.current_zone_row = 2;
-    route.current_zone_column = 3;
-    route.covered_zones = 2;
-    route.blocked_count = 1;
-    for (uint8_t s : {0x19, 0x2A, 0x06}) route.AppendStep(true, s);
-    route.zone_position = 1;
-    for (uint8_t s : {9, 10, 6, 4}) route.AppendStep(false, s);
-    route.local_position = 2;
-    route.plan_tick = 0x01020304;
-    return route;
-}
+using kl::test::SampleRoute;
 
 // A small session built in code: a named unit with a queue, a route and tools, a free slot
 // below the used count, a building with an empty queue carrying a unit, a projectile, a tree

@@ -27,6 +27,7 @@
 #include "sim/selection.h"
 #include "sim/session.h"
 #include "sim/session_mission.h"
+#include "tests/map/sample_route.h"
 
 namespace kl::test {
 
@@ -93,20 +94,7 @@ inline bool BuildSavedGameScene(int layers, int32_t tick = 2000) {
     unit.queue[0].y = 6;
     unit.queueCount = 1;
     SetRouteDeleter([](UnitRoute* route) { delete route; });
-    unit.route = new UnitRoute();
-    UnitRoute& route = *unit.route;
-    route.look_ahead = 38;
-    route.target_row1 = 3;
-    route.target_column1 = 4;
-    route.target_row2 = 5;
-    route.target_column2 = 7;
-    route.current_zone_row = 2;
-    route.current_zone_column = 3;
-    route.covered_zones = 2;
-    for (uint8_t step : {0x19, 0x2A, 0x06}) route.AppendStep(true, step);
-    route.zone_position = 1;
-    for (uint8_t step : {9, 10, 6, 4}) route.AppendStep(false, step);
-    route.local_position = 2;
+    unit.route = new UnitRoute(SampleRoute());
     unit.parent = unit.root = &building;
     unit.parentTick = building.creationTick;
     unit.parentTypeIndex = kSceneBuildingType;
