@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <type_traits>
 
 #include "data/simulation_hooks.h"
 #include "engine/base/byte_io.h"
@@ -1069,30 +1070,26 @@ int ExpandCellWaveOf(RoutePlanner& planner, OPEN_LIST& list, OPEN_LIST& other, u
 }
 
 // The cell wave for searches without a resource scan. Nodes whose neighbourhood lies wholly in
-// the map interior take a quick path: flat offsets instead of bound checks, and a neighbour the
-// wave already holds at no higher cost is passed over before its map cell is read (nothing
-// would change: the passability queries only ask). Everything else as ExpandCellWaveOf.
-int ExpandCellWaveQuick(RoutePlanner& planner, OPEN_LIST& list, OPEN_LIST& other, uint16_t a, uint16_t b,
-                        ROUTE_MEETING& best, const MapGrid& map, int32_t object, bool large) {
+// the map interior take a quick path: the eight steps written out with flat offsets instead of
+// bound checks, and a neighbour the wave already holds at no higher cost passed over before its
+// map cell is read (nothing would change: the passability queries only ask). Everything else
+// as ExpandCellWaveOf.
+template <bool kLarge>
+int ExpandCellWaveQuickOf(RoutePlanner& planner, OPEN_LIST& list, OPEN_LIST& other, uint16_t a, uint16_t b,
+                          ROUTE_MEETING& best, const MapGrid& map, int32_t object) {
     TakeWaiting(other);
     best = ROUTE_MEETING{};
     if (list.current.empty()) return kWaveExhausted;
     const int32_t columns = planner.columns();
-    const int32_t last = large ? 2 : 1;
+    constexpr int32_t kLast = kLarge ? 2 : 1;
     // Nodes with rows row_lo..row_hi and columns column_lo..column_hi have every cell they read
     // (up to the block's far corner) inside the interior and the planner's grid.
     const int32_t row_lo = kMapFrame + 1, column_lo = kMapFrame + 1;
-    const int32_t row_hi = std::min(kMapFrame + map.rows(), planner.rows()) - 1 - last;
-    const int32_t column_hi = std::min(kMapFrame + map.cols(), columns) - 1 - last;
+    const int32_t row_hi = std::min(kMapFrame + map.rows(), planner.rows()) - 1 - kLast;
+    const int32_t column_hi = std::min(kMapFrame + map.cols(), columns) - 1 - kLast;
     const bool same_width = map.grid_cols() == columns;
     const MAP_CELL* grid = map.GridCells();
     ROUTE_CELL* cells = &planner.Cell(0, 0);
-    int32_t offset[kSearchDirectionCount];
-    int16_t step_cost[kSearchDirectionCount];
-    for (int d = 0; d < kSearchDirectionCount; ++d) {
-        offset[d] = SearchDirections[d].row * columns + SearchDirections[d].column;
-        step_cost[d] = SearchDirections[d].cost;
-    }
     auto cell_pass = [&](int32_t index, int32_t r, int32_t c) {
         const uint8_t flags = grid[index].flags;
         if (object && (flags & (kCellReserved | kCellOccupied))) return GetCellPassability(map, c, object, r);
@@ -1100,61 +1097,98 @@ int ExpandCellWaveQuick(RoutePlanner& planner, OPEN_LIST& list, OPEN_LIST& other
     };
     constexpr size_t kCellsAhead = 8;
     const size_t count = list.current.size();
-    for (size_t i = 0; i < count && i < kCellsAhead; ++i) PrefetchCells(planner, map, list.current[i], large);
+    for (size_t i = 0; i < count && i < kCellsAhead; ++i) PrefetchCells(planner, map, list.current[i], kLarge);
+    // The new nodes go straight into room made for eight a node, cut back at the end.
+    std::vector<SEARCH_NODE>& out = other.current;
+    size_t pushed = out.size();
+    SEARCH_NODE* pushes = out.data();
+    // What a step onto a cell the wave may enter does: claim it, meet the other wave, or lower it.
+    auto take = [&](ROUTE_CELL& to, const SEARCH_NODE& node, int32_t r, int32_t c, int16_t t, int d,
+                    int pass) __attribute__((always_inline)) {
+        if (to.stamp != a && to.stamp != b) {
+            to.stamp = a;
+            to.cost = t;
+            to.direction = static_cast<uint8_t>(d);
+            pushes[pushed++] = {static_cast<int16_t>(r), static_cast<int16_t>(c),
+                                static_cast<uint8_t>(pass == kPlaceMustMove ? 3 : 0)};
+        } else if (to.stamp == b) {
+            RecordMeeting(best, a, b, {node.row, node.column, 0}, {static_cast<int16_t>(r), static_cast<int16_t>(c), 0},
+                          to.cost, t, d);
+        } else if (to.cost > t) {
+            to.cost = t;
+            to.direction = static_cast<uint8_t>(d);
+        }
+    };
     for (size_t i = 0; i < count; ++i) {
-        if (i + kCellsAhead < count) PrefetchCells(planner, map, list.current[i + kCellsAhead], large);
+        if (i + kCellsAhead < count) PrefetchCells(planner, map, list.current[i + kCellsAhead], kLarge);
         const SEARCH_NODE node = list.current[i];
         if (node.extra > 0) {
             list.PushNext({node.row, node.column, static_cast<uint8_t>(node.extra - 1)});
             continue;
         }
         if (!planner.InGrid(node.row, node.column)) continue;
+        if (out.size() - pushed < kSearchDirectionCount) {
+            out.resize(pushed + kSearchDirectionCount + (count - i));
+            pushes = out.data();
+        }
         const int32_t here = node.row * columns + node.column;
         const int32_t cost = cells[here].cost;
         const bool quick = same_width && node.row >= row_lo && node.row <= row_hi && node.column >= column_lo &&
                            node.column <= column_hi;
-        for (int d = 0; d < kSearchDirectionCount; ++d) {
-            const int32_t r = node.row + SearchDirections[d].row, c = node.column + SearchDirections[d].column;
-            const int16_t t = AddCost(cost, step_cost[d]);
-            int pass;
-            ROUTE_CELL* to;
-            if (quick) {
-                const int32_t index = here + offset[d];
-                to = &cells[index];
-                if (to->stamp == a && to->cost <= t) continue;
-                if (large) {
-                    pass = kPlaceAllowed;
-                    for (int k = 0; k < 4 && pass != kPlaceRefused; ++k) {
-                        const int32_t ka = k >> 1, kb = k & 1;
-                        const int p = cell_pass(index + ka * columns + kb, r + ka, c + kb);
-                        if (p != kPlaceAllowed) pass = p;
-                    }
-                } else {
-                    pass = cell_pass(index, r, c);
-                }
-            } else {
+        if (!quick) {
+            for (int d = 0; d < kSearchDirectionCount; ++d) {
+                const int32_t r = node.row + SearchDirections[d].row, c = node.column + SearchDirections[d].column;
                 if (!planner.InGrid(r, c)) continue;
                 int32_t blocked_row = r, blocked_column = c;
-                pass = large ? BlockPassabilityOf<InlinePassability>(map, r, c, object, blocked_row, blocked_column)
-                             : InlinePassability::Cell(map, c, object, r);
-                to = &planner.Cell(r, c);
+                const int pass = kLarge
+                                     ? BlockPassabilityOf<InlinePassability>(map, r, c, object, blocked_row, blocked_column)
+                                     : InlinePassability::Cell(map, c, object, r);
+                if (pass == kPlaceRefused) continue;
+                take(planner.Cell(r, c), node, r, c, AddCost(cost, SearchDirections[d].cost), d, pass);
             }
-            if (pass == kPlaceRefused) continue;
-            const SEARCH_NODE target{static_cast<int16_t>(r), static_cast<int16_t>(c), 0};
-            if (to->stamp != a && to->stamp != b) {
-                to->stamp = a;
-                to->cost = t;
-                to->direction = static_cast<uint8_t>(d);
-                other.Push({target.row, target.column, static_cast<uint8_t>(pass == kPlaceMustMove ? 3 : 0)});
-            } else if (to->stamp == b) {
-                RecordMeeting(best, a, b, {node.row, node.column, 0}, target, to->cost, t, d);
-            } else if (to->cost > t) {
-                to->cost = t;
-                to->direction = static_cast<uint8_t>(d);
-            }
+            continue;
         }
+        const int16_t straight = AddCost(cost, 2), diagonal = AddCost(cost, 3);
+        auto step = [&](auto direction) __attribute__((always_inline)) {
+            constexpr int d = decltype(direction)::value;
+            constexpr int32_t dr = d == 0 || d == 4 || d == 5 ? -1 : d == 1 || d == 6 || d == 7 ? 1 : 0;
+            constexpr int32_t dc = d == 2 || d == 4 || d == 6 ? -1 : d == 3 || d == 5 || d == 7 ? 1 : 0;
+            const int16_t t = d < 4 ? straight : diagonal;
+            const int32_t index = here + dr * columns + dc;
+            ROUTE_CELL& to = cells[index];
+            if (to.stamp == a && to.cost <= t) return;
+            const int32_t r = node.row + dr, c = node.column + dc;
+            int pass;
+            if (kLarge) {
+                pass = kPlaceAllowed;
+                for (int k = 0; k < 4 && pass != kPlaceRefused; ++k) {
+                    const int32_t ka = k >> 1, kb = k & 1;
+                    const int p = cell_pass(index + ka * columns + kb, r + ka, c + kb);
+                    if (p != kPlaceAllowed) pass = p;
+                }
+            } else {
+                pass = cell_pass(index, r, c);
+            }
+            if (pass == kPlaceRefused) return;
+            take(to, node, r, c, t, d, pass);
+        };
+        step(std::integral_constant<int, 0>{});
+        step(std::integral_constant<int, 1>{});
+        step(std::integral_constant<int, 2>{});
+        step(std::integral_constant<int, 3>{});
+        step(std::integral_constant<int, 4>{});
+        step(std::integral_constant<int, 5>{});
+        step(std::integral_constant<int, 6>{});
+        step(std::integral_constant<int, 7>{});
     }
+    out.resize(pushed);
     return best.found ? kRouteFound : kWaveGoesOn;
+}
+
+int ExpandCellWaveQuick(RoutePlanner& planner, OPEN_LIST& list, OPEN_LIST& other, uint16_t a, uint16_t b,
+                        ROUTE_MEETING& best, const MapGrid& map, int32_t object, bool large) {
+    return large ? ExpandCellWaveQuickOf<true>(planner, list, other, a, b, best, map, object)
+                 : ExpandCellWaveQuickOf<false>(planner, list, other, a, b, best, map, object);
 }
 
 // One step of a zone wave onto a neighbour part: claimed for wave a, a meeting with wave b, or
