@@ -1239,7 +1239,8 @@ int ExpandZoneWavePlain(RoutePlanner& planner, OPEN_LIST& list, OPEN_LIST& other
 
 
 // The zone wave on the part arrays, the parts of the nodes a few places ahead asked for early
-// (the wave walks its node list in order): the same visits in the same order as the plain wave.
+// (the wave walks its node list in order): the same visits in the same order as the plain wave,
+// the eight directions written out.
 int ExpandZoneWaveFlat(RoutePlanner& planner, OPEN_LIST& list, OPEN_LIST& other, uint16_t a, uint16_t b,
                        ROUTE_MEETING& best, bool large) {
     TakeWaiting(other);
@@ -1248,9 +1249,6 @@ int ExpandZoneWaveFlat(RoutePlanner& planner, OPEN_LIST& list, OPEN_LIST& other,
     const int32_t zone_rows = planner.zone_rows(), zone_columns = planner.zone_columns();
     ZONE_PART* const parts = planner.ClassParts(large);
     const uint32_t* const starts = planner.PartStarts(large);
-    int32_t offset[kSearchDirectionCount];
-    for (int d = 0; d < kSearchDirectionCount; ++d)
-        offset[d] = SearchDirections[d].row * zone_columns + SearchDirections[d].column;
     // The parts of the three zone rows around a node, each row's parts lying together.
     auto prefetch = [&](const SEARCH_NODE& node) {
         if (node.row < 1 || node.column < 1 || node.row + 1 >= zone_rows || node.column + 1 >= zone_columns) return;
@@ -1274,21 +1272,36 @@ int ExpandZoneWaveFlat(RoutePlanner& planner, OPEN_LIST& list, OPEN_LIST& other,
         if (node.extra >= starts[here + 1] - own) continue;
         const ZONE_PART from = parts[own + node.extra];
         const bool inner = node.row >= 1 && node.column >= 1 && node.row + 1 < zone_rows && node.column + 1 < zone_columns;
-        for (int d = 0; d < kSearchDirectionCount; ++d) {
-            if (!from.links[d]) continue;
-            const int32_t zr = node.row + SearchDirections[d].row, zc = node.column + SearchDirections[d].column;
-            if (!inner && !planner.InZones(zr, zc)) continue;
-            const int32_t there = here + offset[d];
+        const int16_t straight = AddCost(from.cost, 2), diagonal = AddCost(from.cost, 3);
+        auto step = [&](auto direction) __attribute__((always_inline)) {
+            constexpr int d = decltype(direction)::value;
+            constexpr int32_t dr = d == 0 || d == 4 || d == 5 ? -1 : d == 1 || d == 6 || d == 7 ? 1 : 0;
+            constexpr int32_t dc = d == 2 || d == 4 || d == 6 ? -1 : d == 3 || d == 5 || d == 7 ? 1 : 0;
+            const uint32_t links = from.links[d];
+            if (!links) return;
+            const int32_t zr = node.row + dr, zc = node.column + dc;
+            if (!inner && !planner.InZones(zr, zc)) return;
+            const int32_t there = here + dr * zone_columns + dc;
             const uint32_t first = starts[there], next_count = starts[there + 1] - first;
             const uint32_t present = next_count >= 8 ? 0xFFu : (1u << next_count) - 1;
-            const int16_t t = AddCost(from.cost, SearchDirections[d].cost);
-            for (uint32_t m = from.links[d] & present; m; m &= m - 1) {
+            const int16_t t = d < 4 ? straight : diagonal;
+            for (uint32_t m = links & present; m; m &= m - 1) {
                 const int bit = __builtin_ctz(m);
-                VisitZonePart(parts[first + uint32_t(bit)],
-                              {static_cast<int16_t>(zr), static_cast<int16_t>(zc), static_cast<uint8_t>(bit)}, node, d,
+                ZONE_PART& to = parts[first + uint32_t(bit)];
+                // Already held by this wave at no higher cost: nothing changes.
+                if (to.stamp == a && to.cost <= t) continue;
+                VisitZonePart(to, {static_cast<int16_t>(zr), static_cast<int16_t>(zc), static_cast<uint8_t>(bit)}, node, d,
                               t, a, b, other, best);
             }
-        }
+        };
+        step(std::integral_constant<int, 0>{});
+        step(std::integral_constant<int, 1>{});
+        step(std::integral_constant<int, 2>{});
+        step(std::integral_constant<int, 3>{});
+        step(std::integral_constant<int, 4>{});
+        step(std::integral_constant<int, 5>{});
+        step(std::integral_constant<int, 6>{});
+        step(std::integral_constant<int, 7>{});
     }
     return best.found ? kRouteFound : kWaveGoesOn;
 }
