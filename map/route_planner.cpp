@@ -1285,14 +1285,19 @@ int ExpandZoneWaveFlat(RoutePlanner& planner, OPEN_LIST& list, OPEN_LIST& other,
             const uint32_t first = starts[there], next_count = starts[there + 1] - first;
             const uint32_t present = next_count >= 8 ? 0xFFu : (1u << next_count) - 1;
             const int16_t t = d < 4 ? straight : diagonal;
-            for (uint32_t m = links & present; m; m &= m - 1) {
-                const int bit = __builtin_ctz(m);
+            auto visit = [&](int bit) __attribute__((always_inline)) {
                 ZONE_PART& to = parts[first + uint32_t(bit)];
                 // Already held by this wave at no higher cost: nothing changes.
-                if (to.stamp == a && to.cost <= t) continue;
+                if (to.stamp == a && to.cost <= t) return;
                 VisitZonePart(to, {static_cast<int16_t>(zr), static_cast<int16_t>(zc), static_cast<uint8_t>(bit)}, node, d,
                               t, a, b, other, best);
+            };
+            uint32_t m = links & present;
+            if (!(m & (m - 1))) {
+                if (m) visit(__builtin_ctz(m));
+                return;
             }
+            for (; m; m &= m - 1) visit(__builtin_ctz(m));
         };
         step(std::integral_constant<int, 0>{});
         step(std::integral_constant<int, 1>{});
