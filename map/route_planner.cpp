@@ -1100,7 +1100,7 @@ int ExpandCellWaveQuickOf(RoutePlanner& planner, OPEN_LIST& list, OPEN_LIST& oth
     for (size_t i = 0; i < count && i < kCellsAhead; ++i) PrefetchCells(planner, map, list.current[i], kLarge);
     // The new nodes go straight into room made for eight a node, cut back at the end.
     std::vector<SEARCH_NODE>& out = other.current;
-    size_t pushed = out.size();
+    size_t pushed = out.size(), room = pushed;
     SEARCH_NODE* pushes = out.data();
     // What a step onto a cell the wave may enter does: claim it, meet the other wave, or lower it.
     auto take = [&](ROUTE_CELL& to, const SEARCH_NODE& node, int32_t r, int32_t c, int16_t t, int d,
@@ -1127,8 +1127,9 @@ int ExpandCellWaveQuickOf(RoutePlanner& planner, OPEN_LIST& list, OPEN_LIST& oth
             continue;
         }
         if (!planner.InGrid(node.row, node.column)) continue;
-        if (out.size() - pushed < kSearchDirectionCount) {
-            out.resize(pushed + kSearchDirectionCount + (count - i));
+        if (room - pushed < kSearchDirectionCount) {
+            room = pushed + kSearchDirectionCount + (count - i);
+            out.resize(room);
             pushes = out.data();
         }
         const int32_t here = node.row * columns + node.column;
