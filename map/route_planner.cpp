@@ -1088,17 +1088,20 @@ int ExpandCellWaveQuickOf(RoutePlanner& planner, OPEN_LIST& list, OPEN_LIST& oth
     const int32_t row_hi = std::min(kMapFrame + map.rows(), planner.rows()) - 1 - kLast;
     const int32_t column_hi = std::min(kMapFrame + map.cols(), columns) - 1 - kLast;
     const bool same_width = map.grid_cols() == columns;
+    // Quick nodes: row - row_lo below row_span and column - column_lo below column_span.
+    const uint32_t row_span = same_width && row_hi >= row_lo ? uint32_t(row_hi - row_lo + 1) : 0;
+    const uint32_t column_span = column_hi >= column_lo ? uint32_t(column_hi - column_lo + 1) : 0;
     const MAP_CELL* grid = map.GridCells();
     ROUTE_CELL* cells = &planner.Cell(0, 0);
-    auto cell_pass = [&](int32_t index, int32_t r, int32_t c) {
-        const uint8_t flags = grid[index].flags;
+    auto cell_pass = [&](const MAP_CELL& cell, int32_t r, int32_t c) __attribute__((always_inline)) {
+        const uint8_t flags = cell.flags;
         if (object && (flags & (kCellReserved | kCellOccupied))) return GetCellPassability(map, c, object, r);
         return ((flags & kCellWalkable) && !(flags & kCellWater)) ? kPlaceAllowed : kPlaceRefused;
     };
     constexpr size_t kCellsAhead = 8;
     const size_t count = list.current.size();
     for (size_t i = 0; i < count && i < kCellsAhead; ++i) PrefetchCells(planner, map, list.current[i], kLarge);
-    // The new nodes go straight into room made for eight a node, cut back at the end.
+    // The new nodes go straight into room made ahead (eight a node at least), cut back at the end.
     std::vector<SEARCH_NODE>& out = other.current;
     size_t pushed = out.size(), room = pushed;
     SEARCH_NODE* pushes = out.data();
@@ -1134,8 +1137,7 @@ int ExpandCellWaveQuickOf(RoutePlanner& planner, OPEN_LIST& list, OPEN_LIST& oth
         }
         const int32_t here = node.row * columns + node.column;
         const int32_t cost = cells[here].cost;
-        const bool quick = same_width && node.row >= row_lo && node.row <= row_hi && node.column >= column_lo &&
-                           node.column <= column_hi;
+        const bool quick = uint32_t(node.row - row_lo) < row_span && uint32_t(node.column - column_lo) < column_span;
         if (!quick) {
             for (int d = 0; d < kSearchDirectionCount; ++d) {
                 const int32_t r = node.row + SearchDirections[d].row, c = node.column + SearchDirections[d].column;
@@ -1150,25 +1152,28 @@ int ExpandCellWaveQuickOf(RoutePlanner& planner, OPEN_LIST& list, OPEN_LIST& oth
             continue;
         }
         const int16_t straight = AddCost(cost, 2), diagonal = AddCost(cost, 3);
+        // The three rows around the node, so that each step is a fixed distance from one.
+        ROUTE_CELL* const record_rows[3] = {cells + here - columns, cells + here, cells + here + columns};
+        const MAP_CELL* const map_rows[3] = {grid + here - columns, grid + here, grid + here + columns};
         auto step = [&](auto direction) __attribute__((always_inline)) {
             constexpr int d = decltype(direction)::value;
             constexpr int32_t dr = d == 0 || d == 4 || d == 5 ? -1 : d == 1 || d == 6 || d == 7 ? 1 : 0;
             constexpr int32_t dc = d == 2 || d == 4 || d == 6 ? -1 : d == 3 || d == 5 || d == 7 ? 1 : 0;
             const int16_t t = d < 4 ? straight : diagonal;
-            const int32_t index = here + dr * columns + dc;
-            ROUTE_CELL& to = cells[index];
+            ROUTE_CELL& to = record_rows[dr + 1][dc];
             if (to.stamp == a && to.cost <= t) return;
             const int32_t r = node.row + dr, c = node.column + dc;
+            const MAP_CELL* const at = map_rows[dr + 1] + dc;
             int pass;
             if (kLarge) {
                 pass = kPlaceAllowed;
                 for (int k = 0; k < 4 && pass != kPlaceRefused; ++k) {
                     const int32_t ka = k >> 1, kb = k & 1;
-                    const int p = cell_pass(index + ka * columns + kb, r + ka, c + kb);
+                    const int p = cell_pass(at[ka * columns + kb], r + ka, c + kb);
                     if (p != kPlaceAllowed) pass = p;
                 }
             } else {
-                pass = cell_pass(index, r, c);
+                pass = cell_pass(*at, r, c);
             }
             if (pass == kPlaceRefused) return;
             take(to, node, r, c, t, d, pass);
