@@ -1199,7 +1199,7 @@ int ExpandCellWaveQuick(RoutePlanner& planner, OPEN_LIST& list, OPEN_LIST& other
 
 // One step of a zone wave onto a neighbour part: claimed for wave a, a meeting with wave b, or
 // a cheaper way to a part a already holds.
-inline void VisitZonePart(ZONE_PART& to, const SEARCH_NODE& target, const SEARCH_NODE& node, int d, int16_t t,
+__attribute__((always_inline)) inline void VisitZonePart(ZONE_PART& to, const SEARCH_NODE& target, const SEARCH_NODE& node, int d, int16_t t,
                           uint16_t a, uint16_t b, OPEN_LIST& other, ROUTE_MEETING& best) {
     if ((to.stamp != a && to.stamp != b) || (to.stamp == b && to.cost == -1)) {
         to.stamp = a;
@@ -1279,24 +1279,26 @@ int ExpandZoneWaveFlat(RoutePlanner& planner, OPEN_LIST& list, OPEN_LIST& other,
         const ZONE_PART from = parts[own + node.extra];
         const bool inner = node.row >= 1 && node.column >= 1 && node.row + 1 < zone_rows && node.column + 1 < zone_columns;
         const int16_t straight = AddCost(from.cost, 2), diagonal = AddCost(from.cost, 3);
+        // Where the parts of the three zone rows around the node start.
+        const uint32_t* const start_rows[3] = {starts + here - zone_columns, starts + here, starts + here + zone_columns};
         auto step = [&](auto direction) __attribute__((always_inline)) {
             constexpr int d = decltype(direction)::value;
             constexpr int32_t dr = d == 0 || d == 4 || d == 5 ? -1 : d == 1 || d == 6 || d == 7 ? 1 : 0;
             constexpr int32_t dc = d == 2 || d == 4 || d == 6 ? -1 : d == 3 || d == 5 || d == 7 ? 1 : 0;
             const uint32_t links = from.links[d];
             if (!links) return;
-            const int32_t zr = node.row + dr, zc = node.column + dc;
-            if (!inner && !planner.InZones(zr, zc)) return;
-            const int32_t there = here + dr * zone_columns + dc;
-            const uint32_t first = starts[there], next_count = starts[there + 1] - first;
+            if (!inner && !planner.InZones(node.row + dr, node.column + dc)) return;
+            const uint32_t* const there = start_rows[dr + 1] + dc;
+            const uint32_t first = there[0], next_count = there[1] - first;
             const uint32_t present = next_count >= 8 ? 0xFFu : (1u << next_count) - 1;
             const int16_t t = d < 4 ? straight : diagonal;
             auto visit = [&](int bit) __attribute__((always_inline)) {
                 ZONE_PART& to = parts[first + uint32_t(bit)];
                 // Already held by this wave at no higher cost: nothing changes.
                 if (to.stamp == a && to.cost <= t) return;
-                VisitZonePart(to, {static_cast<int16_t>(zr), static_cast<int16_t>(zc), static_cast<uint8_t>(bit)}, node, d,
-                              t, a, b, other, best);
+                VisitZonePart(to, {static_cast<int16_t>(node.row + dr), static_cast<int16_t>(node.column + dc),
+                                   static_cast<uint8_t>(bit)},
+                              node, d, t, a, b, other, best);
             };
             uint32_t m = links & present;
             if (!(m & (m - 1))) {
