@@ -1,6 +1,7 @@
 #include "map/route_planner.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <type_traits>
 
@@ -1255,6 +1256,9 @@ int ExpandZoneWaveFlat(RoutePlanner& planner, OPEN_LIST& list, OPEN_LIST& other,
     const int32_t zone_rows = planner.zone_rows(), zone_columns = planner.zone_columns();
     ZONE_PART* const parts = planner.ClassParts(large);
     const uint32_t* const starts = planner.PartStarts(large);
+    // Inner nodes (rows 1..zone_rows - 2, columns 1..zone_columns - 2) have all eight neighbours.
+    const uint32_t inner_rows = zone_rows > 2 ? uint32_t(zone_rows - 2) : 0;
+    const uint32_t inner_columns = zone_columns > 2 ? uint32_t(zone_columns - 2) : 0;
     // The parts of the three zone rows around a node, each row's parts lying together.
     auto prefetch = [&](const SEARCH_NODE& node) {
         if (node.row < 1 || node.column < 1 || node.row + 1 >= zone_rows || node.column + 1 >= zone_columns) return;
@@ -1276,8 +1280,12 @@ int ExpandZoneWaveFlat(RoutePlanner& planner, OPEN_LIST& list, OPEN_LIST& other,
         const int32_t here = node.row * zone_columns + node.column;
         const uint32_t own = starts[here];
         if (node.extra >= starts[here + 1] - own) continue;
-        const ZONE_PART from = parts[own + node.extra];
-        const bool inner = node.row >= 1 && node.column >= 1 && node.row + 1 < zone_rows && node.column + 1 < zone_columns;
+        // The node's part is in another zone than every part it reaches: nothing below changes it.
+        const ZONE_PART& from = parts[own + node.extra];
+        uint64_t all_links;
+        static_assert(sizeof(from.links) == sizeof(all_links));
+        std::memcpy(&all_links, from.links, sizeof(all_links));
+        const bool inner = uint32_t(node.row - 1) < inner_rows && uint32_t(node.column - 1) < inner_columns;
         const int16_t straight = AddCost(from.cost, 2), diagonal = AddCost(from.cost, 3);
         // Where the parts of the three zone rows around the node start.
         const uint32_t* const start_rows[3] = {starts + here - zone_columns, starts + here, starts + here + zone_columns};
@@ -1285,7 +1293,7 @@ int ExpandZoneWaveFlat(RoutePlanner& planner, OPEN_LIST& list, OPEN_LIST& other,
             constexpr int d = decltype(direction)::value;
             constexpr int32_t dr = d == 0 || d == 4 || d == 5 ? -1 : d == 1 || d == 6 || d == 7 ? 1 : 0;
             constexpr int32_t dc = d == 2 || d == 4 || d == 6 ? -1 : d == 3 || d == 5 || d == 7 ? 1 : 0;
-            const uint32_t links = from.links[d];
+            const uint32_t links = uint32_t(all_links >> (8 * d)) & 0xFFu;
             if (!links) return;
             if (!inner && !planner.InZones(node.row + dr, node.column + dc)) return;
             const uint32_t* const there = start_rows[dr + 1] + dc;
