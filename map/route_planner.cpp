@@ -655,7 +655,8 @@ void RoutePlanner::StoreBuiltZones(const std::vector<BuiltZone>& built) {
     if (same) {
         for (const BuiltZone& b : built)
             for (int c = 0; c < 2; ++c)
-                std::copy(b.parts[c], b.parts[c] + b.count[c], class_parts_[c].begin() + part_starts_[c][size_t(b.index)]);
+                std::copy(b.parts[c], b.parts[c] + b.count[c],
+                          class_parts_[c].begin() + part_starts_[c][size_t(b.index)]);
         return;
     }
     for (int c = 0; c < 2; ++c) {
@@ -932,7 +933,8 @@ bool RoutePlanner::Load(kl::ByteReader& in, const MapGrid& map) {
         if (in.failed()) return refuse("short");
         if (flag != 0) {
             zone.links = std::make_unique<ZONE_LINK_SET>();
-            if (!ReadLists(zone.links->small_lists, count[0], in) || !ReadLists(zone.links->large_lists, count[1], in))
+            if (!ReadLists(zone.links->small_lists, count[0], in) ||
+                !ReadLists(zone.links->large_lists, count[1], in))
                 return refuse("border lists");
         }
         zone.build_tick = in.U32();
@@ -1138,7 +1140,8 @@ int ExpandCellWaveQuickOf(RoutePlanner& planner, OPEN_LIST& list, OPEN_LIST& oth
         }
         const int32_t here = node.row * columns + node.column;
         const int32_t cost = cells[here].cost;
-        const bool quick = uint32_t(node.row - row_lo) < row_span && uint32_t(node.column - column_lo) < column_span;
+        const bool quick =
+            uint32_t(node.row - row_lo) < row_span && uint32_t(node.column - column_lo) < column_span;
         if (!quick) {
             for (int d = 0; d < kSearchDirectionCount; ++d) {
                 const int32_t r = node.row + SearchDirections[d].row, c = node.column + SearchDirections[d].column;
@@ -1200,8 +1203,9 @@ int ExpandCellWaveQuick(RoutePlanner& planner, OPEN_LIST& list, OPEN_LIST& other
 
 // One step of a zone wave onto a neighbour part: claimed for wave a, a meeting with wave b, or
 // a cheaper way to a part a already holds.
-__attribute__((always_inline)) inline void VisitZonePart(ZONE_PART& to, const SEARCH_NODE& target, const SEARCH_NODE& node, int d, int16_t t,
-                          uint16_t a, uint16_t b, OPEN_LIST& other, ROUTE_MEETING& best) {
+[[gnu::always_inline]] inline void VisitZonePart(ZONE_PART& to, const SEARCH_NODE& target, const SEARCH_NODE& node,
+                                                 int d, int16_t t, uint16_t a, uint16_t b, OPEN_LIST& other,
+                                                 ROUTE_MEETING& best) {
     if ((to.stamp != a && to.stamp != b) || (to.stamp == b && to.cost == -1)) {
         to.stamp = a;
         to.cost = t;
@@ -1288,7 +1292,8 @@ int ExpandZoneWaveFlat(RoutePlanner& planner, OPEN_LIST& list, OPEN_LIST& other,
         const bool inner = uint32_t(node.row - 1) < inner_rows && uint32_t(node.column - 1) < inner_columns;
         const int16_t straight = AddCost(from.cost, 2), diagonal = AddCost(from.cost, 3);
         // Where the parts of the three zone rows around the node start.
-        const uint32_t* const start_rows[3] = {starts + here - zone_columns, starts + here, starts + here + zone_columns};
+        const uint32_t* const start_rows[3] = {starts + here - zone_columns, starts + here,
+                                               starts + here + zone_columns};
         auto step = [&](auto direction) __attribute__((always_inline)) {
             constexpr int d = decltype(direction)::value;
             constexpr int32_t dr = d == 0 || d == 4 || d == 5 ? -1 : d == 1 || d == 6 || d == 7 ? 1 : 0;
