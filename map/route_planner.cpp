@@ -1,7 +1,9 @@
 #include "map/route_planner.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "data/simulation_hooks.h"
 #include "engine/base/byte_io.h"
@@ -173,7 +175,7 @@ void LabelledZoneGrid(WorkGrid& g, const RoutePlanner& planner, const MapGrid& m
 // Stores the zone's part nibbles, its parts and its border lists from the zone's labelled grid;
 // false when the class has no part (the links need no work then).
 template <class Grid>
-bool StoreClassParts(RouteZone& zone, const Grid& g, int count, bool large) {
+bool StoreClassParts(RouteZone& zone, const Grid& g, int count, bool large, ZONE_PART* parts) {
     const int origin = large ? 2 : 1;
     if (count == 0) {
         for (uint8_t& cell : zone.cell_parts)
@@ -188,7 +190,7 @@ bool StoreClassParts(RouteZone& zone, const Grid& g, int count, bool large) {
             cell = large ? static_cast<uint8_t>((nibble << 4) | (cell & 0x0F))
                          : static_cast<uint8_t>((cell & 0xF0) | nibble);
         }
-    zone.Parts(large).assign(count, ZONE_PART{});
+    for (int k = 0; k < count; ++k) parts[k] = ZONE_PART{};
 
     bool lists = count >= 2;
     if (large && count == 1)
@@ -209,17 +211,17 @@ bool StoreClassParts(RouteZone& zone, const Grid& g, int count, bool large) {
 }
 
 // The plain builder: every neighbour labelled again, every link flooded cell by cell in the
-// combined grid. The fast builder below must give the same zones.
-void BuildClassPlain(RoutePlanner& planner, RouteZone& zone, int32_t zone_row, int32_t zone_column,
-                     const MapGrid& map, bool large) {
+// combined grid. The fast builder below must give the same zones. The parts go to `parts`;
+// answers their count.
+int BuildClassPlain(RoutePlanner& planner, RouteZone& zone, int32_t zone_row, int32_t zone_column,
+                    const MapGrid& map, bool large, ZONE_PART* parts) {
     WorkGrid& g = large ? LargeGrid : SmallGrid;
     const int origin = large ? 2 : 1;
     const int size = large ? 2 : 1;
     FillZoneGrid(g, map, zone_row, zone_column, large);
     GridCellIndex first[kMaxZoneParts];
     const int count = LabelZoneParts(g, large, first);
-    if (!StoreClassParts(zone, g, count, large)) return;
-    std::vector<ZONE_PART>& parts = zone.Parts(large);
+    if (!StoreClassParts(zone, g, count, large, parts)) return 0;
 
     // Links: the zone beside one neighbour at a time in the combined grid.
     const int centre = 6 + origin;  // combined index of the zone's first cell
@@ -259,6 +261,7 @@ void BuildClassPlain(RoutePlanner& planner, RouteZone& zone, int32_t zone_row, i
             parts[k].links[d] = bits;
         }
     }
+    return count;
 }
 
 // --- The fast builder ------------------------------------------------------------------------------
@@ -444,12 +447,11 @@ private:
 
 ZoneLabelCache LabelCache;
 
-void BuildClassFast(RouteZone& zone, int32_t zone_row, int32_t zone_column, bool large) {
+int BuildClassFast(RouteZone& zone, int32_t zone_row, int32_t zone_column, bool large, ZONE_PART* parts) {
     const ZoneLabels& own_labels = LabelCache.Get(zone_row, zone_column, large);
     const ZoneGrid& g = own_labels.g;
     const int count = own_labels.count;
-    if (!StoreClassParts(zone, g, count, large)) return;
-    std::vector<ZONE_PART>& parts = zone.Parts(large);
+    if (!StoreClassParts(zone, g, count, large, parts)) return 0;
     const int origin = large ? 2 : 1;
     const int own = large ? 1 : 0;
     const int n = g.n;
@@ -500,6 +502,7 @@ void BuildClassFast(RouteZone& zone, int32_t zone_row, int32_t zone_column, bool
             parts[k].links[d] = bits;
         }
     }
+    return count;
 }
 
 // --- Search helpers ------------------------------------------------------------------------------
@@ -518,7 +521,7 @@ NodeRecord RecordOf(RoutePlanner& planner, const SEARCH_NODE& node, bool zone_mo
     NodeRecord rec;
     if (zone_mode) {
         if (!planner.InZones(node.row, node.column)) return rec;
-        std::vector<ZONE_PART>& parts = planner.Zone(node.row, node.column).Parts(large);
+        ZONE_PART_LIST& parts = planner.Zone(node.row, node.column).Parts(large);
         if (node.extra >= parts.size()) return rec;
         ZONE_PART& p = parts[node.extra];
         rec = {&p.stamp, &p.cost, &p.direction, &p.parent};
@@ -578,12 +581,6 @@ OPEN_LIST::OPEN_LIST() {
 void OPEN_LIST::Push(const SEARCH_NODE& node) { current.push_back(node); }
 void OPEN_LIST::PushNext(const SEARCH_NODE& node) { waiting.push_back(node); }
 
-void RouteZone::Clear() {
-    small_parts.clear();
-    large_parts.clear();
-    links.reset();
-}
-
 ROUTE_PLANNER_HOOKS& GetRoutePlannerHooks() {
     static ROUTE_PLANNER_HOOKS hooks;
     return hooks;
@@ -607,6 +604,12 @@ void RoutePlanner::Free() {
     cells_.shrink_to_fit();
     zones_.clear();
     zones_.shrink_to_fit();
+    for (int c = 0; c < 2; ++c) {
+        class_parts_[c].clear();
+        class_parts_[c].shrink_to_fit();
+        part_starts_[c].clear();
+        part_starts_[c].shrink_to_fit();
+    }
     rows_ = columns_ = zone_rows_ = zone_columns_ = 0;
     generation = kGenerationReset;
     map_ = nullptr;
@@ -626,7 +629,56 @@ bool RoutePlanner::Allocate(int32_t rows, int32_t columns) {
     zone_columns_ = columns / kZoneSide;
     cells_.assign(size_t(rows) * columns, ROUTE_CELL{});
     zones_.resize(size_t(zone_rows_) * zone_columns_);
+    for (int c = 0; c < 2; ++c) part_starts_[c].assign(zones_.size() + 1, 0);
+    LinkPartLists();
     return true;
+}
+
+void RoutePlanner::LinkPartLists() {
+    for (int c = 0; c < 2; ++c) {
+        if (part_starts_[c].size() != zones_.size() + 1) part_starts_[c].assign(zones_.size() + 1, 0);
+        ZONE_PART* parts = class_parts_[c].data();
+        const uint32_t* starts = part_starts_[c].data();
+        for (size_t z = 0; z < zones_.size(); ++z) {
+            ZONE_PART_LIST& list = zones_[z].Parts(c == 1);
+            list.data_ = parts + starts[z];
+            list.size_ = starts[z + 1] - starts[z];
+        }
+    }
+}
+
+void RoutePlanner::StoreBuiltZones(const std::vector<BuiltZone>& built) {
+    bool same = true;
+    for (const BuiltZone& b : built)
+        for (int c = 0; c < 2; ++c)
+            if (b.count[c] != part_starts_[c][size_t(b.index) + 1] - part_starts_[c][size_t(b.index)]) same = false;
+    if (same) {
+        for (const BuiltZone& b : built)
+            for (int c = 0; c < 2; ++c)
+                std::copy(b.parts[c], b.parts[c] + b.count[c],
+                          class_parts_[c].begin() + part_starts_[c][size_t(b.index)]);
+        return;
+    }
+    for (int c = 0; c < 2; ++c) {
+        std::vector<ZONE_PART> parts;
+        parts.reserve(class_parts_[c].size() + built.size() * 2);
+        std::vector<uint32_t> starts(zones_.size() + 1, 0);
+        size_t k = 0;
+        for (size_t z = 0; z < zones_.size(); ++z) {
+            starts[z] = static_cast<uint32_t>(parts.size());
+            if (k < built.size() && size_t(built[k].index) == z) {
+                parts.insert(parts.end(), built[k].parts[c], built[k].parts[c] + built[k].count[c]);
+                ++k;
+            } else {
+                parts.insert(parts.end(), class_parts_[c].begin() + part_starts_[c][z],
+                             class_parts_[c].begin() + part_starts_[c][z + 1]);
+            }
+        }
+        starts[zones_.size()] = static_cast<uint32_t>(parts.size());
+        class_parts_[c].swap(parts);
+        part_starts_[c].swap(starts);
+    }
+    LinkPartLists();
 }
 
 bool RoutePlanner::Describes(const MapGrid& map, const char* what) const {
@@ -636,20 +688,25 @@ bool RoutePlanner::Describes(const MapGrid& map, const char* what) const {
     return false;
 }
 
-void RoutePlanner::BuildZoneWith(int32_t zone_row, int32_t zone_column, const MapGrid& map, bool plain) {
-    if (!InZones(zone_row, zone_column)) return;
+void RoutePlanner::BuildZoneWith(int32_t zone_row, int32_t zone_column, const MapGrid& map, bool plain,
+                                 BuiltZone& built) {
+    built.index = zone_row * zone_columns_ + zone_column;
     RouteZone& zone = Zone(zone_row, zone_column);
-    zone.Clear();
+    zone.links.reset();
     for (bool large : {true, false}) {
-        if (plain) BuildClassPlain(*this, zone, zone_row, zone_column, map, large);
-        else BuildClassFast(zone, zone_row, zone_column, large);
+        ZONE_PART* parts = built.parts[large];
+        const int count = plain ? BuildClassPlain(*this, zone, zone_row, zone_column, map, large, parts)
+                                : BuildClassFast(zone, zone_row, zone_column, large, parts);
+        built.count[large] = static_cast<uint8_t>(count);
     }
 }
 
 void RoutePlanner::BuildZone(int32_t zone_row, int32_t zone_column, const MapGrid& map) {
     if (!InZones(zone_row, zone_column)) return;
     LabelCache.Reset(*this, map, zone_row - 1, zone_column - 1, 3, 3);
-    BuildZoneWith(zone_row, zone_column, map, false);
+    built_zones_.resize(1);
+    BuildZoneWith(zone_row, zone_column, map, false, built_zones_[0]);
+    StoreBuiltZones(built_zones_);
 }
 
 void RoutePlanner::BuildAllZones(const MapGrid& map, bool plain) {
@@ -658,11 +715,21 @@ void RoutePlanner::BuildAllZones(const MapGrid& map, bool plain) {
     }
     const uint32_t tick = GameTick();
     if (!plain) LabelCache.Reset(*this, map, 0, 0, zone_rows_, zone_columns_);
+    BuiltZone built;
+    for (int c = 0; c < 2; ++c) {
+        class_parts_[c].clear();
+        part_starts_[c].assign(zones_.size() + 1, 0);
+    }
     for (int32_t zr = 0; zr < zone_rows_; ++zr)
         for (int32_t zc = 0; zc < zone_columns_; ++zc) {
-            BuildZoneWith(zr, zc, map, plain);
+            BuildZoneWith(zr, zc, map, plain, built);
+            for (int c = 0; c < 2; ++c) {
+                class_parts_[c].insert(class_parts_[c].end(), built.parts[c], built.parts[c] + built.count[c]);
+                part_starts_[c][size_t(built.index) + 1] = static_cast<uint32_t>(class_parts_[c].size());
+            }
             Zone(zr, zc).build_tick = tick;
         }
+    LinkPartLists();
     map_ = &map;
 }
 
@@ -694,24 +761,17 @@ void RoutePlanner::RebuildAround(int32_t row, int32_t column, int32_t height, in
     if (!plain)
         LabelCache.Reset(*this, map, first_row - 1, first_column - 1, end_row - first_row + 2,
                          end_column - first_column + 2);
+    built_zones_.clear();
     for (int32_t zr = first_row; zr < end_row; ++zr)
         for (int32_t zc = first_column; zc < end_column; ++zc) {
-            BuildZoneWith(zr, zc, map, plain);
+            built_zones_.emplace_back();
+            BuildZoneWith(zr, zc, map, plain, built_zones_.back());
             Zone(zr, zc).build_tick = tick;
         }
+    StoreBuiltZones(built_zones_);
     for (int32_t zr = std::max(first_row - 1, 0); zr <= std::min(end_row, zone_rows_ - 1); ++zr)
         for (int32_t zc = std::max(first_column - 1, 0); zc <= std::min(end_column, zone_columns_ - 1); ++zc)
             Zone(zr, zc).build_tick = tick;
-}
-
-void RoutePlanner::BeginPartSpans(bool large) {
-    if (part_spans.size() != zones_.size() || part_span_serial == UINT32_MAX) {
-        part_spans.assign(zones_.size(), PartSpan{});
-        part_span_serial = 0;
-    }
-    ++part_span_serial;
-    part_spans_large = large;
-    part_spans_active = true;
 }
 
 void RoutePlanner::NextGeneration() {
@@ -724,12 +784,11 @@ void RoutePlanner::NextGeneration() {
         cell.stamp = kGenerationReset;
         cell.cost = 0;
     }
-    for (RouteZone& zone : zones_)
-        for (bool large : {false, true})
-            for (ZONE_PART& part : zone.Parts(large)) {
-                part.stamp = kGenerationReset;
-                part.cost = 0;
-            }
+    for (std::vector<ZONE_PART>& parts : class_parts_)
+        for (ZONE_PART& part : parts) {
+            part.stamp = kGenerationReset;
+            part.cost = 0;
+        }
     generation = 0;
     FreshCells = {this, generation};
 }
@@ -771,12 +830,14 @@ bool IsBorderCell(const ZONE_CELL& c) {
            (c.row == 0 || c.row == kZoneSide - 1 || c.column == 0 || c.column == kZoneSide - 1);
 }
 
-// Reads one class's parts; false for a bad count or direction.
+// Reads one class's parts onto the end of `parts`; false for a bad count or direction.
 bool ReadParts(std::vector<ZONE_PART>& parts, kl::ByteReader& in) {
     const uint8_t count = in.U8();
     if (in.failed() || count > kMaxZoneParts || !in.Require(size_t(count) * 14)) return false;
-    parts.assign(count, ZONE_PART{});
-    for (ZONE_PART& p : parts) {
+    const size_t first = parts.size();
+    parts.resize(first + count);
+    for (size_t k = first; k < parts.size(); ++k) {
+        ZONE_PART& p = parts[k];
         p.stamp = in.U16();
         p.cost = in.I16();
         p.direction = in.U8();
@@ -858,28 +919,33 @@ bool RoutePlanner::Load(kl::ByteReader& in, const MapGrid& map) {
         if (cell.direction >= kSearchDirectionCount) return refuse("cell direction");
         if (!stamp_ok(cell.stamp) || cell.stamp == kPartStampBuilt) return refuse("cell stamp");
     }
-    for (RouteZone& zone : zones_) {
-        if (!ReadParts(zone.small_parts, in) || !ReadParts(zone.large_parts, in)) return refuse("zone parts");
-        for (bool large : {false, true})
-            for (const ZONE_PART& p : zone.Parts(large))
-                if (!stamp_ok(p.stamp)) return refuse("part stamp");
+    for (size_t z = 0; z < zones_.size(); ++z) {
+        RouteZone& zone = zones_[z];
+        size_t count[2];
+        for (int c = 0; c < 2; ++c) {
+            if (!ReadParts(class_parts_[c], in)) return refuse("zone parts");
+            part_starts_[c][z + 1] = static_cast<uint32_t>(class_parts_[c].size());
+            count[c] = part_starts_[c][z + 1] - part_starts_[c][z];
+            for (size_t k = part_starts_[c][z]; k < part_starts_[c][z + 1]; ++k)
+                if (!stamp_ok(class_parts_[c][k].stamp)) return refuse("part stamp");
+        }
         const int32_t flag = in.I32();
         if (in.failed()) return refuse("short");
         if (flag != 0) {
             zone.links = std::make_unique<ZONE_LINK_SET>();
-            if (!ReadLists(zone.links->small_lists, zone.small_parts.size(), in) ||
-                !ReadLists(zone.links->large_lists, zone.large_parts.size(), in))
+            if (!ReadLists(zone.links->small_lists, count[0], in) ||
+                !ReadLists(zone.links->large_lists, count[1], in))
                 return refuse("border lists");
         }
         zone.build_tick = in.U32();
         if (!in.Bytes(zone.cell_parts, kZoneCellCount)) return refuse("short");
         for (uint8_t cell : zone.cell_parts) {
             const uint8_t small = cell & 0x0F, large = cell >> 4;
-            if ((small != kPartNibbleNone && small >= zone.small_parts.size()) ||
-                (large != kPartNibbleNone && large >= zone.large_parts.size()))
+            if ((small != kPartNibbleNone && small >= count[0]) || (large != kPartNibbleNone && large >= count[1]))
                 return refuse("cell parts");
         }
     }
+    LinkPartLists();
     // Every link names a part of an existing neighbour.
     for (int32_t zr = 0; zr < zone_rows_; ++zr)
         for (int32_t zc = 0; zc < zone_columns_; ++zc)
@@ -1007,98 +1073,139 @@ int ExpandCellWaveOf(RoutePlanner& planner, OPEN_LIST& list, OPEN_LIST& other, u
 }
 
 // The cell wave for searches without a resource scan. Nodes whose neighbourhood lies wholly in
-// the map interior take a quick path: flat offsets instead of bound checks, and a neighbour the
-// wave already holds at no higher cost is passed over before its map cell is read (nothing
-// would change: the passability queries only ask). Everything else as ExpandCellWaveOf.
-int ExpandCellWaveQuick(RoutePlanner& planner, OPEN_LIST& list, OPEN_LIST& other, uint16_t a, uint16_t b,
-                        ROUTE_MEETING& best, const MapGrid& map, int32_t object, bool large) {
+// the map interior take a quick path: the eight steps written out with flat offsets instead of
+// bound checks, and a neighbour the wave already holds at no higher cost passed over before its
+// map cell is read (nothing would change: the passability queries only ask). Everything else
+// as ExpandCellWaveOf.
+template <bool kLarge>
+int ExpandCellWaveQuickOf(RoutePlanner& planner, OPEN_LIST& list, OPEN_LIST& other, uint16_t a, uint16_t b,
+                          ROUTE_MEETING& best, const MapGrid& map, int32_t object) {
     TakeWaiting(other);
     best = ROUTE_MEETING{};
     if (list.current.empty()) return kWaveExhausted;
     const int32_t columns = planner.columns();
-    const int32_t last = large ? 2 : 1;
+    constexpr int32_t kLast = kLarge ? 2 : 1;
     // Nodes with rows row_lo..row_hi and columns column_lo..column_hi have every cell they read
     // (up to the block's far corner) inside the interior and the planner's grid.
     const int32_t row_lo = kMapFrame + 1, column_lo = kMapFrame + 1;
-    const int32_t row_hi = std::min(kMapFrame + map.rows(), planner.rows()) - 1 - last;
-    const int32_t column_hi = std::min(kMapFrame + map.cols(), columns) - 1 - last;
+    const int32_t row_hi = std::min(kMapFrame + map.rows(), planner.rows()) - 1 - kLast;
+    const int32_t column_hi = std::min(kMapFrame + map.cols(), columns) - 1 - kLast;
     const bool same_width = map.grid_cols() == columns;
+    // Quick nodes: row - row_lo below row_span and column - column_lo below column_span.
+    const uint32_t row_span = same_width && row_hi >= row_lo ? uint32_t(row_hi - row_lo + 1) : 0;
+    const uint32_t column_span = column_hi >= column_lo ? uint32_t(column_hi - column_lo + 1) : 0;
     const MAP_CELL* grid = map.GridCells();
     ROUTE_CELL* cells = &planner.Cell(0, 0);
-    int32_t offset[kSearchDirectionCount];
-    int16_t step_cost[kSearchDirectionCount];
-    for (int d = 0; d < kSearchDirectionCount; ++d) {
-        offset[d] = SearchDirections[d].row * columns + SearchDirections[d].column;
-        step_cost[d] = SearchDirections[d].cost;
-    }
-    auto cell_pass = [&](int32_t index, int32_t r, int32_t c) {
-        const uint8_t flags = grid[index].flags;
+    auto cell_pass = [&](const MAP_CELL& cell, int32_t r, int32_t c) __attribute__((always_inline)) {
+        const uint8_t flags = cell.flags;
         if (object && (flags & (kCellReserved | kCellOccupied))) return GetCellPassability(map, c, object, r);
         return ((flags & kCellWalkable) && !(flags & kCellWater)) ? kPlaceAllowed : kPlaceRefused;
     };
     constexpr size_t kCellsAhead = 8;
     const size_t count = list.current.size();
-    for (size_t i = 0; i < count && i < kCellsAhead; ++i) PrefetchCells(planner, map, list.current[i], large);
+    for (size_t i = 0; i < count && i < kCellsAhead; ++i) PrefetchCells(planner, map, list.current[i], kLarge);
+    // The new nodes go straight into room made ahead (eight a node at least), cut back at the end.
+    std::vector<SEARCH_NODE>& out = other.current;
+    size_t pushed = out.size(), room = pushed;
+    SEARCH_NODE* pushes = out.data();
+    // What a step onto a cell the wave may enter does: claim it, meet the other wave, or lower it.
+    auto take = [&](ROUTE_CELL& to, const SEARCH_NODE& node, int32_t r, int32_t c, int16_t t, int d,
+                    int pass) __attribute__((always_inline)) {
+        if (to.stamp != a && to.stamp != b) {
+            to.stamp = a;
+            to.cost = t;
+            to.direction = static_cast<uint8_t>(d);
+            pushes[pushed++] = {static_cast<int16_t>(r), static_cast<int16_t>(c),
+                                static_cast<uint8_t>(pass == kPlaceMustMove ? 3 : 0)};
+        } else if (to.stamp == b) {
+            RecordMeeting(best, a, b, {node.row, node.column, 0}, {static_cast<int16_t>(r), static_cast<int16_t>(c), 0},
+                          to.cost, t, d);
+        } else if (to.cost > t) {
+            to.cost = t;
+            to.direction = static_cast<uint8_t>(d);
+        }
+    };
     for (size_t i = 0; i < count; ++i) {
-        if (i + kCellsAhead < count) PrefetchCells(planner, map, list.current[i + kCellsAhead], large);
+        if (i + kCellsAhead < count) PrefetchCells(planner, map, list.current[i + kCellsAhead], kLarge);
         const SEARCH_NODE node = list.current[i];
         if (node.extra > 0) {
             list.PushNext({node.row, node.column, static_cast<uint8_t>(node.extra - 1)});
             continue;
         }
         if (!planner.InGrid(node.row, node.column)) continue;
+        if (room - pushed < kSearchDirectionCount) {
+            room = pushed + kSearchDirectionCount + (count - i);
+            out.resize(room);
+            pushes = out.data();
+        }
         const int32_t here = node.row * columns + node.column;
         const int32_t cost = cells[here].cost;
-        const bool quick = same_width && node.row >= row_lo && node.row <= row_hi && node.column >= column_lo &&
-                           node.column <= column_hi;
-        for (int d = 0; d < kSearchDirectionCount; ++d) {
-            const int32_t r = node.row + SearchDirections[d].row, c = node.column + SearchDirections[d].column;
-            const int16_t t = AddCost(cost, step_cost[d]);
-            int pass;
-            ROUTE_CELL* to;
-            if (quick) {
-                const int32_t index = here + offset[d];
-                to = &cells[index];
-                if (to->stamp == a && to->cost <= t) continue;
-                if (large) {
-                    pass = kPlaceAllowed;
-                    for (int k = 0; k < 4 && pass != kPlaceRefused; ++k) {
-                        const int32_t ka = k >> 1, kb = k & 1;
-                        const int p = cell_pass(index + ka * columns + kb, r + ka, c + kb);
-                        if (p != kPlaceAllowed) pass = p;
-                    }
-                } else {
-                    pass = cell_pass(index, r, c);
-                }
-            } else {
+        const bool quick =
+            uint32_t(node.row - row_lo) < row_span && uint32_t(node.column - column_lo) < column_span;
+        if (!quick) {
+            for (int d = 0; d < kSearchDirectionCount; ++d) {
+                const int32_t r = node.row + SearchDirections[d].row, c = node.column + SearchDirections[d].column;
                 if (!planner.InGrid(r, c)) continue;
                 int32_t blocked_row = r, blocked_column = c;
-                pass = large ? BlockPassabilityOf<InlinePassability>(map, r, c, object, blocked_row, blocked_column)
-                             : InlinePassability::Cell(map, c, object, r);
-                to = &planner.Cell(r, c);
+                const int pass = kLarge
+                                     ? BlockPassabilityOf<InlinePassability>(map, r, c, object, blocked_row, blocked_column)
+                                     : InlinePassability::Cell(map, c, object, r);
+                if (pass == kPlaceRefused) continue;
+                take(planner.Cell(r, c), node, r, c, AddCost(cost, SearchDirections[d].cost), d, pass);
             }
-            if (pass == kPlaceRefused) continue;
-            const SEARCH_NODE target{static_cast<int16_t>(r), static_cast<int16_t>(c), 0};
-            if (to->stamp != a && to->stamp != b) {
-                to->stamp = a;
-                to->cost = t;
-                to->direction = static_cast<uint8_t>(d);
-                other.Push({target.row, target.column, static_cast<uint8_t>(pass == kPlaceMustMove ? 3 : 0)});
-            } else if (to->stamp == b) {
-                RecordMeeting(best, a, b, {node.row, node.column, 0}, target, to->cost, t, d);
-            } else if (to->cost > t) {
-                to->cost = t;
-                to->direction = static_cast<uint8_t>(d);
-            }
+            continue;
         }
+        const int16_t straight = AddCost(cost, 2), diagonal = AddCost(cost, 3);
+        // The three rows around the node, so that each step is a fixed distance from one.
+        ROUTE_CELL* const record_rows[3] = {cells + here - columns, cells + here, cells + here + columns};
+        const MAP_CELL* const map_rows[3] = {grid + here - columns, grid + here, grid + here + columns};
+        auto step = [&](auto direction) __attribute__((always_inline)) {
+            constexpr int d = decltype(direction)::value;
+            constexpr int32_t dr = d == 0 || d == 4 || d == 5 ? -1 : d == 1 || d == 6 || d == 7 ? 1 : 0;
+            constexpr int32_t dc = d == 2 || d == 4 || d == 6 ? -1 : d == 3 || d == 5 || d == 7 ? 1 : 0;
+            const int16_t t = d < 4 ? straight : diagonal;
+            ROUTE_CELL& to = record_rows[dr + 1][dc];
+            if (to.stamp == a && to.cost <= t) return;
+            const int32_t r = node.row + dr, c = node.column + dc;
+            const MAP_CELL* const at = map_rows[dr + 1] + dc;
+            int pass;
+            if (kLarge) {
+                pass = kPlaceAllowed;
+                for (int k = 0; k < 4 && pass != kPlaceRefused; ++k) {
+                    const int32_t ka = k >> 1, kb = k & 1;
+                    const int p = cell_pass(at[ka * columns + kb], r + ka, c + kb);
+                    if (p != kPlaceAllowed) pass = p;
+                }
+            } else {
+                pass = cell_pass(*at, r, c);
+            }
+            if (pass == kPlaceRefused) return;
+            take(to, node, r, c, t, d, pass);
+        };
+        step(std::integral_constant<int, 0>{});
+        step(std::integral_constant<int, 1>{});
+        step(std::integral_constant<int, 2>{});
+        step(std::integral_constant<int, 3>{});
+        step(std::integral_constant<int, 4>{});
+        step(std::integral_constant<int, 5>{});
+        step(std::integral_constant<int, 6>{});
+        step(std::integral_constant<int, 7>{});
     }
+    out.resize(pushed);
     return best.found ? kRouteFound : kWaveGoesOn;
+}
+
+int ExpandCellWaveQuick(RoutePlanner& planner, OPEN_LIST& list, OPEN_LIST& other, uint16_t a, uint16_t b,
+                        ROUTE_MEETING& best, const MapGrid& map, int32_t object, bool large) {
+    return large ? ExpandCellWaveQuickOf<true>(planner, list, other, a, b, best, map, object)
+                 : ExpandCellWaveQuickOf<false>(planner, list, other, a, b, best, map, object);
 }
 
 // One step of a zone wave onto a neighbour part: claimed for wave a, a meeting with wave b, or
 // a cheaper way to a part a already holds.
-inline void VisitZonePart(ZONE_PART& to, const SEARCH_NODE& target, const SEARCH_NODE& node, int d, int16_t t,
-                          uint16_t a, uint16_t b, OPEN_LIST& other, ROUTE_MEETING& best) {
+[[gnu::always_inline]] inline void VisitZonePart(ZONE_PART& to, const SEARCH_NODE& target, const SEARCH_NODE& node,
+                                                 int d, int16_t t, uint16_t a, uint16_t b, OPEN_LIST& other,
+                                                 ROUTE_MEETING& best) {
     if ((to.stamp != a && to.stamp != b) || (to.stamp == b && to.cost == -1)) {
         to.stamp = a;
         to.cost = t;
@@ -1123,13 +1230,13 @@ int ExpandZoneWavePlain(RoutePlanner& planner, OPEN_LIST& list, OPEN_LIST& other
     for (size_t i = 0; i < list.current.size(); ++i) {
         const SEARCH_NODE node = list.current[i];
         if (!planner.InZones(node.row, node.column)) continue;
-        const std::vector<ZONE_PART>& parts = planner.Zone(node.row, node.column).Parts(large);
+        const ZONE_PART_LIST& parts = planner.Zone(node.row, node.column).Parts(large);
         if (node.extra >= parts.size()) continue;
         const ZONE_PART from = parts[node.extra];
         for (int d = 0; d < kSearchDirectionCount; ++d) {
             const int32_t zr = node.row + SearchDirections[d].row, zc = node.column + SearchDirections[d].column;
             if (!from.links[d] || !planner.InZones(zr, zc)) continue;
-            std::vector<ZONE_PART>& next = planner.Zone(zr, zc).Parts(large);
+            ZONE_PART_LIST& next = planner.Zone(zr, zc).Parts(large);
             for (int bit = 0; bit < 8; ++bit) {
                 if (!(from.links[d] & (1u << bit)) || bit >= static_cast<int>(next.size())) continue;
                 const int16_t t = AddCost(from.cost, SearchDirections[d].cost);
@@ -1142,76 +1249,29 @@ int ExpandZoneWavePlain(RoutePlanner& planner, OPEN_LIST& list, OPEN_LIST& other
 }
 
 
-// Asks for the memory of the zones around a node a few nodes ahead: the wave walks its node
-// list in order, so the zone records and their parts are in the cache when their turn comes.
-void PrefetchZones(const RoutePlanner& planner, const SEARCH_NODE& node, bool large, bool parts) {
-    for (int dr = -1; dr <= 1; ++dr) {
-        const int32_t zr = node.row + dr;
-        if (zr < 0 || zr >= planner.zone_rows()) continue;
-        for (int dc = -1; dc <= 1; ++dc) {
-            const int32_t zc = node.column + dc;
-            if (zc < 0 || zc >= planner.zone_columns()) continue;
-            const RouteZone& zone = planner.Zone(zr, zc);
-            if (parts) __builtin_prefetch(zone.Parts(large).data(), 1);
-            else __builtin_prefetch(&zone);
-        }
-    }
-}
-
-// The zone wave visiting the linked parts by their set bits, with the zones ahead prefetched:
-// the same order of visits as the plain wave.
-int ExpandZoneWaveFast(RoutePlanner& planner, OPEN_LIST& list, OPEN_LIST& other, uint16_t a, uint16_t b,
+// The zone wave on the part arrays, the parts of the nodes a few places ahead asked for early
+// (the wave walks its node list in order): the same visits in the same order as the plain wave,
+// the eight directions written out.
+int ExpandZoneWaveFlat(RoutePlanner& planner, OPEN_LIST& list, OPEN_LIST& other, uint16_t a, uint16_t b,
                        ROUTE_MEETING& best, bool large) {
     TakeWaiting(other);
     best = ROUTE_MEETING{};
     if (list.current.empty()) return kWaveExhausted;
-    constexpr size_t kZonesAhead = 6, kPartsAhead = 3;
-    const size_t count = list.current.size();
-    for (size_t i = 0; i < count && i < kZonesAhead; ++i) PrefetchZones(planner, list.current[i], large, false);
-    for (size_t i = 0; i < count && i < kPartsAhead; ++i) PrefetchZones(planner, list.current[i], large, true);
-    for (size_t i = 0; i < count; ++i) {
-        if (i + kZonesAhead < count) PrefetchZones(planner, list.current[i + kZonesAhead], large, false);
-        if (i + kPartsAhead < count) PrefetchZones(planner, list.current[i + kPartsAhead], large, true);
-        const SEARCH_NODE node = list.current[i];
-        if (!planner.InZones(node.row, node.column)) continue;
-        const std::vector<ZONE_PART>& parts = planner.Zone(node.row, node.column).Parts(large);
-        if (node.extra >= parts.size()) continue;
-        const ZONE_PART from = parts[node.extra];
-        for (int d = 0; d < kSearchDirectionCount; ++d) {
-            if (!from.links[d]) continue;
-            const int32_t zr = node.row + SearchDirections[d].row, zc = node.column + SearchDirections[d].column;
-            if (!planner.InZones(zr, zc)) continue;
-            std::vector<ZONE_PART>& next = planner.Zone(zr, zc).Parts(large);
-            const uint32_t present = next.size() >= 8 ? 0xFFu : (1u << next.size()) - 1;
-            const int16_t t = AddCost(from.cost, SearchDirections[d].cost);
-            for (uint32_t m = from.links[d] & present; m; m &= m - 1) {
-                const int bit = __builtin_ctz(m);
-                VisitZonePart(next[bit], {static_cast<int16_t>(zr), static_cast<int16_t>(zc), static_cast<uint8_t>(bit)},
-                              node, d, t, a, b, other, best);
-            }
-        }
-    }
-    return best.found ? kRouteFound : kWaveGoesOn;
-}
-
-// The zone wave on the flat part index (RoutePlanner::IndexParts): the same visits in the same
-// order as the plain wave, with the parts of the nodes ahead prefetched from the index.
-int ExpandZoneWaveIndexed(RoutePlanner& planner, OPEN_LIST& list, OPEN_LIST& other, uint16_t a, uint16_t b,
-                          ROUTE_MEETING& best) {
-    TakeWaiting(other);
-    best = ROUTE_MEETING{};
-    if (list.current.empty()) return kWaveExhausted;
     const int32_t zone_rows = planner.zone_rows(), zone_columns = planner.zone_columns();
-    int32_t offset[kSearchDirectionCount];
-    for (int d = 0; d < kSearchDirectionCount; ++d)
-        offset[d] = SearchDirections[d].row * zone_columns + SearchDirections[d].column;
+    ZONE_PART* const parts = planner.ClassParts(large);
+    const uint32_t* const starts = planner.PartStarts(large);
+    // Inner nodes (rows 1..zone_rows - 2, columns 1..zone_columns - 2) have all eight neighbours.
+    const uint32_t inner_rows = zone_rows > 2 ? uint32_t(zone_rows - 2) : 0;
+    const uint32_t inner_columns = zone_columns > 2 ? uint32_t(zone_columns - 2) : 0;
+    // The parts of the three zone rows around a node, each row's parts lying together.
     auto prefetch = [&](const SEARCH_NODE& node) {
         if (node.row < 1 || node.column < 1 || node.row + 1 >= zone_rows || node.column + 1 >= zone_columns) return;
         const int32_t here = node.row * zone_columns + node.column;
-        for (int d = 0; d < kSearchDirectionCount; ++d) {
-            const RoutePlanner::PartSpan& span = planner.part_spans[size_t(here + offset[d])];
-            if (span.serial == planner.part_span_serial) __builtin_prefetch(span.data, 1);
-            else __builtin_prefetch(&planner.Zone(node.row + SearchDirections[d].row, node.column + SearchDirections[d].column));
+        for (int32_t z = here - zone_columns; z <= here + zone_columns; z += zone_columns) {
+            const uint32_t p0 = starts[z - 1], p1 = starts[z + 2];
+            if (p1 == p0) continue;
+            __builtin_prefetch(parts + p0, 1);
+            __builtin_prefetch(parts + p1 - 1, 1);
         }
     };
     constexpr size_t kAhead = 4;
@@ -1222,24 +1282,52 @@ int ExpandZoneWaveIndexed(RoutePlanner& planner, OPEN_LIST& list, OPEN_LIST& oth
         const SEARCH_NODE node = list.current[i];
         if (!planner.InZones(node.row, node.column)) continue;
         const int32_t here = node.row * zone_columns + node.column;
-        const RoutePlanner::PartSpan& own = planner.Span(here);
-        if (node.extra >= own.count) continue;
-        const ZONE_PART from = own.data[node.extra];
-        const bool inner = node.row >= 1 && node.column >= 1 && node.row + 1 < zone_rows && node.column + 1 < zone_columns;
-        for (int d = 0; d < kSearchDirectionCount; ++d) {
-            if (!from.links[d]) continue;
-            const int32_t zr = node.row + SearchDirections[d].row, zc = node.column + SearchDirections[d].column;
-            if (!inner && !planner.InZones(zr, zc)) continue;
-            const RoutePlanner::PartSpan& next = planner.Span(here + offset[d]);
-            const uint32_t present = next.count >= 8 ? 0xFFu : (1u << next.count) - 1;
-            const int16_t t = AddCost(from.cost, SearchDirections[d].cost);
-            for (uint32_t m = from.links[d] & present; m; m &= m - 1) {
-                const int bit = __builtin_ctz(m);
-                VisitZonePart(next.data[bit],
-                              {static_cast<int16_t>(zr), static_cast<int16_t>(zc), static_cast<uint8_t>(bit)}, node, d,
-                              t, a, b, other, best);
+        const uint32_t own = starts[here];
+        if (node.extra >= starts[here + 1] - own) continue;
+        // The node's part is in another zone than every part it reaches: nothing below changes it.
+        const ZONE_PART& from = parts[own + node.extra];
+        uint64_t all_links;
+        static_assert(sizeof(from.links) == sizeof(all_links));
+        std::memcpy(&all_links, from.links, sizeof(all_links));
+        const bool inner = uint32_t(node.row - 1) < inner_rows && uint32_t(node.column - 1) < inner_columns;
+        const int16_t straight = AddCost(from.cost, 2), diagonal = AddCost(from.cost, 3);
+        // Where the parts of the three zone rows around the node start.
+        const uint32_t* const start_rows[3] = {starts + here - zone_columns, starts + here,
+                                               starts + here + zone_columns};
+        auto step = [&](auto direction) __attribute__((always_inline)) {
+            constexpr int d = decltype(direction)::value;
+            constexpr int32_t dr = d == 0 || d == 4 || d == 5 ? -1 : d == 1 || d == 6 || d == 7 ? 1 : 0;
+            constexpr int32_t dc = d == 2 || d == 4 || d == 6 ? -1 : d == 3 || d == 5 || d == 7 ? 1 : 0;
+            const uint32_t links = uint32_t(all_links >> (8 * d)) & 0xFFu;
+            if (!links) return;
+            if (!inner && !planner.InZones(node.row + dr, node.column + dc)) return;
+            const uint32_t* const there = start_rows[dr + 1] + dc;
+            const uint32_t first = there[0], next_count = there[1] - first;
+            const uint32_t present = next_count >= 8 ? 0xFFu : (1u << next_count) - 1;
+            const int16_t t = d < 4 ? straight : diagonal;
+            auto visit = [&](int bit) __attribute__((always_inline)) {
+                ZONE_PART& to = parts[first + uint32_t(bit)];
+                // Already held by this wave at no higher cost: nothing changes.
+                if (to.stamp == a && to.cost <= t) return;
+                VisitZonePart(to, {static_cast<int16_t>(node.row + dr), static_cast<int16_t>(node.column + dc),
+                                   static_cast<uint8_t>(bit)},
+                              node, d, t, a, b, other, best);
+            };
+            uint32_t m = links & present;
+            if (!(m & (m - 1))) {
+                if (m) visit(__builtin_ctz(m));
+                return;
             }
-        }
+            for (; m; m &= m - 1) visit(__builtin_ctz(m));
+        };
+        step(std::integral_constant<int, 0>{});
+        step(std::integral_constant<int, 1>{});
+        step(std::integral_constant<int, 2>{});
+        step(std::integral_constant<int, 3>{});
+        step(std::integral_constant<int, 4>{});
+        step(std::integral_constant<int, 5>{});
+        step(std::integral_constant<int, 6>{});
+        step(std::integral_constant<int, 7>{});
     }
     return best.found ? kRouteFound : kWaveGoesOn;
 }
@@ -1257,10 +1345,7 @@ int ExpandCellWave(RoutePlanner& planner, OPEN_LIST& list, OPEN_LIST& other, uin
 int ExpandZoneWave(RoutePlanner& planner, OPEN_LIST& list, OPEN_LIST& other, uint16_t a, uint16_t b,
                    ROUTE_MEETING& best, bool large) {
     if (planner.plain_searches) return ExpandZoneWavePlain(planner, list, other, a, b, best, large);
-    if (planner.part_spans_active && planner.part_spans_large == large &&
-        planner.part_spans.size() == size_t(planner.zone_rows()) * planner.zone_columns())
-        return ExpandZoneWaveIndexed(planner, list, other, a, b, best);
-    return ExpandZoneWaveFast(planner, list, other, a, b, best, large);
+    return ExpandZoneWaveFlat(planner, list, other, a, b, best, large);
 }
 
 // --- Extraction -------------------------------------------------------------------------------------------------
@@ -1295,7 +1380,7 @@ bool NearestReachedPlain(RoutePlanner& planner, bool zone_mode, bool large, int3
                 }
             };
             if (zone_mode) {
-                const std::vector<ZONE_PART>& parts = planner.Zone(cell.row, cell.column).Parts(large);
+                const ZONE_PART_LIST& parts = planner.Zone(cell.row, cell.column).Parts(large);
                 for (size_t p = 0; p < parts.size(); ++p)
                     if (parts[p].stamp == g && parts[p].cost >= 0) rate(parts[p].cost, static_cast<uint8_t>(p));
             } else if (planner.InGrid(cell.row, cell.column)) {
@@ -1349,7 +1434,7 @@ bool NearestReachedFast(RoutePlanner& planner, bool zone_mode, bool large, int32
                 }
             };
             if (zone_mode) {
-                const std::vector<ZONE_PART>& parts = planner.Zone(row, column).Parts(large);
+                const ZONE_PART_LIST& parts = planner.Zone(row, column).Parts(large);
                 for (size_t p = 0; p < parts.size(); ++p)
                     if (parts[p].stamp == g && parts[p].cost >= 0) rate(parts[p].cost, static_cast<uint8_t>(p));
             } else if (planner.InGrid(row, column)) {
@@ -1617,11 +1702,6 @@ int SearchZoneRoute(const ZONE_SEARCH& s) {
     const bool one_cell = t.row1 == t.row2 && t.column1 == t.column2;
     ROUTE_MEETING meeting;
     bool met = false;
-    struct SpanScope {
-        RoutePlanner& planner;
-        ~SpanScope() { planner.part_spans_active = false; }
-    } span_scope{planner};
-    if (!planner.plain_searches) planner.BeginPartSpans(s.large);
     if (s.range > 1 || (!both && one_cell)) {
         if (s.range > 0 &&
             SeedTargetContour(planner, t, s.range, s.metric, s.large, true, 0, goal_stamp, *s.map, nullptr))

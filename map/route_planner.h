@@ -115,17 +115,39 @@ struct ZONE_LINK_SET {
     std::vector<ZONE_LINK> large_lists;
 };
 
+// The parts of one zone and class: a window on the planner's part array of the class, which
+// holds every zone's parts one zone after the other in zone order, so that the parts of
+// neighbour zones lie near each other for the zone waves. Set by the planner only; a build,
+// rebuild or load of the planner moves the windows.
+class ZONE_PART_LIST {
+public:
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    ZONE_PART* data() { return data_; }
+    const ZONE_PART* data() const { return data_; }
+    ZONE_PART& operator[](size_t i) { return data_[i]; }
+    const ZONE_PART& operator[](size_t i) const { return data_[i]; }
+    ZONE_PART* begin() { return data_; }
+    ZONE_PART* end() { return data_ + size_; }
+    const ZONE_PART* begin() const { return data_; }
+    const ZONE_PART* end() const { return data_ + size_; }
+
+private:
+    friend class RoutePlanner;
+    ZONE_PART* data_ = nullptr;
+    uint32_t size_ = 0;
+};
+
 // One zone. The small class serves one-row footprints, the large class larger ones (as 2 x 2).
 struct RouteZone {
-    std::vector<ZONE_PART> small_parts;
-    std::vector<ZONE_PART> large_parts;
+    ZONE_PART_LIST small_parts;
+    ZONE_PART_LIST large_parts;
     std::unique_ptr<ZONE_LINK_SET> links;  // may be absent
     uint32_t build_tick = 0;               // game tick of the last build or restamp
     // Per zone cell, row-major: low nibble small part, high nibble large part, 15 none.
     uint8_t cell_parts[kZoneCellCount] = {};
-    void Clear();
-    std::vector<ZONE_PART>& Parts(bool large) { return large ? large_parts : small_parts; }
-    const std::vector<ZONE_PART>& Parts(bool large) const { return large ? large_parts : small_parts; }
+    ZONE_PART_LIST& Parts(bool large) { return large ? large_parts : small_parts; }
+    const ZONE_PART_LIST& Parts(bool large) const { return large ? large_parts : small_parts; }
 };
 
 // The route fields the searches read and write; UnitRoute (map/unit_route.h) derives from it
@@ -254,34 +276,26 @@ public:
     int32_t search_start_row = 0;
     int32_t search_start_column = 0;
 
-    // Zone search scratch: per zone where its parts of the searched class lie, filled when a
-    // zone search first reaches the zone, so a wave reads a neighbour's parts without the zone
-    // record. Only the zone search's own waves use it (the zones cannot change during one); not
-    // part of the saved form.
-    struct PartSpan {
-        ZONE_PART* data = nullptr;
-        uint32_t count = 0;
-        uint32_t serial = 0;  // the zone search that filled it
-    };
-    std::vector<PartSpan> part_spans;
-    uint32_t part_span_serial = 0;  // the current or last zone search
-    bool part_spans_active = false;  // inside a zone search
-    bool part_spans_large = false;
-    // Starts a zone search's spans for a class.
-    void BeginPartSpans(bool large);
-    const PartSpan& Span(int32_t zone_index) {
-        PartSpan& span = part_spans[size_t(zone_index)];
-        if (span.serial != part_span_serial) {
-            std::vector<ZONE_PART>& parts = zones_[size_t(zone_index)].Parts(part_spans_large);
-            span = {parts.data(), static_cast<uint32_t>(parts.size()), part_span_serial};
-        }
-        return span;
-    }
+    // The part array of a class and, per zone index, where the zone's parts start there (one
+    // entry more at the end): zone z holds parts PartStarts(large)[z] up to [z + 1].
+    ZONE_PART* ClassParts(bool large) { return class_parts_[large].data(); }
+    const uint32_t* PartStarts(bool large) const { return part_starts_[large].data(); }
 
 private:
+    // A zone's parts as a build made them, before they go into the part arrays.
+    struct BuiltZone {
+        int32_t index = 0;
+        uint8_t count[2] = {};
+        ZONE_PART parts[2][kMaxZoneParts];
+    };
+
     void BuildAllZones(const MapGrid& map, bool plain);
     void RebuildAround(int32_t row, int32_t column, int32_t height, int32_t width, const MapGrid& map, bool plain);
-    void BuildZoneWith(int32_t zone_row, int32_t zone_column, const MapGrid& map, bool plain);
+    void BuildZoneWith(int32_t zone_row, int32_t zone_column, const MapGrid& map, bool plain, BuiltZone& built);
+    // Puts rebuilt zones (in zone order) into the part arrays.
+    void StoreBuiltZones(const std::vector<BuiltZone>& built);
+    // Points every zone's part lists at the part arrays.
+    void LinkPartLists();
 
     int32_t rows_ = 0;
     int32_t columns_ = 0;
@@ -289,6 +303,9 @@ private:
     int32_t zone_columns_ = 0;
     std::vector<ROUTE_CELL> cells_;
     std::vector<RouteZone> zones_;
+    std::vector<ZONE_PART> class_parts_[2];  // [large]
+    std::vector<uint32_t> part_starts_[2];
+    std::vector<BuiltZone> built_zones_;  // rebuild scratch
     const MapGrid* map_ = nullptr;
 };
 

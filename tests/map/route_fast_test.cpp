@@ -64,6 +64,24 @@ TEST_P(FastZones, RebuildAroundChangesAsThePlainBuilder) {
     }
 }
 
+// Every zone built again one at a time on a changed map (part counts grow and shrink, so the
+// parts of the other zones move) gives the zones of a whole build of the changed map.
+TEST_P(FastZones, ZoneByZoneBuildsAsAWholeBuild) {
+    const ZoneCase& c = GetParam();
+    auto map = kl::bench::MakeRouteMap(c.kind, c.side, c.seed);
+    RoutePlanner zone_by_zone;
+    zone_by_zone.BuildZones(*map);
+    std::mt19937 random(c.seed);
+    for (int r = 0; r < c.side; ++r)
+        for (int k = 0; k < c.side; ++k)
+            if (random() % 5 == 0) map->Cell(r, k).flags ^= kCellWalkable;
+    for (int32_t zr = 0; zr < zone_by_zone.zone_rows(); ++zr)
+        for (int32_t zc = 0; zc < zone_by_zone.zone_columns(); ++zc) zone_by_zone.BuildZone(zr, zc, *map);
+    RoutePlanner whole;
+    whole.BuildZones(*map);
+    EXPECT_EQ(Saved(zone_by_zone), Saved(whole));
+}
+
 INSTANTIATE_TEST_SUITE_P(BenchMaps, FastZones,
                          testing::Values(ZoneCase{MapKind::Open, 64, 11}, ZoneCase{MapKind::Rooms, 66, 12},
                                          ZoneCase{MapKind::Maze, 64, 13}, ZoneCase{MapKind::Islands, 66, 14},
@@ -129,7 +147,9 @@ struct LargeRun {
     std::vector<uint8_t> planner;
 };
 
-LargeRun LargeSearches(const MapGrid& map, const std::vector<kl::bench::RoutePair>& pairs, bool plain) {
+// look_ahead >= 0: each local search treats other units as obstacles for that many passes.
+LargeRun LargeSearches(const MapGrid& map, const std::vector<kl::bench::RoutePair>& pairs, bool plain,
+                       int look_ahead = -1) {
     GetRoutePlannerHooks().game_tick = [] { return uint32_t(1); };
     LargeRun run;
     RoutePlanner planner;
@@ -171,6 +191,7 @@ LargeRun LargeSearches(const MapGrid& map, const std::vector<kl::bench::RoutePai
         local.start_column = sc;
         local.target = target;
         local.route = &route;
+        if (look_ahead >= 0) route.look_ahead = static_cast<uint8_t>(look_ahead);
         int32_t end_row = 0, end_column = 0;
         run.answers.push_back(SearchLocalRoute(local, planner, &end_row, &end_column));
         run.answers.push_back(end_row);
@@ -194,6 +215,23 @@ TEST(FastSearches, LargeFootprintsAsThePlainWaves) {
         EXPECT_EQ(fast.answers, plain.answers) << kl::bench::MapKindName(kind);
         EXPECT_EQ(fast.planner, plain.planner) << kl::bench::MapKindName(kind);
     }
+}
+
+// Two-by-two footprints among standing and moving units: the blocks holding cells other units
+// stand on or have reserved go through the simulation's answers.
+TEST(FastSearches, LargeFootprintsAmongUnitsAsThePlainWaves) {
+    kl::bench::CrossingWorld world(kl::bench::MakeCrossingMap(64, 5));
+    kl::bench::PlaceCrossingUnits(world, 120, 6, true);
+    for (int tick = 0; tick < 12; ++tick) world.Tick();
+    const kl::bench::PlainAStar astar(world.map());
+    const auto pairs = kl::bench::MakePairs(astar, 64, 10, 33, 30);
+    ASSERT_FALSE(pairs.empty());
+    RouteObject = 1;
+    const LargeRun fast = LargeSearches(world.map(), pairs, false, kLocalSearchPasses);
+    const LargeRun plain = LargeSearches(world.map(), pairs, true, kLocalSearchPasses);
+    RouteObject = 0;
+    EXPECT_EQ(fast.answers, plain.answers);
+    EXPECT_EQ(fast.planner, plain.planner);
 }
 
 // Units in each other's way: the cells other units stand on go through the simulation's answers.
