@@ -451,10 +451,10 @@ TEST(RasterAgreementTest, ShapesDrawnAgainAgree) {
 // shade columns and beyond them, missing shade tables, texels of the texturing colour, a mask
 // that cannot be read, placements inside the window and across its edges. in_stretches: the
 // mask pixels come in stretches of shaded and unshaded ones, as on real fog edges, so that
-// whole groups of texels go unshaded.
+// whole groups of texels go unshaded. every_table: no shade table is missing, as in play.
 namespace {
 
-void DrawMaskedShapesAgain(uint32_t seed, bool in_stretches) {
+void DrawMaskedShapesAgain(uint32_t seed, bool in_stretches, bool every_table = false) {
     std::mt19937 rng(seed);
     Scene scene(rng);
     Tables tables(scene);
@@ -485,7 +485,7 @@ void DrawMaskedShapesAgain(uint32_t seed, bool in_stretches) {
 
         SHADE_TABLE list[kGradationRows * kGradationColumns] = {};
         for (int i = 0; i < kGradationColumns; ++i)
-            if (!scene.Chance(15)) list[i] = tables.tables[scene.Random(10)].data();
+            if (every_table || !scene.Chance(15)) list[i] = tables.tables[scene.Random(10)].data();
         CSetGradations(list);
         const uint16_t texturing = scene.Chance(50) ? scene.Colour() : kEmpty;
         for (auto& t : texture) t = scene.Chance(8) ? texturing : scene.Colour() | (scene.Chance(5) ? 0x8000 : 0);
@@ -534,3 +534,8 @@ void DrawMaskedShapesAgain(uint32_t seed, bool in_stretches) {
 TEST(RasterAgreementTest, MaskedShapesDrawnAgainAgree) { DrawMaskedShapesAgain(4409, false); }
 
 TEST(RasterAgreementTest, MaskedShapesWithMaskStretchesAgree) { DrawMaskedShapesAgain(4410, true); }
+
+TEST(RasterAgreementTest, MaskedShapesWithEveryShadeTableAgree) {
+    DrawMaskedShapesAgain(4411, false, true);
+    DrawMaskedShapesAgain(4412, true, true);
+}
