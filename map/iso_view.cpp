@@ -446,21 +446,6 @@ void DrawGroundEntry(MapGrid& map, const SCREEN_PLACES& places, const GROUND_ENT
     }
 }
 
-// The queued cells lie far apart in the target (a walk goes down a diagonal): the target rows of
-// a cell a few entries ahead are asked for while this one is drawn.
-constexpr size_t kPrefetchAhead = 4;
-void PrefetchTileBox(const SCREEN_PLACES& places, const GROUND_ENTRY& e) {
-    const RASTER_STATE& s = Raster();
-    const ISO_POINT at = places.At(e.row, e.column);
-    if (s.target == nullptr || at.x < 0 || int64_t(at.x) + 32 > s.pitch / 2 || at.y < 8 || int64_t(at.y) + 8 > s.height)
-        return;
-    const uint8_t* row = s.target + size_t(at.y - 8) * size_t(s.pitch) + size_t(at.x) * 2;
-    for (int r = 0; r < 16; ++r, row += s.pitch) {
-        __builtin_prefetch(row, 1);
-        __builtin_prefetch(row + 62, 1);
-    }
-}
-
 void DrawOffMapEntry(const MapGrid& map, const OFF_MAP_ENTRY& e) {
     Sprite* off = SpriteAt(OffMapSprite);
     if (off == nullptr || !EnsureShapeRuns(*off)) return;
@@ -827,7 +812,6 @@ void DrawQueued(MapGrid& map, DRAW_PASS pass) {
     const SCREEN_PLACES places(map);
     for (size_t i = 0; i < count; ++i) {
         const GROUND_ENTRY& e = Queues.ground[i];
-        if (i + kPrefetchAhead < count) PrefetchTileBox(places, Queues.ground[i + kPrefetchAhead]);
         if (!map.InMap(e.row, e.column)) continue;
         ClearFlags(map, e.row, e.column, kCellGroundQueued);
         DrawGroundEntry(map, places, e, pass);

@@ -219,7 +219,7 @@ private:
         ReleaseTerrainTextures();
         TERRAIN_TEXTURES& textures = TerrainTextures;
         textures.atlas = std::make_unique<TextureAtlas>(geometry.texture_height,
-                                                       landscape_.Lock().pitch);
+                                                       TextureAtlas::PagePitchFor(landscape_.Lock().pitch));
         textures.geometry = geometry;
         TextureAtlas& atlas = *textures.atlas;
         // Shade k darkens by k eighths; 1 is the closed shadow.

@@ -110,7 +110,7 @@ TEST(SlopeBuilder, CellsDrawTheSlopeExactlyAsTheSpriteLiesOnTheMap) {
         SlopeScene scene({{2, 3, 0, COVER::kAll}});
         std::unique_ptr<TextureAtlas> padded;
         if (k.padded) {
-            padded = std::make_unique<TextureAtlas>(512, kPitch + 64);
+            padded = std::make_unique<TextureAtlas>(512, TextureAtlas::PagePitchFor(kPitch));
             ASSERT_EQ(PrepareSlopeTextures(scene.Manager(), *padded), scene.Prepared());
             ASSERT_NE(SlopeTexturePitch, kPitch);
         }
