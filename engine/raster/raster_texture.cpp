@@ -162,6 +162,34 @@ inline void CopyPixels(uint16_t* dst, const uint8_t* src, int count) {
     std::memcpy(dst, src, size_t(count) * 2);
 }
 
+#if defined(__SSE2__)
+// Eight 16-bit look-ups in a shade table, lane by lane.
+template <int... lanes>
+inline __m128i LookUp8(SHADE_TABLE table, __m128i index, std::integer_sequence<int, lanes...>) {
+    __m128i out = _mm_setzero_si128();
+    ((out = _mm_insert_epi16(out, table[_mm_extract_epi16(index, lanes)], lanes)), ...);
+    return out;
+}
+#endif
+
+// Object pixels through the shade table of explored ground; groups overlap at the end as in
+// CopyTexels (a pixel's shade depends on its own colour only).
+inline void DarkPixels(uint16_t* dst, const uint8_t* src, int count, SHADE_TABLE dark) {
+#if defined(__SSE2__)
+    if (count >= 8) {
+        const __m128i low = _mm_set1_epi16(0x7FFF);
+        const auto group = [&](int j) {
+            const __m128i own = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 2 * j));
+            Store8(dst + j, LookUp8(dark, _mm_and_si128(own, low), std::make_integer_sequence<int, 8>()));
+        };
+        for (int j = 0; j + 8 < count; j += 8) group(j);
+        group(count - 8);
+        return;
+    }
+#endif
+    for (int j = 0; j < count; ++j) dst[j] = dark[ReadU16(src + size_t(2) * j) & 0x7FFF];
+}
+
 inline void FillDepth(uint16_t* depth, int count, uint16_t key) {
 #if defined(__SSE2__)
     if (count >= 8) {
@@ -230,9 +258,7 @@ struct RunKernel {
                 if constexpr (op == kOpPlain) {
                     CopyPixels(dst, pixels, count);
                 } else {
-                    const SHADE_TABLE dark = w.state->gradations[0][1];
-                    for (int j = 0; j < count; ++j)
-                        dst[j] = dark[ReadU16(pixels + size_t(2) * j) & 0x7FFF];
+                    DarkPixels(dst, pixels, count, w.state->gradations[0][1]);
                 }
                 FillDepth(depth, count, w.key1);
             } else {
