@@ -66,6 +66,7 @@ struct QUEUES {
     std::vector<OFF_MAP_ENTRY> off_map;
     std::vector<OBJECT_ENTRY> objects;
     std::vector<DIRTY_ENTRY> dirty;
+    std::vector<uint8_t> ground_notes;  // TakeQueuedCells
     QUEUES() {
         ground.reserve(10);
         fog_ground.reserve(10);
@@ -418,7 +419,8 @@ bool FitsTileBox(const SPRITE_GEOMETRY& g) {
 }
 
 // places: of the view window drawn in (it does not change while the queues are drawn).
-void DrawGroundEntry(MapGrid& map, const SCREEN_PLACES& places, const GROUND_ENTRY& e, DRAW_PASS pass) {
+// sloped: the cell has a slope.
+void DrawGroundEntry(MapGrid& map, const SCREEN_PLACES& places, const GROUND_ENTRY& e, DRAW_PASS pass, bool sloped) {
     const CELL_DRAW cell = CellRecord(places, e.row, e.column, e.ground, e.fog_tile, e.fog_state, pass);
     Sprite* ground = SpriteAt(e.ground & kGroundSpriteMask);
     if (ground == nullptr || !EnsureShapeRuns(*ground) || !FitsTileBox(ground->geometry)) {
@@ -436,7 +438,7 @@ void DrawGroundEntry(MapGrid& map, const SCREEN_PLACES& places, const GROUND_ENT
     }
     auto draw = [&] {
         if (!(e.ground & kGroundCovered)) DrawShapeTexture(cell, *ground, e.ground & kGroundSpriteMask, nullptr, false);
-        if (map.Cell(e.row, e.column).slope != kNoSlope) DrawSlope(map, cell, *ground);
+        if (sloped) DrawSlope(map, cell, *ground);
     };
     if (pass == kPassFlush) {
         const CoveredPixels keep(ground->geometry, cell.x, cell.y);
@@ -446,19 +448,24 @@ void DrawGroundEntry(MapGrid& map, const SCREEN_PLACES& places, const GROUND_ENT
     }
 }
 
-// The queued cells lie far apart in the target (a walk goes down a diagonal): the target rows of
-// a cell a few entries ahead are asked for while this one is drawn.
-constexpr size_t kPrefetchAhead = 4;
-void PrefetchTileBox(const SCREEN_PLACES& places, const GROUND_ENTRY& e) {
-    const RASTER_STATE& s = Raster();
-    const ISO_POINT at = places.At(e.row, e.column);
-    if (s.target == nullptr || at.x < 0 || int64_t(at.x) + 32 > s.pitch / 2 || at.y < 8 || int64_t(at.y) + 8 > s.height)
-        return;
-    const uint8_t* row = s.target + size_t(at.y - 8) * size_t(s.pitch) + size_t(at.x) * 2;
-    for (int r = 0; r < 16; ++r, row += s.pitch) {
-        __builtin_prefetch(row, 1);
-        __builtin_prefetch(row + 62, 1);
+// The queued cells are looked at once before anything is drawn, while the walk that queued them
+// has left them in the cache (the drawing pushes them out): their marks are cleared (nothing reads
+// them while a queue is drawn) and kKeepOut (outside the map), 1 (sloped) or 0 noted for each.
+constexpr uint8_t kKeepOut = 2;
+const std::vector<uint8_t>& TakeQueuedCells(MapGrid& map, const std::vector<GROUND_ENTRY>& list) {
+    std::vector<uint8_t>& notes = Queues.ground_notes;
+    notes.resize(list.size());
+    for (size_t i = 0; i < list.size(); ++i) {
+        const GROUND_ENTRY& e = list[i];
+        if (!map.InMap(e.row, e.column)) {
+            notes[i] = kKeepOut;
+            continue;
+        }
+        MAP_CELL& cell = map.Cell(e.row, e.column);
+        cell.flags &= static_cast<uint8_t>(~kCellGroundQueued);
+        notes[i] = cell.slope != kNoSlope ? 1 : 0;
     }
+    return notes;
 }
 
 void DrawOffMapEntry(const MapGrid& map, const OFF_MAP_ENTRY& e) {
@@ -823,15 +830,10 @@ void DrawQueued(MapGrid& map, DRAW_PASS pass) {
         return;
     }
     if (TerrainTextures.atlas) TerrainTextures.atlas->LockPages();
-    const size_t count = Queues.ground.size();
     const SCREEN_PLACES places(map);
-    for (size_t i = 0; i < count; ++i) {
-        const GROUND_ENTRY& e = Queues.ground[i];
-        if (i + kPrefetchAhead < count) PrefetchTileBox(places, Queues.ground[i + kPrefetchAhead]);
-        if (!map.InMap(e.row, e.column)) continue;
-        ClearFlags(map, e.row, e.column, kCellGroundQueued);
-        DrawGroundEntry(map, places, e, pass);
-    }
+    const std::vector<uint8_t>& notes = TakeQueuedCells(map, Queues.ground);
+    for (size_t i = 0; i < notes.size(); ++i)
+        if (notes[i] != kKeepOut) DrawGroundEntry(map, places, Queues.ground[i], pass, notes[i] != 0);
     for (const OFF_MAP_ENTRY& e : Queues.off_map) DrawOffMapEntry(map, e);
     DrawObjectEntries(map, pass);
     EmptyQueues();
@@ -849,11 +851,9 @@ void DrawQueuedCells(MapGrid& map, bool fog_list) {
     }
     if (TerrainTextures.atlas) TerrainTextures.atlas->LockPages();
     const SCREEN_PLACES places(map);
-    for (const GROUND_ENTRY& e : list) {
-        if (!map.InMap(e.row, e.column)) continue;
-        ClearFlags(map, e.row, e.column, kCellGroundQueued);
-        DrawGroundEntry(map, places, e, kPassFull);
-    }
+    const std::vector<uint8_t>& notes = TakeQueuedCells(map, list);
+    for (size_t i = 0; i < notes.size(); ++i)
+        if (notes[i] != kKeepOut) DrawGroundEntry(map, places, list[i], kPassFull, notes[i] != 0);
     for (const OFF_MAP_ENTRY& e : Queues.off_map) DrawOffMapEntry(map, e);
     list.clear();
     Queues.off_map.clear();

@@ -175,7 +175,8 @@ bool LoadTerrainTextures() {
 
     TERRAIN_TEXTURES& t = TerrainTextures;
     t.geometry = TextureGeometryOf(GAME_CONFIG);
-    t.atlas = std::make_unique<TextureAtlas>(PageHeight(*manager, t.geometry), LandscapeLinePitch(*manager));
+    t.atlas = std::make_unique<TextureAtlas>(PageHeight(*manager, t.geometry),
+                                             TextureAtlas::PagePitchFor(LandscapeLinePitch(*manager)));
     for (int terrain : kLoadOrder)
         if (present[terrain]) LoadTerrain(terrain, t.geometry, editor);
     LoadFogTiles(*manager);

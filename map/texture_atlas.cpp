@@ -1,12 +1,19 @@
 #include "map/texture_atlas.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/sprite/drawing_support.h"
 
 TextureAtlas::TextureAtlas(int page_height, int page_pitch)
     : page_height_(std::max(page_height, 0)), page_pitch_(std::max(page_pitch, 0) / 2 * 2) {}
+
+int TextureAtlas::PagePitchFor(int screen_pitch) {
+    constexpr int kLine = 64;
+    const int lines = (std::clamp(screen_pitch, 2, INT32_MAX / 2) + kLine - 1) / kLine;
+    return (lines | 1) * kLine;
+}
 
 GSurface* TextureAtlas::GetPageSurface(int page) const {
     if (page < 0 || page >= GetPageCount()) return nullptr;

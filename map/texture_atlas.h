@@ -1,8 +1,8 @@
 #pragma once
 // Holds TextureAtlas and ATLAS_PLACE.
 // The pages the landscape drawing reads its textures from: terrain frames, slope textures and
-// fog tiles are copied into page surfaces whose row pitch is the landscape surface's, so that a
-// texel address steps rows with the same pitch as the screen. Each page is filled from the left
+// fog tiles are copied into page surfaces of one row pitch (PagePitchFor the landscape surface's),
+// which every texel address steps rows by. Each page is filled from the left
 // along a skyline (the rows used in each column); a texture that fits nowhere closes the last
 // page and starts a new one. Addresses stay valid until Release.
 #include <cstdint>
@@ -35,6 +35,11 @@ public:
 
     // page_pitch: bytes a row; pages are page_pitch / 2 pixels wide.
     TextureAtlas(int page_height, int page_pitch);
+    // The page pitch for a landscape surface of screen_pitch bytes a row: at least that, an odd
+    // number of cache lines. A texture drawn onto the screen reads its rows while it writes the
+    // screen's; with a power-of-two pitch for both, they would step through the same few cache
+    // sets and push each other out.
+    static int PagePitchFor(int screen_pitch);
     ~TextureAtlas() { Release(); }
     TextureAtlas(const TextureAtlas&) = delete;
     TextureAtlas& operator=(const TextureAtlas&) = delete;

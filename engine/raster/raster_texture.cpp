@@ -162,6 +162,34 @@ inline void CopyPixels(uint16_t* dst, const uint8_t* src, int count) {
     std::memcpy(dst, src, size_t(count) * 2);
 }
 
+#if defined(__SSE2__)
+// Eight 16-bit look-ups in a shade table, lane by lane.
+template <int... lanes>
+inline __m128i LookUp8(SHADE_TABLE table, __m128i index, std::integer_sequence<int, lanes...>) {
+    __m128i out = _mm_setzero_si128();
+    ((out = _mm_insert_epi16(out, table[_mm_extract_epi16(index, lanes)], lanes)), ...);
+    return out;
+}
+#endif
+
+// Object pixels through the shade table of explored ground; groups overlap at the end as in
+// CopyTexels (a pixel's shade depends on its own colour only).
+inline void DarkPixels(uint16_t* dst, const uint8_t* src, int count, SHADE_TABLE dark) {
+#if defined(__SSE2__)
+    if (count >= 8) {
+        const __m128i low = _mm_set1_epi16(0x7FFF);
+        const auto group = [&](int j) {
+            const __m128i own = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 2 * j));
+            Store8(dst + j, LookUp8(dark, _mm_and_si128(own, low), std::make_integer_sequence<int, 8>()));
+        };
+        for (int j = 0; j + 8 < count; j += 8) group(j);
+        group(count - 8);
+        return;
+    }
+#endif
+    for (int j = 0; j < count; ++j) dst[j] = dark[ReadU16(src + size_t(2) * j) & 0x7FFF];
+}
+
 inline void FillDepth(uint16_t* depth, int count, uint16_t key) {
 #if defined(__SSE2__)
     if (count >= 8) {
@@ -230,9 +258,7 @@ struct RunKernel {
                 if constexpr (op == kOpPlain) {
                     CopyPixels(dst, pixels, count);
                 } else {
-                    const SHADE_TABLE dark = w.state->gradations[0][1];
-                    for (int j = 0; j < count; ++j)
-                        dst[j] = dark[ReadU16(pixels + size_t(2) * j) & 0x7FFF];
+                    DarkPixels(dst, pixels, count, w.state->gradations[0][1]);
                 }
                 FillDepth(depth, count, w.key1);
             } else {
@@ -516,6 +542,7 @@ void SortByLength(KEPT_SHAPE& k) {
 struct MASK_SHADES {
     SHADE_TABLE lookup[kGradationColumns + 1];
     bool shades[kGradationColumns + 1];
+    bool every_column;  // every shade column has its table
     uint16_t skip;
     TEXEL_KEY key;
 };
@@ -523,11 +550,12 @@ struct MASK_SHADES {
 uint16_t no_shade[kShadeTableSize];  // read, never written
 
 MASK_SHADES MakeMaskShades(const RASTER_STATE& s) {
-    MASK_SHADES shades{{}, {}, s.texturing_colour, TEXEL_KEY(s.texturing_colour)};
+    MASK_SHADES shades{{}, {}, true, s.texturing_colour, TEXEL_KEY(s.texturing_colour)};
     for (int m = 0; m <= kGradationColumns; ++m) {
         const SHADE_TABLE table = m < kGradationColumns ? s.gradations[0][m] : nullptr;
         shades.lookup[m] = table != nullptr ? table : no_shade;
         shades.shades[m] = table != nullptr;
+        if (m < kGradationColumns && table == nullptr) shades.every_column = false;
     }
     return shades;
 }
@@ -542,6 +570,37 @@ inline void CopyMaskedTexel(uint16_t* dst, const uint16_t* src, const uint16_t* 
     dst[j] = shades.shades[column] ? shaded : t;
 }
 
+#if defined(__SSE2__)
+template <int... lanes>
+inline __m128i ShadeLanes(__m128i column, __m128i index, const MASK_SHADES& shades,
+                          std::integer_sequence<int, lanes...>) {
+    __m128i shaded = _mm_setzero_si128();
+    ((shaded = _mm_insert_epi16(
+          shaded, shades.lookup[_mm_extract_epi16(column, lanes)][_mm_extract_epi16(index, lanes)], lanes)),
+     ...);
+    return shaded;
+}
+
+// Eight texels of a fog edge when every shade column has its table: only the table look-ups go
+// lane by lane; which lanes keep their texel (mask pixel beyond the columns) or the target's
+// (the texturing colour) is chosen for the whole group.
+inline void CopyMaskedTexels8(uint16_t* dst, const uint16_t* src, const uint16_t* mask,
+                              const MASK_SHADES& shades) {
+    const __m128i t = Load8(src);
+    const __m128i m = Load8(mask);
+    const __m128i beyond = _mm_cmpeq_epi16(
+        _mm_cmpeq_epi16(_mm_srli_epi16(m, 3), _mm_setzero_si128()), _mm_setzero_si128());
+    // Lanes beyond the columns look up the table of zeros; their texel is kept below.
+    const __m128i column =
+        _mm_or_si128(_mm_and_si128(beyond, _mm_set1_epi16(kGradationColumns)), _mm_andnot_si128(beyond, m));
+    const __m128i index = _mm_and_si128(t, _mm_set1_epi16(0x7FFF));
+    const __m128i shaded = ShadeLanes(column, index, shades, std::make_integer_sequence<int, 8>());
+    const __m128i drawn = Keep(beyond, t, shaded);
+    const __m128i same = _mm_cmpeq_epi16(t, shades.key.lanes);
+    Store8(dst, _mm_movemask_epi8(same) == 0 ? drawn : Keep(same, Load8(dst), drawn));
+}
+#endif
+
 // Groups of eight whose mask pixels all lie beyond the shade columns (the clear side of a fog
 // edge) are copied as plain texels.
 inline void CopyMaskedTexels(uint16_t* dst, const uint16_t* src, const uint16_t* mask, int n,
@@ -550,13 +609,23 @@ inline void CopyMaskedTexels(uint16_t* dst, const uint16_t* src, const uint16_t*
 #if defined(__SSE2__)
     static_assert(kGradationColumns == 8, "a mask pixel below 8 has no bit above the third");
     const __m128i zero = _mm_setzero_si128();
-    for (; j + 8 <= n; j += 8) {
-        const __m128i column = _mm_srli_epi16(Load8(mask + j), 3);
+    // A texel's outcome does not depend on what is under it but for the texturing colour, which
+    // leaves the target alone: a group drawn twice gives the same pixels.
+    const auto group = [&](int at) {
+        const __m128i column = _mm_srli_epi16(Load8(mask + at), 3);
         if (_mm_movemask_epi8(_mm_cmpeq_epi16(column, zero)) == 0) {
-            CopyTexels8(dst + j, src + j, shades.key.lanes);
-            continue;
+            CopyTexels8(dst + at, src + at, shades.key.lanes);
+        } else if (shades.every_column) {
+            CopyMaskedTexels8(dst + at, src + at, mask + at, shades);
+        } else {
+            for (int i = at; i < at + 8; ++i) CopyMaskedTexel(dst, src, mask, i, shades);
         }
-        for (int i = j; i < j + 8; ++i) CopyMaskedTexel(dst, src, mask, i, shades);
+    };
+    for (; j + 8 <= n; j += 8) group(j);
+    // The rest of a run of eight or more: a last group overlapping the one before.
+    if (j < n && n >= 8) {
+        group(n - 8);
+        return;
     }
 #endif
     for (; j < n; ++j) CopyMaskedTexel(dst, src, mask, j, shades);

@@ -218,7 +218,8 @@ private:
         const TEXTURE_GEOMETRY geometry = TextureGeometryOf(96, 96);
         ReleaseTerrainTextures();
         TERRAIN_TEXTURES& textures = TerrainTextures;
-        textures.atlas = std::make_unique<TextureAtlas>(geometry.texture_height, 2048);
+        textures.atlas = std::make_unique<TextureAtlas>(geometry.texture_height,
+                                                       TextureAtlas::PagePitchFor(landscape_.Lock().pitch));
         textures.geometry = geometry;
         TextureAtlas& atlas = *textures.atlas;
         // Shade k darkens by k eighths; 1 is the closed shadow.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <optional>
 #include <set>
@@ -13,6 +14,7 @@
 #include "engine/surface/surface.h"
 #include "map/fog.h"
 #include "map/landscape_body.h"
+#include "map/texture_atlas.h"
 #include "tests/map/iso_view_scene.h"
 
 namespace {
@@ -75,6 +77,18 @@ TEST(IsoGeometry, ScreenToCellRoundTripsThroughTheProjection) {
                     ASSERT_EQ(c.dy, y0 + y - 8 - p.y + 8);
                 }
         }
+}
+
+// The atlas rows are never shorter than the screen's and take an odd number of cache lines, so
+// that texture rows and screen rows do not share cache sets.
+TEST(IsoGeometry, AtlasPagePitchIsAnOddNumberOfLinesAtLeastTheScreens) {
+    const struct {
+        int screen, atlas;
+    } cases[] = {{2048, 2112}, {2112, 2112}, {1600, 1600}, {1602, 1728}, {640, 704}, {2, 64}, {0, 64}, {-8, 64}};
+    for (const auto& c : cases) EXPECT_EQ(TextureAtlas::PagePitchFor(c.screen), c.atlas) << c.screen;
+    const int largest = TextureAtlas::PagePitchFor(INT32_MAX);
+    EXPECT_GE(largest, INT32_MAX / 2);
+    EXPECT_EQ(largest % 128, 64);
 }
 
 TEST(IsoGeometry, WalkVisitsEveryTouchedTileColumnByColumn) {

@@ -80,7 +80,8 @@ TEST(SlopeTextures, FamiliesFillTheTableInOrderWithTheirCopies) {
     EXPECT_EQ(FindSlopeTexture(scene.Manager(), 0x4002), 4);  // the rising bit does not count
     EXPECT_EQ(FindSlopeTexture(scene.Manager(), 3), -1);
     // The mirrored copy is the plain one reversed.
-    for (int x = 0; x < 64; ++x) EXPECT_EQ(t[2].pixels[5 * kPitch / 2 + x], t[0].pixels[5 * kPitch / 2 + 63 - x]);
+    const int stride = SlopeTexturePitch / 2;
+    for (int x = 0; x < 64; ++x) EXPECT_EQ(t[2].pixels[5 * stride + x], t[0].pixels[5 * stride + 63 - x]);
 }
 
 TEST(SlopeTextures, RisingFamiliesTakeTwoEntriesAndTheTableStopsAtItsEnd) {
@@ -97,13 +98,22 @@ TEST(SlopeTextures, RisingFamiliesTakeTwoEntriesAndTheTableStopsAtItsEnd) {
 }
 
 TEST(SlopeBuilder, CellsDrawTheSlopeExactlyAsTheSpriteLiesOnTheMap) {
+    // padded: the textures in an atlas whose rows are longer than the target's.
     struct CASE {
         bool mirrored;
         int row, column;
+        bool padded;
     };
-    for (const CASE& k : {CASE{false, 3, 2}, CASE{true, 3, 2}, CASE{false, 0, 0}}) {
-        SCOPED_TRACE(k.mirrored ? "mirrored" : "plain");
+    for (const CASE& k : {CASE{false, 3, 2, false}, CASE{true, 3, 2, false}, CASE{false, 0, 0, false},
+                          CASE{false, 3, 2, true}, CASE{true, 3, 2, true}}) {
+        SCOPED_TRACE(std::string(k.mirrored ? "mirrored" : "plain") + (k.padded ? ", padded" : ""));
         SlopeScene scene({{2, 3, 0, COVER::kAll}});
+        std::unique_ptr<TextureAtlas> padded;
+        if (k.padded) {
+            padded = std::make_unique<TextureAtlas>(512, TextureAtlas::PagePitchFor(kPitch));
+            ASSERT_EQ(PrepareSlopeTextures(scene.Manager(), *padded), scene.Prepared());
+            ASSERT_NE(SlopeTexturePitch, kPitch);
+        }
         const uint16_t word = static_cast<uint16_t>(1 | (k.mirrored ? kSlopeMirrored : 0));
         auto map = scene.Map(8, 8, {{uint16_t(k.row), uint16_t(k.column), word}});
         BuildSlopes(*map, scene.Manager());
@@ -129,7 +139,7 @@ TEST(SlopeBuilder, CellsDrawTheSlopeExactlyAsTheSpriteLiesOnTheMap) {
                 const int u = mx - x, v = my - y;
                 uint16_t expected = kBackground;
                 if (u >= 0 && v >= 0 && u < t.width && v < t.height && OnMap(*map, mx, my)) {
-                    const uint16_t texel = t.pixels[size_t(v) * kPitch / 2 + u];
+                    const uint16_t texel = t.pixels[size_t(v) * (SlopeTexturePitch / 2) + u];
                     if (texel != kTransparentColour) expected = texel;
                 }
                 ASSERT_EQ(target.At(tx, ty), expected) << tx << ", " << ty;
@@ -214,7 +224,7 @@ TEST(SlopeBuilder, HiddenGroundIsMarkedAndItsSingleLayerDrawnInPlaceOfIt) {
         EXPECT_FALSE(call.clipped);
         const SlopeSystem& d = *map->slope_drawers.Find(map->Cell(2, 2).slope);
         const SLOPE_TEXTURE& t = scene.Manager().slope_textures[fog == 0 ? 0 : 1];
-        EXPECT_EQ(call.source, t.pixels + d.layer1.dy * kPitch / 2 + d.layer1.dx);
+        EXPECT_EQ(call.source, t.pixels + d.layer1.dy * (SlopeTexturePitch / 2) + d.layer1.dx);
         // Texture top-left on the map (64, -24); the ground image of cell (2, 2) at (64, -8).
         EXPECT_EQ(d.layer1.dx, 0);
         EXPECT_EQ(d.layer1.dy, 16);

@@ -85,8 +85,10 @@ struct TWO_DRAWS {
     int answer[2] = {};
 };
 
-TEST(RasterAgreementTest, FastAndPlainFormsDrawTheSame) {
-    std::mt19937 rng(20240611);
+// object_runs: pixel runs in the modes the landscape draws its objects with (plain or shaded,
+// writing depth), beside the hit test.
+void DrawBothForms(uint32_t seed, bool object_runs) {
+    std::mt19937 rng(seed);
     Scene scene(rng);
     Tables tables(scene);
     const int sprite_modes[] = {0x000, 0x010, 0x020, 0x030, 0x040, 0x050, 0x060, 0x070, 0x0F0,
@@ -139,7 +141,7 @@ TEST(RasterAgreementTest, FastAndPlainFormsDrawTheSame) {
         IMAGE colours = shape;
         for (auto& v : colours.pixels)
             if (v != kEmpty) v = static_cast<uint16_t>(scene.Colour() | 0x4000);
-        const int form = scene.Random(3);  // codes, shape runs, pixel runs
+        const int form = object_runs ? 2 : scene.Random(3);  // codes, shape runs, pixel runs
         const bool mirror = scene.Chance(40);
         const int lift = scene.Range(-3, 5);
         const int pitch = run.canvas[0].pitch();
@@ -211,7 +213,7 @@ TEST(RasterAgreementTest, FastAndPlainFormsDrawTheSame) {
             mode = sprite_modes[scene.Random(int(std::size(sprite_modes)))] | (mirror ? 1 : 0);
             if (scene.Chance(30)) mode |= 8;
         } else {
-            mode = scene.Chance(15) ? 52 : scene.Range(0, 70);
+            mode = scene.Chance(15) ? 52 : object_runs ? scene.Range(40, 47) : scene.Range(0, 70);
         }
         const intptr_t texture_key =
             mode >= 24 && mode <= 39 ? reinterpret_cast<intptr_t>(mask.data()) : intptr_t(key);
@@ -268,6 +270,10 @@ TEST(RasterAgreementTest, FastAndPlainFormsDrawTheSame) {
     EXPECT_GT(hits, 10);
     EXPECT_GT(drawn, 20000);
 }
+
+TEST(RasterAgreementTest, FastAndPlainFormsDrawTheSame) { DrawBothForms(20240611, false); }
+
+TEST(RasterAgreementTest, ObjectRunsDrawTheSame) { DrawBothForms(20240612, true); }
 
 // Offsets at the edges of the steps the fast walk tells apart without a division: the same
 // row or the next, two widths either side, for pitches just above four widths and beyond.
@@ -451,10 +457,10 @@ TEST(RasterAgreementTest, ShapesDrawnAgainAgree) {
 // shade columns and beyond them, missing shade tables, texels of the texturing colour, a mask
 // that cannot be read, placements inside the window and across its edges. in_stretches: the
 // mask pixels come in stretches of shaded and unshaded ones, as on real fog edges, so that
-// whole groups of texels go unshaded.
+// whole groups of texels go unshaded. every_table: no shade table is missing, as in play.
 namespace {
 
-void DrawMaskedShapesAgain(uint32_t seed, bool in_stretches) {
+void DrawMaskedShapesAgain(uint32_t seed, bool in_stretches, bool every_table = false) {
     std::mt19937 rng(seed);
     Scene scene(rng);
     Tables tables(scene);
@@ -485,7 +491,7 @@ void DrawMaskedShapesAgain(uint32_t seed, bool in_stretches) {
 
         SHADE_TABLE list[kGradationRows * kGradationColumns] = {};
         for (int i = 0; i < kGradationColumns; ++i)
-            if (!scene.Chance(15)) list[i] = tables.tables[scene.Random(10)].data();
+            if (every_table || !scene.Chance(15)) list[i] = tables.tables[scene.Random(10)].data();
         CSetGradations(list);
         const uint16_t texturing = scene.Chance(50) ? scene.Colour() : kEmpty;
         for (auto& t : texture) t = scene.Chance(8) ? texturing : scene.Colour() | (scene.Chance(5) ? 0x8000 : 0);
@@ -534,3 +540,8 @@ void DrawMaskedShapesAgain(uint32_t seed, bool in_stretches) {
 TEST(RasterAgreementTest, MaskedShapesDrawnAgainAgree) { DrawMaskedShapesAgain(4409, false); }
 
 TEST(RasterAgreementTest, MaskedShapesWithMaskStretchesAgree) { DrawMaskedShapesAgain(4410, true); }
+
+TEST(RasterAgreementTest, MaskedShapesWithEveryShadeTableAgree) {
+    DrawMaskedShapesAgain(4411, false, true);
+    DrawMaskedShapesAgain(4412, true, true);
+}
