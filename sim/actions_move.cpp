@@ -55,13 +55,6 @@ ACTION_MOVE_HOOKS MakeDefaultHooks() {
 
 ACTION_MOVE_HOOKS move_hooks = MakeDefaultHooks();
 
-bool PlaySlot(GAME_OBJECT& object, int slot) {
-    if (object.type == nullptr || object.type->actionSlots[slot] < 0) return false;
-    object.animation = static_cast<uint16_t>(object.type->actionSlots[slot]);
-    SetAnimation(object);
-    return true;
-}
-
 bool HasSlot(const GAME_OBJECT& object, int slot) {
     return object.type != nullptr && object.type->actionSlots[slot] >= 0;
 }

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr uint8_t kKindUnit = kObjectUnit;
 constexpr uint8_t kKindBuilding = kObjectBuilding;
 constexpr int32_t kKarvonRace = 2;
 constexpr double kFramesPerSecond = 24.0;

@@ -163,9 +163,15 @@ TEST_F(Animation, EndModesDecideTheAnswerAndTheStateWord) {
         EXPECT_EQ(ANIMATION_STATE, c.state);
         EXPECT_EQ(o.animSequence != nullptr, c.keeps);
         EXPECT_EQ(o.sprite, 7);
-        if (c.mode == 2) EXPECT_EQ(o.animation, kOther);
-        if (c.mode == 3) EXPECT_EQ(PendingFollowUp(o), 9);
-        if (c.mode == 4) EXPECT_EQ(o.dyingTicks, 200);
+        if (c.mode == 2) {
+            EXPECT_EQ(o.animation, kOther);
+        }
+        if (c.mode == 3) {
+            EXPECT_EQ(PendingFollowUp(o), 9);
+        }
+        if (c.mode == 4) {
+            EXPECT_EQ(o.dyingTicks, 200);
+        }
         if (c.mode == 1 && c.loop == 3) {
             EXPECT_EQ(StepAnimation(o), kAnimationRunning);
             EXPECT_EQ(StepAnimation(o), kAnimationStopped);
@@ -198,8 +204,12 @@ TEST_F(Animation, WaitsDrawOnlyBetweenDifferentBounds) {
         EXPECT_GE(o.frameWait, c.min_wait);
         EXPECT_LE(o.frameWait, c.max_wait);
         EXPECT_EQ(RANDOM_STATE != state, c.draws);
-        if (c.draws && c.max_wait < 65535) EXPECT_EQ(RANDOM_DRAW_SUM - sum, uint32_t(o.frameWait));
-        if (!c.draws) EXPECT_EQ(RANDOM_DRAW_SUM, sum);
+        if (c.draws && c.max_wait < 65535) {
+            EXPECT_EQ(RANDOM_DRAW_SUM - sum, uint32_t(o.frameWait));
+        }
+        if (!c.draws) {
+            EXPECT_EQ(RANDOM_DRAW_SUM, sum);
+        }
     }
 }
 
@@ -477,7 +487,9 @@ TEST_F(Animation, TreeFireBurnsDownEveryFourthTickAndGoesOut) {
         EXPECT_FALSE(fire.inUse);
         EXPECT_EQ(cell.amount, 0);  // the burning bit went with the fire
         EXPECT_EQ(fire.effectValue, 1);
-        if (stage_size == 0.0) EXPECT_EQ(fire.animation, 20);
+        if (stage_size == 0.0) {
+            EXPECT_EQ(fire.animation, 20);
+        }
     }
 }
 
