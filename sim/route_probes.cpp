@@ -336,17 +336,20 @@ RouteLengthProbe::RouteLengthProbe(GAME_OBJECT& unit) : unit_(unit) {
     }
     // The layered count serves one-cell walkers; others fall back on the Chebyshev bound.
     flood_ = MoveClass(unit) == 4 && Width(unit) == 1 && Height(unit) == 1 && map_->InMap(unit.cellX, unit.cellY);
-    if (!flood_) return;
     const size_t cells = size_t(map_->rows()) * size_t(map_->cols());
     if (steps_.size() != cells) {
         steps_.assign(cells, 0);
         stamps_.assign(cells, 0);
+        measured_.assign(cells, 0);
+        measured_stamps_.assign(cells, 0);
         generation_ = 0;
     }
     if (++generation_ == 0) {
         std::fill(stamps_.begin(), stamps_.end(), 0u);
+        std::fill(measured_stamps_.begin(), measured_stamps_.end(), 0u);
         generation_ = 1;
     }
+    if (!flood_) return;
     // The measured searches look ahead further than any walker walks, so a cell another unit
     // holds stays shut to them all the way: the count may treat it as a wall.
     static_assert(kMeasureSearchLimit > kCellPathMax);
@@ -436,10 +439,18 @@ int32_t RouteLengthProbe::LowerBound(const TARGET& target, int32_t cap) {
 }
 
 int32_t RouteLengthProbe::Measure(int32_t x, int32_t y) {
+    const bool known = map_ != nullptr && map_->InMap(x, y);
+    const size_t n = known ? size_t(x) * size_t(map_->cols()) + size_t(y) : 0;
+    if (known && measured_stamps_[n] == generation_) return measured_[n];
     const bool shortcut = RouteLengthShortcut;
     RouteLengthShortcut = false;
     const int32_t length = MeasureRouteBelow(unit_, x, y, kMeasureSearchLimit, INT32_MAX);
     RouteLengthShortcut = shortcut;
+    // Lengths never pass kCellPathMax, so they fit.
+    if (known) {
+        measured_stamps_[n] = generation_;
+        measured_[n] = static_cast<int16_t>(length);
+    }
     return length;
 }
 

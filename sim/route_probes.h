@@ -50,7 +50,8 @@ public:
     int32_t LowerBound(int32_t x, int32_t y, int32_t cap) { return LowerBound(Target(x, y), cap); }
     // Every bound below the cap is less than layer: the count has spread over all it can reach.
     bool ReachedAll(int32_t layer) const { return map_ == nullptr || (flood_ && frontier_.empty() && layer >= depth_); }
-    // What GetRouteLengthTo answers.
+    // What GetRouteLengthTo answers. The map must not change while the probe lives: each cell's
+    // answer is kept for the next ask.
     int32_t Measure(int32_t x, int32_t y);
 
 private:
@@ -69,6 +70,8 @@ private:
     // Shared by all probes: one runs at a time.
     static inline std::vector<uint16_t> steps_;
     static inline std::vector<uint32_t> stamps_;
+    static inline std::vector<int16_t> measured_;
+    static inline std::vector<uint32_t> measured_stamps_;
     static inline uint32_t generation_ = 0;
 };
 
