@@ -328,6 +328,10 @@ int32_t MeasureRouteBelow(GAME_OBJECT& unit, int32_t x, int32_t y, int32_t searc
     return SharedRoutePath.length;
 }
 
+uint32_t RouteLengthProbe::GridIndex(int32_t x, int32_t y) const {
+    return static_cast<uint32_t>((x + kMapFrame) * grid_cols_ + y + kMapFrame);
+}
+
 RouteLengthProbe::RouteLengthProbe(GAME_OBJECT& unit) : unit_(unit) {
     map_ = MapOfLayer(unit.layer);
     if (map_ == nullptr || map_->IsEmpty() || unit.type == nullptr) {
@@ -337,9 +341,10 @@ RouteLengthProbe::RouteLengthProbe(GAME_OBJECT& unit) : unit_(unit) {
     // The layered count serves one-cell walkers; others fall back on the Chebyshev bound.
     flood_ = MoveClass(unit) == 4 && Width(unit) == 1 && Height(unit) == 1 && map_->InMap(unit.cellX, unit.cellY);
     const size_t cells = size_t(map_->rows()) * size_t(map_->cols());
-    if (steps_.size() != cells) {
-        steps_.assign(cells, 0);
-        stamps_.assign(cells, 0);
+    const size_t grid = size_t(map_->grid_rows()) * size_t(map_->grid_cols());
+    if (steps_.size() != grid || measured_.size() != cells) {
+        steps_.assign(grid, 0);
+        stamps_.assign(grid, 0);
         measured_.assign(cells, 0);
         measured_stamps_.assign(cells, 0);
         generation_ = 0;
@@ -355,11 +360,21 @@ RouteLengthProbe::RouteLengthProbe(GAME_OBJECT& unit) : unit_(unit) {
     static_assert(kMeasureSearchLimit > kCellPathMax);
     blocked_ = kCellWater;
     if (PathCostHandlerFor(4) == &GroundStepCost) blocked_ |= kCellReserved | kCellOccupied;
+    grid_cols_ = map_->grid_cols();
+    const int32_t rows = map_->rows(), cols = map_->cols();
+    for (int32_t x = -1; x <= rows; ++x) {
+        stamps_[GridIndex(x, -1)] = generation_;
+        stamps_[GridIndex(x, cols)] = generation_;
+    }
+    for (int32_t y = 0; y < cols; ++y) {
+        stamps_[GridIndex(-1, y)] = generation_;
+        stamps_[GridIndex(rows, y)] = generation_;
+    }
     frontier_.clear();
-    const size_t start = size_t(unit.cellX) * size_t(map_->cols()) + size_t(unit.cellY);
+    const uint32_t start = GridIndex(unit.cellX, unit.cellY);
     stamps_[start] = generation_;
     steps_[start] = 0;
-    frontier_.push_back({static_cast<int16_t>(unit.cellX), static_cast<int16_t>(unit.cellY)});
+    frontier_.push_back(start);
     depth_ = 0;
 }
 
@@ -367,25 +382,23 @@ RouteLengthProbe::RouteLengthProbe(GAME_OBJECT& unit) : unit_(unit) {
 // is never more than any path it could find.
 void RouteLengthProbe::Spread() {
     next_.clear();
-    const int32_t rows = map_->rows(), cols = map_->cols();
+    const int32_t g = grid_cols_;
+    const int32_t offsets[8] = {-g - 1, -g, -g + 1, -1, 1, g - 1, g, g + 1};
     const uint16_t depth = static_cast<uint16_t>(depth_ + 1);
     const uint32_t generation = generation_;
     const uint8_t blocked = blocked_;
-    for (const CELL cell : frontier_) {
-        const int32_t x1 = std::max(0, cell.x - 1), x2 = std::min(rows - 1, cell.x + 1);
-        const int32_t y1 = std::max(0, cell.y - 1), y2 = std::min(cols - 1, cell.y + 1);
-        for (int32_t nx = x1; nx <= x2; ++nx) {
-            const MAP_CELL* row = map_->CellRow(nx);
-            const size_t base = size_t(nx) * size_t(cols);
-            for (int32_t ny = y1; ny <= y2; ++ny) {
-                const size_t n = base + size_t(ny);
-                if (stamps_[n] == generation) continue;
-                const uint8_t flags = row[ny].flags;
-                if ((flags & kCellWalkable) == 0 || (flags & blocked) != 0) continue;
-                stamps_[n] = generation;
-                steps_[n] = depth;
-                next_.push_back({static_cast<int16_t>(nx), static_cast<int16_t>(ny)});
-            }
+    const MAP_CELL* cells = map_->GridCells();
+    uint32_t* stamps = stamps_.data();
+    uint16_t* steps = steps_.data();
+    for (const uint32_t cell : frontier_) {
+        for (const int32_t offset : offsets) {
+            const uint32_t n = cell + static_cast<uint32_t>(offset);
+            if (stamps[n] == generation) continue;
+            const uint8_t flags = cells[n].flags;
+            if ((flags & kCellWalkable) == 0 || (flags & blocked) != 0) continue;
+            stamps[n] = generation;
+            steps[n] = depth;
+            next_.push_back(n);
         }
     }
     frontier_.swap(next_);
@@ -421,18 +434,28 @@ int32_t RouteLengthProbe::LowerBound(const TARGET& target, int32_t cap) {
     const int32_t chebyshev = target.fewest;
     if (chebyshev >= cap || chebyshev > kCellPathMax) return cap;
     if (!flood_) return std::max(0, chebyshev);
+    if (target.nearest >= 0) return std::min(target.nearest, cap);
     // The count to the nearest cell a path may end on.
     const int32_t limit = std::min(cap, kCellPathMax + 1);
-    const int32_t cols = map_->cols();
+    if (target.clear >= limit) return cap;
     for (;;) {
-        int32_t best = INT32_MAX;
-        for (int32_t cx = target.x1; cx <= target.x2; ++cx)
-            for (int32_t cy = target.y1; cy <= target.y2; ++cy) {
-                const size_t n = size_t(cx) * size_t(cols) + size_t(cy);
-                if (stamps_[n] == generation_) best = std::min<int32_t>(best, steps_[n]);
+        if (target.clear < depth_) {
+            int32_t best = INT32_MAX;
+            for (int32_t cx = target.x1; cx <= target.x2; ++cx) {
+                const uint32_t row = GridIndex(cx, 0);
+                for (int32_t cy = target.y1; cy <= target.y2; ++cy) {
+                    const uint32_t n = row + static_cast<uint32_t>(cy);
+                    if (stamps_[n] == generation_) best = std::min<int32_t>(best, steps_[n]);
+                }
             }
-        // Every cell up to the depth counted so far is known, so a known one is the nearest.
-        if (best != INT32_MAX) return std::min(best, cap);
+            // Every cell up to the depth counted so far is known, so a known one is the nearest.
+            if (best != INT32_MAX) {
+                target.nearest = best;
+                return std::min(best, cap);
+            }
+            target.clear = depth_;
+        }
+        if (frontier_.empty()) target.clear = INT32_MAX;
         if (depth_ >= limit || frontier_.empty()) return cap;
         Spread();
     }

@@ -42,6 +42,10 @@ public:
         int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
         int32_t fewest = 0;
         bool none = true;  // no approach: every bound is the cap
+        // What the count told so far: the nearest end cell's count once one is known, else
+        // that none lies within `clear` steps.
+        mutable int32_t nearest = -1;
+        mutable int32_t clear = -1;
     };
     TARGET Target(int32_t x, int32_t y);
     // The fewest steps any path to the cell could take, or cap when that is cap or more (also
@@ -55,19 +59,21 @@ public:
     int32_t Measure(int32_t x, int32_t y);
 
 private:
-    struct CELL {
-        int16_t x, y;
-    };
     // The look-ahead of Measure's searches.
     static constexpr int32_t kMeasureSearchLimit = 300;
     void Spread();
+    uint32_t GridIndex(int32_t x, int32_t y) const;
     GAME_OBJECT& unit_;
     MapGrid* map_ = nullptr;
     bool flood_ = false;
     uint8_t blocked_ = 0;  // flags that shut a walkable cell to the count
     int32_t depth_ = 0;
-    std::vector<CELL> frontier_, next_;
-    // Shared by all probes: one runs at a time.
+    int32_t grid_cols_ = 0;  // the count works on the map's framed grid
+    // Cells of the framed grid: the frame next to the map's edge is stamped as counted, so
+    // that the count never needs a bounds check.
+    std::vector<uint32_t> frontier_, next_;
+    // Shared by all probes: one runs at a time. steps_ and stamps_ cover the framed grid,
+    // measured_ the map.
     static inline std::vector<uint16_t> steps_;
     static inline std::vector<uint32_t> stamps_;
     static inline std::vector<int16_t> measured_;
