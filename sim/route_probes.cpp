@@ -342,15 +342,14 @@ RouteLengthProbe::RouteLengthProbe(GAME_OBJECT& unit) : unit_(unit) {
     flood_ = MoveClass(unit) == 4 && Width(unit) == 1 && Height(unit) == 1 && map_->InMap(unit.cellX, unit.cellY);
     const size_t cells = size_t(map_->rows()) * size_t(map_->cols());
     const size_t grid = size_t(map_->grid_rows()) * size_t(map_->grid_cols());
-    if (steps_.size() != grid || measured_.size() != cells) {
-        steps_.assign(grid, 0);
-        stamps_.assign(grid, 0);
+    if (counts_.size() != grid || measured_.size() != cells) {
+        counts_.assign(grid, 0);
         measured_.assign(cells, 0);
         measured_stamps_.assign(cells, 0);
         generation_ = 0;
     }
-    if (++generation_ == 0) {
-        std::fill(stamps_.begin(), stamps_.end(), 0u);
+    if (++generation_ > kLastGeneration) {
+        std::fill(counts_.begin(), counts_.end(), 0u);
         std::fill(measured_stamps_.begin(), measured_stamps_.end(), 0u);
         generation_ = 1;
     }
@@ -362,18 +361,19 @@ RouteLengthProbe::RouteLengthProbe(GAME_OBJECT& unit) : unit_(unit) {
     if (PathCostHandlerFor(4) == &GroundStepCost) blocked_ |= kCellReserved | kCellOccupied;
     grid_cols_ = map_->grid_cols();
     const int32_t rows = map_->rows(), cols = map_->cols();
+    static_assert(kCellPathMax + 1 < kShut);
+    const uint32_t shut = generation_ << kCountBits | kShut;
     for (int32_t x = -1; x <= rows; ++x) {
-        stamps_[GridIndex(x, -1)] = generation_;
-        stamps_[GridIndex(x, cols)] = generation_;
+        counts_[GridIndex(x, -1)] = shut;
+        counts_[GridIndex(x, cols)] = shut;
     }
     for (int32_t y = 0; y < cols; ++y) {
-        stamps_[GridIndex(-1, y)] = generation_;
-        stamps_[GridIndex(rows, y)] = generation_;
+        counts_[GridIndex(-1, y)] = shut;
+        counts_[GridIndex(rows, y)] = shut;
     }
     frontier_.clear();
     const uint32_t start = GridIndex(unit.cellX, unit.cellY);
-    stamps_[start] = generation_;
-    steps_[start] = 0;
+    counts_[start] = generation_ << kCountBits;
     frontier_.push_back(start);
     depth_ = 0;
 }
@@ -384,20 +384,23 @@ void RouteLengthProbe::Spread() {
     next_.clear();
     const int32_t g = grid_cols_;
     const int32_t offsets[8] = {-g - 1, -g, -g + 1, -1, 1, g - 1, g, g + 1};
-    const uint16_t depth = static_cast<uint16_t>(depth_ + 1);
     const uint32_t generation = generation_;
+    const uint32_t reached = generation << kCountBits | static_cast<uint32_t>(depth_ + 1);
+    const uint32_t shut = generation << kCountBits | kShut;
     const uint8_t blocked = blocked_;
     const MAP_CELL* cells = map_->GridCells();
-    uint32_t* stamps = stamps_.data();
-    uint16_t* steps = steps_.data();
+    uint32_t* counts = counts_.data();
     for (const uint32_t cell : frontier_) {
         for (const int32_t offset : offsets) {
             const uint32_t n = cell + static_cast<uint32_t>(offset);
-            if (stamps[n] == generation) continue;
+            if (counts[n] >> kCountBits == generation) continue;
             const uint8_t flags = cells[n].flags;
-            if ((flags & kCellWalkable) == 0 || (flags & blocked) != 0) continue;
-            stamps[n] = generation;
-            steps[n] = depth;
+            // A shut cell stays shut while the probe lives: marked, it is not looked at again.
+            if ((flags & kCellWalkable) == 0 || (flags & blocked) != 0) {
+                counts[n] = shut;
+                continue;
+            }
+            counts[n] = reached;
             next_.push_back(n);
         }
     }
@@ -445,7 +448,9 @@ int32_t RouteLengthProbe::LowerBound(const TARGET& target, int32_t cap) {
                 const uint32_t row = GridIndex(cx, 0);
                 for (int32_t cy = target.y1; cy <= target.y2; ++cy) {
                     const uint32_t n = row + static_cast<uint32_t>(cy);
-                    if (stamps_[n] == generation_) best = std::min<int32_t>(best, steps_[n]);
+                    const uint32_t count = counts_[n];
+                    if (count >> kCountBits == generation_ && (count & kShut) != kShut)
+                        best = std::min<int32_t>(best, static_cast<int32_t>(count & kShut));
                 }
             }
             // Every cell up to the depth counted so far is known, so a known one is the nearest.

@@ -69,13 +69,16 @@ private:
     uint8_t blocked_ = 0;  // flags that shut a walkable cell to the count
     int32_t depth_ = 0;
     int32_t grid_cols_ = 0;  // the count works on the map's framed grid
-    // Cells of the framed grid: the frame next to the map's edge is stamped as counted, so
-    // that the count never needs a bounds check.
+    // Cells of the framed grid: the frame next to the map's edge is marked shut, so that the
+    // count never needs a bounds check.
     std::vector<uint32_t> frontier_, next_;
-    // Shared by all probes: one runs at a time. steps_ and stamps_ cover the framed grid,
-    // measured_ the map.
-    static inline std::vector<uint16_t> steps_;
-    static inline std::vector<uint32_t> stamps_;
+    // Shared by all probes: one runs at a time. counts_ covers the framed grid: the probe's
+    // generation above kCountBits, below them the count of a reached cell or kShut for a cell
+    // found closed to it. measured_ covers the map.
+    static constexpr uint32_t kCountBits = 10;
+    static constexpr uint32_t kShut = (1u << kCountBits) - 1;
+    static constexpr uint32_t kLastGeneration = (1u << (32 - kCountBits)) - 1;
+    static inline std::vector<uint32_t> counts_;
     static inline std::vector<int16_t> measured_;
     static inline std::vector<uint32_t> measured_stamps_;
     static inline uint32_t generation_ = 0;
