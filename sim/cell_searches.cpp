@@ -299,13 +299,17 @@ bool PickOnRing(std::vector<RING_CANDIDATE>& cands, int32_t d, RouteLengthProbe&
     pending.clear();
     for (size_t i = 0; i < cands.size(); ++i)
         if (cands[i].length == -2) pending.push_back(static_cast<int32_t>(i));
-    for (int32_t layer = d; !pending.empty() && layer <= best_value && layer <= kCellPathMax; ++layer) {
+    // Layers no candidate can fall to are skipped.
+    int32_t next = d;
+    for (int32_t layer = d; !pending.empty() && layer <= best_value && layer <= kCellPathMax; layer = next) {
         size_t kept = 0;
+        next = INT32_MAX;
         for (size_t p = 0; p < pending.size(); ++p) {
             const int32_t i = pending[p];
             RING_CANDIDATE& c = cands[size_t(i)];
             if (layer > best_value || probe.LowerBound(c.target, layer + 1) > layer) {
                 pending[kept++] = i;
+                next = std::min(next, probe.Floor(c.target));
                 continue;
             }
             if (layer == best_value && (best_at < 0 || i > best_at)) continue;
@@ -314,6 +318,7 @@ bool PickOnRing(std::vector<RING_CANDIDATE>& cands, int32_t d, RouteLengthProbe&
         }
         pending.resize(kept);
         if (probe.ReachedAll(layer)) break;
+        next = std::max(next, layer + 1);
     }
     if (best_at < 0) return false;
     const RING_CANDIDATE& c = cands[size_t(best_at)];

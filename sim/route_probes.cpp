@@ -462,8 +462,21 @@ int32_t RouteLengthProbe::LowerBound(const TARGET& target, int32_t cap) {
         }
         if (frontier_.empty()) target.clear = INT32_MAX;
         if (depth_ >= limit || frontier_.empty()) return cap;
-        Spread();
+        // Layers in bursts: counted in one go, the cells stay in the cache. A count spread
+        // further than asked gives the same bounds.
+        const int32_t until = std::min(kCellPathMax + 1, 2 * depth_ + 1);
+        do Spread();
+        while (depth_ < until && !frontier_.empty());
     }
+}
+
+int32_t RouteLengthProbe::Floor(const TARGET& target) const {
+    if (target.none) return INT32_MAX;
+    if (!flood_) return std::max(0, target.fewest);
+    const int32_t counted = target.nearest >= 0 ? target.nearest
+                            : target.clear == INT32_MAX ? INT32_MAX
+                                                        : target.clear + 1;
+    return std::max(target.fewest, counted);
 }
 
 int32_t RouteLengthProbe::Measure(int32_t x, int32_t y) {

@@ -52,6 +52,9 @@ public:
     // when no path can reach it).
     int32_t LowerBound(const TARGET& target, int32_t cap);
     int32_t LowerBound(int32_t x, int32_t y, int32_t cap) { return LowerBound(Target(x, y), cap); }
+    // The least layer with LowerBound(target, layer + 1) <= layer that what the count told so
+    // far allows: the layers below it need not ask.
+    int32_t Floor(const TARGET& target) const;
     // Every bound below the cap is less than layer: the count has spread over all it can reach.
     bool ReachedAll(int32_t layer) const { return map_ == nullptr || (flood_ && frontier_.empty() && layer >= depth_); }
     // What GetRouteLengthTo answers. The map must not change while the probe lives: each cell's
