@@ -344,6 +344,8 @@ RouteLengthProbe::RouteLengthProbe(GAME_OBJECT& unit) : unit_(unit) {
     const size_t grid = size_t(map_->grid_rows()) * size_t(map_->grid_cols());
     if (counts_.size() != grid || measured_.size() != cells) {
         counts_.assign(grid, 0);
+        frontier_.assign(grid, 0);
+        next_.assign(grid, 0);
         measured_.assign(cells, 0);
         measured_stamps_.assign(cells, 0);
         generation_ = 0;
@@ -371,17 +373,16 @@ RouteLengthProbe::RouteLengthProbe(GAME_OBJECT& unit) : unit_(unit) {
         counts_[GridIndex(-1, y)] = shut;
         counts_[GridIndex(rows, y)] = shut;
     }
-    frontier_.clear();
     const uint32_t start = GridIndex(unit.cellX, unit.cellY);
     counts_[start] = generation_ << kCountBits;
-    frontier_.push_back(start);
+    frontier_[0] = start;
+    frontier_size_ = 1;
     depth_ = 0;
 }
 
 // One more layer of the count: every cell the ground search could step on, so that the count
 // is never more than any path it could find.
 void RouteLengthProbe::Spread() {
-    next_.clear();
     const int32_t g = grid_cols_;
     const int32_t offsets[8] = {-g - 1, -g, -g + 1, -1, 1, g - 1, g, g + 1};
     const uint32_t generation = generation_;
@@ -390,7 +391,11 @@ void RouteLengthProbe::Spread() {
     const uint8_t blocked = blocked_;
     const MAP_CELL* cells = map_->GridCells();
     uint32_t* counts = counts_.data();
-    for (const uint32_t cell : frontier_) {
+    const uint32_t* frontier = frontier_.data();
+    uint32_t* next = next_.data();
+    size_t size = 0;
+    for (size_t f = 0; f < frontier_size_; ++f) {
+        const uint32_t cell = frontier[f];
         for (const int32_t offset : offsets) {
             const uint32_t n = cell + static_cast<uint32_t>(offset);
             if (counts[n] >> kCountBits == generation) continue;
@@ -401,10 +406,11 @@ void RouteLengthProbe::Spread() {
                 continue;
             }
             counts[n] = reached;
-            next_.push_back(n);
+            next[size++] = n;
         }
     }
     frontier_.swap(next_);
+    frontier_size_ = size;
     ++depth_;
 }
 
@@ -460,13 +466,13 @@ int32_t RouteLengthProbe::LowerBound(const TARGET& target, int32_t cap) {
             }
             target.clear = depth_;
         }
-        if (frontier_.empty()) target.clear = INT32_MAX;
-        if (depth_ >= limit || frontier_.empty()) return cap;
+        if (frontier_size_ == 0) target.clear = INT32_MAX;
+        if (depth_ >= limit || frontier_size_ == 0) return cap;
         // Layers in bursts: counted in one go, the cells stay in the cache. A count spread
         // further than asked gives the same bounds.
         const int32_t until = std::min(kCellPathMax + 1, 2 * depth_ + 1);
         do Spread();
-        while (depth_ < until && !frontier_.empty());
+        while (depth_ < until && frontier_size_ != 0);
     }
 }
 

@@ -56,7 +56,7 @@ public:
     // far allows: the layers below it need not ask.
     int32_t Floor(const TARGET& target) const;
     // Every bound below the cap is less than layer: the count has spread over all it can reach.
-    bool ReachedAll(int32_t layer) const { return map_ == nullptr || (flood_ && frontier_.empty() && layer >= depth_); }
+    bool ReachedAll(int32_t layer) const { return map_ == nullptr || (flood_ && frontier_size_ == 0 && layer >= depth_); }
     // What GetRouteLengthTo answers. The map must not change while the probe lives: each cell's
     // answer is kept for the next ask.
     int32_t Measure(int32_t x, int32_t y);
@@ -74,7 +74,7 @@ private:
     int32_t grid_cols_ = 0;  // the count works on the map's framed grid
     // Cells of the framed grid: the frame next to the map's edge is marked shut, so that the
     // count never needs a bounds check.
-    std::vector<uint32_t> frontier_, next_;
+    size_t frontier_size_ = 0;
     // Shared by all probes: one runs at a time. counts_ covers the framed grid: the probe's
     // generation above kCountBits, below them the count of a reached cell or kShut for a cell
     // found closed to it. measured_ covers the map.
@@ -82,6 +82,8 @@ private:
     static constexpr uint32_t kShut = (1u << kCountBits) - 1;
     static constexpr uint32_t kLastGeneration = (1u << (32 - kCountBits)) - 1;
     static inline std::vector<uint32_t> counts_;
+    // The cells of the last layer, and room for the next: each cell joins one layer at most.
+    static inline std::vector<uint32_t> frontier_, next_;
     static inline std::vector<int16_t> measured_;
     static inline std::vector<uint32_t> measured_stamps_;
     static inline uint32_t generation_ = 0;
