@@ -486,7 +486,8 @@ int32_t RouteLengthProbe::Floor(const TARGET& target) const {
 }
 
 int32_t RouteLengthProbe::Measure(int32_t x, int32_t y) {
-    const bool known = map_ != nullptr && map_->InMap(x, y);
+    // The plain rule (shortcut off) measures afresh every time.
+    const bool known = RouteLengthShortcut && map_ != nullptr && map_->InMap(x, y);
     const size_t n = known ? size_t(x) * size_t(map_->cols()) + size_t(y) : 0;
     if (known && measured_stamps_[n] == generation_) return measured_[n];
     const bool shortcut = RouteLengthShortcut;

@@ -57,8 +57,8 @@ public:
     int32_t Floor(const TARGET& target) const;
     // Every bound below the cap is less than layer: the count has spread over all it can reach.
     bool ReachedAll(int32_t layer) const { return map_ == nullptr || (flood_ && frontier_size_ == 0 && layer >= depth_); }
-    // What GetRouteLengthTo answers. The map must not change while the probe lives: each cell's
-    // answer is kept for the next ask.
+    // What GetRouteLengthTo answers. The map must not change while the probe lives: with
+    // RouteLengthShortcut on, each cell's answer is kept for the next ask.
     int32_t Measure(int32_t x, int32_t y);
 
 private:
