@@ -237,22 +237,24 @@ TEST_F(LaneForest, ShortcutPicksThePlainRulesCellAmongStandingGatherers) {
                 if (!lane(x) && !lane(y)) Tree(x, y);
             }
         Areas();
-        auto lane_cell = [&](int16_t& x, int16_t& y) {
+        // A free lane cell within 12 of the corner at (from, from).
+        auto lane_cell = [&](int16_t& x, int16_t& y, int32_t from) {
             do {
-                x = static_cast<int16_t>(next(44));
-                y = static_cast<int16_t>(4 * next(11));
+                x = static_cast<int16_t>(from + static_cast<int32_t>(next(12)));
+                y = static_cast<int16_t>(from + 4 * static_cast<int32_t>(next(3)));
                 if (next(2) != 0) std::swap(x, y);
             } while ((map_.Cell(x, y).flags & kCellOccupied) != 0);
         };
+        // The unit far from its store: the trees near the store lie many steps away.
         int16_t ux = 0, uy = 0;
-        lane_cell(ux, uy);
+        lane_cell(ux, uy, 0);
         GAME_OBJECT* unit = Add(kGatherer, 0, ux, uy);
         for (int32_t x = 0; x < map_.rows(); ++x)
             for (int32_t y = 0; y < map_.cols(); ++y)
                 if ((lane(x) || lane(y)) && (map_.Cell(x, y).flags & kCellOccupied) == 0 && next(100) < standing)
                     Add(kGatherer, 0, static_cast<int16_t>(x), static_cast<int16_t>(y));
         int16_t sx = 0, sy = 0;
-        lane_cell(sx, sy);
+        lane_cell(sx, sy, 28);
         GAME_OBJECT* store = Add(kStore, 0, sx, sy);
         unit->storeObject = store;
         unit->storeX = static_cast<uint16_t>(std::clamp<int32_t>(sx + static_cast<int32_t>(next(21)) - 10, 0, 43));
