@@ -290,14 +290,17 @@ void BM_FindResourceToGather(benchmark::State& state) {
     std::vector<double> ms;
     size_t next = 0;
     int64_t found = 0;
+    uint64_t answers = 0;  // a digest of the cells found: a faster search must find the same
     for (auto _ : state) {
         const auto& [r, c] = starts[next % starts.size()];
         GAME_OBJECT& unit = *forest.gatherers()[next % forest.gatherers().size()];
         ++next;
         int32_t x = r, y = c;
         const auto start = std::chrono::steady_clock::now();
-        found += FindResourceToGather(x, y, false, 16, unit) ? 1 : 0;
+        const bool hit = FindResourceToGather(x, y, false, 16, unit);
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        found += hit ? 1 : 0;
+        answers = answers * 1000003u + (hit ? uint64_t(x) * 131u + uint64_t(y) + 1u : 0u);
         benchmark::DoNotOptimize(x);
         benchmark::DoNotOptimize(y);
     }
@@ -307,6 +310,7 @@ void BM_FindResourceToGather(benchmark::State& state) {
     state.counters["p99_ms"] = Percentile99(ms);
     state.counters["max_ms"] = ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end());
     state.counters["found_share"] = ms.empty() ? 0 : double(found) / ms.size();
+    state.counters["answer_digest"] = static_cast<double>(answers % 1000000u);
 }
 
 }  // namespace

@@ -71,10 +71,14 @@ struct RESOURCE_SEARCH {
 
 // One search round: the rings around the centre and the owner's choice among the kinds found.
 // Answers the kind of the pick, 0 when nothing was picked.
-int32_t RunResourceSearch(GAME_OBJECT& unit, const RESOURCE_SEARCH& search, int32_t kind, int32_t kind_filter,
-                          RESOURCE_CANDIDATE& pick) {
+void ScanRings(GAME_OBJECT& unit, RouteLengthProbe& probe, int32_t x, int32_t y, int32_t radius,
+               RESOURCE_CANDIDATE& wood, RESOURCE_CANDIDATE& stone, RESOURCE_CANDIDATE& minerals, bool free_test,
+               int32_t kind_filter);
+
+int32_t RunResourceSearch(GAME_OBJECT& unit, RouteLengthProbe& probe, const RESOURCE_SEARCH& search, int32_t kind,
+                          int32_t kind_filter, RESOURCE_CANDIDATE& pick) {
     RESOURCE_CANDIDATE wood, stone, minerals;
-    ScanResourceRings(unit, search.x, search.y, search.radius, wood, stone, minerals, false, kind_filter);
+    ScanRings(unit, probe, search.x, search.y, search.radius, wood, stone, minerals, false, kind_filter);
     const PLAYER_STATE& owner = PLAYERS[std::min<int>(unit.owner, kPlayerRecordCount - 1)];
     RESOURCE_CANDIDATE chosen;
     if (!ChooseResourceCell(chosen, owner, kind, wood, stone, minerals)) return 0;
@@ -230,14 +234,16 @@ bool FindResourceToGather(int32_t& x, int32_t& y, bool prefer_store, int32_t kin
         if (has_building) searches[count++] = building;
     }
     if (count == 0) return false;
+    // Both searches measure from the same unit on the same map: one probe serves them.
+    RouteLengthProbe probe(unit);
     RESOURCE_CANDIDATE first;
-    const int32_t first_kind = RunResourceSearch(unit, searches[0], kind, 0, first);
+    const int32_t first_kind = RunResourceSearch(unit, probe, searches[0], kind, 0, first);
     RESOURCE_CANDIDATE picked;
     bool found = first_kind != 0;
     if (found) picked = first;
     if (first_kind != kind && count > 1) {
         RESOURCE_CANDIDATE second;
-        const int32_t second_kind = RunResourceSearch(unit, searches[1], kind, first_kind, second);
+        const int32_t second_kind = RunResourceSearch(unit, probe, searches[1], kind, first_kind, second);
         if (second_kind != 0 && (second_kind == kind || !found)) {
             picked = second;
             found = true;
@@ -293,13 +299,17 @@ bool PickOnRing(std::vector<RING_CANDIDATE>& cands, int32_t d, RouteLengthProbe&
     pending.clear();
     for (size_t i = 0; i < cands.size(); ++i)
         if (cands[i].length == -2) pending.push_back(static_cast<int32_t>(i));
-    for (int32_t layer = d; !pending.empty() && layer <= best_value && layer <= kCellPathMax; ++layer) {
+    // Layers no candidate can fall to are skipped.
+    int32_t next = d;
+    for (int32_t layer = d; !pending.empty() && layer <= best_value && layer <= kCellPathMax; layer = next) {
         size_t kept = 0;
+        next = INT32_MAX;
         for (size_t p = 0; p < pending.size(); ++p) {
             const int32_t i = pending[p];
             RING_CANDIDATE& c = cands[size_t(i)];
             if (layer > best_value || probe.LowerBound(c.target, layer + 1) > layer) {
                 pending[kept++] = i;
+                next = std::min(next, probe.Floor(c.target));
                 continue;
             }
             if (layer == best_value && (best_at < 0 || i > best_at)) continue;
@@ -308,6 +318,7 @@ bool PickOnRing(std::vector<RING_CANDIDATE>& cands, int32_t d, RouteLengthProbe&
         }
         pending.resize(kept);
         if (probe.ReachedAll(layer)) break;
+        next = std::max(next, layer + 1);
     }
     if (best_at < 0) return false;
     const RING_CANDIDATE& c = cands[size_t(best_at)];
@@ -318,10 +329,9 @@ bool PickOnRing(std::vector<RING_CANDIDATE>& cands, int32_t d, RouteLengthProbe&
     return true;
 }
 
-}  // namespace
-
-void ScanResourceRings(GAME_OBJECT& unit, int32_t x, int32_t y, int32_t radius, RESOURCE_CANDIDATE& wood,
-                       RESOURCE_CANDIDATE& stone, RESOURCE_CANDIDATE& minerals, bool free_test, int32_t kind_filter) {
+void ScanRings(GAME_OBJECT& unit, RouteLengthProbe& probe, int32_t x, int32_t y, int32_t radius,
+               RESOURCE_CANDIDATE& wood, RESOURCE_CANDIDATE& stone, RESOURCE_CANDIDATE& minerals, bool free_test,
+               int32_t kind_filter) {
     MapGrid* map = MapOfLayer(unit.layer);
     if (map == nullptr || map->IsEmpty() || !map->InMap(x, y)) return;
     // A store building or a resource stands on cells of no route area: the area next to it counts.
@@ -331,7 +341,6 @@ void ScanResourceRings(GAME_OBJECT& unit, int32_t x, int32_t y, int32_t radius, 
     int32_t best_length[3] = {kNoRouteLength, kNoRouteLength, kNoRouteLength};
     auto wanted = [&](int k) { return kind_filter == 0 || kind_filter == (k + 1) * 16; };
     const bool shortcut = RouteLengthShortcut;
-    RouteLengthProbe probe(unit);
     static std::vector<RING_CANDIDATE> ring[3];
     for (int32_t d = 1; d < radius; ++d) {
         bool any_open = false;
@@ -373,6 +382,14 @@ void ScanResourceRings(GAME_OBJECT& unit, int32_t x, int32_t y, int32_t radius, 
         for (int k = 0; k < 3; ++k)
             if (!ring[k].empty()) PickOnRing(ring[k], d, probe, best_length[k], *best[k]);
     }
+}
+
+}  // namespace
+
+void ScanResourceRings(GAME_OBJECT& unit, int32_t x, int32_t y, int32_t radius, RESOURCE_CANDIDATE& wood,
+                       RESOURCE_CANDIDATE& stone, RESOURCE_CANDIDATE& minerals, bool free_test, int32_t kind_filter) {
+    RouteLengthProbe probe(unit);
+    ScanRings(unit, probe, x, y, radius, wood, stone, minerals, free_test, kind_filter);
 }
 
 bool IsResourceCellTaken(const GAME_OBJECT& unit, int32_t x, int32_t y) {

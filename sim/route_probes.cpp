@@ -328,6 +328,10 @@ int32_t MeasureRouteBelow(GAME_OBJECT& unit, int32_t x, int32_t y, int32_t searc
     return SharedRoutePath.length;
 }
 
+uint32_t RouteLengthProbe::GridIndex(int32_t x, int32_t y) const {
+    return static_cast<uint32_t>((x + kMapFrame) * grid_cols_ + y + kMapFrame);
+}
+
 RouteLengthProbe::RouteLengthProbe(GAME_OBJECT& unit) : unit_(unit) {
     map_ = MapOfLayer(unit.layer);
     if (map_ == nullptr || map_->IsEmpty() || unit.type == nullptr) {
@@ -336,56 +340,77 @@ RouteLengthProbe::RouteLengthProbe(GAME_OBJECT& unit) : unit_(unit) {
     }
     // The layered count serves one-cell walkers; others fall back on the Chebyshev bound.
     flood_ = MoveClass(unit) == 4 && Width(unit) == 1 && Height(unit) == 1 && map_->InMap(unit.cellX, unit.cellY);
-    if (!flood_) return;
     const size_t cells = size_t(map_->rows()) * size_t(map_->cols());
-    if (steps_.size() != cells) {
-        steps_.assign(cells, 0);
-        stamps_.assign(cells, 0);
+    const size_t grid = size_t(map_->grid_rows()) * size_t(map_->grid_cols());
+    if (counts_.size() != grid || measured_.size() != cells) {
+        counts_.assign(grid, 0);
+        frontier_.assign(grid, 0);
+        next_.assign(grid, 0);
+        measured_.assign(cells, 0);
+        measured_stamps_.assign(cells, 0);
         generation_ = 0;
     }
-    if (++generation_ == 0) {
-        std::fill(stamps_.begin(), stamps_.end(), 0u);
+    if (++generation_ > kLastGeneration) {
+        std::fill(counts_.begin(), counts_.end(), 0u);
+        std::fill(measured_stamps_.begin(), measured_stamps_.end(), 0u);
         generation_ = 1;
     }
+    if (!flood_) return;
     // The measured searches look ahead further than any walker walks, so a cell another unit
     // holds stays shut to them all the way: the count may treat it as a wall.
     static_assert(kMeasureSearchLimit > kCellPathMax);
     blocked_ = kCellWater;
     if (PathCostHandlerFor(4) == &GroundStepCost) blocked_ |= kCellReserved | kCellOccupied;
-    frontier_.clear();
-    const size_t start = size_t(unit.cellX) * size_t(map_->cols()) + size_t(unit.cellY);
-    stamps_[start] = generation_;
-    steps_[start] = 0;
-    frontier_.push_back({static_cast<int16_t>(unit.cellX), static_cast<int16_t>(unit.cellY)});
+    grid_cols_ = map_->grid_cols();
+    const int32_t rows = map_->rows(), cols = map_->cols();
+    static_assert(kCellPathMax + 1 < kShut);
+    const uint32_t shut = generation_ << kCountBits | kShut;
+    for (int32_t x = -1; x <= rows; ++x) {
+        counts_[GridIndex(x, -1)] = shut;
+        counts_[GridIndex(x, cols)] = shut;
+    }
+    for (int32_t y = 0; y < cols; ++y) {
+        counts_[GridIndex(-1, y)] = shut;
+        counts_[GridIndex(rows, y)] = shut;
+    }
+    const uint32_t start = GridIndex(unit.cellX, unit.cellY);
+    counts_[start] = generation_ << kCountBits;
+    frontier_[0] = start;
+    frontier_size_ = 1;
     depth_ = 0;
 }
 
 // One more layer of the count: every cell the ground search could step on, so that the count
 // is never more than any path it could find.
 void RouteLengthProbe::Spread() {
-    next_.clear();
-    const int32_t rows = map_->rows(), cols = map_->cols();
-    const uint16_t depth = static_cast<uint16_t>(depth_ + 1);
+    const int32_t g = grid_cols_;
+    const int32_t offsets[8] = {-g - 1, -g, -g + 1, -1, 1, g - 1, g, g + 1};
     const uint32_t generation = generation_;
+    const uint32_t reached = generation << kCountBits | static_cast<uint32_t>(depth_ + 1);
+    const uint32_t shut = generation << kCountBits | kShut;
     const uint8_t blocked = blocked_;
-    for (const CELL cell : frontier_) {
-        const int32_t x1 = std::max(0, cell.x - 1), x2 = std::min(rows - 1, cell.x + 1);
-        const int32_t y1 = std::max(0, cell.y - 1), y2 = std::min(cols - 1, cell.y + 1);
-        for (int32_t nx = x1; nx <= x2; ++nx) {
-            const MAP_CELL* row = map_->CellRow(nx);
-            const size_t base = size_t(nx) * size_t(cols);
-            for (int32_t ny = y1; ny <= y2; ++ny) {
-                const size_t n = base + size_t(ny);
-                if (stamps_[n] == generation) continue;
-                const uint8_t flags = row[ny].flags;
-                if ((flags & kCellWalkable) == 0 || (flags & blocked) != 0) continue;
-                stamps_[n] = generation;
-                steps_[n] = depth;
-                next_.push_back({static_cast<int16_t>(nx), static_cast<int16_t>(ny)});
+    const MAP_CELL* cells = map_->GridCells();
+    uint32_t* counts = counts_.data();
+    const uint32_t* frontier = frontier_.data();
+    uint32_t* next = next_.data();
+    size_t size = 0;
+    for (size_t f = 0; f < frontier_size_; ++f) {
+        const uint32_t cell = frontier[f];
+        for (const int32_t offset : offsets) {
+            const uint32_t n = cell + static_cast<uint32_t>(offset);
+            if (counts[n] >> kCountBits == generation) continue;
+            const uint8_t flags = cells[n].flags;
+            // A shut cell stays shut while the probe lives: marked, it is not looked at again.
+            if ((flags & kCellWalkable) == 0 || (flags & blocked) != 0) {
+                counts[n] = shut;
+                continue;
             }
+            counts[n] = reached;
+            next[size++] = n;
         }
     }
     frontier_.swap(next_);
+    frontier_size_ = size;
     ++depth_;
 }
 
@@ -418,28 +443,62 @@ int32_t RouteLengthProbe::LowerBound(const TARGET& target, int32_t cap) {
     const int32_t chebyshev = target.fewest;
     if (chebyshev >= cap || chebyshev > kCellPathMax) return cap;
     if (!flood_) return std::max(0, chebyshev);
+    if (target.nearest >= 0) return std::min(target.nearest, cap);
     // The count to the nearest cell a path may end on.
     const int32_t limit = std::min(cap, kCellPathMax + 1);
-    const int32_t cols = map_->cols();
+    if (target.clear >= limit) return cap;
     for (;;) {
-        int32_t best = INT32_MAX;
-        for (int32_t cx = target.x1; cx <= target.x2; ++cx)
-            for (int32_t cy = target.y1; cy <= target.y2; ++cy) {
-                const size_t n = size_t(cx) * size_t(cols) + size_t(cy);
-                if (stamps_[n] == generation_) best = std::min<int32_t>(best, steps_[n]);
+        if (target.clear < depth_) {
+            int32_t best = INT32_MAX;
+            for (int32_t cx = target.x1; cx <= target.x2; ++cx) {
+                const uint32_t row = GridIndex(cx, 0);
+                for (int32_t cy = target.y1; cy <= target.y2; ++cy) {
+                    const uint32_t n = row + static_cast<uint32_t>(cy);
+                    const uint32_t count = counts_[n];
+                    if (count >> kCountBits == generation_ && (count & kShut) != kShut)
+                        best = std::min<int32_t>(best, static_cast<int32_t>(count & kShut));
+                }
             }
-        // Every cell up to the depth counted so far is known, so a known one is the nearest.
-        if (best != INT32_MAX) return std::min(best, cap);
-        if (depth_ >= limit || frontier_.empty()) return cap;
-        Spread();
+            // Every cell up to the depth counted so far is known, so a known one is the nearest.
+            if (best != INT32_MAX) {
+                target.nearest = best;
+                return std::min(best, cap);
+            }
+            target.clear = depth_;
+        }
+        if (frontier_size_ == 0) target.clear = INT32_MAX;
+        if (depth_ >= limit || frontier_size_ == 0) return cap;
+        // Layers in bursts: counted in one go, the cells stay in the cache. A count spread
+        // further than asked gives the same bounds.
+        const int32_t until = std::min(kCellPathMax + 1, 2 * depth_ + 1);
+        do Spread();
+        while (depth_ < until && frontier_size_ != 0);
     }
 }
 
+int32_t RouteLengthProbe::Floor(const TARGET& target) const {
+    if (target.none) return INT32_MAX;
+    if (!flood_) return std::max(0, target.fewest);
+    const int32_t counted = target.nearest >= 0 ? target.nearest
+                            : target.clear == INT32_MAX ? INT32_MAX
+                                                        : target.clear + 1;
+    return std::max(target.fewest, counted);
+}
+
 int32_t RouteLengthProbe::Measure(int32_t x, int32_t y) {
+    // The plain rule (shortcut off) measures afresh every time.
+    const bool known = RouteLengthShortcut && map_ != nullptr && map_->InMap(x, y);
+    const size_t n = known ? size_t(x) * size_t(map_->cols()) + size_t(y) : 0;
+    if (known && measured_stamps_[n] == generation_) return measured_[n];
     const bool shortcut = RouteLengthShortcut;
     RouteLengthShortcut = false;
     const int32_t length = MeasureRouteBelow(unit_, x, y, kMeasureSearchLimit, INT32_MAX);
     RouteLengthShortcut = shortcut;
+    // Lengths never pass kCellPathMax, so they fit.
+    if (known) {
+        measured_stamps_[n] = generation_;
+        measured_[n] = static_cast<int16_t>(length);
+    }
     return length;
 }
 

@@ -42,33 +42,50 @@ public:
         int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
         int32_t fewest = 0;
         bool none = true;  // no approach: every bound is the cap
+        // What the count told so far: the nearest end cell's count once one is known, else
+        // that none lies within `clear` steps.
+        mutable int32_t nearest = -1;
+        mutable int32_t clear = -1;
     };
     TARGET Target(int32_t x, int32_t y);
     // The fewest steps any path to the cell could take, or cap when that is cap or more (also
     // when no path can reach it).
     int32_t LowerBound(const TARGET& target, int32_t cap);
     int32_t LowerBound(int32_t x, int32_t y, int32_t cap) { return LowerBound(Target(x, y), cap); }
+    // The least layer with LowerBound(target, layer + 1) <= layer that what the count told so
+    // far allows: the layers below it need not ask.
+    int32_t Floor(const TARGET& target) const;
     // Every bound below the cap is less than layer: the count has spread over all it can reach.
-    bool ReachedAll(int32_t layer) const { return map_ == nullptr || (flood_ && frontier_.empty() && layer >= depth_); }
-    // What GetRouteLengthTo answers.
+    bool ReachedAll(int32_t layer) const { return map_ == nullptr || (flood_ && frontier_size_ == 0 && layer >= depth_); }
+    // What GetRouteLengthTo answers. The map must not change while the probe lives: with
+    // RouteLengthShortcut on, each cell's answer is kept for the next ask.
     int32_t Measure(int32_t x, int32_t y);
 
 private:
-    struct CELL {
-        int16_t x, y;
-    };
     // The look-ahead of Measure's searches.
     static constexpr int32_t kMeasureSearchLimit = 300;
     void Spread();
+    uint32_t GridIndex(int32_t x, int32_t y) const;
     GAME_OBJECT& unit_;
     MapGrid* map_ = nullptr;
     bool flood_ = false;
     uint8_t blocked_ = 0;  // flags that shut a walkable cell to the count
     int32_t depth_ = 0;
-    std::vector<CELL> frontier_, next_;
-    // Shared by all probes: one runs at a time.
-    static inline std::vector<uint16_t> steps_;
-    static inline std::vector<uint32_t> stamps_;
+    int32_t grid_cols_ = 0;  // the count works on the map's framed grid
+    // Cells of the framed grid: the frame next to the map's edge is marked shut, so that the
+    // count never needs a bounds check.
+    size_t frontier_size_ = 0;
+    // Shared by all probes: one runs at a time. counts_ covers the framed grid: the probe's
+    // generation above kCountBits, below them the count of a reached cell or kShut for a cell
+    // found closed to it. measured_ covers the map.
+    static constexpr uint32_t kCountBits = 10;
+    static constexpr uint32_t kShut = (1u << kCountBits) - 1;
+    static constexpr uint32_t kLastGeneration = (1u << (32 - kCountBits)) - 1;
+    static inline std::vector<uint32_t> counts_;
+    // The cells of the last layer, and room for the next: each cell joins one layer at most.
+    static inline std::vector<uint32_t> frontier_, next_;
+    static inline std::vector<int16_t> measured_;
+    static inline std::vector<uint32_t> measured_stamps_;
     static inline uint32_t generation_ = 0;
 };
 

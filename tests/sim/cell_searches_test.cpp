@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "engine/base/random.h"
@@ -206,6 +208,74 @@ TEST_F(CellSearches, ShortcutPicksThePlainRulesCell) {
         }
     }
     EXPECT_GE(found, 12);  // most maps give a cell to compare
+}
+
+// A forest of 3 x 3 blocks with one-cell lanes, gatherers standing in the lanes: many path
+// searches fail there, and the store point's and the store's rings overlap, so that the second
+// search asks for cells the first one measured.
+class LaneForest : public kl::test::SearchMap {
+protected:
+    LaneForest() : SearchMap(44) {}
+};
+
+TEST_F(LaneForest, ShortcutPicksThePlainRulesCellAmongStandingGatherers) {
+    uint32_t seed = 7;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    auto lane = [](int32_t v) { return v % 4 == 0; };
+    int found = 0;
+    for (int round = 0; round < 6; ++round) {
+        FreeObjectPools();
+        CreateObjectPools(true);
+        const uint32_t standing = 30 + 12 * static_cast<uint32_t>(round);  // percent of lane cells
+        for (int32_t x = 0; x < map_.rows(); ++x)
+            for (int32_t y = 0; y < map_.cols(); ++y) {
+                map_.Cell(x, y) = MAP_CELL{};
+                map_.Cell(x, y).flags = kCellWalkable;
+                if (!lane(x) && !lane(y)) Tree(x, y);
+            }
+        Areas();
+        // A free lane cell within 12 of the corner at (from, from).
+        auto lane_cell = [&](int16_t& x, int16_t& y, int32_t from) {
+            do {
+                x = static_cast<int16_t>(from + static_cast<int32_t>(next(12)));
+                y = static_cast<int16_t>(from + 4 * static_cast<int32_t>(next(3)));
+                if (next(2) != 0) std::swap(x, y);
+            } while ((map_.Cell(x, y).flags & kCellOccupied) != 0);
+        };
+        // The unit far from its store: the trees near the store lie many steps away.
+        int16_t ux = 0, uy = 0;
+        lane_cell(ux, uy, 0);
+        GAME_OBJECT* unit = Add(kGatherer, 0, ux, uy);
+        for (int32_t x = 0; x < map_.rows(); ++x)
+            for (int32_t y = 0; y < map_.cols(); ++y)
+                if ((lane(x) || lane(y)) && (map_.Cell(x, y).flags & kCellOccupied) == 0 && next(100) < standing)
+                    Add(kGatherer, 0, static_cast<int16_t>(x), static_cast<int16_t>(y));
+        int16_t sx = 0, sy = 0;
+        lane_cell(sx, sy, 28);
+        GAME_OBJECT* store = Add(kStore, 0, sx, sy);
+        unit->storeObject = store;
+        unit->storeX = static_cast<uint16_t>(std::clamp<int32_t>(sx + static_cast<int32_t>(next(21)) - 10, 0, 43));
+        unit->storeY = static_cast<uint16_t>(std::clamp<int32_t>(sy + static_cast<int32_t>(next(21)) - 10, 0, 43));
+        unit->trajectoryFlags = static_cast<uint8_t>(round % 2);
+        for (bool prefer : {false, true}) {
+            for (int32_t kind : {kResourceWood, kResourceStone}) {
+                int32_t fast_x = -1, fast_y = -1, plain_x = -1, plain_y = -1;
+                RouteLengthShortcut = true;
+                const bool fast = FindResourceToGather(fast_x, fast_y, prefer, kind, *unit);
+                RouteLengthShortcut = false;
+                const bool plain = FindResourceToGather(plain_x, plain_y, prefer, kind, *unit);
+                RouteLengthShortcut = true;
+                EXPECT_EQ(fast, plain) << "round " << round;
+                EXPECT_EQ(fast_x, plain_x) << "round " << round;
+                EXPECT_EQ(fast_y, plain_y) << "round " << round;
+                found += fast ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_GE(found, 12);  // most searches give a cell to compare
 }
 
 TEST_F(CellSearches, EqualRoutesGoToTheFirstCellOfTheRing) {
