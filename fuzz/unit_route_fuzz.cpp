@@ -1,6 +1,7 @@
 // A saved unit route: one header byte gives the map's size, the rest is the route. A refused
 // route is left as a fresh one; an accepted one keeps every step a moving direction and its
-// positions inside its paths, and writes and reads again to the same bytes.
+// positions inside its path buffers (a finished path keeps its position past its length), and
+// writes and reads again to the same bytes.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -34,7 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     if (route.zone_length > kZonePathMax || route.zone_length > route.zone_capacity) __builtin_trap();
-    if (route.local_length > kLocalPathMax || route.local_position > route.local_length) __builtin_trap();
+    if (route.local_length > kLocalPathMax || route.local_position < 0 || route.local_position > kLocalPathMax)
+        __builtin_trap();
+    if (route.zone_position < 0 || route.zone_position > kZonePathCapacityMax + 255) __builtin_trap();
     for (int32_t i = 0; i < route.local_length; ++i)
         if (route.LocalPath()[i] > 10) __builtin_trap();
     const std::vector<uint8_t> first = Written(route);

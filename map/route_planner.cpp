@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 #include "data/simulation_hooks.h"
 #include "engine/base/byte_io.h"
@@ -25,6 +26,16 @@ int32_t RouteObject = 0;
 RoutePlanner GameRoutePlanner;
 
 namespace {
+
+// Calls f with each of the eight directions as a compile-time constant, so that every step of a
+// wave is written out.
+template <class F>
+inline void EachDirection(F&& f) {
+    [&]<int... D>(std::integer_sequence<int, D...>) {
+        (f(std::integral_constant<int, D>{}), ...);
+    }(std::make_integer_sequence<int, 8>{});
+}
+
 
 constexpr uint8_t kClosed = 255;
 constexpr uint8_t kOpen = 254;
@@ -1182,14 +1193,7 @@ int ExpandCellWaveQuickOf(RoutePlanner& planner, OPEN_LIST& list, OPEN_LIST& oth
             if (pass == kPlaceRefused) return;
             take(to, node, r, c, t, d, pass);
         };
-        step(std::integral_constant<int, 0>{});
-        step(std::integral_constant<int, 1>{});
-        step(std::integral_constant<int, 2>{});
-        step(std::integral_constant<int, 3>{});
-        step(std::integral_constant<int, 4>{});
-        step(std::integral_constant<int, 5>{});
-        step(std::integral_constant<int, 6>{});
-        step(std::integral_constant<int, 7>{});
+        EachDirection(step);
     }
     out.resize(pushed);
     return best.found ? kRouteFound : kWaveGoesOn;
@@ -1320,14 +1324,7 @@ int ExpandZoneWaveFlat(RoutePlanner& planner, OPEN_LIST& list, OPEN_LIST& other,
             }
             for (; m; m &= m - 1) visit(__builtin_ctz(m));
         };
-        step(std::integral_constant<int, 0>{});
-        step(std::integral_constant<int, 1>{});
-        step(std::integral_constant<int, 2>{});
-        step(std::integral_constant<int, 3>{});
-        step(std::integral_constant<int, 4>{});
-        step(std::integral_constant<int, 5>{});
-        step(std::integral_constant<int, 6>{});
-        step(std::integral_constant<int, 7>{});
+        EachDirection(step);
     }
     return best.found ? kRouteFound : kWaveGoesOn;
 }
