@@ -128,6 +128,33 @@ void WholeRoutes(benchmark::State& state, bool plain) {
             theirs += c.astar_length[i];
         }
     }
+    // Untimed: what the searches visit on long trips, against the cells the A* expands. Zone
+    // parts and cells stamped by a route's searches (each counted once however often visited).
+    double zone_nodes = 0, cell_nodes = 0, astar_nodes = 0;
+    for (size_t i = 0; i < c.pairs.size(); ++i) {
+        if (!c.long_trip[i]) continue;
+        const auto& p = c.pairs[i];
+        RoutePlanner& planner = probe.planner();
+        const uint16_t before_plan = planner.generation;
+        probe.Plan(p);
+        const uint16_t before_expand = planner.generation;
+        probe.Expand();
+        if (planner.generation < before_expand || before_expand < before_plan) continue;  // a reset
+        const uint32_t part_count = planner.PartStarts(false)[planner.zone_rows() * planner.zone_columns()];
+        const ZONE_PART* parts = planner.ClassParts(false);
+        for (uint32_t k = 0; k < part_count; ++k)
+            zone_nodes += parts[k].stamp > before_plan && parts[k].stamp <= before_expand + 1;
+        for (int32_t r = 0; r < planner.rows(); ++r)
+            for (int32_t col = 0; col < planner.columns(); ++col)
+                cell_nodes += planner.Cell(r, col).stamp > before_expand;
+        c.astar.Find(p.start_row, p.start_column, p.goal_row, p.goal_column);
+        astar_nodes += c.astar.ClosedCount();
+    }
+    if (long_count) {
+        state.counters["zone_nodes_long"] = zone_nodes / long_count;
+        state.counters["cell_nodes_long"] = cell_nodes / long_count;
+        state.counters["astar_nodes_long"] = astar_nodes / long_count;
+    }
     state.counters["speedup"] = astar_all / route_all;
     state.counters["speedup_long"] = long_count ? astar_long / route_long : 0;
     state.counters["plan_speedup_long"] = long_count ? astar_long / plan_long : 0;

@@ -200,6 +200,11 @@ public:
         return length;
     }
 
+    // Cells the last Find closed (expanded).
+    int32_t ClosedCount() const {
+        return int32_t(std::count(closed_.begin(), closed_.end(), generation_));
+    }
+
     bool Open(int r, int c) const {
         return r >= 0 && c >= 0 && r < rows_ && c < cols_ && open_[size_t(r) * cols_ + c];
     }
