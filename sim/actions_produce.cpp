@@ -12,6 +12,7 @@
 #include "sim/costs.h"
 #include "sim/object_commands.h"
 #include "sim/object_create.h"
+#include "sim/object_death.h"
 #include "sim/object_passes.h"
 #include "sim/object_pool.h"
 #include "sim/object_sight.h"
@@ -243,6 +244,8 @@ bool PlaceObjectNearBuilding(GAME_OBJECT& producer, int32_t type_index) {
     const MapGrid* map = MapOf(producer);
     if (map == nullptr) return false;
     const int32_t x0 = producer.cellX, y0 = producer.cellY;
+    // A research stands on no cell: it is made at the producer's own.
+    if (TypeAt(type_index)->kind == kObjectResearch) return CreateObject(x0, y0, type_index, producer.owner, producer.layer, nullptr);
     const int32_t w = producer.type->footprintWidth, h = producer.type->footprintHeight;
     // The ring one cell outside the footprint, then the next one.
     for (int32_t ring = 1; ring <= 2; ++ring) {
@@ -356,6 +359,9 @@ int TickProductionProgress(GAME_OBJECT* object, QUEUED_COMMAND* command) {
     const bool placed = Hooks().placeNearBuilding ? Hooks().placeNearBuilding(*object, command->type_index)
                                                   : PlaceObjectNearBuilding(*object, command->type_index);
     GAME_OBJECT* unit = placed ? LastCreatedObject() : nullptr;
+    const bool research = unit != nullptr && unit->type != nullptr && unit->type->kind == kObjectResearch;
+    // A finished research takes effect for its owner at once.
+    if (research) ApplyResearchEffects();
     if (unit != nullptr) {
         CountInStats(*unit);
         if (owner != nullptr) {
@@ -363,10 +369,12 @@ int TickProductionProgress(GAME_OBJECT* object, QUEUED_COMMAND* command) {
             owner->populationExtra = std::max(owner->populationExtra - command->y, 0);
         }
         if (object->owner == LOCAL_PLAYER) Hooks().unitReady(*object, *unit);
-        if (Hooks().sendToRallyPoint)
-            Hooks().sendToRallyPoint(*object);
-        else
-            DefaultSendToRallyPoint(*object);
+        if (!research) {  // a research walks to no rally point
+            if (Hooks().sendToRallyPoint)
+                Hooks().sendToRallyPoint(*object);
+            else
+                DefaultSendToRallyPoint(*object);
+        }
     } else {
         COST cost;
         GetTypeCost(cost, *made, object->owner);

@@ -404,5 +404,41 @@ TEST_F(ActionsProduce, MaskAndUnmaskSwitchInvisibility) {
     EXPECT_EQ(unit.invisibleMode, 0);
 }
 
+TEST_F(ActionsProduce, AFinishedResearchTakesEffectForItsOwnerAndWalksNowhere) {
+    OBJECT_TYPE& research = types_.types[kTower];
+    research.kind = kObjectResearch;
+    research.productionTime = 1;
+    research.flags |= 1u << 3;       // the record holds an attack value
+    research.attackPower.base = 50;  // percent of the type's base attack
+    research.unitNames.indexes = {kSoldier};
+    types_.types[kSoldier].attackPower.base = 8;
+    int rallied = 0;
+    GetActionProduceHooks().sendToRallyPoint = [&](GAME_OBJECT&) { ++rallied; };
+    GAME_OBJECT& barracks = Make(kBarracks, 4, 4, 1);
+    QUEUED_COMMAND order = Produce(kTower, -1, 0);
+    EXPECT_EQ(StartProduction(&barracks, &order), 0);
+    SECOND_TICK = 1;
+    ++GAME_SECONDS;
+    EXPECT_EQ(TickProduction(&barracks, &order), 0);
+    GAME_OBJECT* made = LastCreatedObject();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->typeIndex, kTower);
+    EXPECT_GE(GetPool(kPoolResearch)->SlotOf(made), 0);
+    EXPECT_EQ(made->cellX, 4);  // made at the producer's own cell
+    EXPECT_EQ(made->cellY, 4);
+    EXPECT_EQ(types_.types[kSoldier].attackPower.player[1], 4);
+    EXPECT_EQ(types_.types[kSoldier].attackPower.player[0], 0);
+    EXPECT_EQ(rallied, 0);
+    // A unit still goes to the rally point.
+    types_.types[kSoldier].productionTime = 1;
+    QUEUED_COMMAND soldier = Produce(kSoldier, -1, 0);
+    PLAYERS[1].wood = 30;
+    EXPECT_EQ(StartProduction(&barracks, &soldier), 0);
+    ++GAME_SECONDS;
+    EXPECT_EQ(TickProduction(&barracks, &soldier), 0);
+    EXPECT_EQ(rallied, 1);
+    KillObject(barracks);
+}
+
 }  // namespace
 }  // namespace kl::test
