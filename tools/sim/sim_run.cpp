@@ -633,28 +633,6 @@ int32_t OrderMarchAcross(int32_t limit = INT32_MAX) {
     return ordered;
 }
 
-// The nearest tree to (x, y) on the map by straight distance (ties: the first by row, then
-// column); false when the map has none. A tree is a landscape object of class 1 standing on a
-// cell no unit can enter.
-bool NearestTreeCell(const MapGrid& map, int32_t x, int32_t y, int32_t& tree_x, int32_t& tree_y) {
-    const auto& describe = GetCellQueryHooks().describe_sprite;
-    if (!describe) return false;
-    int64_t best = INT64_MAX;
-    for (int32_t row = 0; row < map.rows(); ++row)
-        for (int32_t column = 0; column < map.cols(); ++column) {
-            const MAP_CELL& cell = map.Cell(row, column);
-            if ((cell.flags & (kCellWalkable | kCellOccupied)) != 0 || cell.object_sprite == kNoSprite) continue;
-            if (((describe(cell.object_sprite).kind >> 4) & 7) != 1) continue;
-            const int64_t dx = row - x, dy = column - y, d = dx * dx + dy * dy;
-            if (d < best) {
-                best = d;
-                tree_x = row;
-                tree_y = column;
-            }
-        }
-    return best != INT64_MAX;
-}
-
 // Every live unit of the main pool that has a tool for trees gets command 8 at the nearest tree,
 // as the simulation gives commands (mode 0, origin 0). Answers the number ordered.
 int32_t OrderGathering() {
@@ -668,7 +646,7 @@ int32_t OrderGathering() {
         if (o.owner >= kPlayerCount || !o.type->effects[kToolGatherTree]) continue;
         const MapGrid* map = MapOfLayer(o.layer);
         int32_t x = -1, y = -1;
-        if (map == nullptr || !NearestTreeCell(*map, o.cellX, o.cellY, x, y)) continue;
+        if (map == nullptr || !NearestTreeCell(*map, o.cellX, o.cellY, {}, x, y)) continue;
         QUEUED_COMMAND command;
         command.code = 8;
         command.x = x;

@@ -67,34 +67,6 @@ void GiveOrder(GAME_OBJECT& object, int32_t code, int32_t x, int32_t y) {
     IssueCommand(kIssueReplace, kOriginPlayer, object, command, kNoAbilityItem);
 }
 
-struct CELL {
-    int32_t x, y;
-    bool operator==(const CELL&) const = default;
-};
-
-// The nearest tree to (x, y) by straight distance (ties: the first by row, then column) that no
-// other worker is sent to: a landscape object of class 1 on a cell no unit can enter. Workers
-// spread over the trees rather than wait at one.
-bool NearestTree(const MapGrid& map, int32_t x, int32_t y, const std::vector<CELL>& taken, int32_t& tree_x,
-                 int32_t& tree_y) {
-    const auto& describe = GetCellQueryHooks().describe_sprite;
-    if (!describe) return false;
-    int64_t best = INT64_MAX;
-    for (int32_t row = 0; row < map.rows(); ++row)
-        for (int32_t column = 0; column < map.cols(); ++column) {
-            const MAP_CELL& cell = map.Cell(row, column);
-            if ((cell.flags & (kCellWalkable | kCellOccupied)) != 0 || cell.object_sprite == kNoSprite) continue;
-            if (((describe(cell.object_sprite).kind >> 4) & 7) != 1) continue;
-            const int64_t dx = row - x, dy = column - y, d = dx * dx + dy * dy;
-            if (d < best && std::find(taken.begin(), taken.end(), CELL{row, column}) == taken.end()) {
-                best = d;
-                tree_x = row;
-                tree_y = column;
-            }
-        }
-    return best != INT64_MAX;
-}
-
 // What a player has and has asked for in this tick's orders.
 struct SIDE {
     int32_t workers = 0, fighters = 0;
@@ -272,7 +244,7 @@ void SkirmishTick() {
     if (pool == nullptr) return;
     const int32_t end = std::clamp(pool->count, 0, pool->capacity);
     SIDE sides[kPlayerCount];
-    std::vector<CELL> trees;  // the cells workers are sent to gather at
+    std::vector<TREE_CELL> trees;  // the cells workers are sent to gather at
     for (int32_t slot = 0; slot < end; ++slot) {
         GAME_OBJECT& o = (*pool)[slot];
         if (!Alive(o) || o.owner >= kPlayerCount) continue;
@@ -304,7 +276,7 @@ void SkirmishTick() {
         if (IsWorkerType(*o.type) && Idle(o)) {
             const MapGrid* map = MapOfLayer(o.layer);
             int32_t x = -1, y = -1;
-            if (map != nullptr && NearestTree(*map, o.cellX, o.cellY, trees, x, y)) {
+            if (map != nullptr && NearestTreeCell(*map, o.cellX, o.cellY, trees, x, y)) {
                 GiveOrder(o, kGatherCode, x, y);
                 trees.push_back({x, y});
             }
@@ -312,4 +284,24 @@ void SkirmishTick() {
             Produce(o, sides[o.owner]);
         }
     }
+}
+
+bool NearestTreeCell(const MapGrid& map, int32_t x, int32_t y, const std::vector<TREE_CELL>& taken, int32_t& tree_x,
+                     int32_t& tree_y) {
+    const auto& describe = GetCellQueryHooks().describe_sprite;
+    if (!describe) return false;
+    int64_t best = INT64_MAX;
+    for (int32_t row = 0; row < map.rows(); ++row)
+        for (int32_t column = 0; column < map.cols(); ++column) {
+            const MAP_CELL& cell = map.Cell(row, column);
+            if ((cell.flags & (kCellWalkable | kCellOccupied)) != 0 || cell.object_sprite == kNoSprite) continue;
+            if (((describe(cell.object_sprite).kind >> 4) & 7) != 1) continue;
+            const int64_t dx = row - x, dy = column - y, d = dx * dx + dy * dy;
+            if (d < best && std::find(taken.begin(), taken.end(), TREE_CELL{row, column}) == taken.end()) {
+                best = d;
+                tree_x = row;
+                tree_y = column;
+            }
+        }
+    return best != INT64_MAX;
 }
