@@ -138,8 +138,42 @@ const uint16_t* OffsetTexel(const uint16_t* texel, int64_t columns, int64_t rows
            columns;
 }
 
-// The texel of the terrain frame under a map point.
-const uint16_t* TerrainTexel(int terrain, bool dark, int64_t mx, int64_t my) {
+// The periods' remainders of GetAnimatedTexel by multiplying: for x below 2^24 and a period d
+// below 2^16, (x * ceil'(2^40 / d)) >> 40 is x / d exactly (the error stays below 1 / d).
+struct PERIOD_REMAINDERS {
+    explicit PERIOD_REMAINDERS(const TEXTURE_GEOMETRY& g)
+        : period_x(g.period_x), period_y(g.period_y), usable(Fits(g.period_x) && Fits(g.period_y)),
+          reciprocal_x(usable ? (uint64_t(1) << 40) / uint64_t(g.period_x) + 1 : 0),
+          reciprocal_y(usable ? (uint64_t(1) << 40) / uint64_t(g.period_y) + 1 : 0) {}
+    static bool Fits(int32_t d) { return d > 0 && d < (1 << 16); }
+    // x: 0 .. 2^24 - 1.
+    int32_t X(uint32_t x) const { return int32_t(x - uint32_t((uint64_t(x) * reciprocal_x) >> 40) * uint32_t(period_x)); }
+    int32_t Y(uint32_t y) const { return int32_t(y - uint32_t((uint64_t(y) * reciprocal_y) >> 40) * uint32_t(period_y)); }
+    int32_t period_x, period_y;
+    bool usable;
+    uint64_t reciprocal_x, reciprocal_y;
+};
+
+// GetAnimatedTexel for positions already made non-negative (below 2^24), its divisions taken
+// by PERIOD_REMAINDERS.
+const uint16_t* AnimatedTexel(int32_t x, const ATLAS_PLACE& place, int32_t y, const TEXTURE_GEOMETRY& geometry,
+                              const PERIOD_REMAINDERS& remainders) {
+    if (place.first == nullptr || geometry.period_x <= 0 || geometry.period_y <= 0) return nullptr;
+    int column = remainders.X(uint32_t(x));
+    int row = remainders.Y(uint32_t(y));
+    if (row == 0) row = std::max(geometry.height - 9, 0);
+    const uint16_t* part = place.first;
+    if (column >= place.first_width && place.second != nullptr) {
+        column -= place.first_width;
+        part = place.second;
+    }
+    return reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(part) + static_cast<ptrdiff_t>(row) * place.pitch) +
+           column;
+}
+
+// The texel of the terrain frame under a map point; remainders: null, or of the textures'
+// geometry and usable.
+const uint16_t* TerrainTexel(int terrain, bool dark, int64_t mx, int64_t my, const PERIOD_REMAINDERS* remainders = nullptr) {
     if (terrain < 0 || terrain >= kTerrainCount) return nullptr;
     const TERRAIN_TEXTURES& t = TerrainTextures;
     const ATLAS_PLACE* place = &t.first_frames[terrain];
@@ -152,8 +186,9 @@ const uint16_t* TerrainTexel(int terrain, bool dark, int64_t mx, int64_t my) {
             a->places.size() >= size_t(a->frame_count))
             place = &a->places[size_t(a->frame_count / 2)];
     }
-    return GetAnimatedTexel(static_cast<int>(Mod(mx, 1 << 24)), *place,
-                            static_cast<int>(Mod(my + kTerrainTexelRowOffset, 1 << 24)), t.geometry);
+    const int x = static_cast<int>(Mod(mx, 1 << 24)), y = static_cast<int>(Mod(my + kTerrainTexelRowOffset, 1 << 24));
+    if (remainders != nullptr) return AnimatedTexel(x, *place, y, t.geometry, *remainders);
+    return GetAnimatedTexel(x, *place, y, t.geometry);
 }
 
 RASTER_STATE& Raster() { return GetRasterState(); }
@@ -224,11 +259,32 @@ bool SpriteInClip(Sprite& s, const ISO_POINT& at, bool shape) {
 
 // --- Queueing ------------------------------------------------------------------------------------
 
-void QueueGround(MapGrid& map, int32_t row, int32_t column, std::vector<GROUND_ENTRY>& list) {
+// The fog tile of the half-cell asked about last: the walks go down a column, two cells a
+// half-cell.
+class FogTileMemo {
+public:
+    uint16_t Of(const MapGrid& map, int32_t row, int32_t column) {
+        const int32_t half_row = row / 2, half_column = column / 2;
+        if (half_row != half_row_ || half_column != half_column_ || !known_) {
+            tile_ = GetFogTile(map, half_column, half_row);
+            half_row_ = half_row;
+            half_column_ = half_column;
+            known_ = true;
+        }
+        return tile_;
+    }
+
+private:
+    int32_t half_row_ = 0, half_column_ = 0;
+    uint16_t tile_ = 0;
+    bool known_ = false;
+};
+
+void QueueGround(MapGrid& map, int32_t row, int32_t column, std::vector<GROUND_ENTRY>& list, FogTileMemo* memo = nullptr) {
     MAP_CELL& cell = map.Cell(row, column);
     if (cell.flags & kCellGroundQueued) return;
     cell.flags |= kCellGroundQueued;
-    const uint16_t tile = CellFogTile(map, row, column);
+    const uint16_t tile = memo ? memo->Of(map, row, column) : CellFogTile(map, row, column);
     list.push_back({row, column, cell.ground, tile, static_cast<uint8_t>(GetFogTileState(tile))});
 }
 
@@ -300,6 +356,7 @@ void QueueCells(MapGrid& map, const CLIP_RECT& map_rect, bool in_clip) {
     const int64_t clip_x0 = raster.clip_x, clip_y0 = raster.clip_y;
     const int64_t clip_x1 = clip_x0 + raster.clip_width, clip_y1 = clip_y0 + raster.clip_height;
     const SCREEN_PLACES places(map);
+    FogTileMemo fog_tiles;
     ForRectCells(map_rect, [&](int32_t row, int32_t column) {
         const ISO_POINT at = places.At(row, column);
         const bool tile = at.x + 32 > clip_x0 && at.x < clip_x1 && at.y + 8 > clip_y0 && at.y - 8 < clip_y1;
@@ -318,9 +375,9 @@ void QueueCells(MapGrid& map, const CLIP_RECT& map_rect, bool in_clip) {
             Sprite* ground = SpriteAt(cell.ground & kGroundSpriteMask);
             if (ground == nullptr) ground = SpriteAt(off_map);
             if (ground != nullptr && SpriteInClip(*ground, at, true))
-                QueueGround(map, row, column, Queues.ground);
+                QueueGround(map, row, column, Queues.ground, &fog_tiles);
         } else {
-            QueueGround(map, row, column, Queues.ground);
+            QueueGround(map, row, column, Queues.ground, &fog_tiles);
         }
         if (map.Cell(row, column).seen_sprite != kNoSprite) QueueObjectAt(map, row, column, in_clip);
     });
@@ -736,8 +793,9 @@ struct GROUND_LOOK {
 };
 
 // corner: the placed image's top-left corner less the cell's reference point.
+// remainders: for TerrainTexel.
 GROUND_LOOK LookOf(const CELL_DRAW& cell, const Sprite& s, int32_t sprite, const uint16_t* source, bool slope_clip,
-                   int64_t corner_x, int64_t corner_y, int64_t pitch) {
+                   int64_t corner_x, int64_t corner_y, int64_t pitch, const PERIOD_REMAINDERS* remainders = nullptr) {
     const bool erase = cell.pass == kPassErase;
     int base = cell.pass == kPassFull ? 16 : cell.pass == kPassFlush ? 21 : 20;
     if (slope_clip) base += 2;
@@ -750,7 +808,7 @@ GROUND_LOOK LookOf(const CELL_DRAW& cell, const Sprite& s, int32_t sprite, const
     const int black_mode = erase ? 4 : 0;
 
     auto corner = [&](const uint16_t* ref) { return ref ? OffsetTexel(ref, corner_x, corner_y, pitch) : nullptr; };
-    auto terrain_texels = [&](bool dark) { return corner(TerrainTexel(terrain, dark, mx, my)); };
+    auto terrain_texels = [&](bool dark) { return corner(TerrainTexel(terrain, dark, mx, my, remainders)); };
     // The quarter of the fog tile that belongs to this cell.
     auto mask = [&]() -> const uint16_t* {
         const int m = int(tile & 0x7FFF) - int(full);
@@ -816,7 +874,7 @@ void DrawShapeTexture(const CELL_DRAW& cell, Sprite& image, int32_t sprite, cons
 // keeps covered pixels cell by cell and is drawn one by one.
 class GroundBatch {
 public:
-    explicit GroundBatch(DRAW_PASS pass) : pass_(pass), pitch_(AtlasPitch()) {}
+    explicit GroundBatch(DRAW_PASS pass) : pass_(pass), pitch_(AtlasPitch()), remainders_(TerrainTextures.geometry) {}
     ~GroundBatch() { Flush(); }
     GroundBatch(const GroundBatch&) = delete;
     GroundBatch& operator=(const GroundBatch&) = delete;
@@ -824,8 +882,8 @@ public:
     // False: the entry is not one for a batch; the tiles so far are drawn.
     bool Add(const SCREEN_PLACES& places, const GROUND_ENTRY& e, bool sloped) {
         if (sloped) return Refuse();
-        Sprite* ground = SpriteAt(e.ground & kGroundSpriteMask);
-        if (ground == nullptr || !Ready(*ground) || !FitsTileBox(ground->geometry)) {
+        Sprite* ground = Ground(e.ground & kGroundSpriteMask);
+        if (ground == nullptr) {
             Sprite* off = SpriteAt(OffMapSprite);
             if (off == nullptr || !Ready(*off) || !FitsTileBox(off->geometry)) return true;
             const ISO_POINT at = places.At(e.row, e.column);
@@ -837,7 +895,7 @@ public:
         const SPRITE_GEOMETRY& g = ground->geometry;
         // Textures are addressed from the placed image's corner.
         const GROUND_LOOK l = LookOf(cell, *ground, e.ground & kGroundSpriteMask, nullptr, false, -int64_t(g.anchor_x),
-                                     -int64_t(g.anchor_y) - g.lift, pitch_);
+                                     -int64_t(g.anchor_y) - g.lift, pitch_, remainders_.usable ? &remainders_ : nullptr);
         Push({&g, cell.x, cell.y, l.texels, l.mask, l.skip});
         return true;
     }
@@ -850,12 +908,23 @@ public:
     void Flush() {
         if (count_ > 0) AsmLandscapeTiles(tiles_, count_, static_cast<int>(pitch_));
         count_ = 0;
+        last_ground_ = -1;
     }
 
 private:
     bool Refuse() {
         Flush();
         return false;
+    }
+    // The ground sprite when it is drawn as itself (in shape runs, fitting its tile box): the
+    // last one is kept, sprites do not change while the tiles wait.
+    Sprite* Ground(int32_t n) {
+        if (n == last_ground_ && last_ground_ >= 0) return last_sprite_;
+        Sprite* s = SpriteAt(n);
+        if (s == nullptr || !Ready(*s) || !FitsTileBox(s->geometry)) s = nullptr;
+        last_ground_ = n;
+        last_sprite_ = s;
+        return s;
     }
     // Shape runs made now may change what sprites hold: the tiles so far are drawn first.
     bool Ready(Sprite& s) {
@@ -870,6 +939,9 @@ private:
     static constexpr size_t kTiles = 256;
     DRAW_PASS pass_;
     int64_t pitch_;
+    PERIOD_REMAINDERS remainders_;
+    int32_t last_ground_ = -1;
+    Sprite* last_sprite_ = nullptr;
     LANDSCAPE_TILE tiles_[kTiles];
     size_t count_ = 0;
 };
