@@ -857,8 +857,8 @@ private:
     MASK_SHADES shades_;
 };
 
-// Draws a tile from its kept shape when it lies whole inside the drawing window; false when the
-// placement and the walk must do it.
+// Draws a tile from its kept shape, cut to the drawing window as the placement and the walk
+// would cut it; false when they must do it. Answers true for a tile outside the window.
 bool DrawKeptTile(const RASTER_STATE& s, const RECT64& window, const LANDSCAPE_TILE& t,
                   int texel_pitch, BatchShapes& shapes, BatchShades& shades) {
     const SPRITE_GEOMETRY& g = *t.geometry;
@@ -868,9 +868,8 @@ bool DrawKeptTile(const RASTER_STATE& s, const RECT64& window, const LANDSCAPE_T
     const int64_t left = int64_t(t.x) - g.anchor_x;
     const int64_t top = int64_t(t.y) - g.anchor_y - g.lift;
     const RECT64 image{left, top, left + g.width, top + g.height};
-    if (image.x0 < window.x0 || image.y0 < window.y0 || image.x1 > window.x1 ||
-        image.y1 > window.y1)
-        return false;
+    const RECT64 clip = Intersect(window, image);
+    if (clip.Empty()) return true;
     const auto* texels = static_cast<const uint8_t*>(t.texels);
     const auto* mask = static_cast<const uint8_t*>(t.mask);
     if (texels != nullptr && !TextureUsable(texels, texel_pitch)) return false;
@@ -879,14 +878,14 @@ bool DrawKeptTile(const RASTER_STATE& s, const RECT64& window, const LANDSCAPE_T
     if (k->count == 0) return true;
     const int64_t origin_y = top + g.lift;
     if (texels == nullptr) {
-        DrawKept(*k, s, left, origin_y, image, image, texels, texel_pitch, BLACK_TEXELS{});
+        DrawKept(*k, s, left, origin_y, image, clip, texels, texel_pitch, BLACK_TEXELS{});
     } else if (mask == nullptr || !TextureUsable(mask, texel_pitch)) {
-        DrawKept(*k, s, left, origin_y, image, image, texels, texel_pitch,
+        DrawKept(*k, s, left, origin_y, image, clip, texels, texel_pitch,
                  PLAIN_TEXELS{TEXEL_KEY(t.skip)});
     } else {
         MASKED_TEXELS paint{shades.For(t.skip), 0};
         paint.mask_delta = reinterpret_cast<uintptr_t>(mask) - reinterpret_cast<uintptr_t>(texels);
-        DrawKept(*k, s, left, origin_y, image, image, texels, texel_pitch, paint);
+        DrawKept(*k, s, left, origin_y, image, clip, texels, texel_pitch, paint);
     }
     return true;
 }
