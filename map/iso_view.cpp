@@ -16,6 +16,7 @@
 #include "map/texture_animation.h"
 
 ISO_VIEW_HOOKS IsoViewHooks;
+bool IsoViewTileBatches = true;
 
 namespace {
 
@@ -137,8 +138,42 @@ const uint16_t* OffsetTexel(const uint16_t* texel, int64_t columns, int64_t rows
            columns;
 }
 
-// The texel of the terrain frame under a map point.
-const uint16_t* TerrainTexel(int terrain, bool dark, int64_t mx, int64_t my) {
+// The periods' remainders of GetAnimatedTexel by multiplying: for x below 2^24 and a period d
+// below 2^16, (x * ceil'(2^40 / d)) >> 40 is x / d exactly (the error stays below 1 / d).
+struct PERIOD_REMAINDERS {
+    explicit PERIOD_REMAINDERS(const TEXTURE_GEOMETRY& g)
+        : period_x(g.period_x), period_y(g.period_y), usable(Fits(g.period_x) && Fits(g.period_y)),
+          reciprocal_x(usable ? (uint64_t(1) << 40) / uint64_t(g.period_x) + 1 : 0),
+          reciprocal_y(usable ? (uint64_t(1) << 40) / uint64_t(g.period_y) + 1 : 0) {}
+    static bool Fits(int32_t d) { return d > 0 && d < (1 << 16); }
+    // x: 0 .. 2^24 - 1.
+    int32_t X(uint32_t x) const { return int32_t(x - uint32_t((uint64_t(x) * reciprocal_x) >> 40) * uint32_t(period_x)); }
+    int32_t Y(uint32_t y) const { return int32_t(y - uint32_t((uint64_t(y) * reciprocal_y) >> 40) * uint32_t(period_y)); }
+    int32_t period_x, period_y;
+    bool usable;
+    uint64_t reciprocal_x, reciprocal_y;
+};
+
+// GetAnimatedTexel for positions already made non-negative (below 2^24), its divisions taken
+// by PERIOD_REMAINDERS.
+const uint16_t* AnimatedTexel(int32_t x, const ATLAS_PLACE& place, int32_t y, const TEXTURE_GEOMETRY& geometry,
+                              const PERIOD_REMAINDERS& remainders) {
+    if (place.first == nullptr || geometry.period_x <= 0 || geometry.period_y <= 0) return nullptr;
+    int column = remainders.X(uint32_t(x));
+    int row = remainders.Y(uint32_t(y));
+    if (row == 0) row = std::max(geometry.height - 9, 0);
+    const uint16_t* part = place.first;
+    if (column >= place.first_width && place.second != nullptr) {
+        column -= place.first_width;
+        part = place.second;
+    }
+    return reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(part) + static_cast<ptrdiff_t>(row) * place.pitch) +
+           column;
+}
+
+// The texel of the terrain frame under a map point; remainders: null, or of the textures'
+// geometry and usable.
+const uint16_t* TerrainTexel(int terrain, bool dark, int64_t mx, int64_t my, const PERIOD_REMAINDERS* remainders = nullptr) {
     if (terrain < 0 || terrain >= kTerrainCount) return nullptr;
     const TERRAIN_TEXTURES& t = TerrainTextures;
     const ATLAS_PLACE* place = &t.first_frames[terrain];
@@ -151,14 +186,23 @@ const uint16_t* TerrainTexel(int terrain, bool dark, int64_t mx, int64_t my) {
             a->places.size() >= size_t(a->frame_count))
             place = &a->places[size_t(a->frame_count / 2)];
     }
-    return GetAnimatedTexel(static_cast<int>(Mod(mx, 1 << 24)), *place,
-                            static_cast<int>(Mod(my + kTerrainTexelRowOffset, 1 << 24)), t.geometry);
+    const int x = static_cast<int>(Mod(mx, 1 << 24)), y = static_cast<int>(Mod(my + kTerrainTexelRowOffset, 1 << 24));
+    if (remainders != nullptr) return AnimatedTexel(x, *place, y, t.geometry, *remainders);
+    return GetAnimatedTexel(x, *place, y, t.geometry);
 }
 
 RASTER_STATE& Raster() { return GetRasterState(); }
 
 // DrawCellTexture for a sprite already found and in shape runs.
 void DrawShapeTexture(const CELL_DRAW& cell, Sprite& s, int32_t sprite, const uint16_t* source, bool slope_clip);
+struct GROUND_ENTRY;
+struct OFF_MAP_ENTRY;
+struct SCREEN_PLACES;
+// The ground queue's cells in turn, as DrawGroundEntry draws each (notes: TakeQueuedCells), then
+// the off-map tiles as DrawOffMapEntry draws them.
+void DrawGroundEntries(MapGrid& map, const SCREEN_PLACES& places, const std::vector<GROUND_ENTRY>& list,
+                       const std::vector<uint8_t>& notes, const std::vector<OFF_MAP_ENTRY>& off_map,
+                       DRAW_PASS pass);
 
 int DrawBlackShape(int mode) { return AsmLandscapeTexture(mode, nullptr, 0, 0); }
 
@@ -215,11 +259,32 @@ bool SpriteInClip(Sprite& s, const ISO_POINT& at, bool shape) {
 
 // --- Queueing ------------------------------------------------------------------------------------
 
-void QueueGround(MapGrid& map, int32_t row, int32_t column, std::vector<GROUND_ENTRY>& list) {
+// The fog tile of the half-cell asked about last: the walks go down a column, two cells a
+// half-cell.
+class FogTileMemo {
+public:
+    uint16_t Of(const MapGrid& map, int32_t row, int32_t column) {
+        const int32_t half_row = row / 2, half_column = column / 2;
+        if (half_row != half_row_ || half_column != half_column_ || !known_) {
+            tile_ = GetFogTile(map, half_column, half_row);
+            half_row_ = half_row;
+            half_column_ = half_column;
+            known_ = true;
+        }
+        return tile_;
+    }
+
+private:
+    int32_t half_row_ = 0, half_column_ = 0;
+    uint16_t tile_ = 0;
+    bool known_ = false;
+};
+
+void QueueGround(MapGrid& map, int32_t row, int32_t column, std::vector<GROUND_ENTRY>& list, FogTileMemo* memo = nullptr) {
     MAP_CELL& cell = map.Cell(row, column);
     if (cell.flags & kCellGroundQueued) return;
     cell.flags |= kCellGroundQueued;
-    const uint16_t tile = CellFogTile(map, row, column);
+    const uint16_t tile = memo ? memo->Of(map, row, column) : CellFogTile(map, row, column);
     list.push_back({row, column, cell.ground, tile, static_cast<uint8_t>(GetFogTileState(tile))});
 }
 
@@ -291,6 +356,7 @@ void QueueCells(MapGrid& map, const CLIP_RECT& map_rect, bool in_clip) {
     const int64_t clip_x0 = raster.clip_x, clip_y0 = raster.clip_y;
     const int64_t clip_x1 = clip_x0 + raster.clip_width, clip_y1 = clip_y0 + raster.clip_height;
     const SCREEN_PLACES places(map);
+    FogTileMemo fog_tiles;
     ForRectCells(map_rect, [&](int32_t row, int32_t column) {
         const ISO_POINT at = places.At(row, column);
         const bool tile = at.x + 32 > clip_x0 && at.x < clip_x1 && at.y + 8 > clip_y0 && at.y - 8 < clip_y1;
@@ -309,9 +375,9 @@ void QueueCells(MapGrid& map, const CLIP_RECT& map_rect, bool in_clip) {
             Sprite* ground = SpriteAt(cell.ground & kGroundSpriteMask);
             if (ground == nullptr) ground = SpriteAt(off_map);
             if (ground != nullptr && SpriteInClip(*ground, at, true))
-                QueueGround(map, row, column, Queues.ground);
+                QueueGround(map, row, column, Queues.ground, &fog_tiles);
         } else {
-            QueueGround(map, row, column, Queues.ground);
+            QueueGround(map, row, column, Queues.ground, &fog_tiles);
         }
         if (map.Cell(row, column).seen_sprite != kNoSprite) QueueObjectAt(map, row, column, in_clip);
     });
@@ -717,26 +783,32 @@ void DrawCellTexture(const CELL_DRAW& cell, int32_t sprite, const uint16_t* sour
 
 namespace {
 
-void DrawShapeTexture(const CELL_DRAW& cell, Sprite& image, int32_t sprite, const uint16_t* source, bool slope_clip) {
-    Sprite* const s = &image;
-    if ((Place(&s->geometry, cell.x, cell.y) & 1) == 0) return;
-    const IF_ON_WINDOW_DATA& p = Raster().placement;
-    // Textures are addressed from the placed image's corner.
-    const int64_t corner_x = int64_t(p.origin_x) - cell.x;
-    const int64_t corner_y = int64_t(p.origin_y) - cell.y;
-    const int64_t pitch = TerrainTextures.atlas ? TerrainTextures.atlas->GetPagePitch() : 0;
+// What a cell's shape is drawn with: texels (null: black) from the corner of the placed image,
+// the fog mask's pixel there or null, the mode and the texturing colour it is drawn with.
+struct GROUND_LOOK {
+    const uint16_t* texels = nullptr;
+    const uint16_t* mask = nullptr;
+    int mode = 0;
+    uint16_t skip = 0;
+};
+
+// corner: the placed image's top-left corner less the cell's reference point.
+// remainders: for TerrainTexel.
+GROUND_LOOK LookOf(const CELL_DRAW& cell, const Sprite& s, int32_t sprite, const uint16_t* source, bool slope_clip,
+                   int64_t corner_x, int64_t corner_y, int64_t pitch, const PERIOD_REMAINDERS* remainders = nullptr) {
     const bool erase = cell.pass == kPassErase;
     int base = cell.pass == kPassFull ? 16 : cell.pass == kPassFlush ? 21 : 20;
     if (slope_clip) base += 2;
     const int64_t mx = 16 * (int64_t(cell.row) + cell.column);
     const int64_t my = 8 * (int64_t(cell.column) - cell.row);
     // The sprite drawn is the cell's ground but for callers drawing another one.
-    const int terrain = sprite == (cell.ground & kGroundSpriteMask) ? (s->landscape_kind >> 4) & 7 : TerrainOfGround(cell.ground);
+    const int terrain = sprite == (cell.ground & kGroundSpriteMask) ? (s.landscape_kind >> 4) & 7 : TerrainOfGround(cell.ground);
     const uint16_t full = static_cast<uint16_t>(FogFullSprite);
     const uint16_t tile = cell.fog_tile;
+    const int black_mode = erase ? 4 : 0;
 
     auto corner = [&](const uint16_t* ref) { return ref ? OffsetTexel(ref, corner_x, corner_y, pitch) : nullptr; };
-    auto terrain_texels = [&](bool dark) { return corner(TerrainTexel(terrain, dark, mx, my)); };
+    auto terrain_texels = [&](bool dark) { return corner(TerrainTexel(terrain, dark, mx, my, remainders)); };
     // The quarter of the fog tile that belongs to this cell.
     auto mask = [&]() -> const uint16_t* {
         const int m = int(tile & 0x7FFF) - int(full);
@@ -747,39 +819,147 @@ void DrawShapeTexture(const CELL_DRAW& cell, Sprite& image, int32_t sprite, cons
         // The entry is one row above the tile's left corner row.
         return OffsetTexel(entry, 16 * (a + b) + corner_x, 1 + 8 * (b - a) + corner_y, pitch);
     };
-    auto draw = [&](int mode, const uint16_t* texels, const uint16_t* mask_texels) {
+    auto look = [&](int mode, const uint16_t* texels, const uint16_t* mask_texels, uint16_t skip) {
+        GROUND_LOOK l;
         if (texels == nullptr || pitch <= 0) {
-            DrawBlackShape(erase ? 4 : 0);
-            return;
+            l.mode = black_mode;
+            return l;
         }
-        AsmLandscapeTexture(mode, texels, static_cast<int>(pitch), reinterpret_cast<intptr_t>(mask_texels));
+        l.texels = texels;
+        l.mask = mask_texels;
+        l.mode = mode;
+        l.skip = skip;
+        return l;
     };
+    const uint16_t skip = Raster().texturing_colour;
 
     if (cell.fog_state == kFogUnexplored) {
-        if ((tile & 0x7FFF) == full) {
-            DrawBlackShape(erase ? 4 : 0);
-            return;
-        }
+        if ((tile & 0x7FFF) == full) return look(black_mode, nullptr, nullptr, skip);
         const uint16_t* m = mask();
         const uint16_t* texels = source ? source : terrain_texels(true);
-        draw(base + 8, m ? texels : nullptr, m);
-        return;
+        return look(base + 8, m ? texels : nullptr, m, skip);
     }
     const bool dark = cell.fog_state == kFogExplored;
     const uint16_t* texels = source ? source : terrain_texels(dark);
     const bool plain = tile == full || tile == static_cast<uint16_t>(FogClearSprite);
     const uint16_t* m = plain ? nullptr : mask();
-    int mode = m ? base + 8 : base;
     const bool water = source == nullptr && terrain == kWaterTerrain && cell.fog_state == kFogVisible && !SpanMode();
-    if (water) {
-        mode = m ? base + 16 : base - 8;
-        const uint16_t saved = Raster().texturing_colour;
-        CSetTexturingColor(kWaterTexturingColour);
-        draw(mode, texels, m);
-        CSetTexturingColor(saved);
+    if (water) return look(m ? base + 16 : base - 8, texels, m, kWaterTexturingColour);
+    return look(m ? base + 8 : base, texels, m, skip);
+}
+
+int64_t AtlasPitch() { return TerrainTextures.atlas ? TerrainTextures.atlas->GetPagePitch() : 0; }
+
+void DrawShapeTexture(const CELL_DRAW& cell, Sprite& image, int32_t sprite, const uint16_t* source, bool slope_clip) {
+    Sprite* const s = &image;
+    if ((Place(&s->geometry, cell.x, cell.y) & 1) == 0) return;
+    const IF_ON_WINDOW_DATA& p = Raster().placement;
+    // Textures are addressed from the placed image's corner.
+    const int64_t pitch = AtlasPitch();
+    const GROUND_LOOK l = LookOf(cell, image, sprite, source, slope_clip, int64_t(p.origin_x) - cell.x,
+                                 int64_t(p.origin_y) - cell.y, pitch);
+    if (l.texels == nullptr) {
+        DrawBlackShape(l.mode);
         return;
     }
-    draw(mode, texels, m);
+    RASTER_STATE& raster = Raster();
+    const uint16_t saved = raster.texturing_colour;
+    if (l.skip != saved) CSetTexturingColor(l.skip);
+    AsmLandscapeTexture(l.mode, l.texels, static_cast<int>(pitch), reinterpret_cast<intptr_t>(l.mask));
+    if (l.skip != saved) CSetTexturingColor(saved);
+}
+
+// Plain cells (no slope) of the full and erase passes are drawn in batches of tiles: the tiles
+// come out as DrawGroundEntry would draw them one by one, in the same order. The flush pass
+// keeps covered pixels cell by cell and is drawn one by one.
+class GroundBatch {
+public:
+    explicit GroundBatch(DRAW_PASS pass) : pass_(pass), pitch_(AtlasPitch()), remainders_(TerrainTextures.geometry) {}
+    ~GroundBatch() { Flush(); }
+    GroundBatch(const GroundBatch&) = delete;
+    GroundBatch& operator=(const GroundBatch&) = delete;
+
+    // False: the entry is not one for a batch; the tiles so far are drawn.
+    bool Add(const SCREEN_PLACES& places, const GROUND_ENTRY& e, bool sloped) {
+        if (sloped) return Refuse();
+        Sprite* ground = Ground(e.ground & kGroundSpriteMask);
+        if (ground == nullptr) {
+            Sprite* off = SpriteAt(OffMapSprite);
+            if (off == nullptr || !Ready(*off) || !FitsTileBox(off->geometry)) return true;
+            const ISO_POINT at = places.At(e.row, e.column);
+            Push({&off->geometry, at.x, at.y, nullptr, nullptr, 0});
+            return true;
+        }
+        if (e.ground & kGroundCovered) return true;
+        const CELL_DRAW cell = CellRecord(places, e.row, e.column, e.ground, e.fog_tile, e.fog_state, pass_);
+        const SPRITE_GEOMETRY& g = ground->geometry;
+        // Textures are addressed from the placed image's corner.
+        const GROUND_LOOK l = LookOf(cell, *ground, e.ground & kGroundSpriteMask, nullptr, false, -int64_t(g.anchor_x),
+                                     -int64_t(g.anchor_y) - g.lift, pitch_, remainders_.usable ? &remainders_ : nullptr);
+        Push({&g, cell.x, cell.y, l.texels, l.mask, l.skip});
+        return true;
+    }
+    // An off-map tile.
+    void AddOffMap(const ISO_POINT& at) {
+        Sprite* off = SpriteAt(OffMapSprite);
+        if (off == nullptr || !Ready(*off)) return;
+        Push({&off->geometry, at.x, at.y, nullptr, nullptr, 0});
+    }
+    void Flush() {
+        if (count_ > 0) AsmLandscapeTiles(tiles_, count_, static_cast<int>(pitch_));
+        count_ = 0;
+        last_ground_ = -1;
+    }
+
+private:
+    bool Refuse() {
+        Flush();
+        return false;
+    }
+    // The ground sprite when it is drawn as itself (in shape runs, fitting its tile box): the
+    // last one is kept, sprites do not change while the tiles wait.
+    Sprite* Ground(int32_t n) {
+        if (n == last_ground_ && last_ground_ >= 0) return last_sprite_;
+        Sprite* s = SpriteAt(n);
+        if (s == nullptr || !Ready(*s) || !FitsTileBox(s->geometry)) s = nullptr;
+        last_ground_ = n;
+        last_sprite_ = s;
+        return s;
+    }
+    // Shape runs made now may change what sprites hold: the tiles so far are drawn first.
+    bool Ready(Sprite& s) {
+        if (s.state == 2 && !s.pixel_data.empty()) return true;
+        Flush();
+        return EnsureShapeRuns(s);
+    }
+    void Push(const LANDSCAPE_TILE& t) {
+        if (count_ == kTiles) Flush();
+        tiles_[count_++] = t;
+    }
+    static constexpr size_t kTiles = 256;
+    DRAW_PASS pass_;
+    int64_t pitch_;
+    PERIOD_REMAINDERS remainders_;
+    int32_t last_ground_ = -1;
+    Sprite* last_sprite_ = nullptr;
+    LANDSCAPE_TILE tiles_[kTiles];
+    size_t count_ = 0;
+};
+
+void DrawGroundEntries(MapGrid& map, const SCREEN_PLACES& places, const std::vector<GROUND_ENTRY>& list,
+                       const std::vector<uint8_t>& notes, const std::vector<OFF_MAP_ENTRY>& off_map,
+                       DRAW_PASS pass) {
+    if (pass == kPassFlush || !IsoViewTileBatches) {
+        for (size_t i = 0; i < notes.size(); ++i)
+            if (notes[i] != kKeepOut) DrawGroundEntry(map, places, list[i], pass, notes[i] != 0);
+        for (const OFF_MAP_ENTRY& e : off_map) DrawOffMapEntry(map, e);
+        return;
+    }
+    GroundBatch batch(pass);
+    for (size_t i = 0; i < notes.size(); ++i)
+        if (notes[i] != kKeepOut && !batch.Add(places, list[i], notes[i] != 0))
+            DrawGroundEntry(map, places, list[i], pass, notes[i] != 0);
+    for (const OFF_MAP_ENTRY& e : off_map) batch.AddOffMap(places.At(e.row, e.column));
 }
 
 }  // namespace
@@ -831,10 +1011,7 @@ void DrawQueued(MapGrid& map, DRAW_PASS pass) {
     }
     if (TerrainTextures.atlas) TerrainTextures.atlas->LockPages();
     const SCREEN_PLACES places(map);
-    const std::vector<uint8_t>& notes = TakeQueuedCells(map, Queues.ground);
-    for (size_t i = 0; i < notes.size(); ++i)
-        if (notes[i] != kKeepOut) DrawGroundEntry(map, places, Queues.ground[i], pass, notes[i] != 0);
-    for (const OFF_MAP_ENTRY& e : Queues.off_map) DrawOffMapEntry(map, e);
+    DrawGroundEntries(map, places, Queues.ground, TakeQueuedCells(map, Queues.ground), Queues.off_map, pass);
     DrawObjectEntries(map, pass);
     EmptyQueues();
 }
@@ -851,10 +1028,7 @@ void DrawQueuedCells(MapGrid& map, bool fog_list) {
     }
     if (TerrainTextures.atlas) TerrainTextures.atlas->LockPages();
     const SCREEN_PLACES places(map);
-    const std::vector<uint8_t>& notes = TakeQueuedCells(map, list);
-    for (size_t i = 0; i < notes.size(); ++i)
-        if (notes[i] != kKeepOut) DrawGroundEntry(map, places, list[i], kPassFull, notes[i] != 0);
-    for (const OFF_MAP_ENTRY& e : Queues.off_map) DrawOffMapEntry(map, e);
+    DrawGroundEntries(map, places, list, TakeQueuedCells(map, list), Queues.off_map, kPassFull);
     list.clear();
     Queues.off_map.clear();
 }

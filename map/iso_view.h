@@ -62,6 +62,10 @@ struct CELL_DRAW {
     DRAW_PASS pass = kPassFull;
 };
 
+// Cells without slopes are drawn by the full and the erase passes in batches of tiles (engine/
+// raster AsmLandscapeTiles); false draws them one by one, to the same pixels.
+extern bool IsoViewTileBatches;
+
 // Draws the cell's diamond (the shape of `sprite`, a ground or slope sprite placed at the cell)
 // textured and fogged. source: the texel that lands on the top-left of the sprite's image, in an
 // atlas page (the pages' pitch), or null for the terrain of the cell's ground. slope_clip: a

@@ -136,6 +136,22 @@ int AsmSprite(int mode, int key);
 // its pitch in bytes); key: the depth key, or the mask origin of the masked texture modes.
 int AsmLandscapeTexture(int mode, const void* a, int b, intptr_t key);
 
+// One tile of AsmLandscapeTiles: the shape-run sprite's anchor at (x, y), its texels from
+// `texels` (the texel on the image's top-left corner; null draws the shape black), shaded through
+// `mask` (the mask pixel on that corner) when not null; texels of value `skip` are not drawn.
+struct LANDSCAPE_TILE {
+    const SPRITE_GEOMETRY* geometry = nullptr;
+    int32_t x = 0, y = 0;
+    const void* texels = nullptr;
+    const void* mask = nullptr;
+    uint16_t skip = 0;
+};
+// Draws the tiles in turn, each as IfOnWindow(0, geometry, x, y) followed by
+// AsmLandscapeTexture mode 0 (no texels), 16 (no mask) or 24 with the texturing colour `skip`
+// would; texel_pitch: of the texels and masks, in bytes. Afterwards the placement is the last
+// tile's and the texturing colour is as it was.
+void AsmLandscapeTiles(const LANDSCAPE_TILE* tiles, size_t count, int texel_pitch);
+
 // --- Markers and bars ----------------------------------------------------------------------
 // Places a marker centred at (x, y); bit 0 of the answer = visible, bits 8-15 = the number of
 // the window (the clip window now) that CSetWin selects again before TVPictPoint draws it.

@@ -656,6 +656,15 @@ struct MASKED_TEXELS {
     }
 };
 
+// Black shapes (the texture modes without texels) from their kept form.
+struct BLACK_TEXELS {
+    template <int length_class>
+    void Run(uint16_t* dst, const uint16_t*, int n) const {
+        FillDepth(dst, n, 0);
+    }
+    void Cut(uint16_t* dst, const uint16_t*, int n) const { FillDepth(dst, n, 0); }
+};
+
 template <int length_class, typename Painter>
 void DrawKeptClass(const KEPT_SHAPE& k, uint64_t target, uint64_t texels, const Painter& paint) {
     for (int i = k.first[length_class]; i < k.first[length_class + 1]; ++i)
@@ -734,14 +743,11 @@ void DrawKeptClipped(const KEPT_SHAPE& k, const RASTER_STATE& s, const RECT64& c
     }
 }
 
+// origin: the target pixel of image column 0 at row `lift`, where the runs are placed from.
 template <typename Painter>
-void DrawKept(const KEPT_SHAPE& k, const RASTER_STATE& s, const SPRITE_GEOMETRY& g,
+void DrawKept(const KEPT_SHAPE& k, const RASTER_STATE& s, int64_t origin_x, int64_t origin_y,
               const RECT64& image, const RECT64& clip, const uint8_t* texels, int texel_pitch,
               const Painter& paint) {
-    const IF_ON_WINDOW_DATA& p = s.placement;
-    // The runs are placed from image column 0 at row `lift`.
-    const int64_t origin_x = p.origin_x;
-    const int64_t origin_y = int64_t(p.origin_y) + g.lift;
     if (origin_x + k.x0 < clip.x0 || origin_x + k.x1 > clip.x1 || origin_y + k.y0 < clip.y0 ||
         origin_y + k.y1 > clip.y1) {
         DrawKeptClipped(k, s, clip, origin_x, origin_y,
@@ -782,13 +788,105 @@ bool DrawKeptShape(const RASTER_STATE& s, const SPRITE_GEOMETRY& g, const uint8_
     }
     if (!k.usable) return false;
     if (k.count == 0) return true;
+    const int64_t origin_x = p.origin_x;
+    const int64_t origin_y = int64_t(p.origin_y) + g.lift;
     if (mask == nullptr) {
-        DrawKept(k, s, g, image, clip, texels, texel_pitch, PLAIN_TEXELS{TEXEL_KEY(s.texturing_colour)});
+        DrawKept(k, s, origin_x, origin_y, image, clip, texels, texel_pitch,
+                 PLAIN_TEXELS{TEXEL_KEY(s.texturing_colour)});
         return true;
     }
     MASKED_TEXELS paint{MakeMaskShades(s), 0};
     paint.mask_delta = reinterpret_cast<uintptr_t>(mask) - reinterpret_cast<uintptr_t>(texels);
-    DrawKept(k, s, g, image, clip, texels, texel_pitch, paint);
+    DrawKept(k, s, origin_x, origin_y, image, clip, texels, texel_pitch, paint);
+    return true;
+}
+
+// The kept shapes of one batch of tiles, checked against their sprites once a batch: nothing but
+// the batch keeps shapes while it runs, except the walk it falls back to, which forgets them all.
+class BatchShapes {
+public:
+    BatchShapes(const RASTER_STATE& s, int texel_pitch) : s_(s), texel_pitch_(texel_pitch) {}
+    const KEPT_SHAPE* Find(const SPRITE_GEOMETRY& g) {
+        for (int i = 0; i < count_; ++i)
+            if (known_[i].geometry == &g) return known_[i].shape;
+        const size_t slot = (reinterpret_cast<uintptr_t>(g.pixels) >> 4) % kKeptShapes;
+        KEPT_SHAPE& k = kept_shapes[slot];
+        if (!SameShape(k, g.pixels, g.data_size, g, s_.pitch, texel_pitch_)) {
+            if (k.data == g.pixels && !k.usable && k.size == g.data_size) return nullptr;
+            KeepShape(k, g.pixels, g.data_size, g, s_.pitch, texel_pitch_);
+            Forget(&k);
+        }
+        if (!k.usable) return nullptr;
+        if (count_ == kKnown) count_ = 0;
+        known_[count_++] = {&g, &k};
+        return &k;
+    }
+    void ForgetAll() { count_ = 0; }
+
+private:
+    void Forget(const KEPT_SHAPE* k) {
+        int kept = 0;
+        for (int i = 0; i < count_; ++i)
+            if (known_[i].shape != k) known_[kept++] = known_[i];
+        count_ = kept;
+    }
+    static constexpr int kKnown = 8;
+    struct KNOWN {
+        const SPRITE_GEOMETRY* geometry;
+        const KEPT_SHAPE* shape;
+    };
+    const RASTER_STATE& s_;
+    int texel_pitch_;
+    KNOWN known_[kKnown];
+    int count_ = 0;
+};
+
+// The mask shades for one texturing colour, made once a batch.
+class BatchShades {
+public:
+    explicit BatchShades(const RASTER_STATE& s) : shades_(MakeMaskShades(s)) {}
+    const MASK_SHADES& For(uint16_t skip) {
+        if (shades_.skip != skip) {
+            shades_.skip = skip;
+            shades_.key = TEXEL_KEY(skip);
+        }
+        return shades_;
+    }
+
+private:
+    MASK_SHADES shades_;
+};
+
+// Draws a tile from its kept shape, cut to the drawing window as the placement and the walk
+// would cut it; false when they must do it. Answers true for a tile outside the window.
+bool DrawKeptTile(const RASTER_STATE& s, const RECT64& window, const LANDSCAPE_TILE& t,
+                  int texel_pitch, BatchShapes& shapes, BatchShades& shades) {
+    const SPRITE_GEOMETRY& g = *t.geometry;
+    if (g.form != kFormShapeRuns || g.pixels == nullptr || g.run_pitch <= 0 || g.width <= 0 ||
+        g.height <= 0)
+        return false;
+    const int64_t left = int64_t(t.x) - g.anchor_x;
+    const int64_t top = int64_t(t.y) - g.anchor_y - g.lift;
+    const RECT64 image{left, top, left + g.width, top + g.height};
+    const RECT64 clip = Intersect(window, image);
+    if (clip.Empty()) return true;
+    const auto* texels = static_cast<const uint8_t*>(t.texels);
+    const auto* mask = static_cast<const uint8_t*>(t.mask);
+    if (texels != nullptr && !TextureUsable(texels, texel_pitch)) return false;
+    const KEPT_SHAPE* k = shapes.Find(g);
+    if (k == nullptr) return false;
+    if (k->count == 0) return true;
+    const int64_t origin_y = top + g.lift;
+    if (texels == nullptr) {
+        DrawKept(*k, s, left, origin_y, image, clip, texels, texel_pitch, BLACK_TEXELS{});
+    } else if (mask == nullptr || !TextureUsable(mask, texel_pitch)) {
+        DrawKept(*k, s, left, origin_y, image, clip, texels, texel_pitch,
+                 PLAIN_TEXELS{TEXEL_KEY(t.skip)});
+    } else {
+        MASKED_TEXELS paint{shades.For(t.skip), 0};
+        paint.mask_delta = reinterpret_cast<uintptr_t>(mask) - reinterpret_cast<uintptr_t>(texels);
+        DrawKept(*k, s, left, origin_y, image, clip, texels, texel_pitch, paint);
+    }
     return true;
 }
 
@@ -899,4 +997,32 @@ int AsmLandscapeTexture(int mode, const void* a, int b, intptr_t key) {
         }
     }
     return WalkTexture(s, decoded, a, b, key);
+}
+
+void AsmLandscapeTiles(const LANDSCAPE_TILE* tiles, size_t count, int texel_pitch) {
+    RASTER_STATE& s = GetRasterState();
+    if (tiles == nullptr || count == 0) return;
+    const RECT64 window = DrawingWindow(s);
+    const bool writable = TargetWritable(s);
+    BatchShapes shapes(s, texel_pitch);
+    BatchShades shades(s);
+    const LANDSCAPE_TILE* placed = nullptr;
+    for (size_t i = 0; i < count; ++i) {
+        const LANDSCAPE_TILE& t = tiles[i];
+        if (t.geometry == nullptr) continue;
+        placed = &t;
+        if (writable && DrawKeptTile(s, window, t, texel_pitch, shapes, shades)) continue;
+        if ((IfOnWindow(0, t.geometry, t.x, t.y, nullptr, 0) & 1) == 0) continue;
+        shapes.ForgetAll();
+        if (t.texels == nullptr) {
+            AsmLandscapeTexture(0, nullptr, 0, 0);
+            continue;
+        }
+        const uint16_t saved = s.texturing_colour;
+        s.texturing_colour = t.skip;
+        AsmLandscapeTexture(t.mask != nullptr ? 24 : 16, t.texels, texel_pitch,
+                            reinterpret_cast<intptr_t>(t.mask));
+        s.texturing_colour = saved;
+    }
+    if (placed != nullptr) IfOnWindow(0, placed->geometry, placed->x, placed->y, nullptr, 0);
 }

@@ -11,11 +11,15 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/base/byte_io.h"
 #include "engine/surface/surface.h"
 #include "map/fog.h"
 #include "map/landscape_body.h"
 #include "map/texture_atlas.h"
+#include "map/slope_system.h"
 #include "tests/map/iso_view_scene.h"
+#include "tests/map/sample_map_picture.h"
+#include "tools/gen_data/gen_landscape.h"
 
 namespace {
 
@@ -144,6 +148,11 @@ protected:
             ASSERT_EQ(incremental.depth[i], full.depth[i]) << where << " depth " << x << "," << y;
         }
     }
+    // Fills the landscape surface with a pattern: pixels a redraw leaves alone keep it.
+    void Scribble(uint16_t seed) {
+        uint16_t* p = scene_.Landscape().GetPixels();
+        for (int i = 0; i < 320 * 240; ++i) p[i] = static_cast<uint16_t>(seed + i * 7);
+    }
     static int CountNot(const std::vector<uint16_t>& v, uint16_t value) {
         int n = 0;
         for (uint16_t p : v) n += p != value;
@@ -228,6 +237,85 @@ TEST_F(IsoView, IncrementalDrawingEqualsFullRedraw) {
             }
         }
     }
+}
+
+// The batched drawing of plain cells against the cell-by-cell drawing: full redraws and the
+// strips of scrolls, fog open and closed (fog edges, dark and black ground), water, objects, cells
+// with a slope word and grounds covered by their slope, the window's edges crossing cells.
+TEST_F(IsoView, BatchedCellsDrawAsCellByCell) {
+    struct RESTORE {
+        ~RESTORE() { IsoViewTileBatches = true; }
+    } restore;
+    int object_pixels = 0;
+    for (const bool open : {true, false}) {
+        for (uint32_t seed = 11; seed <= 13; ++seed) {
+            SCOPED_TRACE(std::string(open ? "open" : "closed") + " seed " + std::to_string(seed));
+            FogViewingPlayers = 1;
+            MapGrid map(26, 28, scene_.Setup(open));
+            scene_.Fill(map, seed, open);
+            SceneRandom random(seed * 131);
+            std::vector<std::pair<int, int>> viewers;
+            if (!open)
+                for (int k = 0; k < 8; ++k) ChangeSight(map, random, viewers);
+            // Slope words without drawers draw no layer but are drawn apart from the batches.
+            for (int k = 0; k < 40; ++k) {
+                MAP_CELL& cell = map.Cell(random.Below(map.rows()), random.Below(map.cols()));
+                cell.slope = 0;
+                if (random.Below(3) == 0) cell.ground |= kGroundCovered;
+            }
+            // Texels of the texturing colours, which leave what lies under them.
+            for (const int terrain : kl::test::kSceneTerrains)
+                for (const ATLAS_PLACE* place : {&TerrainTextures.first_frames[terrain], &TerrainTextures.second_frames[terrain]}) {
+                    if (place->first == nullptr) continue;
+                    const TEXTURE_GEOMETRY& g = TerrainTextures.geometry;
+                    const int width = place->second ? place->first_width : g.texture_width - TextureAtlas::kWrapLeft;
+                    for (int y = 0; y < g.texture_height - TextureAtlas::kWrapTop; ++y)
+                        for (int x = (y * 5) % 13; x < width; x += 13)
+                            reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(place->first) + size_t(y) * place->pitch)[x] =
+                                terrain == kl::test::kSceneTerrains[kl::test::kSceneWater] ? 0x8000 : GetRasterState().texturing_colour;
+                }
+            int water = 0;
+            for (int r = 0; r < map.rows(); ++r)
+                for (int c = 0; c < map.cols(); ++c) water += map.Cell(r, c).ground == kl::test::kSceneWater;
+            ASSERT_GT(water, 20);
+            IsoViewTileBatches = true;
+            RedrawView(map);
+            for (int step = 0; step < 8; ++step) {
+                // The same scroll from the same picture, once each way.
+                static const int kSteps[] = {1, 3, 8, 16, 33};
+                const int scroll = kSteps[random.Below(5)], code = random.Below(11);
+                const std::vector<uint16_t> landscape(scene_.Landscape().GetPixels(), scene_.Landscape().GetPixels() + 320 * 240);
+                const std::vector<uint16_t> depth(scene_.Depth().GetPixels(), scene_.Depth().GetPixels() + 320 * 240);
+                const int32_t view[4] = {map.view_x, map.view_y, map.scroll_x, map.scroll_y};
+                IsoViewTileBatches = false;
+                ScrollView(map, scroll, code);
+                const PICTURE scrolled_single = Take();
+                std::copy(landscape.begin(), landscape.end(), scene_.Landscape().GetPixels());
+                std::copy(depth.begin(), depth.end(), scene_.Depth().GetPixels());
+                map.view_x = view[0];
+                map.view_y = view[1];
+                map.scroll_x = view[2];
+                map.scroll_y = view[3];
+                map.UpdateViewOriginCell();
+                IsoViewTileBatches = true;
+                ScrollView(map, scroll, code);
+                const PICTURE scrolled = Take();
+                ASSERT_EQ(scrolled.landscape, scrolled_single.landscape) << "step " << step;
+                ASSERT_EQ(scrolled.depth, scrolled_single.depth) << "step " << step;
+                Scribble(0x1234);
+                RedrawView(map);
+                const PICTURE batched = Take();
+                IsoViewTileBatches = false;
+                Scribble(0x1234);
+                RedrawView(map);
+                const PICTURE single = Take();
+                ASSERT_EQ(batched.landscape, single.landscape) << "step " << step;
+                ASSERT_EQ(batched.depth, single.depth) << "step " << step;
+                object_pixels += CountNot(single.depth, 0);
+            }
+        }
+    }
+    EXPECT_GT(object_pixels, 10000);
 }
 
 // A removed tree leaves nothing in the depth surface, so the pick no longer finds it.
@@ -359,6 +447,61 @@ TEST_F(IsoView, SmallerMapInTheSamePlaceIgnoresOldEntries) {
     InvalidateView(*map);
     FlushDirtyCells(*map);
     EXPECT_EQ(GetQueueSizes().dirty, 0u);
+}
+
+// The generated sample map (slopes among them, one mirrored, one hiding its ground) drawn with
+// and without the batches, with fog edges, explored and unexplored ground in view.
+class IsoViewSampleMap : public kl::test::SampleMapPicture {};
+
+TEST_F(IsoViewSampleMap, BatchedCellsDrawAsCellByCell) {
+    struct RESTORE {
+        ~RESTORE() { IsoViewTileBatches = true; }
+    } restore;
+    const GENERATED_LANDSCAPE land = GenerateSampleLandscape();
+    const std::vector<uint8_t> body = LandscapeBodyBytes(land);
+    MapGrid map(land.rows, land.cols, CurrentMapViewSetup());
+    kl::ByteReader in(body.data(), body.size());
+    ASSERT_TRUE(ReadLandscape(map, in, LANDSCAPE_OPTIONS{}));
+    LoadedMaps[0] = &map;
+    LoadedMapCount = 1;
+    ASSERT_TRUE(LoadTerrainTextures());
+    ASSERT_TRUE(map.slope_drawers.built);
+    FogViewingPlayers = 1;
+    const int centre_row = map.half_rows() / 2, centre_column = map.half_cols() / 2;
+    Sight(map, centre_row, centre_column, 12, true);
+    Sight(map, centre_row, centre_column, 12, false);
+    Sight(map, centre_row + 1, centre_column - 2, 7, true);
+    const auto take = [&] {
+        std::vector<uint16_t> p(landscape_.GetPixels(), landscape_.GetPixels() + size_t(kl::test::kWidth) * kl::test::kHeight);
+        p.insert(p.end(), depth_.GetPixels(), depth_.GetPixels() + size_t(kl::test::kWidth) * kl::test::kHeight);
+        return p;
+    };
+    // Pixels a redraw leaves alone keep what was there.
+    const auto scribble = [&] {
+        uint16_t* p = landscape_.GetPixels();
+        for (int i = 0; i < kl::test::kWidth * kl::test::kHeight; ++i) p[i] = static_cast<uint16_t>(0x4321 + i * 3);
+    };
+    int sloped = 0;
+    for (int r = 0; r < map.rows(); ++r)
+        for (int c = 0; c < map.cols(); ++c) sloped += map.Cell(r, c).slope != kNoSlope;
+    ASSERT_GT(sloped, 0);
+    // Centred, then off towards two corners, so that the map's edges and the off-map tiles show.
+    const ISO_POINT views[] = {{16 * (land.rows / 2 + land.cols / 2) + 96, 0}, {300, -200}, {1700, 350}};
+    for (const ISO_POINT& v : views) {
+        map.CentreViewOn(v.x, v.y);
+        IsoViewTileBatches = true;
+        scribble();
+        RedrawView(map);
+        const std::vector<uint16_t> batched = take();
+        IsoViewTileBatches = false;
+        scribble();
+        RedrawView(map);
+        const std::vector<uint16_t> single = take();
+        ASSERT_EQ(batched.size(), single.size());
+        for (size_t i = 0; i < single.size(); ++i)
+            ASSERT_EQ(batched[i], single[i]) << "view " << v.x << "," << v.y << (i < single.size() / 2 ? " pixel " : " depth ")
+                                             << i % (single.size() / 2);
+    }
 }
 
 }  // namespace

@@ -545,3 +545,112 @@ TEST(RasterAgreementTest, MaskedShapesWithEveryShadeTableAgree) {
     DrawMaskedShapesAgain(4411, false, true);
     DrawMaskedShapesAgain(4412, true, true);
 }
+
+// Batches of tiles against the placement and the plain form tile by tile: diamonds and other
+// shapes (now and then changed under the same address), black, plain and masked tiles with their
+// own texturing colours, overlapping one another, inside the window and across its edges, with
+// a texture or mask that cannot be read now and then.
+TEST(RasterAgreementTest, TileBatchesDrawAsTheirTilesOneByOne) {
+    std::mt19937 rng(90817);
+    Scene scene(rng);
+    Tables tables(scene);
+    ResetRasterState();
+    Canvas canvas[2] = {Canvas(kWidth, kHeight, 4), Canvas(kWidth, kHeight, 4)};
+    const int pitch = canvas[0].pitch();
+    IMAGE diamond{32, 16, std::vector<uint16_t>(32 * 16, kEmpty)};
+    for (int y = 1; y < 16; ++y) {
+        const int dy = y < 8 ? 8 - y : y - 8;
+        for (int x = 2 * dy; x <= 31 - 2 * dy; ++x) diamond.pixels[size_t(y) * 32 + x] = 1;
+    }
+    const IMAGE images[] = {diamond, RandomShape(scene, 40, 12), RandomShape(scene, 5, 3),
+                            IMAGE{300, 1, std::vector<uint16_t>(300, 1)}};
+    struct SHAPE {
+        std::vector<uint8_t> bytes;
+        std::vector<uint8_t> data;  // what the sprite holds now
+        SPRITE_GEOMETRY geometry;
+    };
+    std::vector<SHAPE> shapes;
+    for (const IMAGE& image : images) {
+        SHAPE s;
+        s.bytes = EncodeRuns(image, 0, pitch, true);
+        s.data = s.bytes;
+        const ExactBytes unused({});
+        s.geometry = Geometry(image.width, image.height, 0, 0, 0, unused, kFormShapeRuns, pitch);
+        shapes.push_back(std::move(s));
+    }
+    shapes[1].geometry.anchor_x = 3;
+    shapes[1].geometry.anchor_y = 5;
+    shapes[1].geometry.lift = 2;
+
+    const int texture_pitch = 2 * 320;
+    std::vector<uint16_t> texture(size_t(texture_pitch / 2) * (kHeight + 2));
+    std::vector<uint16_t> mask(texture.size() + 1);
+    int fast_tiles = 0;
+    for (int batch = 0; batch < 300; ++batch) {
+        for (SHAPE& s : shapes) {
+            if (scene.Chance(5)) {
+                s.data[size_t(scene.Random(int(s.data.size())))] = static_cast<uint8_t>(rng());
+            } else if (scene.Chance(10)) {
+                s.data = s.bytes;
+            }
+            s.geometry.pixels = s.data.data();
+            s.geometry.data_size = uint32_t(s.data.size());
+        }
+        SHADE_TABLE list[kGradationRows * kGradationColumns] = {};
+        for (int i = 0; i < kGradationColumns; ++i)
+            if (!scene.Chance(10)) list[i] = tables.tables[scene.Random(10)].data();
+        CSetGradations(list);
+        const uint16_t texturing = scene.Chance(50) ? scene.Colour() : kEmpty;
+        CSetTexturingColor(texturing);
+        for (auto& t : texture) t = scene.Chance(6) ? texturing : scene.Colour();
+        for (auto& m : mask) m = static_cast<uint16_t>(scene.Chance(30) ? scene.Range(8, 0xFFFF) : scene.Range(0, 7));
+        if (scene.Chance(70))
+            CSetWindow(0, 0, kWidth, kHeight);
+        else
+            CSetWindow(scene.Range(0, 20), scene.Range(0, 6), scene.Range(kWidth - 40, kWidth),
+                       scene.Range(kHeight - 10, kHeight));
+        const RASTER_STATE& s = GetRasterState();
+
+        std::vector<LANDSCAPE_TILE> tiles(size_t(scene.Range(1, 40)));
+        for (LANDSCAPE_TILE& t : tiles) {
+            const size_t which = size_t(scene.Chance(70) ? 0 : scene.Random(int(shapes.size())));
+            const SPRITE_GEOMETRY& g = shapes[which].geometry;
+            t.geometry = scene.Chance(2) ? nullptr : &g;
+            t.x = scene.Chance(80) ? scene.Range(s.clip_x, s.clip_x + s.clip_width - 32)
+                                   : scene.Range(s.clip_x - 40, s.clip_x + s.clip_width + 8);
+            t.y = scene.Chance(80) ? scene.Range(s.clip_y, s.clip_y + s.clip_height - 16)
+                                   : scene.Range(s.clip_y - 20, s.clip_y + s.clip_height + 4);
+            const int kind = scene.Random(10);
+            const int at = scene.Range(0, 2 * 32);
+            t.texels = kind == 0 ? nullptr
+                                 : reinterpret_cast<const uint8_t*>(texture.data() + at) + (scene.Chance(3) ? 1 : 0);
+            t.mask = kind < 5 ? nullptr
+                              : reinterpret_cast<const uint8_t*>(mask.data() + at) + (scene.Chance(3) ? 1 : 0);
+            t.skip = scene.Chance(20) ? 0x8000 : texturing;
+        }
+        const int b = scene.Chance(5) ? texture_pitch - 2 : texture_pitch;
+        canvas[0].Select();
+        AsmLandscapeTiles(tiles.data(), tiles.size(), b);
+        const IF_ON_WINDOW_DATA placed = s.placement;
+        const uint16_t colour_after = s.texturing_colour;
+        canvas[1].Select();
+        for (const LANDSCAPE_TILE& t : tiles) {
+            if (t.geometry == nullptr) continue;
+            if ((IfOnWindow(0, t.geometry, t.x, t.y, nullptr, 0) & 1) == 0) continue;
+            fast_tiles += (s.placement.visible & 2) == 0;
+            CSetTexturingColor(t.skip);
+            const int mode = t.texels == nullptr ? 0 : t.mask == nullptr ? 16 : 24;
+            kl::raster_reference::AsmLandscapeTexture(mode, t.texels, b, reinterpret_cast<intptr_t>(t.mask));
+        }
+        CSetTexturingColor(texturing);
+        const std::string what = "batch " + std::to_string(batch);
+        ASSERT_TRUE(canvas[0].SameAs(canvas[1])) << what;
+        ASSERT_TRUE(canvas[0].GuardsIntact()) << what;
+        ASSERT_EQ(colour_after, texturing) << what;
+        ASSERT_EQ(placed.geometry, s.placement.geometry) << what;
+        ASSERT_EQ(placed.origin_x, s.placement.origin_x) << what;
+        ASSERT_EQ(placed.origin_y, s.placement.origin_y) << what;
+        ASSERT_EQ(placed.visible, s.placement.visible) << what;
+    }
+    EXPECT_GT(fast_tiles, 3000);
+}
