@@ -93,3 +93,8 @@ int FootprintStepCost(int direction, int row, int column, const MapGrid& map, Pa
 // kCellPathTooLong (the best walker's path).
 int FindCellPath(int32_t target_row, DistanceMetric distance, int32_t start_row, int32_t start_column,
                  int32_t target_column, const MapGrid& map, CELL_PATH& path, int32_t range, PathCostHandler cost);
+// The same search asking the cost operation for every step. FindCellPath answers as it does;
+// for one-cell walkers of the cost operations that only look at flags it tests the flags itself.
+int FindCellPathPlain(int32_t target_row, DistanceMetric distance, int32_t start_row, int32_t start_column,
+                      int32_t target_column, const MapGrid& map, CELL_PATH& path, int32_t range,
+                      PathCostHandler cost);
