@@ -1,6 +1,7 @@
 #include "map/grid_path.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -261,13 +262,46 @@ bool MayTakeFast(const PATH_WALKER& walker, int place, const FLAG_STEP& step) {
     return false;
 }
 
+// The cells of the line as DrawLine draws them, each with its direction code: diagonal until
+// one coordinate matches the target's, then straight.
+template <class Visit>
+void ForLineCells(int row, int column, int target_row, int target_column, Visit visit) {
+    const int dr = (target_row > row) - (target_row < row);
+    const int dc = (target_column > column) - (target_column < column);
+    const int rows = std::abs(target_row - row), columns = std::abs(target_column - column);
+    const uint8_t diagonal = uint8_t((dr + 1) + 4 * (dc + 1));
+    for (int i = std::min(rows, columns); i > 0; --i) {
+        visit(row, column, diagonal);
+        row += dr;
+        column += dc;
+    }
+    const uint8_t straight = rows > columns ? uint8_t((dr + 1) + 4) : uint8_t(1 + 4 * (dc + 1));
+    for (int i = std::abs(rows - columns); i > 0; --i) {
+        visit(row, column, straight);
+        row += StepRow(straight);
+        column += StepColumn(straight);
+    }
+}
+
+// DrawLine without keeping the line's steps: ClearLineMarks walks it again.
+void DrawLineMarks(int row, int column, int target_row, int target_column) {
+    ForLineCells(row, column, target_row, target_column,
+                 [](int r, int c, uint8_t code) { GridAt(r, c) = uint8_t(RingPlace(code) + 1); });
+    GridAt(target_row, target_column) = kPathTargetMark;
+}
+
+void ClearLineMarks(int row, int column, int target_row, int target_column) {
+    ForLineCells(row, column, target_row, target_column, [](int r, int c, uint8_t) { GridAt(r, c) = 0; });
+    GridAt(target_row, target_column) = 0;
+}
+
 // RunPathWalkers with the flag test, the walkers reached through pointers so that retiring
 // one moves no steps. Same moves, same answers, same look-ahead left in PathSearchSettings.
 WalkResult RunPathWalkersFast(int start_row, int start_column, int target_row, int target_column, int32_t range,
                               DistanceMetric distance, const FLAG_STEP& step) {
     BestWalker.best = 0xFFFF;
     BestWalker.length = 0;
-    DrawLine(start_row, start_column, target_row, target_column);
+    DrawLineMarks(start_row, start_column, target_row, target_column);
     PATH_WALKER* active[kPathWalkerRecords];
     for (int i = 0; i < kPathWalkerRecords; ++i) active[i] = &Walkers[i];
     PATH_WALKER& first = *active[1];
@@ -467,11 +501,13 @@ int SearchCellPath(int32_t target_row, DistanceMetric distance, int32_t start_ro
         return kCellPathStopped;
     FLAG_STEP step;
     WalkResult walk;
-    if (!plain && FlagStepFor(cost, map, step))
+    if (!plain && FlagStepFor(cost, map, step)) {
         walk = RunPathWalkersFast(start_row, start_column, target_row, target_column, range, distance, step);
-    else
+        ClearLineMarks(start_row, start_column, target_row, target_column);
+    } else {
         walk = RunPathWalkers(start_row, start_column, target_row, target_column, map, range, distance, cost);
-    ClearPathLine(start_row, start_column, target_row, target_column);
+        ClearPathLine(start_row, start_column, target_row, target_column);
+    }
     if (walk.path == nullptr) return walk.result;
     const PATH_WALKER& best = *walk.path;
     int length = std::min<int>(best.length, kCellPathMax);
