@@ -1,6 +1,7 @@
 #include "sim/route_probes.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "data/handler_tables.h"
 #include "data/movement_tables.h"
@@ -426,6 +427,12 @@ RouteLengthProbe::TARGET RouteLengthProbe::Target(int32_t x, int32_t y) {
     if (ResolveApproach(unit_, move, *map_, approach) != kApproachFound) return target;
     target.none = false;
     target.fewest = FewestSteps(unit_, approach);
+    target.ax1 = approach.target.x1;
+    target.ay1 = approach.target.y1;
+    target.ax2 = approach.target.x2;
+    target.ay2 = approach.target.y2;
+    target.exact_mode = approach.exact_mode;
+    target.landscape = approach.landscape;
     // The path ends on a cell within range of the target.
     const int32_t range = std::max(0, PathRange(unit_, approach));
     const RECT area = Clip({approach.target.x1 - range, approach.target.y1 - range, approach.target.x2 + range,
@@ -485,20 +492,47 @@ int32_t RouteLengthProbe::Floor(const TARGET& target) const {
     return std::max(target.fewest, counted);
 }
 
-int32_t RouteLengthProbe::Measure(int32_t x, int32_t y) {
-    // The plain rule (shortcut off) measures afresh every time.
+// The kept answer for the cell, or -2 when there is none; n is where one would be kept
+// (SIZE_MAX: nowhere, the plain rule measures afresh every time).
+int32_t RouteLengthProbe::Remembered(int32_t x, int32_t y, size_t& n) const {
     const bool known = RouteLengthShortcut && map_ != nullptr && map_->InMap(x, y);
-    const size_t n = known ? size_t(x) * size_t(map_->cols()) + size_t(y) : 0;
-    if (known && measured_stamps_[n] == generation_) return measured_[n];
+    n = known ? size_t(x) * size_t(map_->cols()) + size_t(y) : SIZE_MAX;
+    return known && measured_stamps_[n] == generation_ ? measured_[n] : -2;
+}
+
+void RouteLengthProbe::Remember(size_t n, int32_t length) {
+    if (n == SIZE_MAX) return;
+    // Lengths never pass kCellPathMax, so they fit.
+    measured_stamps_[n] = generation_;
+    measured_[n] = static_cast<int16_t>(length);
+}
+
+int32_t RouteLengthProbe::Measure(int32_t x, int32_t y) {
+    size_t n = 0;
+    if (const int32_t kept = Remembered(x, y, n); kept != -2) return kept;
     const bool shortcut = RouteLengthShortcut;
     RouteLengthShortcut = false;
     const int32_t length = MeasureRouteBelow(unit_, x, y, kMeasureSearchLimit, INT32_MAX);
     RouteLengthShortcut = shortcut;
-    // Lengths never pass kCellPathMax, so they fit.
-    if (known) {
-        measured_stamps_[n] = generation_;
-        measured_[n] = static_cast<int16_t>(length);
+    Remember(n, length);
+    return length;
+}
+
+int32_t RouteLengthProbe::Measure(const TARGET& target, int32_t x, int32_t y) {
+    size_t n = 0;
+    if (const int32_t kept = Remembered(x, y, n); kept != -2) return kept;
+    // What MeasureRouteBelow would do, from the approach Target worked out: it depends on the
+    // unit and the map alone, and neither changes while the probe lives.
+    int32_t length = -1;
+    if (!target.none && map_ != nullptr) {
+        APPROACH approach;
+        approach.target = {target.ax1, target.ay1, target.ax2, target.ay2};
+        approach.exact_mode = target.exact_mode;
+        approach.landscape = target.landscape;
+        if (RunApproachPath(unit_, approach, *map_, kMeasureSearchLimit, SharedRoutePath) == kCellPathFound)
+            length = SharedRoutePath.length;
     }
+    Remember(n, length);
     return length;
 }
 

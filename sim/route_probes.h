@@ -46,6 +46,11 @@ public:
         // that none lies within `clear` steps.
         mutable int32_t nearest = -1;
         mutable int32_t clear = -1;
+        // The approach the path search aims at, so that Measure need not work it out again:
+        // the target rectangle, the exactness and whether a landscape object covers the cell.
+        int32_t ax1 = 0, ay1 = 0, ax2 = 0, ay2 = 0;
+        int32_t exact_mode = 0;
+        bool landscape = false;
     };
     TARGET Target(int32_t x, int32_t y);
     // The fewest steps any path to the cell could take, or cap when that is cap or more (also
@@ -60,11 +65,15 @@ public:
     // What GetRouteLengthTo answers. The map must not change while the probe lives: with
     // RouteLengthShortcut on, each cell's answer is kept for the next ask.
     int32_t Measure(int32_t x, int32_t y);
+    // The same for the cell whose target this is.
+    int32_t Measure(const TARGET& target, int32_t x, int32_t y);
 
 private:
     // The look-ahead of Measure's searches.
     static constexpr int32_t kMeasureSearchLimit = 300;
     void Spread();
+    int32_t Remembered(int32_t x, int32_t y, size_t& n) const;
+    void Remember(size_t n, int32_t length);
     uint32_t GridIndex(int32_t x, int32_t y) const;
     GAME_OBJECT& unit_;
     MapGrid* map_ = nullptr;
