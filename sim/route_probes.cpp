@@ -345,6 +345,8 @@ RouteLengthProbe::RouteLengthProbe(GAME_OBJECT& unit) : unit_(unit) {
     const size_t grid = size_t(map_->grid_rows()) * size_t(map_->grid_cols());
     if (counts_.size() != grid || measured_.size() != cells) {
         counts_.assign(grid, 0);
+        pocket_marks_.assign(grid, 0);
+        pocket_stamp_ = 0;
         frontier_.assign(grid, 0);
         next_.assign(grid, 0);
         measured_.assign(cells, 0);
@@ -415,6 +417,53 @@ void RouteLengthProbe::Spread() {
     ++depth_;
 }
 
+// Whether no cell a path to the target may end on can be reached at all: the open cells
+// around them (those the count may enter, 8 ways) form a closed pocket that holds neither the
+// unit's cell nor a cell the count reached. The flood gives up past a few hundred cells:
+// then the count goes on to tell.
+bool RouteLengthProbe::Walled(const TARGET& target) {
+    constexpr size_t kPocketCells = 384;
+    target.pocket_tried = true;
+    if (++pocket_stamp_ == 0) {
+        std::fill(pocket_marks_.begin(), pocket_marks_.end(), 0u);
+        pocket_stamp_ = 1;
+    }
+    const uint32_t stamp = pocket_stamp_;
+    const int32_t g = grid_cols_;
+    const int32_t offsets[8] = {-g - 1, -g, -g + 1, -1, 1, g - 1, g, g + 1};
+    const uint8_t blocked = blocked_;
+    const MAP_CELL* cells = map_->GridCells();
+    uint32_t* counts = counts_.data();
+    uint32_t* marks = pocket_marks_.data();
+    const uint32_t shut = generation_ << kCountBits | kShut;
+    pocket_.clear();
+    // Answers false when the cell ends the proof (the count reached it), else puts an open one in.
+    auto visit = [&](uint32_t n) {
+        if (marks[n] == stamp) return true;
+        const uint32_t count = counts[n];
+        if (count >> kCountBits == generation_) return count == shut;
+        const uint8_t flags = cells[n].flags;
+        if ((flags & kCellWalkable) == 0 || (flags & blocked) != 0) {
+            // Shut to the count as well: Spread would mark it so.
+            counts[n] = shut;
+            return true;
+        }
+        marks[n] = stamp;
+        pocket_.push_back(n);
+        return true;
+    };
+    for (int32_t cx = target.x1; cx <= target.x2; ++cx)
+        for (int32_t cy = target.y1; cy <= target.y2; ++cy)
+            if (!visit(GridIndex(cx, cy))) return false;
+    for (size_t i = 0; i < pocket_.size(); ++i) {
+        if (pocket_.size() > kPocketCells) return false;
+        const uint32_t cell = pocket_[i];
+        for (const int32_t offset : offsets)
+            if (!visit(cell + static_cast<uint32_t>(offset))) return false;
+    }
+    return true;
+}
+
 RouteLengthProbe::TARGET RouteLengthProbe::Target(int32_t x, int32_t y) {
     TARGET target;
     if (map_ == nullptr) return target;
@@ -475,6 +524,12 @@ int32_t RouteLengthProbe::LowerBound(const TARGET& target, int32_t cap) {
         }
         if (frontier_size_ == 0) target.clear = INT32_MAX;
         if (depth_ >= limit || frontier_size_ == 0) return cap;
+        // Well past the straight count and still not reached: perhaps walled in, which a
+        // small flood shows sooner than a count over everything the unit can reach.
+        if (!target.pocket_tried && depth_ >= target.fewest + kPocketAfter && Walled(target)) {
+            target.clear = INT32_MAX;
+            return cap;
+        }
         // Layers in bursts: counted in one go, the cells stay in the cache. A count spread
         // further than asked gives the same bounds.
         const int32_t until = std::min(kCellPathMax + 1, 2 * depth_ + 1);

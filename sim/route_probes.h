@@ -46,6 +46,7 @@ public:
         // that none lies within `clear` steps.
         mutable int32_t nearest = -1;
         mutable int32_t clear = -1;
+        mutable bool pocket_tried = false;  // whether Walled has looked at its end cells
         // The approach the path search aims at, so that Measure need not work it out again:
         // the target rectangle, the exactness and whether a landscape object covers the cell.
         int32_t ax1 = 0, ay1 = 0, ax2 = 0, ay2 = 0;
@@ -71,7 +72,10 @@ public:
 private:
     // The look-ahead of Measure's searches.
     static constexpr int32_t kMeasureSearchLimit = 300;
+    // How many layers past its straight count a target waits before Walled looks at it.
+    static constexpr int32_t kPocketAfter = 16;
     void Spread();
+    bool Walled(const TARGET& target);
     int32_t Remembered(int32_t x, int32_t y, size_t& n) const;
     void Remember(size_t n, int32_t length);
     uint32_t GridIndex(int32_t x, int32_t y) const;
@@ -93,6 +97,9 @@ private:
     static inline std::vector<uint32_t> counts_;
     // The cells of the last layer, and room for the next: each cell joins one layer at most.
     static inline std::vector<uint32_t> frontier_, next_;
+    // Walled's flood: the cells it has marked (its stamp) and those still to look at.
+    static inline std::vector<uint32_t> pocket_marks_, pocket_;
+    static inline uint32_t pocket_stamp_ = 0;
     static inline std::vector<int16_t> measured_;
     static inline std::vector<uint32_t> measured_stamps_;
     static inline uint32_t generation_ = 0;
