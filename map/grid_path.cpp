@@ -377,8 +377,18 @@ WalkResult RunPathWalkersFast(int start_row, int start_column, int target_row, i
                 int taken = -1;
                 // As in the plain search, a direction found at a negative ring place does not
                 // end the scan: the walker is trapped unless one at a place of 0 or more follows.
-                for (int k = 0; k < 8 && taken < 0; ++k)
-                    if (MayTakeFast(w, from - k * w.side, step)) taken = from - k * w.side;
+                // So those places need no look: they come last in the one sense, first in the other.
+                for (int k = 0; k < 8; ++k) {
+                    const int place = from - k * w.side;
+                    if (place < 0) {
+                        if (w.side > 0) break;
+                        continue;
+                    }
+                    if (MayTakeFast(w, place, step)) {
+                        taken = place;
+                        break;
+                    }
+                }
                 if (taken < 0) return {kCellPathTrapped, nullptr};
                 const uint8_t code = RingAtFast(taken);
                 --w.look_ahead;
