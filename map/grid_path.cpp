@@ -247,10 +247,24 @@ bool FlagStepFor(PathCostHandler cost, const MapGrid& map, FLAG_STEP& step) {
     return true;
 }
 
+// The flag test read from a prepared grid.
+struct GRID_STEP {
+    const uint8_t* cells = nullptr;
+    int32_t rows = 0, cols = 0;
+
+    bool Free(int code, int row, int column, int32_t look_ahead) const {
+        const int nr = row + StepRow(code), nc = column + StepColumn(code);
+        if (uint32_t(nr) >= uint32_t(rows) || uint32_t(nc) >= uint32_t(cols)) return false;
+        const uint8_t bits = cells[ptrdiff_t(nr) * cols + nc];
+        return (bits & 1) != 0 && !((bits & 2) != 0 && look_ahead > 0);
+    }
+};
+
 uint8_t RingAtFast(int place) { return DirectionRing[place & 7]; }
 
 // MayTake with the flag test. A free step stays in the map, so its cell is on the grid.
-bool MayTakeFast(const PATH_WALKER& walker, int place, const FLAG_STEP& step) {
+template <class Step>
+bool MayTakeFast(const PATH_WALKER& walker, int place, const Step& step) {
     const uint8_t code = RingAtFast(place);
     if (!step.Free(code, walker.row, walker.column, walker.look_ahead)) return false;
     if (GridAt(walker.row + StepRow(code), walker.column + StepColumn(code)) != 0) return true;
@@ -297,8 +311,9 @@ void ClearLineMarks(int row, int column, int target_row, int target_column) {
 
 // RunPathWalkers with the flag test, the walkers reached through pointers so that retiring
 // one moves no steps. Same moves, same answers, same look-ahead left in PathSearchSettings.
+template <class Step>
 WalkResult RunPathWalkersFast(int start_row, int start_column, int target_row, int target_column, int32_t range,
-                              DistanceMetric distance, const FLAG_STEP& step) {
+                              DistanceMetric distance, const Step& step) {
     BestWalker.best = 0xFFFF;
     BestWalker.length = 0;
     DrawLineMarks(start_row, start_column, target_row, target_column);
@@ -500,7 +515,7 @@ namespace {
 
 int SearchCellPath(int32_t target_row, DistanceMetric distance, int32_t start_row, int32_t start_column,
                    int32_t target_column, const MapGrid& map, CELL_PATH& path, int32_t range, PathCostHandler cost,
-                   bool plain) {
+                   bool plain, const CELL_STEP_GRID* prepared) {
     path.length = 0;
     if (start_row == target_row && start_column == target_column) return kCellPathFound;
     if (map.rows() > kPathGridSide || map.cols() > kPathGridSide) {
@@ -511,7 +526,13 @@ int SearchCellPath(int32_t target_row, DistanceMetric distance, int32_t start_ro
         return kCellPathStopped;
     FLAG_STEP step;
     WalkResult walk;
-    if (!plain && FlagStepFor(cost, map, step)) {
+    if (!plain && prepared != nullptr && prepared->cost == cost && cost != nullptr &&
+        prepared->rows == map.rows() && prepared->cols == map.cols() && PathSearchSettings.footprint_rows == 1 &&
+        PathSearchSettings.footprint_columns == 1) {
+        const GRID_STEP from_grid{prepared->cells.data(), prepared->rows, prepared->cols};
+        walk = RunPathWalkersFast(start_row, start_column, target_row, target_column, range, distance, from_grid);
+        ClearLineMarks(start_row, start_column, target_row, target_column);
+    } else if (!plain && FlagStepFor(cost, map, step)) {
         walk = RunPathWalkersFast(start_row, start_column, target_row, target_column, range, distance, step);
         ClearLineMarks(start_row, start_column, target_row, target_column);
     } else {
@@ -543,11 +564,45 @@ int SearchCellPath(int32_t target_row, DistanceMetric distance, int32_t start_ro
 
 int FindCellPath(int32_t target_row, DistanceMetric distance, int32_t start_row, int32_t start_column,
                  int32_t target_column, const MapGrid& map, CELL_PATH& path, int32_t range, PathCostHandler cost) {
-    return SearchCellPath(target_row, distance, start_row, start_column, target_column, map, path, range, cost, false);
+    return SearchCellPath(target_row, distance, start_row, start_column, target_column, map, path, range, cost, false,
+                          nullptr);
+}
+
+int FindCellPathOn(const CELL_STEP_GRID& grid, int32_t target_row, DistanceMetric distance, int32_t start_row,
+                   int32_t start_column, int32_t target_column, const MapGrid& map, CELL_PATH& path, int32_t range,
+                   PathCostHandler cost) {
+    return SearchCellPath(target_row, distance, start_row, start_column, target_column, map, path, range, cost, false,
+                          &grid);
+}
+
+bool PrepareStepGrid(CELL_STEP_GRID& grid, const MapGrid& map, PathCostHandler cost) {
+    grid.cost = nullptr;
+    FLAG_STEP step;
+    // The flag test for one-cell walkers is what the grid holds.
+    const PATH_SEARCH_SETTINGS saved = PathSearchSettings;
+    PathSearchSettings.footprint_rows = PathSearchSettings.footprint_columns = 1;
+    const bool flags_only = FlagStepFor(cost, map, step);
+    PathSearchSettings = saved;
+    if (!flags_only) return false;
+    grid.rows = map.rows();
+    grid.cols = map.cols();
+    grid.cells.resize(size_t(grid.rows) * size_t(grid.cols));
+    for (int32_t r = 0; r < grid.rows; ++r) {
+        const MAP_CELL* row = map.CellRow(r);
+        uint8_t* out = grid.cells.data() + size_t(r) * size_t(grid.cols);
+        for (int32_t c = 0; c < grid.cols; ++c) {
+            const uint8_t flags = row[c].flags;
+            const bool held = step.held_blocks && (flags & (kCellReserved | kCellOccupied)) != 0;
+            out[c] = uint8_t(((flags & step.mask) == step.want ? 1 : 0) | (held ? 2 : 0));
+        }
+    }
+    grid.cost = cost;
+    return true;
 }
 
 int FindCellPathPlain(int32_t target_row, DistanceMetric distance, int32_t start_row, int32_t start_column,
                       int32_t target_column, const MapGrid& map, CELL_PATH& path, int32_t range,
                       PathCostHandler cost) {
-    return SearchCellPath(target_row, distance, start_row, start_column, target_column, map, path, range, cost, true);
+    return SearchCellPath(target_row, distance, start_row, start_column, target_column, map, path, range, cost, true,
+                          nullptr);
 }

@@ -249,8 +249,10 @@ void SetDistanceReference(const GAME_OBJECT& unit, const APPROACH& approach) {
     DistanceReference.footprint_columns = Height(unit);
 }
 
+// With a step grid, the search reads it; an unprepared one is filled first, while the unit's
+// own cells are free as in every search.
 int RunApproachPath(GAME_OBJECT& unit, const APPROACH& approach, MapGrid& map, int32_t search_limit,
-                    CELL_PATH& path) {
+                    CELL_PATH& path, CELL_STEP_GRID* steps = nullptr) {
     const uint8_t move_class = MoveClass(unit);
     const int metric = MetricOf(unit, approach);
     SetDistanceReference(unit, approach);
@@ -261,8 +263,13 @@ int RunApproachPath(GAME_OBJECT& unit, const APPROACH& approach, MapGrid& map, i
     PathSearchSettings.look_ahead = search_limit;
     const RECT& t = approach.target;
     const int32_t tx = t.x1 + (t.x2 - t.x1) / 2, ty = t.y1 + (t.y2 - t.y1) / 2;
-    const int answer = FindCellPath(tx, DistanceMetrics[metric], unit.cellX, unit.cellY, ty, map, path,
-                                    PathRange(unit, approach), PathCostHandlerFor(move_class));
+    const PathCostHandler cost = PathCostHandlerFor(move_class);
+    if (steps != nullptr && steps->cost != cost) PrepareStepGrid(*steps, map, cost);
+    const int answer =
+        steps != nullptr ? FindCellPathOn(*steps, tx, DistanceMetrics[metric], unit.cellX, unit.cellY, ty, map, path,
+                                          PathRange(unit, approach), cost)
+                         : FindCellPath(tx, DistanceMetrics[metric], unit.cellX, unit.cellY, ty, map, path,
+                                        PathRange(unit, approach), cost);
     if (ground) SetOwnOccupied(unit, map, true);
     return answer;
 }
@@ -334,6 +341,7 @@ uint32_t RouteLengthProbe::GridIndex(int32_t x, int32_t y) const {
 }
 
 RouteLengthProbe::RouteLengthProbe(GAME_OBJECT& unit) : unit_(unit) {
+    steps_.cost = nullptr;
     map_ = MapOfLayer(unit.layer);
     if (map_ == nullptr || map_->IsEmpty() || unit.type == nullptr) {
         map_ = nullptr;
@@ -584,7 +592,10 @@ int32_t RouteLengthProbe::Measure(const TARGET& target, int32_t x, int32_t y) {
         approach.target = {target.ax1, target.ay1, target.ax2, target.ay2};
         approach.exact_mode = target.exact_mode;
         approach.landscape = target.landscape;
-        if (RunApproachPath(unit_, approach, *map_, kMeasureSearchLimit, SharedRoutePath) == kCellPathFound)
+        // Many searches on the same map: past the first few, they read the map's steps from a
+        // grid of their own, prepared once.
+        CELL_STEP_GRID* steps = ++searches_ > kSearchesBeforeGrid ? &steps_ : nullptr;
+        if (RunApproachPath(unit_, approach, *map_, kMeasureSearchLimit, SharedRoutePath, steps) == kCellPathFound)
             length = SharedRoutePath.length;
     }
     Remember(n, length);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "data/queued_command.h"
+#include "map/grid_path.h"
 #include "sim/game_object.h"
 
 class MapGrid;
@@ -74,6 +75,7 @@ private:
     static constexpr int32_t kMeasureSearchLimit = 300;
     // How many layers past its straight count a target waits before Walled looks at it.
     static constexpr int32_t kPocketAfter = 16;
+    static constexpr int32_t kSearchesBeforeGrid = 32;
     void Spread();
     bool Walled(const TARGET& target);
     int32_t Remembered(int32_t x, int32_t y, size_t& n) const;
@@ -100,6 +102,9 @@ private:
     // Walled's flood: the cells it has marked (its stamp) and those still to look at.
     static inline std::vector<uint32_t> pocket_marks_, pocket_;
     static inline uint32_t pocket_stamp_ = 0;
+    // The measured searches' steps (see CELL_STEP_GRID), prepared on the probe's first use.
+    static inline CELL_STEP_GRID steps_;
+    int32_t searches_ = 0;
     static inline std::vector<int16_t> measured_;
     static inline std::vector<uint32_t> measured_stamps_;
     static inline uint32_t generation_ = 0;

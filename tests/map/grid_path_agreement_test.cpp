@@ -1,6 +1,7 @@
-// FindCellPath tests the flags of one-cell walkers itself; FindCellPathPlain asks the cost
-// operation for every step. Routes are game state, so the two must agree on every search:
-// the result, the path and the look-ahead the search leaves in PathSearchSettings.
+// FindCellPath tests the flags of one-cell walkers itself, FindCellPathOn reads them from a
+// prepared grid; FindCellPathPlain asks the cost operation for every step. Routes are game
+// state, so they must agree on every search: the result, the path and the look-ahead the
+// search leaves in PathSearchSettings.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -27,6 +28,14 @@ struct Query {
     int sr, sc, tr, tc, range, look_ahead, metric, rows, columns;
     PathCostHandler cost;
 };
+
+// The grid prepared for the map and cost of the search at hand.
+const CELL_STEP_GRID* Prepared = nullptr;
+
+int SearchOnPrepared(int32_t tr, DistanceMetric distance, int32_t sr, int32_t sc, int32_t tc, const MapGrid& map,
+                     CELL_PATH& path, int32_t range, PathCostHandler cost) {
+    return FindCellPathOn(*Prepared, tr, distance, sr, sc, tc, map, path, range, cost);
+}
 
 Outcome RunSearch(Search search, const MapGrid& map, const Query& q) {
     DistanceReference.row1 = q.tr;
@@ -81,6 +90,8 @@ TEST(GridPathAgreement, FlagTestAnswersAsTheCostOperations) {
         const int rows = full ? kPathGridSide : 6 + 2 * int(random() % 35);
         const int cols = full ? 8 + 2 * int(random() % 10) : 6 + 2 * int(random() % 35);
         auto map = RandomMap(random, rows, cols);
+        CELL_STEP_GRID prepared[5];
+        for (int k = 0; k < 5; ++k) EXPECT_EQ(PrepareStepGrid(prepared[k], *map, costs[k]), k < 4);
         for (int i = 0; i < 60; ++i) {
             Query q;
             q.sr = int(random() % rows);
@@ -91,14 +102,19 @@ TEST(GridPathAgreement, FlagTestAnswersAsTheCostOperations) {
             q.range = int(random() % 4);
             q.look_ahead = look_aheads[random() % 5];
             q.metric = int(random() % kDistanceMetricCount);
-            q.cost = costs[random() % 5];
             // Mostly one-cell walkers (the flag test); larger ones take the plain search.
             q.rows = random() % 6 == 0 ? 1 + int(random() % 3) : 1;
             q.columns = random() % 6 == 0 ? 1 + int(random() % 3) : 1;
+            const int k = int(random() % 5);
+            q.cost = costs[k];
             const Outcome plain = RunSearch(FindCellPathPlain, *map, q);
             const Outcome fast = RunSearch(FindCellPath, *map, q);
+            // Now and then the grid prepared for another cost: the search must not use it.
+            Prepared = &prepared[random() % 8 == 0 ? (k + 1) % 5 : k];
+            const Outcome on_grid = RunSearch(SearchOnPrepared, *map, q);
             ASSERT_EQ(fast, plain) << "map " << m << " search " << i << ": " << q.sr << "," << q.sc << " -> " << q.tr
                                    << "," << q.tc << " range " << q.range << " look-ahead " << q.look_ahead;
+            ASSERT_EQ(on_grid, plain) << "map " << m << " search " << i << " on the prepared grid";
             ++searches;
             found += plain.result == kCellPathFound;
             trapped += plain.result == kCellPathTrapped;
