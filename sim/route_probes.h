@@ -75,6 +75,7 @@ private:
     static constexpr int32_t kMeasureSearchLimit = 300;
     // How many layers past its straight count a target waits before Walled looks at it.
     static constexpr int32_t kPocketAfter = 16;
+    // A probe that makes more path searches than this prepares the steps once for the rest.
     static constexpr int32_t kSearchesBeforeGrid = 32;
     void Spread();
     bool Walled(const TARGET& target);
@@ -102,7 +103,7 @@ private:
     // Walled's flood: the cells it has marked (its stamp) and those still to look at.
     static inline std::vector<uint32_t> pocket_marks_, pocket_;
     static inline uint32_t pocket_stamp_ = 0;
-    // The measured searches' steps (see CELL_STEP_GRID), prepared on the probe's first use.
+    // The steps the measured searches read (see CELL_STEP_GRID), prepared by each probe anew.
     static inline CELL_STEP_GRID steps_;
     int32_t searches_ = 0;
     static inline std::vector<int16_t> measured_;
