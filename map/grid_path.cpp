@@ -1,6 +1,7 @@
 #include "map/grid_path.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -201,6 +202,241 @@ WalkResult RunPathWalkers(int start_row, int start_column, int target_row, int t
     return {kCellPathStopped, nullptr};
 }
 
+// The step test of the cost operations that only look at a cell's flags, for a one-cell
+// walker: the same free or not free answer as FootprintStepCost, without a call per
+// neighbour. The search only asks whether a step is free.
+struct FLAG_STEP {
+    const MAP_CELL* origin = nullptr;  // interior cell (0, 0)
+    int32_t grid_cols = 0, rows = 0, cols = 0;
+    uint8_t mask = 0, want = 0;
+    bool held_blocks = false;  // reserved or occupied cells block during the look-ahead
+
+    bool Free(int code, int row, int column, int32_t look_ahead) const {
+        const int nr = row + StepRow(code), nc = column + StepColumn(code);
+        if (uint32_t(nr) >= uint32_t(rows) || uint32_t(nc) >= uint32_t(cols)) return false;
+        const uint8_t flags = origin[ptrdiff_t(nr) * grid_cols + nc].flags;
+        if ((flags & mask) != want) return false;
+        return !(held_blocks && look_ahead > 0 && (flags & (kCellReserved | kCellOccupied)) != 0);
+    }
+};
+
+// The flag test standing for the cost operation, or false when the plain search must ask it.
+bool FlagStepFor(PathCostHandler cost, const MapGrid& map, FLAG_STEP& step) {
+    if (PathSearchSettings.footprint_rows != 1 || PathSearchSettings.footprint_columns != 1) return false;
+    if (cost == &GroundStepCost) {
+        step.mask = kCellWalkable | kCellWater;
+        step.want = kCellWalkable;
+        step.held_blocks = true;
+    } else if (cost == &WaterStepCost) {
+        step.mask = step.want = kCellWalkable | kCellWater;
+        step.held_blocks = true;
+    } else if (cost == &WalkableStepCost) {
+        step.mask = step.want = kCellWalkable;
+        step.held_blocks = true;
+    } else if (cost == &WaterOnlyStepCost) {
+        step.mask = kCellWater;
+        step.want = 0;
+        step.held_blocks = false;
+    } else {
+        return false;
+    }
+    step.origin = &map.Cell(0, 0);
+    step.grid_cols = map.grid_cols();
+    step.rows = map.rows();
+    step.cols = map.cols();
+    return true;
+}
+
+// The flag test read from a prepared grid.
+struct GRID_STEP {
+    const uint8_t* cells = nullptr;
+    int32_t rows = 0, cols = 0;
+
+    bool Free(int code, int row, int column, int32_t look_ahead) const {
+        const int nr = row + StepRow(code), nc = column + StepColumn(code);
+        if (uint32_t(nr) >= uint32_t(rows) || uint32_t(nc) >= uint32_t(cols)) return false;
+        const uint8_t bits = cells[ptrdiff_t(nr) * cols + nc];
+        return (bits & 1) != 0 && !((bits & 2) != 0 && look_ahead > 0);
+    }
+};
+
+uint8_t RingAtFast(int place) { return DirectionRing[place & 7]; }
+
+// MayTake with the flag test. A free step stays in the map, so its cell is on the grid.
+template <class Step>
+bool MayTakeFast(const PATH_WALKER& walker, int place, const Step& step) {
+    const uint8_t code = RingAtFast(place);
+    if (!step.Free(code, walker.row, walker.column, walker.look_ahead)) return false;
+    if (GridAt(walker.row + StepRow(code), walker.column + StepColumn(code)) != 0) return true;
+    for (int beside : {place + walker.side, place - walker.side}) {
+        const uint8_t b = RingAtFast(beside);
+        const int br = walker.row + StepRow(b), bc = walker.column + StepColumn(b);
+        if (InGrid(br, bc) && GridAt(br, bc) == 0) return true;
+    }
+    return false;
+}
+
+// The cells of the line as DrawLine draws them, each with its direction code: diagonal until
+// one coordinate matches the target's, then straight.
+template <class Visit>
+void ForLineCells(int row, int column, int target_row, int target_column, Visit visit) {
+    const int dr = (target_row > row) - (target_row < row);
+    const int dc = (target_column > column) - (target_column < column);
+    const int rows = std::abs(target_row - row), columns = std::abs(target_column - column);
+    const uint8_t diagonal = uint8_t((dr + 1) + 4 * (dc + 1));
+    for (int i = std::min(rows, columns); i > 0; --i) {
+        visit(row, column, diagonal);
+        row += dr;
+        column += dc;
+    }
+    const uint8_t straight = rows > columns ? uint8_t((dr + 1) + 4) : uint8_t(1 + 4 * (dc + 1));
+    for (int i = std::abs(rows - columns); i > 0; --i) {
+        visit(row, column, straight);
+        row += StepRow(straight);
+        column += StepColumn(straight);
+    }
+}
+
+// DrawLine without keeping the line's steps: ClearLineMarks walks it again.
+void DrawLineMarks(int row, int column, int target_row, int target_column) {
+    ForLineCells(row, column, target_row, target_column,
+                 [](int r, int c, uint8_t code) { GridAt(r, c) = uint8_t(RingPlace(code) + 1); });
+    GridAt(target_row, target_column) = kPathTargetMark;
+}
+
+void ClearLineMarks(int row, int column, int target_row, int target_column) {
+    ForLineCells(row, column, target_row, target_column, [](int r, int c, uint8_t) { GridAt(r, c) = 0; });
+    GridAt(target_row, target_column) = 0;
+}
+
+// RunPathWalkers with the flag test, the walkers reached through pointers so that retiring
+// one moves no steps. Same moves, same answers, same look-ahead left in PathSearchSettings.
+template <class Step>
+WalkResult RunPathWalkersFast(int start_row, int start_column, int target_row, int target_column, int32_t range,
+                              DistanceMetric distance, const Step& step) {
+    BestWalker.best = 0xFFFF;
+    BestWalker.length = 0;
+    DrawLineMarks(start_row, start_column, target_row, target_column);
+    PATH_WALKER* active[kPathWalkerRecords];
+    for (int i = 0; i < kPathWalkerRecords; ++i) active[i] = &Walkers[i];
+    PATH_WALKER& first = *active[1];
+    first.heading = 0;
+    first.best = 0xFFFF;
+    first.row = start_row;
+    first.column = start_column;
+    first.side = 0;
+    first.length = 0;
+    first.look_ahead = PathSearchSettings.look_ahead;
+    first.delay = 0;
+    first.left = 0;
+    int end = 2;
+
+    auto retire = [&](int slot) {
+        std::swap(active[slot], active[end - 1]);
+        --end;
+    };
+    auto rate = [&](const PATH_WALKER& walker) {
+        if (walker.best < BestWalker.best) CopyWalker(BestWalker, walker);
+    };
+
+    for (int pass = 0; pass < kPathPasses; ++pass) {
+        int slot = 1;
+        while (slot < end) {
+            PATH_WALKER& w = *active[slot];
+            PathSearchSettings.look_ahead = w.look_ahead;
+            if (w.length > kWalkerMaxLength) {
+                rate(w);
+                if (end == 2) return {kCellPathTooLong, &BestWalker};
+                retire(slot);
+                slot = 1;
+                continue;
+            }
+            if (w.delay == 0) {
+                int dist = distance(w.row, w.column);
+                int d = dist - range;
+                w.best = std::min(w.best, d);
+                if (d < 1) return {kCellPathFound, &w};
+                w.delay = std::max(0, dist - range - 1);
+            } else {
+                --w.delay;
+            }
+            if (w.side == 0) {
+                uint8_t& mark = GridAt(w.row, w.column);
+                if (mark >= 1 && mark <= 8) {
+                    const uint8_t d = RingAtFast(mark - 1);
+                    mark = uint8_t(mark + kPathVisited);
+                    if (step.Free(d, w.row, w.column, w.look_ahead)) {
+                        --w.look_ahead;
+                        w.row += StepRow(d);
+                        w.column += StepColumn(d);
+                        Append(w, uint8_t(d | kLineStepBit));
+                    } else {
+                        w.side = 1;
+                        w.heading = RingAtFast(RingPlace(d) - 2);
+                        if (end < kPathWalkerRecords) {
+                            PATH_WALKER& twin = *active[end++];
+                            CopyWalker(twin, w);
+                            twin.side = -1;
+                            twin.heading = Opposite(w.heading);
+                            twin.delay = 0;
+                            twin.left = 0;
+                        }
+                    }
+                } else {
+                    retire(slot);
+                    if (end == 1) return {kCellPathStopped, &BestWalker};
+                    continue;
+                }
+            } else {
+                const int from = RingPlace(w.heading) + 2 * w.side;
+                int taken = -1;
+                // As in the plain search, a direction found at a negative ring place does not
+                // end the scan: the walker is trapped unless one at a place of 0 or more follows.
+                // So those places need no look: they come last in the one sense, first in the other.
+                for (int k = 0; k < 8; ++k) {
+                    const int place = from - k * w.side;
+                    if (place < 0) {
+                        if (w.side > 0) break;
+                        continue;
+                    }
+                    if (MayTakeFast(w, place, step)) {
+                        taken = place;
+                        break;
+                    }
+                }
+                if (taken < 0) return {kCellPathTrapped, nullptr};
+                const uint8_t code = RingAtFast(taken);
+                --w.look_ahead;
+                w.row += StepRow(code);
+                w.column += StepColumn(code);
+                w.heading = code;
+                Append(w, code);
+                const uint8_t mark = GridAt(w.row, w.column);
+                if (mark != 0) {
+                    const uint8_t line = LineDirection(mark);
+                    if (mark >= 1 && mark <= 8 && line != Opposite(w.heading) && end < kPathWalkerRecords) {
+                        PATH_WALKER& follower = *active[end++];
+                        CopyWalker(follower, w);
+                        follower.side = 0;
+                        follower.delay = 0;
+                        follower.left = 0;
+                    }
+                    if (!w.left) {
+                        if (line != Opposite(w.heading)) w.left = 1;
+                    } else {
+                        rate(w);
+                        if (end == 2) return {kCellPathStopped, &BestWalker};
+                        retire(slot);
+                        continue;
+                    }
+                }
+            }
+            ++slot;
+        }
+    }
+    return {kCellPathStopped, nullptr};
+}
+
 void ClearPathLine(int start_row, int start_column, int target_row, int target_column) {
     const PATH_WALKER& line = Walkers[0];
     int row = start_row, column = start_column;
@@ -275,8 +511,11 @@ int FootprintStepCost(int direction, int row, int column, const MapGrid& map, Pa
     return kStepFree;
 }
 
-int FindCellPath(int32_t target_row, DistanceMetric distance, int32_t start_row, int32_t start_column,
-                 int32_t target_column, const MapGrid& map, CELL_PATH& path, int32_t range, PathCostHandler cost) {
+namespace {
+
+int SearchCellPath(int32_t target_row, DistanceMetric distance, int32_t start_row, int32_t start_column,
+                   int32_t target_column, const MapGrid& map, CELL_PATH& path, int32_t range, PathCostHandler cost,
+                   bool plain, const CELL_STEP_GRID* prepared) {
     path.length = 0;
     if (start_row == target_row && start_column == target_column) return kCellPathFound;
     if (map.rows() > kPathGridSide || map.cols() > kPathGridSide) {
@@ -285,8 +524,21 @@ int FindCellPath(int32_t target_row, DistanceMetric distance, int32_t start_row,
     }
     if (!map.InMap(start_row, start_column) || !map.InMap(target_row, target_column) || distance == nullptr)
         return kCellPathStopped;
-    WalkResult walk = RunPathWalkers(start_row, start_column, target_row, target_column, map, range, distance, cost);
-    ClearPathLine(start_row, start_column, target_row, target_column);
+    FLAG_STEP step;
+    WalkResult walk;
+    if (!plain && prepared != nullptr && prepared->cost == cost && cost != nullptr &&
+        prepared->rows == map.rows() && prepared->cols == map.cols() && PathSearchSettings.footprint_rows == 1 &&
+        PathSearchSettings.footprint_columns == 1) {
+        const GRID_STEP from_grid{prepared->cells.data(), prepared->rows, prepared->cols};
+        walk = RunPathWalkersFast(start_row, start_column, target_row, target_column, range, distance, from_grid);
+        ClearLineMarks(start_row, start_column, target_row, target_column);
+    } else if (!plain && FlagStepFor(cost, map, step)) {
+        walk = RunPathWalkersFast(start_row, start_column, target_row, target_column, range, distance, step);
+        ClearLineMarks(start_row, start_column, target_row, target_column);
+    } else {
+        walk = RunPathWalkers(start_row, start_column, target_row, target_column, map, range, distance, cost);
+        ClearPathLine(start_row, start_column, target_row, target_column);
+    }
     if (walk.path == nullptr) return walk.result;
     const PATH_WALKER& best = *walk.path;
     int length = std::min<int>(best.length, kCellPathMax);
@@ -306,4 +558,51 @@ int FindCellPath(int32_t target_row, DistanceMetric distance, int32_t start_row,
     for (int i = 0; i < length; ++i) path.steps[i] = uint8_t(best.steps[i] & ~kLineStepBit);
     path.length = length;
     return walk.result;
+}
+
+}  // namespace
+
+int FindCellPath(int32_t target_row, DistanceMetric distance, int32_t start_row, int32_t start_column,
+                 int32_t target_column, const MapGrid& map, CELL_PATH& path, int32_t range, PathCostHandler cost) {
+    return SearchCellPath(target_row, distance, start_row, start_column, target_column, map, path, range, cost, false,
+                          nullptr);
+}
+
+int FindCellPathOn(const CELL_STEP_GRID& grid, int32_t target_row, DistanceMetric distance, int32_t start_row,
+                   int32_t start_column, int32_t target_column, const MapGrid& map, CELL_PATH& path, int32_t range,
+                   PathCostHandler cost) {
+    return SearchCellPath(target_row, distance, start_row, start_column, target_column, map, path, range, cost, false,
+                          &grid);
+}
+
+bool PrepareStepGrid(CELL_STEP_GRID& grid, const MapGrid& map, PathCostHandler cost) {
+    grid.cost = nullptr;
+    FLAG_STEP step;
+    // The flag test for one-cell walkers is what the grid holds.
+    const PATH_SEARCH_SETTINGS saved = PathSearchSettings;
+    PathSearchSettings.footprint_rows = PathSearchSettings.footprint_columns = 1;
+    const bool flags_only = FlagStepFor(cost, map, step);
+    PathSearchSettings = saved;
+    if (!flags_only) return false;
+    grid.rows = map.rows();
+    grid.cols = map.cols();
+    grid.cells.resize(size_t(grid.rows) * size_t(grid.cols));
+    for (int32_t r = 0; r < grid.rows; ++r) {
+        const MAP_CELL* row = map.CellRow(r);
+        uint8_t* out = grid.cells.data() + size_t(r) * size_t(grid.cols);
+        for (int32_t c = 0; c < grid.cols; ++c) {
+            const uint8_t flags = row[c].flags;
+            const bool held = step.held_blocks && (flags & (kCellReserved | kCellOccupied)) != 0;
+            out[c] = uint8_t(((flags & step.mask) == step.want ? 1 : 0) | (held ? 2 : 0));
+        }
+    }
+    grid.cost = cost;
+    return true;
+}
+
+int FindCellPathPlain(int32_t target_row, DistanceMetric distance, int32_t start_row, int32_t start_column,
+                      int32_t target_column, const MapGrid& map, CELL_PATH& path, int32_t range,
+                      PathCostHandler cost) {
+    return SearchCellPath(target_row, distance, start_row, start_column, target_column, map, path, range, cost, true,
+                          nullptr);
 }

@@ -9,6 +9,7 @@
 // Module state (the direction grid, the walker records) serves one search at a time and is
 // left clean after each one, so a search never depends on what searches ran before it.
 #include <cstdint>
+#include <vector>
 
 #include "data/handler_tables.h"   // PathCostHandler
 #include "data/movement_tables.h"  // DistanceMetric, DistanceReference
@@ -93,3 +94,25 @@ int FootprintStepCost(int direction, int row, int column, const MapGrid& map, Pa
 // kCellPathTooLong (the best walker's path).
 int FindCellPath(int32_t target_row, DistanceMetric distance, int32_t start_row, int32_t start_column,
                  int32_t target_column, const MapGrid& map, CELL_PATH& path, int32_t range, PathCostHandler cost);
+// The same search asking the cost operation for every step. FindCellPath answers as it does;
+// for one-cell walkers of the cost operations that only look at flags it tests the flags itself.
+int FindCellPathPlain(int32_t target_row, DistanceMetric distance, int32_t start_row, int32_t start_column,
+                      int32_t target_column, const MapGrid& map, CELL_PATH& path, int32_t range,
+                      PathCostHandler cost);
+
+// The steps of one-cell walkers over a map that does not change, worked out once for many
+// searches: for each interior cell bit 0 when the cost operation answers free outside the
+// look-ahead, bit 1 when the cell is held (reserved or occupied) and so blocks during it.
+struct CELL_STEP_GRID {
+    std::vector<uint8_t> cells;
+    int32_t rows = 0, cols = 0;
+    PathCostHandler cost = nullptr;  // null: not prepared
+};
+// Fills the grid from the map as it is now; false (cost left null) when the cost operation
+// looks at more than a cell's flags.
+bool PrepareStepGrid(CELL_STEP_GRID& grid, const MapGrid& map, PathCostHandler cost);
+// FindCellPath reading the prepared grid for the map's cells: the map must not have changed
+// since it was prepared. Other costs, maps or footprints search as FindCellPath does.
+int FindCellPathOn(const CELL_STEP_GRID& grid, int32_t target_row, DistanceMetric distance, int32_t start_row,
+                   int32_t start_column, int32_t target_column, const MapGrid& map, CELL_PATH& path, int32_t range,
+                   PathCostHandler cost);

@@ -275,7 +275,7 @@ bool PickOnRing(std::vector<RING_CANDIDATE>& cands, int32_t d, RouteLengthProbe&
         c.target = probe.Target(c.x, c.y);
         c.length = -2;
         if (probe.LowerBound(c.target, d) >= d) continue;
-        c.length = probe.Measure(c.x, c.y);
+        c.length = probe.Measure(c.target, c.x, c.y);
         if (c.length >= 0 && c.length < d) {
             best_length = c.length;
             best.index = c.length;
@@ -313,7 +313,7 @@ bool PickOnRing(std::vector<RING_CANDIDATE>& cands, int32_t d, RouteLengthProbe&
                 continue;
             }
             if (layer == best_value && (best_at < 0 || i > best_at)) continue;
-            c.length = probe.Measure(c.x, c.y);
+            c.length = probe.Measure(c.target, c.x, c.y);
             offer(i, c.length);
         }
         pending.resize(kept);

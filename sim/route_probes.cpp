@@ -1,6 +1,7 @@
 #include "sim/route_probes.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "data/handler_tables.h"
 #include "data/movement_tables.h"
@@ -248,8 +249,10 @@ void SetDistanceReference(const GAME_OBJECT& unit, const APPROACH& approach) {
     DistanceReference.footprint_columns = Height(unit);
 }
 
+// With a step grid, the search reads it; an unprepared one is filled first, while the unit's
+// own cells are free as in every search.
 int RunApproachPath(GAME_OBJECT& unit, const APPROACH& approach, MapGrid& map, int32_t search_limit,
-                    CELL_PATH& path) {
+                    CELL_PATH& path, CELL_STEP_GRID* steps = nullptr) {
     const uint8_t move_class = MoveClass(unit);
     const int metric = MetricOf(unit, approach);
     SetDistanceReference(unit, approach);
@@ -260,8 +263,13 @@ int RunApproachPath(GAME_OBJECT& unit, const APPROACH& approach, MapGrid& map, i
     PathSearchSettings.look_ahead = search_limit;
     const RECT& t = approach.target;
     const int32_t tx = t.x1 + (t.x2 - t.x1) / 2, ty = t.y1 + (t.y2 - t.y1) / 2;
-    const int answer = FindCellPath(tx, DistanceMetrics[metric], unit.cellX, unit.cellY, ty, map, path,
-                                    PathRange(unit, approach), PathCostHandlerFor(move_class));
+    const PathCostHandler cost = PathCostHandlerFor(move_class);
+    if (steps != nullptr && steps->cost != cost) PrepareStepGrid(*steps, map, cost);
+    const int answer =
+        steps != nullptr ? FindCellPathOn(*steps, tx, DistanceMetrics[metric], unit.cellX, unit.cellY, ty, map, path,
+                                          PathRange(unit, approach), cost)
+                         : FindCellPath(tx, DistanceMetrics[metric], unit.cellX, unit.cellY, ty, map, path,
+                                        PathRange(unit, approach), cost);
     if (ground) SetOwnOccupied(unit, map, true);
     return answer;
 }
@@ -333,6 +341,7 @@ uint32_t RouteLengthProbe::GridIndex(int32_t x, int32_t y) const {
 }
 
 RouteLengthProbe::RouteLengthProbe(GAME_OBJECT& unit) : unit_(unit) {
+    steps_.cost = nullptr;
     map_ = MapOfLayer(unit.layer);
     if (map_ == nullptr || map_->IsEmpty() || unit.type == nullptr) {
         map_ = nullptr;
@@ -344,6 +353,8 @@ RouteLengthProbe::RouteLengthProbe(GAME_OBJECT& unit) : unit_(unit) {
     const size_t grid = size_t(map_->grid_rows()) * size_t(map_->grid_cols());
     if (counts_.size() != grid || measured_.size() != cells) {
         counts_.assign(grid, 0);
+        pocket_marks_.assign(grid, 0);
+        pocket_stamp_ = 0;
         frontier_.assign(grid, 0);
         next_.assign(grid, 0);
         measured_.assign(cells, 0);
@@ -414,6 +425,53 @@ void RouteLengthProbe::Spread() {
     ++depth_;
 }
 
+// Whether no cell a path to the target may end on can be reached at all: the open cells
+// around them (those the count may enter, 8 ways) form a closed pocket that holds neither the
+// unit's cell nor a cell the count reached. The flood gives up past a few hundred cells:
+// then the count goes on to tell.
+bool RouteLengthProbe::Walled(const TARGET& target) {
+    constexpr size_t kPocketCells = 384;
+    target.pocket_tried = true;
+    if (++pocket_stamp_ == 0) {
+        std::fill(pocket_marks_.begin(), pocket_marks_.end(), 0u);
+        pocket_stamp_ = 1;
+    }
+    const uint32_t stamp = pocket_stamp_;
+    const int32_t g = grid_cols_;
+    const int32_t offsets[8] = {-g - 1, -g, -g + 1, -1, 1, g - 1, g, g + 1};
+    const uint8_t blocked = blocked_;
+    const MAP_CELL* cells = map_->GridCells();
+    uint32_t* counts = counts_.data();
+    uint32_t* marks = pocket_marks_.data();
+    const uint32_t shut = generation_ << kCountBits | kShut;
+    pocket_.clear();
+    // Answers false when the cell ends the proof (the count reached it), else puts an open one in.
+    auto visit = [&](uint32_t n) {
+        if (marks[n] == stamp) return true;
+        const uint32_t count = counts[n];
+        if (count >> kCountBits == generation_) return count == shut;
+        const uint8_t flags = cells[n].flags;
+        if ((flags & kCellWalkable) == 0 || (flags & blocked) != 0) {
+            // Shut to the count as well: Spread would mark it so.
+            counts[n] = shut;
+            return true;
+        }
+        marks[n] = stamp;
+        pocket_.push_back(n);
+        return true;
+    };
+    for (int32_t cx = target.x1; cx <= target.x2; ++cx)
+        for (int32_t cy = target.y1; cy <= target.y2; ++cy)
+            if (!visit(GridIndex(cx, cy))) return false;
+    for (size_t i = 0; i < pocket_.size(); ++i) {
+        if (pocket_.size() > kPocketCells) return false;
+        const uint32_t cell = pocket_[i];
+        for (const int32_t offset : offsets)
+            if (!visit(cell + static_cast<uint32_t>(offset))) return false;
+    }
+    return true;
+}
+
 RouteLengthProbe::TARGET RouteLengthProbe::Target(int32_t x, int32_t y) {
     TARGET target;
     if (map_ == nullptr) return target;
@@ -426,6 +484,12 @@ RouteLengthProbe::TARGET RouteLengthProbe::Target(int32_t x, int32_t y) {
     if (ResolveApproach(unit_, move, *map_, approach) != kApproachFound) return target;
     target.none = false;
     target.fewest = FewestSteps(unit_, approach);
+    target.ax1 = approach.target.x1;
+    target.ay1 = approach.target.y1;
+    target.ax2 = approach.target.x2;
+    target.ay2 = approach.target.y2;
+    target.exact_mode = approach.exact_mode;
+    target.landscape = approach.landscape;
     // The path ends on a cell within range of the target.
     const int32_t range = std::max(0, PathRange(unit_, approach));
     const RECT area = Clip({approach.target.x1 - range, approach.target.y1 - range, approach.target.x2 + range,
@@ -468,6 +532,12 @@ int32_t RouteLengthProbe::LowerBound(const TARGET& target, int32_t cap) {
         }
         if (frontier_size_ == 0) target.clear = INT32_MAX;
         if (depth_ >= limit || frontier_size_ == 0) return cap;
+        // Well past the straight count and still not reached: perhaps walled in, which a
+        // small flood shows sooner than a count over everything the unit can reach.
+        if (!target.pocket_tried && depth_ >= target.fewest + kPocketAfter && Walled(target)) {
+            target.clear = INT32_MAX;
+            return cap;
+        }
         // Layers in bursts: counted in one go, the cells stay in the cache. A count spread
         // further than asked gives the same bounds.
         const int32_t until = std::min(kCellPathMax + 1, 2 * depth_ + 1);
@@ -485,20 +555,50 @@ int32_t RouteLengthProbe::Floor(const TARGET& target) const {
     return std::max(target.fewest, counted);
 }
 
-int32_t RouteLengthProbe::Measure(int32_t x, int32_t y) {
-    // The plain rule (shortcut off) measures afresh every time.
+// The kept answer for the cell, or -2 when there is none; n is where one would be kept
+// (SIZE_MAX: nowhere, the plain rule measures afresh every time).
+int32_t RouteLengthProbe::Remembered(int32_t x, int32_t y, size_t& n) const {
     const bool known = RouteLengthShortcut && map_ != nullptr && map_->InMap(x, y);
-    const size_t n = known ? size_t(x) * size_t(map_->cols()) + size_t(y) : 0;
-    if (known && measured_stamps_[n] == generation_) return measured_[n];
+    n = known ? size_t(x) * size_t(map_->cols()) + size_t(y) : SIZE_MAX;
+    return known && measured_stamps_[n] == generation_ ? measured_[n] : -2;
+}
+
+void RouteLengthProbe::Remember(size_t n, int32_t length) {
+    if (n == SIZE_MAX) return;
+    // Lengths never pass kCellPathMax, so they fit.
+    measured_stamps_[n] = generation_;
+    measured_[n] = static_cast<int16_t>(length);
+}
+
+int32_t RouteLengthProbe::Measure(int32_t x, int32_t y) {
+    size_t n = 0;
+    if (const int32_t kept = Remembered(x, y, n); kept != -2) return kept;
     const bool shortcut = RouteLengthShortcut;
     RouteLengthShortcut = false;
     const int32_t length = MeasureRouteBelow(unit_, x, y, kMeasureSearchLimit, INT32_MAX);
     RouteLengthShortcut = shortcut;
-    // Lengths never pass kCellPathMax, so they fit.
-    if (known) {
-        measured_stamps_[n] = generation_;
-        measured_[n] = static_cast<int16_t>(length);
+    Remember(n, length);
+    return length;
+}
+
+int32_t RouteLengthProbe::Measure(const TARGET& target, int32_t x, int32_t y) {
+    size_t n = 0;
+    if (const int32_t kept = Remembered(x, y, n); kept != -2) return kept;
+    // What MeasureRouteBelow would do, from the approach Target worked out: it depends on the
+    // unit and the map alone, and neither changes while the probe lives.
+    int32_t length = -1;
+    if (!target.none && map_ != nullptr) {
+        APPROACH approach;
+        approach.target = {target.ax1, target.ay1, target.ax2, target.ay2};
+        approach.exact_mode = target.exact_mode;
+        approach.landscape = target.landscape;
+        // Many searches on the same map: past the first few, they read the map's steps from a
+        // grid of their own, prepared once.
+        CELL_STEP_GRID* steps = ++searches_ > kSearchesBeforeGrid ? &steps_ : nullptr;
+        if (RunApproachPath(unit_, approach, *map_, kMeasureSearchLimit, SharedRoutePath, steps) == kCellPathFound)
+            length = SharedRoutePath.length;
     }
+    Remember(n, length);
     return length;
 }
 

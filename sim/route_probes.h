@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "data/queued_command.h"
+#include "map/grid_path.h"
 #include "sim/game_object.h"
 
 class MapGrid;
@@ -46,6 +47,12 @@ public:
         // that none lies within `clear` steps.
         mutable int32_t nearest = -1;
         mutable int32_t clear = -1;
+        mutable bool pocket_tried = false;  // whether Walled has looked at its end cells
+        // The approach the path search aims at, so that Measure need not work it out again:
+        // the target rectangle, the exactness and whether a landscape object covers the cell.
+        int32_t ax1 = 0, ay1 = 0, ax2 = 0, ay2 = 0;
+        int32_t exact_mode = 0;
+        bool landscape = false;
     };
     TARGET Target(int32_t x, int32_t y);
     // The fewest steps any path to the cell could take, or cap when that is cap or more (also
@@ -60,11 +67,20 @@ public:
     // What GetRouteLengthTo answers. The map must not change while the probe lives: with
     // RouteLengthShortcut on, each cell's answer is kept for the next ask.
     int32_t Measure(int32_t x, int32_t y);
+    // The same for the cell whose target this is.
+    int32_t Measure(const TARGET& target, int32_t x, int32_t y);
 
 private:
     // The look-ahead of Measure's searches.
     static constexpr int32_t kMeasureSearchLimit = 300;
+    // How many layers past its straight count a target waits before Walled looks at it.
+    static constexpr int32_t kPocketAfter = 16;
+    // A probe that makes more path searches than this prepares the steps once for the rest.
+    static constexpr int32_t kSearchesBeforeGrid = 32;
     void Spread();
+    bool Walled(const TARGET& target);
+    int32_t Remembered(int32_t x, int32_t y, size_t& n) const;
+    void Remember(size_t n, int32_t length);
     uint32_t GridIndex(int32_t x, int32_t y) const;
     GAME_OBJECT& unit_;
     MapGrid* map_ = nullptr;
@@ -84,6 +100,12 @@ private:
     static inline std::vector<uint32_t> counts_;
     // The cells of the last layer, and room for the next: each cell joins one layer at most.
     static inline std::vector<uint32_t> frontier_, next_;
+    // Walled's flood: the cells it has marked (its stamp) and those still to look at.
+    static inline std::vector<uint32_t> pocket_marks_, pocket_;
+    static inline uint32_t pocket_stamp_ = 0;
+    // The steps the measured searches read (see CELL_STEP_GRID), prepared by each probe anew.
+    static inline CELL_STEP_GRID steps_;
+    int32_t searches_ = 0;
     static inline std::vector<int16_t> measured_;
     static inline std::vector<uint32_t> measured_stamps_;
     static inline uint32_t generation_ = 0;

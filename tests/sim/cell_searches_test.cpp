@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -276,6 +277,116 @@ TEST_F(LaneForest, ShortcutPicksThePlainRulesCellAmongStandingGatherers) {
         }
     }
     EXPECT_GE(found, 12);  // most searches give a cell to compare
+}
+
+// A lane forest on a larger map, the unit in its corner: the count needs many layers to cover
+// all it can reach, so that a tree walled in by standing gatherers is told by its pocket.
+class WalledLanes : public kl::test::SearchMap {
+protected:
+    WalledLanes() : SearchMap(64) {
+        for (int32_t x = 0; x < map_.rows(); ++x)
+            for (int32_t y = 0; y < map_.cols(); ++y)
+                if (x % 4 != 0 && y % 4 != 0) Tree(x, y);
+        Areas();
+    }
+};
+
+TEST_F(WalledLanes, TreeInAPocketOfStandingGatherersIsBoundedWithoutASearch) {
+    struct Case {
+        const char* what;
+        int32_t tx, ty;  // the tree, reached from the lane cells next to it (its range is 1)
+        std::vector<std::pair<int16_t, int16_t>> standing;
+        bool walled;       // no way to the tree at all
+        int counted_all;   // 1 the count spread over everything the unit can reach, 0 not, -1 either
+    };
+    std::vector<std::pair<int16_t, int16_t>> quarter;
+    for (int16_t v = 32; v < 64; ++v) {
+        quarter.emplace_back(32, v);
+        if (v != 32) quarter.emplace_back(v, 32);
+    }
+    const Case cases[] = {
+        {"both ends of the lane piece held", 23, 26, {{24, 25}, {24, 27}}, true, 0},
+        {"one end open", 23, 26, {{24, 25}}, false, 0},
+        // Far along the lanes, so that the pocket is looked at before the count gets there.
+        {"the crossing held: a diagonal step passes it", 43, 46, {{44, 44}, {44, 47}}, false, -1},
+        {"the far piece closed", 43, 46, {{44, 45}, {44, 47}}, true, 0},
+        // Row 32 and column 32 held from their crossing on: the quarter beyond, lanes of some
+        // four hundred cells, is too large for the pocket's flood; the count proves it.
+        {"a walled quarter", 47, 50, quarter, true, 1},
+    };
+    for (const Case& c : cases) {
+        FreeObjectPools();
+        CreateObjectPools(true);
+        for (int32_t x = 0; x < map_.rows(); ++x)
+            for (int32_t y = 0; y < map_.cols(); ++y) map_.Cell(x, y).flags &= ~kCellOccupied;
+        GAME_OBJECT* unit = Add(kGatherer, 0, 0, 0);
+        for (auto [x, y] : c.standing) Add(kGatherer, 0, x, y);
+        RouteLengthProbe probe(*unit);
+        const int32_t bound = probe.LowerBound(c.tx, c.ty, 500);
+        RouteLengthShortcut = false;
+        const int32_t measured = RouteLengthProbe(*unit).Measure(c.tx, c.ty);
+        RouteLengthShortcut = true;
+        EXPECT_EQ(bound == 500, c.walled) << c.what;
+        if (c.counted_all >= 0) EXPECT_EQ(probe.ReachedAll(kCellPathMax), c.counted_all == 1) << c.what;
+        if (c.walled) EXPECT_EQ(measured, -1) << c.what;
+        if (measured >= 0) EXPECT_LE(bound, measured) << c.what;
+    }
+}
+
+// Gatherers crowding the lanes wall many trees in: the shortcut, which tells those by their
+// pockets, picks what measuring every candidate picks.
+TEST_F(WalledLanes, ShortcutPicksThePlainRulesCellAmongPockets) {
+    uint32_t seed = 2026;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    int found = 0;
+    for (int round = 0; round < 8; ++round) {
+        FreeObjectPools();
+        CreateObjectPools(true);
+        for (int32_t x = 0; x < map_.rows(); ++x)
+            for (int32_t y = 0; y < map_.cols(); ++y) map_.Cell(x, y).flags &= ~kCellOccupied;
+        // The unit in the far corner, or every second round halfway to the store.
+        const int32_t from = round % 2 == 0 ? 0 : 24;
+        const int16_t ux = static_cast<int16_t>(from + 4 * next(4)), uy = static_cast<int16_t>(from + 4 * next(4));
+        GAME_OBJECT* unit = Add(kGatherer, 0, ux, uy);
+        // Gatherers on both ends of some lane pieces between crossings, closing the cell
+        // between them in, and a few more here and there.
+        const uint32_t closed = 10 + 5 * static_cast<uint32_t>(round), standing = 5 + static_cast<uint32_t>(round);
+        auto stand = [&](int32_t x, int32_t y) {
+            const bool near_unit = std::abs(x - ux) <= 2 && std::abs(y - uy) <= 2;
+            if (map_.InMap(x, y) && !near_unit && map_.Cell(x, y).flags == kCellWalkable)
+                Add(kGatherer, 0, static_cast<int16_t>(x), static_cast<int16_t>(y));
+        };
+        for (int32_t a = 0; a < map_.rows(); a += 4)
+            for (int32_t b = 0; b + 4 < map_.cols(); b += 4) {
+                if (next(100) < closed) stand(a, b + 1), stand(a, b + 3);
+                if (next(100) < closed) stand(b + 1, a), stand(b + 3, a);
+            }
+        for (int32_t x = 0; x < map_.rows(); ++x)
+            for (int32_t y = 0; y < map_.cols(); ++y)
+                if ((x % 4 == 0 || y % 4 == 0) && next(100) < standing) stand(x, y);
+        // The store far from the unit: its trees lie many steps away.
+        GAME_OBJECT* store = Add(kStore, 0, static_cast<int16_t>(44 + 4 * next(4)), static_cast<int16_t>(44 + 4 * next(4)));
+        unit->storeObject = store;
+        unit->storeX = static_cast<uint16_t>(36 + next(24));
+        unit->storeY = static_cast<uint16_t>(36 + next(24));
+        unit->trajectoryFlags = static_cast<uint8_t>(round % 2);
+        for (bool prefer : {false, true}) {
+            int32_t fast_x = -1, fast_y = -1, plain_x = -1, plain_y = -1;
+            RouteLengthShortcut = true;
+            const bool fast = FindResourceToGather(fast_x, fast_y, prefer, kResourceWood, *unit);
+            RouteLengthShortcut = false;
+            const bool plain = FindResourceToGather(plain_x, plain_y, prefer, kResourceWood, *unit);
+            RouteLengthShortcut = true;
+            EXPECT_EQ(fast, plain) << "round " << round;
+            EXPECT_EQ(fast_x, plain_x) << "round " << round;
+            EXPECT_EQ(fast_y, plain_y) << "round " << round;
+            found += fast ? 1 : 0;
+        }
+    }
+    EXPECT_GE(found, 4);  // most searches give a cell to compare
 }
 
 TEST_F(CellSearches, EqualRoutesGoToTheFirstCellOfTheRing) {
