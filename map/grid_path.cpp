@@ -166,10 +166,15 @@ WalkResult RunPathWalkers(int start_row, int start_column, int target_row, int t
                 }
             } else {
                 int from = RingPlace(w.heading) + 2 * w.side;
-                int taken = -1;
-                for (int k = 0; k < 8 && taken < 0; ++k)
-                    if (MayTake(w, from - k * w.side, map, cost)) taken = from - k * w.side;
-                if (taken < 0) return {kCellPathTrapped, nullptr};
+                // Ring places run round: one found below 0 is as good as any other.
+                int taken = 0;
+                bool found = false;
+                for (int k = 0; k < 8 && !found; ++k)
+                    if (MayTake(w, from - k * w.side, map, cost)) {
+                        taken = from - k * w.side;
+                        found = true;
+                    }
+                if (!found) return {kCellPathTrapped, nullptr};
                 uint8_t code = RingAt(taken);
                 --w.look_ahead;
                 w.row += StepRow(code);
@@ -389,22 +394,17 @@ WalkResult RunPathWalkersFast(int start_row, int start_column, int target_row, i
                 }
             } else {
                 const int from = RingPlace(w.heading) + 2 * w.side;
-                int taken = -1;
-                // As in the plain search, a direction found at a negative ring place does not
-                // end the scan: the walker is trapped unless one at a place of 0 or more follows.
-                // So those places need no look: they come last in the one sense, first in the other.
+                int taken = 0;
+                bool found = false;
                 for (int k = 0; k < 8; ++k) {
                     const int place = from - k * w.side;
-                    if (place < 0) {
-                        if (w.side > 0) break;
-                        continue;
-                    }
                     if (MayTakeFast(w, place, step)) {
                         taken = place;
+                        found = true;
                         break;
                     }
                 }
-                if (taken < 0) return {kCellPathTrapped, nullptr};
+                if (!found) return {kCellPathTrapped, nullptr};
                 const uint8_t code = RingAtFast(taken);
                 --w.look_ahead;
                 w.row += StepRow(code);

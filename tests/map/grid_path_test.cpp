@@ -126,6 +126,34 @@ TEST(GridPath, WallAcrossTheLineIsWalkedRound) {
     EXPECT_EQ(s.steps, (std::vector<uint8_t>{9, 9, 4, 8, 10, 6, 9, 9, 9}));
 }
 
+// A block across the line from every side and both ways round: the outline walkers turn
+// through every ring place, the ones past the end of the ring included, and always find the
+// way round an obstacle that stands alone in the open.
+TEST(GridPath, ABlockIsWalkedRoundFromEverySide) {
+    for (int shape = 0; shape < 3; ++shape) {
+        auto map = OpenField(24, 24);
+        // A square, a bar across the rows and a bar across the columns.
+        const int half_rows = shape == 1 ? 1 : shape == 2 ? 4 : 2;
+        const int half_columns = shape == 1 ? 4 : shape == 2 ? 1 : 2;
+        for (int r = 12 - half_rows; r <= 12 + half_rows; ++r)
+            for (int c = 12 - half_columns; c <= 12 + half_columns; ++c) map->Cell(r, c).flags = 0;
+        for (int dr = -1; dr <= 1; ++dr)
+            for (int dc = -1; dc <= 1; ++dc)
+                for (int skew = -1; skew <= 1; ++skew) {
+                    if (dr == 0 && dc == 0) continue;
+                    const int sr = 12 + dr * 8 + (dc != 0 ? skew : 0), sc = 12 + dc * 8 + (dr != 0 ? skew : 0);
+                    const int tr = 12 - dr * 8, tc = 12 - dc * 8;
+                    Search s = SearchPath(*map, sr, sc, tr, tc);
+                    SCOPED_TRACE(std::to_string(shape) + ": " + std::to_string(sr) + "," + std::to_string(sc) +
+                                 " -> " + std::to_string(tr) + "," + std::to_string(tc));
+                    EXPECT_EQ(s.result, kCellPathFound);
+                    EXPECT_EQ(s.end_row, tr);
+                    EXPECT_EQ(s.end_column, tc);
+                    ExpectWalkable(*map, sr, sc, s.steps);
+                }
+    }
+}
+
 TEST(GridPath, EnclosedTargetGivesTheClosestPath) {
     auto map = Paint({
         "..........",
