@@ -43,6 +43,7 @@
 #include "sim/tool_use.h"
 #include "sim/type_database_hooks.h"
 #include "tools/gen_data/gen_landscape.h"
+#include "tools/sim/skirmish.h"
 
 
 namespace {
@@ -171,22 +172,6 @@ std::string WriteForestMap(const fs::path& folder) {
     return (maps / "Forest.klc").string();
 }
 
-// The nearest tree to (x, y) by straight distance, as the headless driver's gather order picks.
-bool NearestTree(const MapGrid& map, int32_t x, int32_t y, int32_t& tx, int32_t& ty) {
-    const auto& describe = GetCellQueryHooks().describe_sprite;
-    if (!describe) return false;
-    int64_t best = INT64_MAX;
-    for (int32_t r = 0; r < map.rows(); ++r)
-        for (int32_t c = 0; c < map.cols(); ++c) {
-            const MAP_CELL& cell = map.Cell(r, c);
-            if ((cell.flags & (kCellWalkable | kCellOccupied)) || cell.object_sprite == kNoSprite) continue;
-            if (((describe(cell.object_sprite).kind >> 4) & 7) != 1) continue;
-            const int64_t d = int64_t(r - x) * (r - x) + int64_t(c - y) * (c - y);
-            if (d < best) best = d, tx = r, ty = c;
-        }
-    return best != INT64_MAX;
-}
-
 // One running session on the forest map with every worker gathering; made once.
 class ForestSession {
 public:
@@ -211,7 +196,7 @@ private:
             if (o.owner >= kPlayerCount || !o.type->effects[kToolGatherTree]) continue;
             const MapGrid* map = MapOfLayer(o.layer);
             int32_t x = -1, y = -1;
-            if (map == nullptr || !NearestTree(*map, o.cellX, o.cellY, x, y)) continue;
+            if (map == nullptr || !NearestTreeCell(*map, o.cellX, o.cellY, {}, x, y)) continue;
             QUEUED_COMMAND command;
             command.code = 8;
             command.x = x;
