@@ -599,33 +599,6 @@ inline void CopyMaskedTexels8(uint16_t* dst, const uint16_t* src, const uint16_t
     const __m128i same = _mm_cmpeq_epi16(t, shades.key.lanes);
     Store8(dst, _mm_movemask_epi8(same) == 0 ? drawn : Keep(same, Load8(dst), drawn));
 }
-
-template <int... lanes>
-inline __m128i ShadeHalves(SHADE_TABLE low, SHADE_TABLE high, __m128i index,
-                           std::integer_sequence<int, lanes...>) {
-    __m128i shaded = _mm_setzero_si128();
-    ((shaded = _mm_insert_epi16(shaded, (lanes < 4 ? low : high)[_mm_extract_epi16(index, lanes)], lanes)),
-     ...);
-    return shaded;
-}
-
-// CopyMaskedTexels8 for a group whose first four and last four mask pixels are each one value
-// (fog edges shade in stretches): one table a half.
-inline void CopyMaskedTexelsByHalves(uint16_t* dst, const uint16_t* src, __m128i m,
-                                     const MASK_SHADES& shades) {
-    const __m128i t = Load8(src);
-    const __m128i beyond = _mm_cmpeq_epi16(
-        _mm_cmpeq_epi16(_mm_srli_epi16(m, 3), _mm_setzero_si128()), _mm_setzero_si128());
-    const int low = _mm_extract_epi16(m, 0), high = _mm_extract_epi16(m, 4);
-    const __m128i index = _mm_and_si128(t, _mm_set1_epi16(0x7FFF));
-    const __m128i shaded =
-        ShadeHalves(shades.lookup[low < kGradationColumns ? low : kGradationColumns],
-                    shades.lookup[high < kGradationColumns ? high : kGradationColumns], index,
-                    std::make_integer_sequence<int, 8>());
-    const __m128i drawn = Keep(beyond, t, shaded);
-    const __m128i same = _mm_cmpeq_epi16(t, shades.key.lanes);
-    Store8(dst, _mm_movemask_epi8(same) == 0 ? drawn : Keep(same, Load8(dst), drawn));
-}
 #endif
 
 // Groups of eight whose mask pixels all lie beyond the shade columns (the clear side of a fog
@@ -639,16 +612,11 @@ inline void CopyMaskedTexels(uint16_t* dst, const uint16_t* src, const uint16_t*
     // A texel's outcome does not depend on what is under it but for the texturing colour, which
     // leaves the target alone: a group drawn twice gives the same pixels.
     const auto group = [&](int at) {
-        const __m128i m = Load8(mask + at);
-        const __m128i column = _mm_srli_epi16(m, 3);
+        const __m128i column = _mm_srli_epi16(Load8(mask + at), 3);
         if (_mm_movemask_epi8(_mm_cmpeq_epi16(column, zero)) == 0) {
             CopyTexels8(dst + at, src + at, shades.key.lanes);
         } else if (shades.every_column) {
-            const __m128i halves = _mm_shufflehi_epi16(_mm_shufflelo_epi16(m, 0), 0);
-            if (_mm_movemask_epi8(_mm_cmpeq_epi16(halves, m)) == 0xFFFF)
-                CopyMaskedTexelsByHalves(dst + at, src + at, m, shades);
-            else
-                CopyMaskedTexels8(dst + at, src + at, mask + at, shades);
+            CopyMaskedTexels8(dst + at, src + at, mask + at, shades);
         } else {
             for (int i = at; i < at + 8; ++i) CopyMaskedTexel(dst, src, mask, i, shades);
         }
