@@ -138,13 +138,30 @@ const uint16_t* OffsetTexel(const uint16_t* texel, int64_t columns, int64_t rows
            columns;
 }
 
+// The place of a terrain's frame 0, or of its tinted copy.
+const ATLAS_PLACE* TerrainPlace(int terrain, bool dark) {
+    const TERRAIN_TEXTURES& t = TerrainTextures;
+    if (!dark) return &t.first_frames[terrain];
+    // The tinted copy of frame 0: the second place for water (its copy was taken out of the
+    // cycle), else half the frames further when several were loaded and tinted.
+    const TextureAnimation* a = t.animations[terrain].get();
+    if (terrain != kWaterTerrain && a != nullptr && a->frame_count >= 4 && a->places.size() >= size_t(a->frame_count))
+        return &a->places[size_t(a->frame_count / 2)];
+    return &t.second_frames[terrain];
+}
+
 // The periods' remainders of GetAnimatedTexel by multiplying: for x below 2^24 and a period d
-// below 2^16, (x * ceil'(2^40 / d)) >> 40 is x / d exactly (the error stays below 1 / d).
+// below 2^16, (x * ceil'(2^40 / d)) >> 40 is x / d exactly (the error stays below 1 / d). The
+// terrains' places are looked up once too: the textures do not change while a batch is made.
 struct PERIOD_REMAINDERS {
     explicit PERIOD_REMAINDERS(const TEXTURE_GEOMETRY& g)
         : period_x(g.period_x), period_y(g.period_y), usable(Fits(g.period_x) && Fits(g.period_y)),
           reciprocal_x(usable ? (uint64_t(1) << 40) / uint64_t(g.period_x) + 1 : 0),
-          reciprocal_y(usable ? (uint64_t(1) << 40) / uint64_t(g.period_y) + 1 : 0) {}
+          reciprocal_y(usable ? (uint64_t(1) << 40) / uint64_t(g.period_y) + 1 : 0) {
+        for (int terrain = 0; terrain < kTerrainCount; ++terrain)
+            for (int dark = 0; dark < 2; ++dark) places[terrain][dark] = TerrainPlace(terrain, dark != 0);
+    }
+    const ATLAS_PLACE* places[kTerrainCount][2];
     static bool Fits(int32_t d) { return d > 0 && d < (1 << 16); }
     // x: 0 .. 2^24 - 1.
     int32_t X(uint32_t x) const { return int32_t(x - uint32_t((uint64_t(x) * reciprocal_x) >> 40) * uint32_t(period_x)); }
@@ -176,19 +193,10 @@ const uint16_t* AnimatedTexel(int32_t x, const ATLAS_PLACE& place, int32_t y, co
 const uint16_t* TerrainTexel(int terrain, bool dark, int64_t mx, int64_t my, const PERIOD_REMAINDERS* remainders = nullptr) {
     if (terrain < 0 || terrain >= kTerrainCount) return nullptr;
     const TERRAIN_TEXTURES& t = TerrainTextures;
-    const ATLAS_PLACE* place = &t.first_frames[terrain];
-    if (dark) {
-        // The tinted copy of frame 0: the second place for water (its copy was taken out of the
-        // cycle), else half the frames further when several were loaded and tinted.
-        place = &t.second_frames[terrain];
-        const TextureAnimation* a = t.animations[terrain].get();
-        if (terrain != kWaterTerrain && a != nullptr && a->frame_count >= 4 &&
-            a->places.size() >= size_t(a->frame_count))
-            place = &a->places[size_t(a->frame_count / 2)];
-    }
-    const int x = static_cast<int>(Mod(mx, 1 << 24)), y = static_cast<int>(Mod(my + kTerrainTexelRowOffset, 1 << 24));
-    if (remainders != nullptr) return AnimatedTexel(x, *place, y, t.geometry, *remainders);
-    return GetAnimatedTexel(x, *place, y, t.geometry);
+    // The non-negative remainders modulo 2^24 are the low 24 bits.
+    const int x = static_cast<int>(uint64_t(mx) & 0xFFFFFF), y = static_cast<int>(uint64_t(my + kTerrainTexelRowOffset) & 0xFFFFFF);
+    if (remainders != nullptr) return AnimatedTexel(x, *remainders->places[terrain][dark ? 1 : 0], y, t.geometry, *remainders);
+    return GetAnimatedTexel(x, *TerrainPlace(terrain, dark), y, t.geometry);
 }
 
 RASTER_STATE& Raster() { return GetRasterState(); }

@@ -432,10 +432,12 @@ constexpr int kMaxKeptRuns = 64;
 constexpr int kKeptShapes = 16;
 constexpr int64_t kKeptReach = int64_t(1) << 20;  // farther runs are left to the walk
 
-// Runs of 1-3, 4-7, 8-15, 16-32 and more texels: each class takes a fixed number of groups.
-constexpr int kLengthClasses = 5;
+// Runs of 1-3, 4-7, 8-15, 16-32 and more texels: each class takes a fixed number of groups. Runs
+// of just 4, 8 or 16 texels (the rows of diamonds widen by four) take one group: classes 5-7;
+// runs of 17-24 take a group of sixteen and one of eight: class 8.
+constexpr int kLengthClasses = 9;
 constexpr int LengthClass(int n) {
-    return n < 4 ? 0 : n < 8 ? 1 : n < 16 ? 2 : n <= 32 ? 3 : 4;
+    return n == 4 ? 5 : n == 8 ? 6 : n == 16 ? 7 : n < 4 ? 0 : n < 8 ? 1 : n < 16 ? 2 : n <= 24 ? 8 : n <= 32 ? 3 : 4;
 }
 
 template <int length_class>
@@ -452,6 +454,19 @@ inline void CopyTexelsOfClass(uint16_t* dst, const uint16_t* src, int n, const T
     } else if constexpr (length_class == 3) {
         CopyTexels16(dst, src, key.lanes);
         CopyTexels16(dst + n - 16, src + n - 16, key.lanes);
+        return;
+    } else if constexpr (length_class == 5) {
+        CopyTexels4(dst, src, key.lanes);
+        return;
+    } else if constexpr (length_class == 6) {
+        CopyTexels8(dst, src, key.lanes);
+        return;
+    } else if constexpr (length_class == 7) {
+        CopyTexels16(dst, src, key.lanes);
+        return;
+    } else if constexpr (length_class == 8) {
+        CopyTexels16(dst, src, key.lanes);
+        CopyTexels8(dst + n - 8, src + n - 8, key.lanes);
         return;
     }
 #endif
@@ -762,8 +777,12 @@ void DrawKept(const KEPT_SHAPE& k, const RASTER_STATE& s, int64_t origin_x, int6
                                  uint64_t(origin_y - image.y0) * uint64_t(texel_pitch) +
                                  uint64_t(origin_x - image.x0) * 2;
     DrawKeptClass<3>(k, target, first_texel, paint);
+    DrawKeptClass<8>(k, target, first_texel, paint);
     DrawKeptClass<2>(k, target, first_texel, paint);
     DrawKeptClass<1>(k, target, first_texel, paint);
+    DrawKeptClass<7>(k, target, first_texel, paint);
+    DrawKeptClass<6>(k, target, first_texel, paint);
+    DrawKeptClass<5>(k, target, first_texel, paint);
     DrawKeptClass<4>(k, target, first_texel, paint);
     DrawKeptClass<0>(k, target, first_texel, paint);
 }

@@ -458,9 +458,10 @@ TEST(RasterAgreementTest, ShapesDrawnAgainAgree) {
 // that cannot be read, placements inside the window and across its edges. in_stretches: the
 // mask pixels come in stretches of shaded and unshaded ones, as on real fog edges, so that
 // whole groups of texels go unshaded. every_table: no shade table is missing, as in play.
+// held: within a shaded stretch each mask value is held for up to that many pixels.
 namespace {
 
-void DrawMaskedShapesAgain(uint32_t seed, bool in_stretches, bool every_table = false) {
+void DrawMaskedShapesAgain(uint32_t seed, bool in_stretches, bool every_table = false, int held = 1) {
     std::mt19937 rng(seed);
     Scene scene(rng);
     Tables tables(scene);
@@ -500,8 +501,14 @@ void DrawMaskedShapesAgain(uint32_t seed, bool in_stretches, bool every_table = 
             while (at < mask.size()) {
                 const bool shade = scene.Chance(50);
                 const size_t end = std::min(mask.size(), at + size_t(scene.Range(1, 40)));
+                uint16_t value = 0;
+                int left = 0;
                 for (; at < end; ++at) {
-                    mask[at] = static_cast<uint16_t>(shade ? scene.Range(0, 7) : scene.Range(8, 0xFFFF));
+                    if (left-- <= 0) {
+                        value = static_cast<uint16_t>(shade ? scene.Range(0, 7) : scene.Range(8, 0xFFFF));
+                        left = held > 1 ? scene.Range(1, held) - 1 : 0;
+                    }
+                    mask[at] = value;
                     shaded += shade;
                 }
             }
@@ -544,6 +551,14 @@ TEST(RasterAgreementTest, MaskedShapesWithMaskStretchesAgree) { DrawMaskedShapes
 TEST(RasterAgreementTest, MaskedShapesWithEveryShadeTableAgree) {
     DrawMaskedShapesAgain(4411, false, true);
     DrawMaskedShapesAgain(4412, true, true);
+}
+
+// Mask values held over several pixels, as on fog edges, so that groups of texels take one
+// shade table for each half.
+TEST(RasterAgreementTest, MaskedShapesWithHeldMaskValuesAgree) {
+    DrawMaskedShapesAgain(4413, true, true, 4);
+    DrawMaskedShapesAgain(4414, true, true, 9);
+    DrawMaskedShapesAgain(4415, true, false, 6);
 }
 
 // Batches of tiles against the placement and the plain form tile by tile: diamonds and other
