@@ -4,9 +4,11 @@
 // flush (a viewer one half-cell further, a tree felled and one grown) is reported.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "bench/bench_fixture.h"
 #include "map/fog.h"
@@ -47,19 +49,42 @@ struct ViewBench {
     std::unique_ptr<MapGrid> map;
 };
 
+// The frame time is the median over batches of ten frames, as the reference takes the median
+// of its batches, so that a busy host's pauses weigh on neither; the mean is reported beside it.
 template <typename Step>
 void Report(benchmark::State& state, Step step) {
+    using Clock = std::chrono::steady_clock;
+    constexpr int kBatch = 10;
     step();  // warm up
-    const auto start = std::chrono::steady_clock::now();
+    std::vector<double> batches;
+    double total = 0;
     int64_t frames = 0;
+    Clock::time_point batch_start = Clock::now();
+    int in_batch = 0;
     for (auto _ : state) {
         step();
         benchmark::ClobberMemory();
         ++frames;
+        if (++in_batch == kBatch) {
+            const Clock::time_point now = Clock::now();
+            const double seconds = std::chrono::duration<double>(now - batch_start).count();
+            batches.push_back(seconds / kBatch);
+            total += seconds;
+            batch_start = now;
+            in_batch = 0;
+        }
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / frames;
-    state.counters["frame_us"] = seconds * 1e6;
-    state.counters["ratio_to_memcpy"] = seconds / kl::bench::FrameMemcpySeconds();
+    if (in_batch > 0) total += std::chrono::duration<double>(Clock::now() - batch_start).count();
+    const double mean = total / double(frames);
+    double median = mean;
+    if (!batches.empty()) {
+        std::nth_element(batches.begin(), batches.begin() + batches.size() / 2, batches.end());
+        median = batches[batches.size() / 2];
+    }
+    const double reference = kl::bench::FrameMemcpySeconds();
+    state.counters["frame_us"] = median * 1e6;
+    state.counters["ratio_to_memcpy"] = median / reference;
+    state.counters["mean_ratio_to_memcpy"] = mean / reference;
 }
 
 void BM_IsoFullRedraw(benchmark::State& state) {
