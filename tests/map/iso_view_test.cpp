@@ -457,14 +457,9 @@ TEST_F(IsoViewSampleMap, BatchedCellsDrawAsCellByCell) {
     struct RESTORE {
         ~RESTORE() { IsoViewTileBatches = true; }
     } restore;
-    const GENERATED_LANDSCAPE land = GenerateSampleLandscape();
-    const std::vector<uint8_t> body = LandscapeBodyBytes(land);
-    MapGrid map(land.rows, land.cols, CurrentMapViewSetup());
-    kl::ByteReader in(body.data(), body.size());
-    ASSERT_TRUE(ReadLandscape(map, in, LANDSCAPE_OPTIONS{}));
-    LoadedMaps[0] = &map;
-    LoadedMapCount = 1;
-    ASSERT_TRUE(LoadTerrainTextures());
+    const std::unique_ptr<MapGrid> sample = LoadSampleMap();
+    ASSERT_NE(sample, nullptr);
+    MapGrid& map = *sample;
     ASSERT_TRUE(map.slope_drawers.built);
     FogViewingPlayers = 1;
     const int centre_row = map.half_rows() / 2, centre_column = map.half_cols() / 2;
@@ -486,7 +481,7 @@ TEST_F(IsoViewSampleMap, BatchedCellsDrawAsCellByCell) {
         for (int c = 0; c < map.cols(); ++c) sloped += map.Cell(r, c).slope != kNoSlope;
     ASSERT_GT(sloped, 0);
     // Centred, then off towards two corners, so that the map's edges and the off-map tiles show.
-    const ISO_POINT views[] = {{16 * (land.rows / 2 + land.cols / 2) + 96, 0}, {300, -200}, {1700, 350}};
+    const ISO_POINT views[] = {{16 * (map.rows() / 2 + map.cols() / 2) + 96, 0}, {300, -200}, {1700, 350}};
     for (const ISO_POINT& v : views) {
         map.CentreViewOn(v.x, v.y);
         IsoViewTileBatches = true;

@@ -32,20 +32,15 @@ using kl::test::kWidth;
 class LandscapePicture : public kl::test::SampleMapPicture {};
 
 TEST_F(LandscapePicture, SampleMapWithPartOfTheFogRevealed) {
-    const GENERATED_LANDSCAPE land = GenerateSampleLandscape();
-    const std::vector<uint8_t> body = LandscapeBodyBytes(land);
-    MapGrid map(land.rows, land.cols, CurrentMapViewSetup());
-    kl::ByteReader in(body.data(), body.size());
-    ASSERT_TRUE(ReadLandscape(map, in, LANDSCAPE_OPTIONS{}));
-    LoadedMaps[0] = &map;
-    LoadedMapCount = 1;
-    ASSERT_TRUE(LoadTerrainTextures());
+    const std::unique_ptr<MapGrid> sample = LoadSampleMap();
+    ASSERT_NE(sample, nullptr);
+    MapGrid& map = *sample;
     ASSERT_TRUE(map.slope_drawers.built);
 
     // An explored ring around what is seen now, the rest unexplored; a few more viewers stand by
     // the stones, the mountain and the slopes on the right.
     FogViewingPlayers = 1;
-    map.CentreViewOn(16 * (land.rows / 2 + land.cols / 2) + 96, 0);
+    map.CentreViewOn(16 * (map.rows() / 2 + map.cols() / 2) + 96, 0);
     const int centre_row = map.half_rows() / 2, centre_column = map.half_cols() / 2;
     Sight(map, centre_row, centre_column, 12, true);
     Sight(map, centre_row, centre_column, 12, false);

@@ -22,16 +22,11 @@ namespace {
 class MinimapPicture : public kl::test::SampleMapPicture {};
 
 TEST_F(MinimapPicture, SampleMap) {
-    const GENERATED_LANDSCAPE land = GenerateSampleLandscape();
-    const std::vector<uint8_t> body = LandscapeBodyBytes(land);
-    MapGrid map(land.rows, land.cols, CurrentMapViewSetup());
-    kl::ByteReader in(body.data(), body.size());
-    ASSERT_TRUE(ReadLandscape(map, in, LANDSCAPE_OPTIONS{}));
-    LoadedMaps[0] = &map;
-    LoadedMapCount = 1;
-    ASSERT_TRUE(LoadTerrainTextures());
+    const std::unique_ptr<MapGrid> sample = LoadSampleMap();
+    ASSERT_NE(sample, nullptr);
+    MapGrid& map = *sample;
     FogViewingPlayers = 1;
-    map.CentreViewOn(16 * (land.rows / 2 + land.cols / 2) + 96, 0);
+    map.CentreViewOn(16 * (map.rows() / 2 + map.cols() / 2) + 96, 0);
     Sight(map, map.half_rows() / 2, map.half_cols() / 2, 12, true);
     // Seen once and left: explored, darkened.
     Sight(map, 24, 8, 6, true);

@@ -12,14 +12,17 @@
 
 #include "data/game_config.h"
 #include "data/sprite_binding.h"
+#include "engine/base/byte_io.h"
 #include "engine/raster/raster.h"
 #include "engine/sprite/sprite_manager.h"
 #include "engine/surface/png_encode.h"
 #include "engine/surface/surface_kl.h"
 #include "map/fog.h"
+#include "map/landscape_body.h"
 #include "map/map_grid.h"
 #include "map/terrain_textures.h"
 #include "tests/harness/test_platform.h"
+#include "tools/gen_data/gen_landscape.h"
 
 namespace kl::test {
 
@@ -72,6 +75,28 @@ protected:
         manager_.reset();
         CSetGradations(&saved_gradations_[0][0]);
         CSetTransparents(saved_a_, saved_b_);
+    }
+
+    // The generated sample landscape read into a new map, which becomes map 0 with the terrain
+    // textures loaded; null, with a failure, when a step fails.
+    static std::unique_ptr<MapGrid> LoadSampleMap() {
+        const GENERATED_LANDSCAPE land = GenerateSampleLandscape();
+        const std::vector<uint8_t> body = LandscapeBodyBytes(land);
+        auto map = std::make_unique<MapGrid>(land.rows, land.cols, CurrentMapViewSetup());
+        kl::ByteReader in(body.data(), body.size());
+        if (!ReadLandscape(*map, in, LANDSCAPE_OPTIONS{})) {
+            ADD_FAILURE() << "the sample landscape does not read";
+            return nullptr;
+        }
+        LoadedMaps[0] = map.get();
+        LoadedMapCount = 1;
+        if (!LoadTerrainTextures()) {
+            ADD_FAILURE() << "the terrain textures do not load";
+            LoadedMaps[0] = nullptr;
+            LoadedMapCount = 0;
+            return nullptr;
+        }
+        return map;
     }
 
     // Sight of the viewing side on every half-cell within `radius` of a centre.
