@@ -327,9 +327,15 @@ TEST_F(WalledLanes, TreeInAPocketOfStandingGatherersIsBoundedWithoutASearch) {
         const int32_t measured = RouteLengthProbe(*unit).Measure(c.tx, c.ty);
         RouteLengthShortcut = true;
         EXPECT_EQ(bound == 500, c.walled) << c.what;
-        if (c.counted_all >= 0) EXPECT_EQ(probe.ReachedAll(kCellPathMax), c.counted_all == 1) << c.what;
-        if (c.walled) EXPECT_EQ(measured, -1) << c.what;
-        if (measured >= 0) EXPECT_LE(bound, measured) << c.what;
+        if (c.counted_all >= 0) {
+            EXPECT_EQ(probe.ReachedAll(kCellPathMax), c.counted_all == 1) << c.what;
+        }
+        if (c.walled) {
+            EXPECT_EQ(measured, -1) << c.what;
+        }
+        if (measured >= 0) {
+            EXPECT_LE(bound, measured) << c.what;
+        }
     }
 }
 
