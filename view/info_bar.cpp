@@ -107,9 +107,12 @@ void DrawOutlinedText(GSurface* surface, const char* text, int font, int32_t x, 
 
 }  // namespace
 
-std::vector<RESOURCE_COUNTER> GetStockCounters(const PLAYER_STATE& player, int player_index) {
+std::vector<RESOURCE_COUNTER> GetStockCounters(int player_index) {
     const auto& sprites = InterfaceSprites.resources;
     std::vector<RESOURCE_COUNTER> counters;
+    const PLAYER_STATE* record = PlayerRecord(player_index);
+    if (record == nullptr) return counters;
+    const PLAYER_STATE& player = *record;
     counters.push_back({sprites[kMineral1Sprite], player.minerals, -1, kWhite});
     if (player.race == kKarvonRace) counters.push_back({sprites[kMineral2Sprite], player.energy, -1, kWhite});
     counters.push_back({sprites[kWoodSprite], player.wood, -1, kWhite});
@@ -153,7 +156,7 @@ void DrawTopInfoBar(ORDER_TARGET& hover, int player, const INFO_BAR_FRAME& frame
     DrawText(title.c_str(), frame.textFont, x, surface, y, kWhite, COLOR_DEFAULT);
 
     int32_t counter_x = x + TextWidth(frame.textFont, title.c_str());
-    for (const RESOURCE_COUNTER& c : GetStockCounters(*record, player)) {
+    for (const RESOURCE_COUNTER& c : GetStockCounters(player)) {
         DrawResourceCounter(surface, c.sprite, counter_x, y, c.value, c.maximum, c.colour, frame.textFont);
         counter_x += kCounterSpacing;
     }

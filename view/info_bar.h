@@ -9,7 +9,6 @@
 class GSurface;
 class LANGUAGE_TEXTS;
 struct ORDER_TARGET;
-struct PLAYER_STATE;
 
 // Where the frame puts the bar.
 struct INFO_BAR_FRAME {
@@ -32,8 +31,8 @@ constexpr int32_t kCounterSpacing = 65;
 constexpr int32_t kOverPopulationColour = 0xFF0000;
 
 // The player's counters in drawing order: mineral 1, mineral 2 (race 2 only), wood, stone, and
-// the population with the free room as its maximum.
-std::vector<RESOURCE_COUNTER> GetStockCounters(const PLAYER_STATE& player, int player_index);
+// the population with the free room as its maximum. None for a player outside 0-8.
+std::vector<RESOURCE_COUNTER> GetStockCounters(int player);
 
 // The hover line's text and colour for what lies under the mouse: a landscape object (kind 1)
 // by its class, an object (kind 2) by its name. A landscape hover whose cell lost its object

@@ -105,13 +105,8 @@ private:
 TEST_F(InfoBarTest, CountersFollowTheRaceAndThePopulationRoom) {
     for (int i = 0; i < 7; ++i) InterfaceSprites.resources[i] = 100 + i;  // wood, stone, m1, m2, ..., population
     PLAYER_STATE& p = PLAYERS[2];
-    const PLAYER_STATE saved_stocks = [&] {
-        PLAYER_STATE s;
-        s.wood = p.wood, s.stone = p.stone, s.minerals = p.minerals, s.energy = p.energy;
-        s.housing = p.housing, s.housed = p.housed, s.populationUsed = p.populationUsed;
-        s.populationExtra = p.populationExtra;
-        return s;
-    }();
+    const std::array<int32_t, 8> saved = {p.wood, p.stone, p.minerals, p.energy,
+                                          p.housing, p.housed, p.populationUsed, p.populationExtra};
     p.wood = 10, p.stone = 20, p.minerals = 30, p.energy = 40;
     p.housing = 8, p.housed = 2, p.populationUsed = 9, p.populationExtra = 3;  // room 8 + 2 - 9 - 3 = -2
     struct Case {
@@ -125,7 +120,7 @@ TEST_F(InfoBarTest, CountersFollowTheRaceAndThePopulationRoom) {
     };
     for (const Case& c : cases) {
         p.race = c.race;
-        const std::vector<RESOURCE_COUNTER> counters = GetStockCounters(p, 2);
+        const std::vector<RESOURCE_COUNTER> counters = GetStockCounters(2);
         ASSERT_EQ(counters.size(), c.sprites.size()) << c.race;
         for (size_t i = 0; i < counters.size(); ++i) {
             EXPECT_EQ(counters[i].sprite, c.sprites[i]) << c.race << " " << i;
@@ -135,11 +130,11 @@ TEST_F(InfoBarTest, CountersFollowTheRaceAndThePopulationRoom) {
         EXPECT_EQ(counters.back().colour, kOverPopulationColour);
     }
     p.housing = 20;  // room 10: the population counter turns white
-    EXPECT_EQ(GetStockCounters(p, 2).back().maximum, 10);
-    EXPECT_EQ(GetStockCounters(p, 2).back().colour, 0xFFFFFF);
-    p.wood = saved_stocks.wood, p.stone = saved_stocks.stone, p.minerals = saved_stocks.minerals;
-    p.energy = saved_stocks.energy, p.housing = saved_stocks.housing, p.housed = saved_stocks.housed;
-    p.populationUsed = saved_stocks.populationUsed, p.populationExtra = saved_stocks.populationExtra;
+    EXPECT_EQ(GetStockCounters(2).back().maximum, 10);
+    EXPECT_EQ(GetStockCounters(2).back().colour, 0xFFFFFF);
+    p.wood = saved[0], p.stone = saved[1], p.minerals = saved[2], p.energy = saved[3];
+    p.housing = saved[4], p.housed = saved[5], p.populationUsed = saved[6], p.populationExtra = saved[7];
+    EXPECT_TRUE(GetStockCounters(9).empty());
 }
 
 TEST_F(InfoBarTest, CounterTextIsOutlinedAndColouredOnlyBelowANegativeMaximum) {
