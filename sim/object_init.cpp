@@ -13,6 +13,7 @@
 #include "sim/object_pool.h"
 #include "sim/player_state.h"
 #include "sim/session.h"
+#include "sim/session_interfaces.h"
 #include "sim/sim_random.h"
 #include "sim/type_flags.h"
 
@@ -315,6 +316,7 @@ int16_t InitObjectHeight(GAME_OBJECT& object, bool reinitialise) {
             break;
         case 1:
             object.height = static_cast<uint16_t>(traits.referenceCruiseHeight);
+            if (object.owner == LOCAL_PLAYER) GetSessionView().AddRadarBlip(object);
             break;
         case 2:
             if (reinitialise) return 0;

@@ -39,6 +39,8 @@ public:
     virtual void LayoutMultiSelectionButtons() {}
     virtual void CentreViewOnStartObject() {}
     virtual void ClearRadar() {}
+    // A flying object of the local player was made; the radar, when there is one, shows it.
+    virtual void AddRadarBlip(GAME_OBJECT& object) { (void)object; }
     // A status-line text by its language label.
     virtual void ShowStatusText(const char* label) { (void)label; }
     // The run-encoded ground textures and the release of temporary sprites.
