@@ -8,6 +8,7 @@
 
 #include "data/object_derived.h"
 #include "data/object_type.h"
+#include "map/fog.h"
 #include "map/map_grid.h"
 #include "sim/command_queue.h"
 #include "sim/game_object.h"
@@ -42,6 +43,11 @@ protected:
         for (int p = 0; p < kSelectionPlayers; ++p) ClearSelection(PlayerSelection(p));
         PreviousSelection = PREVIOUS_SELECTION();
         STATUS_TIME = 0;
+        // Dark everywhere: the local player sees its own objects only.
+        for (int r = 0; r < map_.half_rows(); ++r)
+            for (int c = 0; c < map_.half_cols(); ++c) map_.Fog(r, c) = 1;
+        FogTiles.ResetGeneration();
+        FogTiles.Advance();
     }
     ~SelectionGroups() override {
         for (int p = 0; p < kSelectionPlayers; ++p) ClearSelection(PlayerSelection(p));
