@@ -209,7 +209,7 @@ PROPERTY_HANDLER_HOOKS::PROPERTY_HANDLER_HOOKS() {
     passesTargetTest = [](const GAME_OBJECT& o) {
         return IsLivingType(o.type) && o.hidden == 0 && o.dyingTicks == 0 && o.invisibleMode == 0;
     };
-    leadingType = [](const OBJECT_TYPE&) { return false; };
+    leadingType = IsLeadingType;
     commandMode = [](const GAME_OBJECT& o) { return o.GetCurrentCommand().origin; };
     stateWord = [](const GAME_OBJECT& o) { return int32_t{o.commandCodeByte}; };
     passiveAnimationStep = [](GAME_OBJECT& o) { StepAnimation(o); };

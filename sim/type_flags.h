@@ -324,6 +324,12 @@ inline int32_t DeathAnimation(const OBJECT_TYPE& type) { return type.actionSlots
 inline bool CountsInStatistics(const OBJECT_TYPE& type) {
     return (type.kind == 3 || type.kind == 4) && IsSelectableType(type);
 }
+// Comes first in a selection and is listed apart by the statistics: no type file field is known
+// to mark it, so no type leads.
+inline bool IsLeadingType(const OBJECT_TYPE& type) {
+    (void)type;
+    return false;
+}
 // The statistics count a type without a move animation as a building.
 inline bool IsStatisticsBuilding(const OBJECT_TYPE& type) { return type.actionSlots[kSlotMove] < 0; }
 // The type whose values a type counts with: the first type of its growth chain, which the linking
