@@ -6,9 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "data/game_tables.h"
 #include "engine/audio/squall.h"
 #include "frontend/music.h"
 #include "sim/game_object.h"
+#include "tests/harness/test_folder.h"
+#include "tools/gen_data/generator.h"
+
+bool GenerateSounds(const GEN_CONTEXT& ctx);
 
 namespace {
 
@@ -271,6 +276,42 @@ TEST_F(SoundManagerTest, MusicFallsBackToTheModuleAndKeepsItsVolume) {
     EXPECT_EQ(m.masterVolume, 90);
     SetGameSoundManager(nullptr);
     Music = MUSIC_STATE();
+}
+
+}  // namespace
+
+// The generated sample sounds: every name the game tables look up loads and plays.
+namespace {
+
+class FolderSounds final : public SoundManager {
+public:
+    explicit FolderSounds(std::string folder) : folder_(std::move(folder)) {}
+    bool IsSoundOn() const override { return true; }
+    int LoadSample(std::string_view name) override {
+        return SQUALL_Sample_LoadFile((folder_ + std::string(name)).c_str(), 1, 0);
+    }
+    std::string folder_;
+};
+
+TEST(GeneratedSounds, EveryLookedUpSoundLoadsAndPlays) {
+    kl::TestFolder folder{"sounds"};
+    ASSERT_TRUE(::GenerateSounds(GEN_CONTEXT{folder.Path(), KL_SOURCE_DIR}));
+    ASSERT_GE(SQUALL_Init(0), 0);
+    FolderSounds sounds(folder.Path() + "Sound/");
+    InitGameSounds(sounds);
+    for (const auto& side : GameSounds.side)
+        for (int32_t sample : side) EXPECT_GE(sample, 0);
+    EXPECT_GE(GameSounds.command_dead, 0);
+    EXPECT_GE(GameSounds.chat, 0);
+    EXPECT_GE(GameSounds.recruit, 0);
+    const int signal = sounds.LoadSample("Signal.wav");
+    ASSERT_GE(signal, 0);
+    EXPECT_GE(sounds.LoadSample("build.wav"), 0);
+    const float here[3] = {0, 0, 0};
+    const int channel = SQUALL_Sample_Play3DEx(signal, 0, 0, 1, here, nullptr, 100, 100, 0, 0.0f, 10000.0f);
+    EXPECT_EQ(SQUALL_Channel_Status(channel), kSquallChannelPlaying);
+    SQUALL_Free();
+    GameSounds = GAME_SOUNDS();
 }
 
 }  // namespace
