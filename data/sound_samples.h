@@ -18,13 +18,22 @@ public:
         (void)file_name;
         return -1;
     }
-    // Plays a sample once, placed at the object when there is one; -1 plays nothing.
-    virtual void Play(int sample, GAME_OBJECT* object) {
+    // Plays a sample once, placed at the object when there is one; -1 plays nothing. 1 when
+    // the sound started.
+    virtual int Play(int sample, GAME_OBJECT* object) {
         (void)sample;
         (void)object;
+        return 0;
+    }
+    // Appends a sample to the queue whose sounds play one after another.
+    virtual void Queue(GAME_OBJECT* object, int sample) {
+        (void)object;
+        (void)sample;
     }
     // Once a frame: starts the next queued sample when the queue channel is idle.
     virtual void PlayQueued() {}
+    // After a redraw of the whole view: the placed sounds take their new distances.
+    virtual void UpdateChannels() {}
 };
 
 // The process-wide manager; never null.

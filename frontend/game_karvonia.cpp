@@ -15,6 +15,7 @@
 #include "engine/text/language_texts.h"
 #include "engine/theme/theme_windows.h"
 #include "frontend/loading_progress.h"
+#include "frontend/music.h"
 #include "frontend/scene_loading.h"
 #include "frontend/scene_menu_main.h"
 #include "frontend/scenes.h"
@@ -201,6 +202,10 @@ void GGameKarvonia::ReadMenuControl() {
     if (!FileExists(platform_, path)) return;
     document->ReadMenuCtlFile(path.c_str(), player);
     platform_->SetUserName(player.c_str());
+}
+
+void GGameKarvonia::OnActivateHook(bool active, bool) {
+    SilenceSound(active, RUNNING_OPTIONS.musicVolume, RUNNING_OPTIONS.digitalVolume);
 }
 
 void GGameKarvonia::OnFirstRun() {

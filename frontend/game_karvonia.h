@@ -33,6 +33,8 @@ public:
     // Copies the Init folder's files into the settings folder and makes the player "Player"
     // with its profile and "menu.ctl".
     void OnFirstRun() override;
+    // Music and effects go silent while the window is inactive.
+    void OnActivateHook(bool active, bool minimised) override;
     // Outside the game scene a frame equal to the one last shown is not presented again: no
     // component painted, the cursor where and as it was, no frame-rate text and no drawing
     // announced through FrameChanged. The game scene draws every frame and is always shown.

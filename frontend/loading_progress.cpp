@@ -11,6 +11,7 @@
 #include "engine/theme/theme.h"
 #include "data/game_config.h"
 #include "frontend/game_karvonia.h"
+#include "frontend/sound_manager.h"
 #include "map/game_resources.h"
 #include "sim/command_stream.h"
 #include "sim/type_database_hooks.h"
@@ -39,6 +40,8 @@ bool LoadGameResources(GGame* game) {
     InstallTypeDatabaseHooks();
     // Every session of the game runs its orders through the lock-step stream.
     InstallCommandStream();
+    // Made before the object types, which load their samples through it.
+    CreateGameSoundManager();
     GAME_RESOURCE_OPTIONS options;
     options.platform = game ? game->GetPlatform() : nullptr;
     options.device = game ? game->GetDevice() : nullptr;

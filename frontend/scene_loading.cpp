@@ -2,6 +2,7 @@
 
 #include "engine/base/random.h"
 #include "engine/game/game.h"
+#include "frontend/music.h"
 #include "frontend/scenes.h"
 
 void GSceneLoading::OnEnter() {

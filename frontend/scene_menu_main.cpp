@@ -7,6 +7,7 @@
 #include "engine/platform/platform.h"
 #include "engine/text/language_texts.h"
 #include "frontend/button_kl.h"
+#include "frontend/music.h"
 
 namespace {
 
@@ -67,6 +68,7 @@ void GSceneMenuMain::SelectPlayer(const char* name) {
     if (profile_ && !(new_name == profile_->GetName())) {
         // A refused name keeps the current player.
         if (SelectProfile(*profile_, new_name)) profile_->Save();
+        ApplyProfileVolumes(profile_->settings.musicVolume, profile_->settings.digitalVolume);
         // The platform's user (its folder takes screenshots and saved games) stays the
         // profile's player, even when a refused name had been handed to it.
         if (CurrentPlatform) CurrentPlatform->SetUserName(profile_->GetName().c_str());

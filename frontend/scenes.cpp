@@ -19,8 +19,6 @@ void AddGameScenes(GGame* game, PLAYER_PROFILE* profile) {
     game->AddScene(new GSceneTest);
 }
 
-void PlayMusic(int) {}
-
 namespace {
 
 // Copies a whole file over another; false when the source cannot be read or the copy written.

@@ -65,5 +65,3 @@ extern RUNNING_OPTIONS_RECORD RUNNING_OPTIONS;
 // menu shown.
 void StartDemo(GGame* game);
 
-// Plays a music track; the sound manager is not there yet, so nothing plays.
-void PlayMusic(int track);

@@ -210,9 +210,10 @@ class RecordingSound : public SoundManager {
 public:
     bool IsSoundOn() const override { return true; }
     int LoadSample(std::string_view name) override { return name == "Signal.wav" ? 7 : -1; }
-    void Play(int sample, GAME_OBJECT* object) override {
+    int Play(int sample, GAME_OBJECT* object) override {
         played.push_back(sample);
         (void)object;
+        return 1;
     }
     std::vector<int> played;
 };

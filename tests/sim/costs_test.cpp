@@ -26,7 +26,10 @@ public:
 
 class RecordingSounds : public SoundManager {
 public:
-    void Play(int sample, GAME_OBJECT*) override { played.push_back(sample); }
+    int Play(int sample, GAME_OBJECT*) override {
+        played.push_back(sample);
+        return 1;
+    }
     std::vector<int> played;
 };
 

@@ -190,7 +190,10 @@ TEST(Diplomacy, ListsFollowAlliancesOfPlayersStillPlaying) {
 
 class RecordingSound : public SoundManager {
 public:
-    void Play(int sample, GAME_OBJECT* object) override { played.push_back({sample, object}); }
+    int Play(int sample, GAME_OBJECT* object) override {
+        played.push_back({sample, object});
+        return 1;
+    }
     std::vector<std::pair<int, GAME_OBJECT*>> played;
 };
 

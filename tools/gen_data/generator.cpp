@@ -16,6 +16,7 @@ bool GenerateTextures(const GEN_CONTEXT& ctx);
 bool GenerateObjectTypes(const GEN_CONTEXT& ctx);
 bool GenerateMaps(const GEN_CONTEXT& ctx);
 bool GenerateStartupFiles(const GEN_CONTEXT& ctx);
+bool GenerateSounds(const GEN_CONTEXT& ctx);
 
 namespace {
 
@@ -30,6 +31,7 @@ const GEN_STEP kSteps[] = {
     {"object types", GenerateObjectTypes},
     {"maps", GenerateMaps},
     {"start-up files", GenerateStartupFiles},
+    {"sounds", GenerateSounds},
 };
 
 }  // namespace
