@@ -41,7 +41,10 @@ void RegisterBlockFont(GDevice& device) {
 
 class CountingSound : public SoundManager {
 public:
-    void Play(int sample, GAME_OBJECT*) override { played.push_back(sample); }
+    int Play(int sample, GAME_OBJECT*) override {
+        played.push_back(sample);
+        return 1;
+    }
     std::vector<int> played;
 };
 

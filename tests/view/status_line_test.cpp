@@ -29,9 +29,10 @@ constexpr int kKarvonPlace = 22;
 class RecordingSounds : public SoundManager {
 public:
     bool IsSoundOn() const override { return true; }
-    void Play(int sample, GAME_OBJECT* object) override {
+    int Play(int sample, GAME_OBJECT* object) override {
         (void)object;
         played.push_back(sample);
+        return 1;
     }
     std::vector<int> played;
 };
