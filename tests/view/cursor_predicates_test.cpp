@@ -8,6 +8,7 @@
 #include "sim/object_passes.h"
 #include "sim/selection.h"
 #include "sim/session.h"
+#include "sim/spells.h"
 #include "tests/sim/search_fixture.h"
 
 namespace {
@@ -64,7 +65,8 @@ protected:
 
 TEST_F(CursorPredicateMap, TableOfCases) {
     Unit(kStore, 0, 2, 2, 5, 10);        // own damaged building
-    Unit(kStore, 1, 5, 2, 5, 10);        // enemy damaged building
+    Unit(kStore, 1, 5, 2, 5, 10)->magic = 20;  // enemy damaged building, with magic to take
+    types_.types[kStore].optB5.Fill(1);
     Unit(kStore, 2, 8, 2, 10, 10);       // allied building at full health
     Unit(kGatherer, 2, 2, 6, 3, 10);     // allied wounded unit
     Unit(kGatherer, 1, 4, 6, 3, 10);     // enemy wounded unit
@@ -100,7 +102,9 @@ TEST_F(CursorPredicateMap, TableOfCases) {
             EXPECT_EQ(TARGET_IN_AIR, c.inAir) << c.predicate << " at " << c.x << "," << c.y;
         }
     }
-    // Spells never look at a building, so the enemy store leaves the flag alone.
+    // The spell itself would take the enemy store's magic, but spells never look at a building,
+    // so the flag stays as it was.
+    EXPECT_TRUE(Magic::CanTarget(*SpellOfCommand(42), *ObjectOfNumber(map_.Cell(5, 2).amount)));
     TARGET_IN_AIR = 7;
     EXPECT_FALSE(Test(kTakeMagic, 5, 2));
     EXPECT_EQ(TARGET_IN_AIR, 7);
