@@ -125,6 +125,7 @@ bool LoadGameResourceData(const GAME_RESOURCE_OPTIONS& options) {
         resources.racePlayerNames[i] = CMagicString(texts->GetText(label.c_str()));
     }
     LoadCursorTable(sprites);
+    if (options.cursorFamilies) options.cursorFamilies(sprites);
     progress("65");
 
     resources.offMapSprite = Lookup(sprites, "За картой"_cp.c_str());

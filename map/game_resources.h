@@ -51,6 +51,8 @@ struct GAME_RESOURCE_OPTIONS {
     // A picture name ("Developer.png") or a percentage ("10"); called only while
     // "Использовать заставку" is on. Empty: nothing shown.
     std::function<void(const char* text)> progress;
+    // The game view's cursor families, looked up right after LoadCursorTable. Empty: none.
+    std::function<void(SpriteManager& sprites)> cursorFamilies;
 };
 
 // The whole loading, in its fixed order. Leaves the Object folder current. True.

@@ -120,3 +120,27 @@ TEST_F(GameResources, LaterStartsReplayTheLookupAnswers) {
 }
 
 }  // namespace
+
+// The view's cursor families are looked up once a start, after the map's part of the cursor
+// table set the resource capacities, and their answers replay with the others.
+TEST_F(GameResources, TheCursorFamiliesAreLookedUpRightAfterTheCursorTable) {
+    int calls = 0;
+    uint16_t capacity = 0;
+    GAME_RESOURCE_OPTIONS options;
+    options.platform = &platform_;
+    options.cursorFamilies = [&](SpriteManager& sprites) {
+        ++calls;
+        capacity = FirstCapacity(RockFamilies.stones[0]);
+        SPRITE_FAMILY family;
+        sprites.FindSpriteFamily("1_DefaultCur", family);
+    };
+    for (int start = 0; start < 3; ++start) {
+        error_lines.clear();
+        ASSERT_TRUE(LoadGameResourceData(options));
+        EXPECT_EQ(calls, start + 1);
+        EXPECT_EQ(capacity, 600);
+        if (start < 2) FreeGameResources();
+    }
+    EXPECT_TRUE(GetGameResources().sprites->IsCacheValid());
+    for (const std::string& line : error_lines) ADD_FAILURE() << line;
+}
