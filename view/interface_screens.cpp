@@ -1,0 +1,3 @@
+#include "view/interface_screens.h"
+
+BOTTOM_PANEL BottomPanel;
