@@ -17,6 +17,7 @@
 PANEL_WINDOW* PanelWindows = nullptr;
 int32_t PanelMouseX = 0;
 int32_t PanelMouseY = 0;
+uint8_t PanelLeftButton = 0;
 
 void CreatePanelWindows() {
     if (PanelWindows == nullptr) PanelWindows = new PANEL_WINDOW[kPanelWindowCount];

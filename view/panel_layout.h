@@ -153,9 +153,11 @@ extern PANEL_WINDOW* PanelWindows;  // kPanelWindowCount records, or null before
 void CreatePanelWindows();
 void FreePanelWindows();
 
-// The mouse in screen pixels as the frame saw it; the panels hit-test against it.
+// The mouse in screen pixels as the frame saw it, and whether its left button is held; the
+// panels hit-test against them.
 extern int32_t PanelMouseX;
 extern int32_t PanelMouseY;
+extern uint8_t PanelLeftButton;
 
 // Copy the element to the end of the record's list, moved by the record's add offset. A full
 // list keeps what it has.
