@@ -59,6 +59,7 @@ protected:
         CurrentFontList = saved_fonts_;
         OPEN_MENU = -1;
         PanelLeftButton = 0;
+        PLAYERS[0].race = 1;
     }
 
     // Background above the art (rows 0-2), a deeper notch in column 5 with a pocket beside

@@ -14,6 +14,7 @@
 #include "engine/sprite/sprite_manager.h"
 #include "engine/surface/bitmap_font.h"
 #include "engine/surface/surface_kl.h"
+#include "engine/text/language_texts.h"
 #include "sim/game_speed.h"
 #include "tests/engine/surface/font_fixture.h"
 #include "tests/harness/test_folder.h"
@@ -250,6 +251,46 @@ TEST_F(PanelLayoutTest, HoverAndPressChangeWhatIsShown) {
     frame(131, 71, true, 2);
     EXPECT_EQ(Pixel(30, 20), kBlue);  // a disabled button is not pressed
     EXPECT_EQ(Window().hoverId, 201);
+
+    PANEL_BUTTON tinted = Button(30, 20, 201);
+    tinted.tint = kWhite;
+    AddPanelButton(Window(), tinted);
+    DrawPanelWindow(Window(), nullptr, false);
+    EXPECT_EQ(Pixel(30, 20), kWhite);  // every opaque pixel in the tint
+}
+
+TEST_F(PanelLayoutTest, TextLinesTakeTheirHoverColourAndShowTheDefaultTextForNoLabel) {
+    Layout(PlainLayout());
+    auto frame = [&](int mouse_x) {
+        MouseAt(mouse_x, 81);
+        PANEL_TEXT_LINE line;
+        line.x = 2;
+        line.y = 30;
+        line.text = "AA";
+        line.colour = 0xFF0000;
+        line.hoverColour = 0x00FF00;
+        line.id = 64;
+        AddPanelTextLine(line, Window());
+        return DrawPanelWindow(Window(), nullptr, false);
+    };
+    EXPECT_EQ(frame(0), kPanelOutside);
+    EXPECT_EQ(Pixel(2, 30), kRed);
+    EXPECT_EQ(frame(103), kPanelInside);
+    EXPECT_EQ(Pixel(2, 30), kGreen);
+    EXPECT_EQ(frame(0), kPanelOutside);
+    EXPECT_EQ(Pixel(2, 30), kRed);
+
+    // A label missing in the language table: the default text, which fitting measures.
+    window_ = std::make_unique<PANEL_WINDOW>();
+    PANEL_LAYOUT layout = PlainLayout(kPanelFitToContent);
+    layout.marginX = layout.marginY = 0;
+    PANEL_TEXT_LINE line;
+    AddLabelLine("No such label", Window(), line, 64);
+    EXPECT_EQ(Window().textLines[0].label, nullptr);
+    Layout(layout);
+    int width = 0, height = 0;
+    fonts_.MeasureText(font_, GetLanguageTexts()->TextOrDefault(nullptr), width, height);
+    EXPECT_EQ(Window().width, width);
 }
 
 TEST_F(PanelLayoutTest, FlashOnPressDrawsASilhouetteForTheHeldFrames) {
@@ -328,9 +369,18 @@ TEST_F(PanelLayoutTest, ProgressSweepGrowsAndShrinksFrameByFrame) {
     const uint16_t dark = shade.colours[kRed];
     ASSERT_NE(dark, kRed);
 
+    const int32_t saved_turn_length = TURN_LENGTH;
+    const SPEED_PATTERN saved_pattern = DRAW_PATTERN;
+    struct Restore {
+        int32_t turn_length;
+        SPEED_PATTERN pattern;
+        ~Restore() {
+            TURN_LENGTH = turn_length;
+            DRAW_PATTERN = pattern;
+        }
+    } restore{saved_turn_length, saved_pattern};
     TURN_LENGTH = 4;
-    BuildSpeedPattern(DRAW_PATTERN, 2);  // two frames of four drawn: 2 px a frame
-    DRAW_PATTERN.length = 4;
+    DRAW_PATTERN.length = 4;  // two frames of four drawn: 2 px a frame
     DRAW_PATTERN.slots[0] = DRAW_PATTERN.slots[1] = 1;
     DRAW_PATTERN.slots[2] = DRAW_PATTERN.slots[3] = 0;
     Layout(PlainLayout());
