@@ -11,7 +11,6 @@
 #include "engine/sprite/drawing_support.h"
 #include "engine/sprite/sprite_manager.h"
 #include "engine/surface/surface.h"
-#include "engine/surface/surface16.h"
 #include "map/fog.h"
 #include "map/slope_system.h"
 #include "map/texture_animation.h"
@@ -630,15 +629,9 @@ void EmptyQueues() {
     Queues.objects.clear();
 }
 
-// Only objects write depth, so most of a rectangle is 0 already: reading it costs less than
-// writing it all.
 void FillDepth(const CLIP_RECT& r) {
-    GSurface* depth = CurrentSpriteManager ? CurrentSpriteManager->work_surface : nullptr;
-    if (depth == nullptr) return;
-    if (auto* plain = dynamic_cast<GSurface16*>(depth))
-        plain->ZeroRect(r.x, r.y, r.width, r.height);
-    else
-        FillSpriteRect(depth, 0, r.x, r.y, r.width, r.height);
+    if (CurrentSpriteManager && CurrentSpriteManager->work_surface)
+        FillSpriteRect(CurrentSpriteManager->work_surface, 0, r.x, r.y, r.width, r.height);
 }
 
 // An object that changed: everything in its rectangle is drawn afresh (see the header).

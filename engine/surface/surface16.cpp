@@ -268,49 +268,6 @@ void GSurface16::FillRect(int x, int y, int width, int height, int colour) {
         std::memcpy(PixelRow(view, y + row) + x, first, size_t(width) * 2);
 }
 
-namespace {
-
-// Pixels 0 .. count - 1 of a row set to 0 where they are not.
-void ZeroRow(uint16_t* row, int count) {
-    int x = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const auto group = [&](int at) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + at));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(v, zero)) != 0xFFFF)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + at), zero);
-    };
-    // Four groups are tested at once: a written line is rare.
-    for (; x + 32 <= count; x += 32) {
-        const auto* p = reinterpret_cast<const __m128i*>(row + x);
-        const __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(p), _mm_loadu_si128(p + 1)),
-                                         _mm_or_si128(_mm_loadu_si128(p + 2), _mm_loadu_si128(p + 3)));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(any, zero)) == 0xFFFF) continue;
-        for (int at = x; at < x + 32; at += 8) group(at);
-    }
-    for (; x + 8 <= count; x += 8) group(x);
-    if (x < count && count >= 8) {
-        group(count - 8);
-        return;
-    }
-#endif
-    for (; x < count; ++x)
-        if (row[x] != 0) row[x] = 0;
-}
-
-}  // namespace
-
-void GSurface16::ZeroRect(int x, int y, int width, int height) {
-    x += origin_x_;
-    y += origin_y_;
-    int ox = 0;
-    int oy = 0;
-    if (!ClipToRect(x, y, width, height, ox, oy, *this)) return;
-    const SURFACE_LOCK& view = Lock();
-    if (view.pixels == nullptr) return;
-    for (int row = 0; row < height; ++row) ZeroRow(PixelRow(view, y + row) + x, width);
-}
-
 void GSurface16::DrawHLine(int x, int y, int length, int colour) {
     y += origin_y_;
     if (length == 0 || y < clip_.y || y - clip_.y >= clip_.height) return;

@@ -7,9 +7,6 @@ public:
     GSurface16() = default;
 
     void FillRect(int x, int y, int width, int height, int colour) override;
-    // FillRect with pixel 0 for a rectangle that is mostly 0 already (a depth surface after a
-    // redraw): the rows are read and only the groups holding something else are written.
-    void ZeroRect(int x, int y, int width, int height);
     void DrawHLine(int x, int y, int length, int colour) override;
     void DrawVLine(int x, int y, int length, int colour) override;
     void DrawLine(int x0, int y0, int x1, int y1, int colour) override;

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 #include <vector>
 
@@ -446,38 +445,4 @@ TEST(Surface16Test, FreeReturnsToEmpty) {
     s.DrawLine(0, 0, 2, 1, kWhite);
     s.FloodFill(0, 0, kWhite, 0);
     EXPECT_TRUE(s.Allocate(2, 2));
-}
-
-// ZeroRect leaves the surface as FillRect with black does, whatever the rectangle holds (mostly
-// 0, as a depth surface does), under clips and origins, in rows of every length class.
-TEST(Surface16Test, ZeroRectLeavesWhatFillRectWithBlackLeaves) {
-    std::mt19937 rng(77);
-    const auto below = [&](int n) { return static_cast<int>(rng() % uint32_t(n)); };
-    for (int trial = 0; trial < 300; ++trial) {
-        const int width = 1 + below(90), height = 1 + below(6);
-        GSurface16 a, b;
-        a.Allocate(width, height);
-        b.Allocate(width, height);
-        const int filled = below(4) == 0 ? 100 : below(10);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                const uint16_t v = below(100) < filled ? static_cast<uint16_t>(1 + below(0xFFFF)) : 0;
-                a.GetPixels()[y * width + x] = b.GetPixels()[y * width + x] = v;
-            }
-        if (below(3) == 0) {
-            const int cx = below(width), cy = below(height);
-            const int cw = 1 + below(width - cx), ch = 1 + below(height - cy);
-            ASSERT_TRUE(a.SetClipRect(cx, cy, cw, ch));
-            ASSERT_TRUE(b.SetClipRect(cx, cy, cw, ch));
-        }
-        if (below(4) == 0) {
-            a.SetOrigin(below(5) - 2, below(3) - 1);
-            b.SetOrigin(a.GetOriginX(), a.GetOriginY());
-        }
-        const int x = below(width + 10) - 5, y = below(height + 4) - 2;
-        const int w = below(width + 10), h = below(height + 4);
-        a.ZeroRect(x, y, w, h);
-        b.FillRect(x, y, w, h, 0x000000);
-        for (int i = 0; i < width * height; ++i) ASSERT_EQ(a.GetPixels()[i], b.GetPixels()[i]) << "trial " << trial;
-    }
 }
