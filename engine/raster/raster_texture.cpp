@@ -885,8 +885,9 @@ struct PLAIN_TEXELS {
     void Cut(uint16_t* dst, const uint16_t* src, int n) const { CopyTexels(dst, src, n, key); }
 };
 
+// The shades are referred to, not copied: they are large, and a batch draws many masked tiles.
 struct MASKED_TEXELS {
-    MASK_SHADES shades;
+    const MASK_SHADES& shades;
     uint64_t mask_delta;  // from a texel to its mask pixel (wrapping)
     const uint16_t* MaskOf(const uint16_t* src) const {
         return reinterpret_cast<const uint16_t*>(reinterpret_cast<uintptr_t>(src) + mask_delta);
@@ -1043,7 +1044,8 @@ bool DrawKeptShape(const RASTER_STATE& s, const SPRITE_GEOMETRY& g, const uint8_
                  PLAIN_TEXELS{TEXEL_KEY(s.texturing_colour)});
         return true;
     }
-    MASKED_TEXELS paint{MakeMaskShades(s), 0};
+    const MASK_SHADES shades = MakeMaskShades(s);
+    MASKED_TEXELS paint{shades, 0};
     paint.mask_delta = reinterpret_cast<uintptr_t>(mask) - reinterpret_cast<uintptr_t>(texels);
     DrawKept(k, s, origin_x, origin_y, image, clip, texels, texel_pitch, paint);
     return true;
