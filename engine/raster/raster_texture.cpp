@@ -247,7 +247,8 @@ private:
     static constexpr SHADE_SCALE kNone{kScaleNone, {}, {}};
     static constexpr int kSlots = 16;
     static constexpr int kSamples = 4;
-    static constexpr uint16_t kSampleAt[kSamples] = {0x7FFF, 0x5AD6, 0x2529, 0x4210};
+    // Two cache lines of each table: checked on every use.
+    static constexpr uint16_t kSampleAt[kSamples] = {0x4210, 0x4211, 0x7FFE, 0x7FFF};
     struct SLOT {
         SHADE_TABLE table = nullptr;
         SHADE_SCALE scale{kScaleNone, {}, {}};
