@@ -50,7 +50,8 @@ struct ViewBench {
 };
 
 // The frame time is the median over batches of ten frames, as the reference takes the median
-// of its batches, so that a busy host's pauses weigh on neither; the mean is reported beside it.
+// of its batches, so that a busy host's pauses weigh on neither; the mean and the fastest batch
+// are reported beside it.
 template <typename Step>
 void Report(benchmark::State& state, Step step) {
     using Clock = std::chrono::steady_clock;
@@ -82,6 +83,10 @@ void Report(benchmark::State& state, Step step) {
         median = batches[batches.size() / 2];
     }
     const double reference = kl::bench::FrameMemcpySeconds();
+    // The fastest batch, the least disturbed by other work on a shared host.
+    const double best = batches.empty() ? mean : *std::min_element(batches.begin(), batches.end());
+    state.counters["best_frame_us"] = best * 1e6;
+    state.counters["best_ratio_to_memcpy"] = best / reference;
     state.counters["frame_us"] = median * 1e6;
     state.counters["ratio_to_memcpy"] = median / reference;
     state.counters["mean_ratio_to_memcpy"] = mean / reference;

@@ -12,6 +12,11 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__SSE2__) && defined(__x86_64__)
+// Fog edges shade by byte shuffles where the machine has them (chosen at run time).
+#define KL_SHUFFLED_SHADES 1
+#include <tmmintrin.h>
+#endif
 
 #include "engine/raster/draw_modes.h"
 #include "engine/raster/raster.h"
@@ -23,6 +28,8 @@ using namespace kl::raster_detail;
 
 // Where the colour of a run pixel comes from before its mode applies.
 enum SOURCE { kSourcePixels, kSourceColour, kSourceTexels, kSourceMaskedTexels, kSourceNone };
+
+struct DARK_SCALE;
 
 // What one call's runs share. Every field is set by AsmLandscapeTexture (no initializers:
 // the struct is filled once a call, and zeroing it first costs as much as a small draw).
@@ -45,6 +52,7 @@ struct WALK {
     bool hit_needs_depth;
     int64_t hit_x, hit_y;
     const RASTER_STATE* state;  // the shade tables
+    const DARK_SCALE* dark_scale;  // the dark table as a scale, or null
     uint16_t colour;
     uint16_t texturing_colour;
     uint16_t key1;
@@ -162,6 +170,133 @@ inline void CopyPixels(uint16_t* dst, const uint8_t* src, int count) {
     std::memcpy(dst, src, size_t(count) * 2);
 }
 
+// A shade table that scales each channel of the 5:6:5 or the 5:5:5 layout by a fraction, as
+// the game's tables do, can be computed for eight pixels at once instead of looked up lane by
+// lane: table[i] is the sum over the channels of ((i & field) * multiplier >> 16) & field, or i
+// itself (an identity table), for every index i (the look-ups take bit 15 off). A channel's
+// field times its multiplier keeps the channel's bits above and truncates below.
+enum SCALE_KIND : uint8_t { kScaleNone, kScaleIdentity, kScaleChannels };
+struct SHADE_SCALE {
+    SCALE_KIND kind;
+    uint16_t field[3];
+    uint16_t multiplier[3];
+};
+
+inline uint16_t ScaleIndex(const SHADE_SCALE& k, uint32_t i) {
+    if (k.kind == kScaleIdentity) return static_cast<uint16_t>(i);
+    uint32_t out = 0;
+    for (int c = 0; c < 3; ++c) out |= (((i & k.field[c]) * k.multiplier[c]) >> 16) & k.field[c];
+    return static_cast<uint16_t>(out);
+}
+
+// The scale a table is, found from its single-channel entries and checked on every entry.
+SHADE_SCALE FitScale(SHADE_TABLE table) {
+    bool identity = true;
+    for (uint32_t i = 0; i < uint32_t(kShadeTableSize) && identity; ++i) identity = table[i] == i;
+    if (identity) return {kScaleIdentity, {}, {}};
+    static constexpr uint16_t kLayouts[2][3] = {{0xF800, 0x07E0, 0x001F}, {0x7C00, 0x03E0, 0x001F}};
+    for (const auto& fields : kLayouts) {
+        SHADE_SCALE k{kScaleChannels, {fields[0], fields[1], fields[2]}, {}};
+        bool fits = true;
+        for (int c = 0; c < 3 && fits; ++c) {
+            const int shift = __builtin_ctz(fields[c]);
+            const uint32_t top = (uint32_t(fields[c]) & uint32_t(kShadeTableSize - 1)) >> shift;
+            // (v << 16) <= ch * m < ((v + 1) << 16) for every channel value ch.
+            int64_t low = 0, high = 0xFFFF;
+            for (uint32_t ch = 0; ch <= top && fits; ++ch) {
+                const int64_t v = (table[ch << shift] & fields[c]) >> shift;
+                if (ch == 0) {
+                    fits = v == 0;
+                    continue;
+                }
+                low = std::max<int64_t>(low, (v * 65536 + ch - 1) / ch);
+                high = std::min<int64_t>(high, ((v + 1) * 65536 + ch - 1) / ch - 1);
+                fits = low <= high;
+            }
+            k.multiplier[c] = static_cast<uint16_t>(low);
+        }
+        for (uint32_t i = 0; i < uint32_t(kShadeTableSize) && fits; ++i) fits = table[i] == ScaleIndex(k, i);
+        if (fits) return k;
+    }
+    return {kScaleNone, {}, {}};
+}
+
+// The scales of the shade tables in use, kept by table address and found again when a table
+// no longer holds the entries it was checked with (a table made again in place for another
+// colour layout).
+class ShadeScales {
+public:
+    const SHADE_SCALE& Of(SHADE_TABLE table) {
+        if (table == nullptr) return kNone;
+        for (SLOT& slot : slots_)
+            if (slot.table == table && Unchanged(slot)) return slot.scale;
+        SLOT* slot = nullptr;
+        for (SLOT& s : slots_)
+            if (s.table == table) slot = &s;
+        if (slot == nullptr) {
+            slot = &slots_[next_];
+            next_ = (next_ + 1) % kSlots;
+        }
+        slot->table = table;
+        slot->scale = FitScale(table);
+        for (int i = 0; i < kSamples; ++i) slot->sample[i] = table[kSampleAt[i]];
+        return slot->scale;
+    }
+
+private:
+    static constexpr SHADE_SCALE kNone{kScaleNone, {}, {}};
+    static constexpr int kSlots = 16;
+    static constexpr int kSamples = 4;
+    // Two cache lines of each table: checked on every use.
+    static constexpr uint16_t kSampleAt[kSamples] = {0x4210, 0x4211, 0x7FFE, 0x7FFF};
+    struct SLOT {
+        SHADE_TABLE table = nullptr;
+        SHADE_SCALE scale{kScaleNone, {}, {}};
+        uint16_t sample[kSamples] = {};
+    };
+    static bool Unchanged(const SLOT& slot) {
+        for (int i = 0; i < kSamples; ++i)
+            if (slot.table[kSampleAt[i]] != slot.sample[i]) return false;
+        return true;
+    }
+    SLOT slots_[kSlots];
+    int next_ = 0;
+};
+
+ShadeScales shade_scales;
+
+#if defined(__SSE2__)
+// Eight indices (bit 15 clear) through a channel scale.
+inline __m128i ScaleLanes(__m128i index, const __m128i field[3], const __m128i multiplier[3]) {
+    __m128i out = _mm_setzero_si128();
+    for (int c = 0; c < 3; ++c)
+        out = _mm_or_si128(out, _mm_and_si128(_mm_mulhi_epu16(_mm_and_si128(index, field[c]), multiplier[c]), field[c]));
+    return out;
+}
+
+#endif
+
+// The dark table of objects in explored ground as a scale, for whole groups.
+struct DARK_SCALE {
+    bool usable = false;
+#if defined(__SSE2__)
+    __m128i field[3];
+    __m128i multiplier[3];
+#endif
+    explicit DARK_SCALE(const SHADE_SCALE& k) {
+#if defined(__SSE2__)
+        if (k.kind != kScaleChannels) return;
+        usable = true;
+        for (int c = 0; c < 3; ++c) {
+            field[c] = _mm_set1_epi16(static_cast<short>(k.field[c]));
+            multiplier[c] = _mm_set1_epi16(static_cast<short>(k.multiplier[c]));
+        }
+#else
+        (void)k;
+#endif
+    }
+};
+
 #if defined(__SSE2__)
 // Eight 16-bit look-ups in a shade table, lane by lane.
 template <int... lanes>
@@ -174,13 +309,15 @@ inline __m128i LookUp8(SHADE_TABLE table, __m128i index, std::integer_sequence<i
 
 // Object pixels through the shade table of explored ground; groups overlap at the end as in
 // CopyTexels (a pixel's shade depends on its own colour only).
-inline void DarkPixels(uint16_t* dst, const uint8_t* src, int count, SHADE_TABLE dark) {
+inline void DarkPixels(uint16_t* dst, const uint8_t* src, int count, SHADE_TABLE dark,
+                       const DARK_SCALE* scale) {
 #if defined(__SSE2__)
     if (count >= 8) {
         const __m128i low = _mm_set1_epi16(0x7FFF);
         const auto group = [&](int j) {
-            const __m128i own = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 2 * j));
-            Store8(dst + j, LookUp8(dark, _mm_and_si128(own, low), std::make_integer_sequence<int, 8>()));
+            const __m128i own = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 2 * j)), low);
+            Store8(dst + j, scale != nullptr ? ScaleLanes(own, scale->field, scale->multiplier)
+                                             : LookUp8(dark, own, std::make_integer_sequence<int, 8>()));
         };
         for (int j = 0; j + 8 < count; j += 8) group(j);
         group(count - 8);
@@ -258,7 +395,7 @@ struct RunKernel {
                 if constexpr (op == kOpPlain) {
                     CopyPixels(dst, pixels, count);
                 } else {
-                    DarkPixels(dst, pixels, count, w.state->gradations[0][1]);
+                    DarkPixels(dst, pixels, count, w.state->gradations[0][1], w.dark_scale);
                 }
                 FillDepth(depth, count, w.key1);
             } else {
@@ -554,24 +691,67 @@ void SortByLength(KEPT_SHAPE& k) {
 // kGradationColumns goes through table m when there is one. lookup[c] is table c, or a table
 // of zeros for a missing one and for c = kGradationColumns (every mask pixel beyond the
 // columns), so that every texel can be looked up and the result kept or not without a branch.
+// scaled: every column is a SHADE_SCALE of one layout and the machine shuffles bytes; then
+// lane c of multiplier[k] is column c's multiplier of channel k, and of identity all ones for an
+// identity column.
 struct MASK_SHADES {
     SHADE_TABLE lookup[kGradationColumns + 1];
     bool shades[kGradationColumns + 1];
     bool every_column;  // every shade column has its table
     uint16_t skip;
     TEXEL_KEY key;
+    bool scaled;
+#if defined(KL_SHUFFLED_SHADES)
+    __m128i field[3];
+    __m128i multiplier[3];
+    __m128i identity;
+#endif
 };
 
 uint16_t no_shade[kShadeTableSize];  // read, never written
 
+#if defined(KL_SHUFFLED_SHADES)
+void ScaleColumns(MASK_SHADES& shades) {
+    static const bool shuffles = __builtin_cpu_supports("ssse3");
+    if (!shuffles || !shades.every_column) return;
+    alignas(16) uint16_t multiplier[3][kGradationColumns] = {};
+    alignas(16) uint16_t identity[kGradationColumns] = {};
+    const uint16_t* fields = nullptr;
+    for (int c = 0; c < kGradationColumns; ++c) {
+        const SHADE_SCALE& k = shade_scales.Of(shades.lookup[c]);
+        if (k.kind == kScaleNone) return;
+        if (k.kind == kScaleIdentity) {
+            identity[c] = 0xFFFF;
+            continue;
+        }
+        if (fields != nullptr && !std::equal(k.field, k.field + 3, fields)) return;
+        fields = k.field;
+        for (int channel = 0; channel < 3; ++channel) multiplier[channel][c] = k.multiplier[channel];
+    }
+    for (int channel = 0; channel < 3; ++channel) {
+        shades.field[channel] = _mm_set1_epi16(static_cast<short>(fields ? fields[channel] : 0));
+        shades.multiplier[channel] = _mm_load_si128(reinterpret_cast<const __m128i*>(multiplier[channel]));
+    }
+    shades.identity = _mm_load_si128(reinterpret_cast<const __m128i*>(identity));
+    shades.scaled = true;
+}
+#endif
+
 MASK_SHADES MakeMaskShades(const RASTER_STATE& s) {
-    MASK_SHADES shades{{}, {}, true, s.texturing_colour, TEXEL_KEY(s.texturing_colour)};
+#if defined(KL_SHUFFLED_SHADES)
+    MASK_SHADES shades{{}, {}, true, s.texturing_colour, TEXEL_KEY(s.texturing_colour), false, {}, {}, {}};
+#else
+    MASK_SHADES shades{{}, {}, true, s.texturing_colour, TEXEL_KEY(s.texturing_colour), false};
+#endif
     for (int m = 0; m <= kGradationColumns; ++m) {
         const SHADE_TABLE table = m < kGradationColumns ? s.gradations[0][m] : nullptr;
         shades.lookup[m] = table != nullptr ? table : no_shade;
         shades.shades[m] = table != nullptr;
         if (m < kGradationColumns && table == nullptr) shades.every_column = false;
     }
+#if defined(KL_SHUFFLED_SHADES)
+    ScaleColumns(shades);
+#endif
     return shades;
 }
 
@@ -616,10 +796,60 @@ inline void CopyMaskedTexels8(uint16_t* dst, const uint16_t* src, const uint16_t
 }
 #endif
 
+#if defined(KL_SHUFFLED_SHADES)
+// CopyMaskedTexels with scaled columns: each lane's multipliers are shuffled out of the
+// columns' by its mask pixel, so that no lane is looked up on its own.
+[[gnu::target("ssse3")]] inline void CopyScaledTexels8(uint16_t* dst, const uint16_t* src,
+                                                       const uint16_t* mask,
+                                                       const MASK_SHADES& shades) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i m = Load8(mask);
+    const __m128i within = _mm_cmpeq_epi16(_mm_srli_epi16(m, 3), zero);
+    if (_mm_movemask_epi8(within) == 0) {
+        CopyTexels8(dst, src, shades.key.lanes);
+        return;
+    }
+    const __m128i t = Load8(src);
+    const __m128i index = _mm_and_si128(t, _mm_set1_epi16(0x7FFF));
+    // Bytes 2c and 2c + 1 of the column tables for a lane of column c.
+    const __m128i pick = _mm_add_epi16(
+        _mm_mullo_epi16(_mm_and_si128(m, _mm_set1_epi16(kGradationColumns - 1)), _mm_set1_epi16(0x0202)),
+        _mm_set1_epi16(0x0100));
+    __m128i scaled = zero;
+    for (int c = 0; c < 3; ++c) {
+        const __m128i multiplier = _mm_shuffle_epi8(shades.multiplier[c], pick);
+        scaled = _mm_or_si128(
+            scaled, _mm_and_si128(_mm_mulhi_epu16(_mm_and_si128(index, shades.field[c]), multiplier), shades.field[c]));
+    }
+    const __m128i shaded = Keep(_mm_shuffle_epi8(shades.identity, pick), index, scaled);
+    const __m128i drawn = Keep(within, shaded, t);
+    const __m128i same = _mm_cmpeq_epi16(t, shades.key.lanes);
+    Store8(dst, _mm_movemask_epi8(same) == 0 ? drawn : Keep(same, Load8(dst), drawn));
+}
+
+[[gnu::target("ssse3")]] void CopyScaledTexels(uint16_t* dst, const uint16_t* src,
+                                               const uint16_t* mask, int n,
+                                               const MASK_SHADES& shades) {
+    if (n < 8) {
+        for (int j = 0; j < n; ++j) CopyMaskedTexel(dst, src, mask, j, shades);
+        return;
+    }
+    int j = 0;
+    for (; j + 8 <= n; j += 8) CopyScaledTexels8(dst + j, src + j, mask + j, shades);
+    if (j < n) CopyScaledTexels8(dst + n - 8, src + n - 8, mask + n - 8, shades);
+}
+#endif
+
 // Groups of eight whose mask pixels all lie beyond the shade columns (the clear side of a fog
 // edge) are copied as plain texels.
 inline void CopyMaskedTexels(uint16_t* dst, const uint16_t* src, const uint16_t* mask, int n,
                              const MASK_SHADES& shades) {
+#if defined(KL_SHUFFLED_SHADES)
+    if (shades.scaled) {
+        CopyScaledTexels(dst, src, mask, n, shades);
+        return;
+    }
+#endif
     int j = 0;
 #if defined(__SSE2__)
     static_assert(kGradationColumns == 8, "a mask pixel below 8 has no bit above the third");
@@ -656,8 +886,9 @@ struct PLAIN_TEXELS {
     void Cut(uint16_t* dst, const uint16_t* src, int n) const { CopyTexels(dst, src, n, key); }
 };
 
+// The shades are referred to, not copied: they are large, and a batch draws many masked tiles.
 struct MASKED_TEXELS {
-    MASK_SHADES shades;
+    const MASK_SHADES& shades;
     uint64_t mask_delta;  // from a texel to its mask pixel (wrapping)
     const uint16_t* MaskOf(const uint16_t* src) const {
         return reinterpret_cast<const uint16_t*>(reinterpret_cast<uintptr_t>(src) + mask_delta);
@@ -814,7 +1045,8 @@ bool DrawKeptShape(const RASTER_STATE& s, const SPRITE_GEOMETRY& g, const uint8_
                  PLAIN_TEXELS{TEXEL_KEY(s.texturing_colour)});
         return true;
     }
-    MASKED_TEXELS paint{MakeMaskShades(s), 0};
+    const MASK_SHADES shades = MakeMaskShades(s);
+    MASKED_TEXELS paint{shades, 0};
     paint.mask_delta = reinterpret_cast<uintptr_t>(mask) - reinterpret_cast<uintptr_t>(texels);
     DrawKept(k, s, origin_x, origin_y, image, clip, texels, texel_pitch, paint);
     return true;
@@ -990,6 +1222,8 @@ bool PlainTextured(const DRAW_MODE& m) {
     w.hit_x = s.hit_x;
     w.hit_y = s.hit_y;
     w.state = &s;
+    const DARK_SCALE dark_scale(op == kOpDark ? shade_scales.Of(s.gradations[0][1]) : SHADE_SCALE{kScaleNone, {}, {}});
+    w.dark_scale = dark_scale.usable ? &dark_scale : nullptr;
     w.colour = s.colour;
     w.texturing_colour = s.texturing_colour;
     w.key1 = static_cast<uint16_t>(depth_key + 1);

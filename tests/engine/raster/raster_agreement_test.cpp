@@ -45,10 +45,37 @@ struct Scene {
     std::mt19937& rng_;
 };
 
-// Shade tables made once: they are large.
+// A table scaling each channel by numerator / denominator, truncated, in 5:6:5 or 5:5:5.
+std::vector<uint16_t> ChannelTable(int numerator, int denominator, bool wide_green) {
+    std::vector<uint16_t> table(kShadeTableSize);
+    const auto scale = [&](int channel) { return channel * numerator / denominator; };
+    for (int c = 0; c < kShadeTableSize; ++c)
+        table[c] = static_cast<uint16_t>(
+            wide_green ? scale(c >> 11 & 0x1F) << 11 | scale(c >> 5 & 0x3F) << 5 | scale(c & 0x1F)
+                       : scale(c >> 10 & 0x1F) << 10 | scale(c >> 5 & 0x1F) << 5 | scale(c & 0x1F));
+    return table;
+}
+
+// Shade tables made once: they are large. channel_scales: tables that scale each channel, as the
+// game makes them (percentages in either layout, eighths, the identity), and a few that are
+// nearly such tables but for one entry or a channel's rounding.
 struct Tables {
-    explicit Tables(Scene& scene) {
-        for (int i = 0; i < 10; ++i) tables.push_back(scene.ShadeTable());
+    explicit Tables(Scene& scene, bool channel_scales = false) {
+        if (!channel_scales) {
+            for (int i = 0; i < 10; ++i) tables.push_back(scene.ShadeTable());
+            return;
+        }
+        const bool wide = scene.Chance(50);
+        tables = {ChannelTable(70, 100, wide), ChannelTable(100, 100, wide), ChannelTable(3, 8, wide),
+                  ChannelTable(37, 100, wide), ChannelTable(1, 8, wide), ChannelTable(99, 100, wide),
+                  ChannelTable(0, 100, wide), ChannelTable(55, 100, wide)};
+        std::vector<uint16_t> off = ChannelTable(50, 100, wide);
+        off[size_t(scene.Range(1, kShadeTableSize - 1))] ^= 1;
+        tables.push_back(off);
+        std::vector<uint16_t> rounded = ChannelTable(50, 100, wide);
+        for (int c = 0; c < kShadeTableSize; ++c)
+            rounded[size_t(c)] = static_cast<uint16_t>(rounded[size_t(c)] | (((c & 0x1F) * 50 + 99) / 100 - (c & 0x1F) * 50 / 100));
+        tables.push_back(rounded);
     }
     std::vector<std::vector<uint16_t>> tables;
 };
@@ -87,10 +114,10 @@ struct TWO_DRAWS {
 
 // object_runs: pixel runs in the modes the landscape draws its objects with (plain or shaded,
 // writing depth), beside the hit test.
-void DrawBothForms(uint32_t seed, bool object_runs) {
+void DrawBothForms(uint32_t seed, bool object_runs, bool channel_scales = false) {
     std::mt19937 rng(seed);
     Scene scene(rng);
-    Tables tables(scene);
+    Tables tables(scene, channel_scales);
     const int sprite_modes[] = {0x000, 0x010, 0x020, 0x030, 0x040, 0x050, 0x060, 0x070, 0x0F0,
                                 0x100, 0x110, 0x120, 0x130, 0x140, 0x150, 0x160, 0x170, 0x200};
     int hits = 0;
@@ -274,6 +301,9 @@ void DrawBothForms(uint32_t seed, bool object_runs) {
 TEST(RasterAgreementTest, FastAndPlainFormsDrawTheSame) { DrawBothForms(20240611, false); }
 
 TEST(RasterAgreementTest, ObjectRunsDrawTheSame) { DrawBothForms(20240612, true); }
+
+// Shade tables that scale the channels are computed instead of looked up: the same pixels.
+TEST(RasterAgreementTest, ObjectRunsWithChannelScalesDrawTheSame) { DrawBothForms(20240613, true, true); }
 
 // Offsets at the edges of the steps the fast walk tells apart without a division: the same
 // row or the next, two widths either side, for pitches just above four widths and beyond.
@@ -461,10 +491,11 @@ TEST(RasterAgreementTest, ShapesDrawnAgainAgree) {
 // held: within a shaded stretch each mask value is held for up to that many pixels.
 namespace {
 
-void DrawMaskedShapesAgain(uint32_t seed, bool in_stretches, bool every_table = false, int held = 1) {
+void DrawMaskedShapesAgain(uint32_t seed, bool in_stretches, bool every_table = false, int held = 1,
+                           bool channel_scales = false) {
     std::mt19937 rng(seed);
     Scene scene(rng);
-    Tables tables(scene);
+    Tables tables(scene, channel_scales);
     ResetRasterState();
     Canvas canvas[2] = {Canvas(kWidth, kHeight, 0), Canvas(kWidth, kHeight, 0)};
     const int pitch = canvas[0].pitch();
@@ -492,7 +523,8 @@ void DrawMaskedShapesAgain(uint32_t seed, bool in_stretches, bool every_table = 
 
         SHADE_TABLE list[kGradationRows * kGradationColumns] = {};
         for (int i = 0; i < kGradationColumns; ++i)
-            if (every_table || !scene.Chance(15)) list[i] = tables.tables[scene.Random(10)].data();
+            if (every_table || !scene.Chance(15))
+                list[i] = tables.tables[size_t(scene.Random(int(tables.tables.size()) - (channel_scales && scene.Chance(80) ? 2 : 0)))].data();
         CSetGradations(list);
         const uint16_t texturing = scene.Chance(50) ? scene.Colour() : kEmpty;
         for (auto& t : texture) t = scene.Chance(8) ? texturing : scene.Colour() | (scene.Chance(5) ? 0x8000 : 0);
@@ -559,6 +591,56 @@ TEST(RasterAgreementTest, MaskedShapesWithHeldMaskValuesAgree) {
     DrawMaskedShapesAgain(4413, true, true, 4);
     DrawMaskedShapesAgain(4414, true, true, 9);
     DrawMaskedShapesAgain(4415, true, false, 6);
+}
+
+// Fog edges whose shade tables scale the channels, mostly all of them, sometimes with one that
+// does not quite.
+TEST(RasterAgreementTest, MaskedShapesWithChannelScalesAgree) {
+    DrawMaskedShapesAgain(4416, true, true, 4, true);
+    DrawMaskedShapesAgain(4417, false, true, 1, true);
+    DrawMaskedShapesAgain(4418, true, false, 6, true);
+}
+
+// A table made again in place under the same address (another colour layout, another
+// percentage) is not drawn with the scale found for what it held before.
+TEST(RasterAgreementTest, TableMadeAgainInPlaceIsScaledAnew) {
+    Canvas canvas[2] = {Canvas(kWidth, kHeight, 0), Canvas(kWidth, kHeight, 0)};
+    ResetRasterState();
+    canvas[0].Select();
+    IMAGE diamond{32, 16, std::vector<uint16_t>(32 * 16, kEmpty)};
+    for (int y = 1; y < 16; ++y) {
+        const int dy = y < 8 ? 8 - y : y - 8;
+        for (int x = 2 * dy; x <= 31 - 2 * dy; ++x) diamond.pixels[size_t(y) * 32 + x] = 1;
+    }
+    const std::vector<uint8_t> runs = EncodeRuns(diamond, 0, canvas[0].pitch(), true);
+    const ExactBytes unused({});
+    SPRITE_GEOMETRY g = Geometry(32, 16, 0, 0, 0, unused, kFormShapeRuns, canvas[0].pitch());
+    g.pixels = runs.data();
+    g.data_size = uint32_t(runs.size());
+    const int texture_pitch = 2 * 32;
+    std::vector<uint16_t> texture(32 * 16), mask(32 * 16);
+    for (size_t i = 0; i < texture.size(); ++i) {
+        texture[i] = static_cast<uint16_t>((i * 2654435761u >> 7) & 0x7FFF);
+        mask[i] = static_cast<uint16_t>(i % 9);
+    }
+    const std::vector<uint16_t> layouts[] = {ChannelTable(60, 100, true), ChannelTable(60, 100, false),
+                                             ChannelTable(25, 100, false)};
+    std::vector<uint16_t> tables[kGradationColumns];
+    for (auto& t : tables) t = layouts[0];
+    SHADE_TABLE list[kGradationRows * kGradationColumns] = {};
+    for (int i = 0; i < kGradationColumns; ++i) list[i] = tables[i].data();
+    CSetGradations(list);
+    CSetTexturingColor(kEmpty);
+    for (const auto& layout : layouts) {
+        for (auto& t : tables) std::copy(layout.begin(), layout.end(), t.begin());
+        for (int f = 0; f < 2; ++f) {
+            CSetVideoAdr(canvas[f].Target());
+            IfOnWindow(0, &g, 40, 8, nullptr, 0);
+            kForms[f].texture(24, texture.data(), texture_pitch, reinterpret_cast<intptr_t>(mask.data()));
+        }
+        ASSERT_NE(canvas[0].At(56, 16), 0x1111);
+        ASSERT_TRUE(canvas[0].SameAs(canvas[1]));
+    }
 }
 
 // Batches of tiles against the placement and the plain form tile by tile: diamonds and other
