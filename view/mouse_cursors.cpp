@@ -13,6 +13,7 @@
 #include "sim/selection.h"
 #include "sim/session.h"
 #include "sim/type_flags.h"
+#include "view/selection_groups.h"
 
 SPRITE_FAMILY CURSOR_TABLE[kCursorCount];
 
@@ -83,16 +84,6 @@ bool Friendly(int32_t owner) {
 
 const SELECTION& LocalSelection() { return PlayerSelection(LocalPlayer()); }
 
-// The union of the selected types' ability masks; 0 unless objects are selected.
-uint32_t SelectionTypeMask(const SELECTION& selection) {
-    if (selection.kind != kSelectionObjects) return 0;
-    uint32_t mask = 0;
-    for (int32_t i = 0; i < selection.count; ++i)
-        if (const GAME_OBJECT* o = selection.items[i]; o != nullptr && o->type != nullptr)
-            mask |= GetTypeLinkMask(*o->type);
-    return mask;
-}
-
 bool SomeSelectedCarriedBy(const GAME_OBJECT& carrier, const SELECTION& selection) {
     if (selection.kind != kSelectionObjects) return false;
     for (int32_t i = 0; i < selection.count; ++i)
@@ -126,7 +117,7 @@ int32_t TargetingCursor(const CURSOR_INPUTS& in) {
     const COMMAND_INFO& info = CommandInfoTable[in.pendingCommand];
     if ((in.targetFlags & info.target_mask) == 0) return info.cursor;
     if (in.targetKind == kTargetLandscape && in.pendingCommand == kGatherCommand &&
-        (SelectionTypeMask(LocalSelection()) & kLinkWood) != 0)
+        (GetSelectionTypeMask(LocalSelection()) & kLinkWood) != 0)
         return ResourceCursor(LandscapeClass(in));
     if (in.targetKind == kTargetObject)
         return in.targetObject != nullptr && Friendly(in.targetObject->owner) ? kTargetAlly : kTargetEnemy;
@@ -162,7 +153,7 @@ int32_t IdleCursor(const CURSOR_INPUTS& in, bool on_minimap) {
     if (selection.kind != kSelectionObjects || selection.count <= 0 || selection.items[0] == nullptr) return kDefault;
     const int32_t first_owner = selection.items[0]->owner;
     if (first_owner != LocalPlayer()) return Friendly(first_owner) ? kAlly : kEnemy;
-    const uint32_t mask = SelectionTypeMask(selection);
+    const uint32_t mask = GetSelectionTypeMask(selection);
     switch (in.targetKind) {
         case kTargetCell: return kPlace;
         case kTargetLandscape: {

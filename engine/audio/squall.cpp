@@ -24,6 +24,9 @@ int ToMixerVolume(int volume) {
 
 class MixerBackend final : public SquallBackend {
 public:
+    // The game never frees the library itself: what it loaded goes at the end of the run.
+    ~MixerBackend() override { Free(); }
+
     int Init() override {
         if (open_) return 0;
         if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return kSquallError;
@@ -40,7 +43,10 @@ public:
     }
 
     void Free() override {
-        if (!open_) return;
+        if (!open_) {
+            UnloadAll();
+            return;
+        }
         Mix_HaltChannel(-1);
         Mix_HaltMusic();
         UnloadAll();
