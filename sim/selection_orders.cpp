@@ -400,6 +400,18 @@ void PutResourcesBack(MapGrid& map, const std::vector<TAKEN_CELL>& taken) {
     }
 }
 
+// The nearest store for the resource. The route measure runs from an object on the map, which
+// the scratch copy is not, so the gatherer itself asks, carrying the resource for the search.
+GAME_OBJECT* StoreFor(GAME_OBJECT& gatherer, int32_t resource) {
+    const uint8_t carried = gatherer.carriedKind;
+    GAME_OBJECT* const own = gatherer.storeObject;
+    gatherer.carriedKind = static_cast<uint8_t>(resource);
+    GAME_OBJECT* store = ReturnResourceToStore(gatherer) ? gatherer.storeObject : nullptr;
+    gatherer.carriedKind = carried;
+    gatherer.storeObject = own;
+    return store;
+}
+
 // The first gatherer takes the clicked resource, each further one the nearest other free one of
 // the same class; gatherers left over share the found ones in turn.
 void SpreadGatherers(const std::vector<GAME_OBJECT*>& gatherers, const ORDER_TARGET& target,
@@ -437,7 +449,7 @@ void SpreadGatherers(const std::vector<GAME_OBJECT*>& gatherers, const ORDER_TAR
         }
         cells.emplace_back(x, y);
         if (map != nullptr) TakeResourceOff(*map, x, y, taken);
-        if (store == nullptr && ReturnResourceToStore(scratch)) store = scratch.storeObject;
+        if (store == nullptr) store = StoreFor(*gatherer, resource);
     }
     ResetScratch();
     if (map != nullptr) PutResourcesBack(*map, taken);

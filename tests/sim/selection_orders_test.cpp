@@ -9,6 +9,7 @@
 #include "map/cell_queries.h"
 #include "map/map_grid.h"
 #include "map/minimap.h"
+#include "sim/action_table.h"
 #include "sim/actions_produce.h"
 #include "sim/command_driver.h"
 #include "sim/command_queue.h"
@@ -463,6 +464,8 @@ TEST_F(SelectionOrders, RightClickOnObjectsTable) {
     };
     const CASE cases[] = {
         {"enemy on the ground", kFighter, kPlain, 1, 4},
+        {"own unit: move to it", kFighter, kPlain, 0, 2},
+        {"allied unit, armed: no attack", kArcher, kFlyer, 2, 2},
         {"enemy flyer, ground weapons only: move to it", kFighter, kFlyer, 1, 2},
         {"enemy flyer, anti-air weapons", kArcher, kFlyer, 1, 4},
         {"enemy, unarmed", kPlain, kPlain, 1, 2},
@@ -579,6 +582,10 @@ TEST_F(SelectionOrders, GatherersSpreadOverTheNearestTrees) {
         EXPECT_EQ(int{map_.Cell(x, y).amount}, amount);
     }
     EXPECT_EQ(map_.Cell(11, 11).object_sprite, kStoneSprite);
+    // The gatherers themselves keep what they had until the recorded orders run.
+    for (const GAME_OBJECT* c : cutters)
+        EXPECT_EQ(std::make_tuple(c->storeObject, int{c->carriedKind}, int{c->storeX}),
+                  std::make_tuple(static_cast<GAME_OBJECT*>(nullptr), 0, 0xFFFF));
 }
 
 TEST_F(SelectionOrders, SurplusGatherersGoRoundTheFoundTrees) {
@@ -817,6 +824,18 @@ TEST_F(SelectionOrders, CancelByTypeAndAll) {
         EXPECT_EQ(std::make_tuple(orders_[i].object, orders_[i].type, orders_[i].x, orders_[i].mode, orders_[i].item),
                   expected[i]);
     }
+    // Without a recorded history the cancel runs at once: the lowest such production below the
+    // running one goes, then the running one.
+    orders_.clear();
+    stream_.mode = 0;
+    InstallActionTable();
+    for (GAME_OBJECT* o : {&a, &b}) QueueSoldiers(*o, 3);
+    CancelSelectionProduction(selection_, kSoldier);
+    EXPECT_EQ(std::make_pair(a.queueCount, b.queueCount), std::make_pair(2, 2));
+    CancelSelectionAllProduction(selection_);
+    EXPECT_EQ(std::make_pair(a.queueCount, b.queueCount), std::make_pair(1, 1));
+    LayOutGameHandlers(GAME_HANDLER_SET{});
+    EXPECT_TRUE(orders_.empty());
     // Dropped in a replay; another player's selection cancels nothing.
     orders_.clear();
     stream_.mode = 2;
