@@ -73,7 +73,7 @@ bool OrdersDropped(const CommandStream& stream) { return stream.IsReplaying() &&
 
 bool CellOnMap(int32_t layer, int32_t x, int32_t y) {
     const MapGrid* map = MapOfLayer(layer);
-    return map != nullptr && x >= 0 && y >= 0 && x < map->cols() && y < map->rows();
+    return map != nullptr && map->InMap(x, y);
 }
 
 // The least loaded producers first: a selection sort that keeps the first of equal loads in front.

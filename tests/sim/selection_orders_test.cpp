@@ -277,6 +277,17 @@ TEST_F(BuildOrder, RefusedPlaceShowsTheCannotBuildMessage) {
     EXPECT_EQ(view_.refused.size(), 1u);
 }
 
+TEST_F(BuildOrder, TheSiteMustLieOnAMapThatIsNotSquare) {
+    // x counts the map's rows, y its columns, as everywhere in the simulation.
+    MapGrid narrow(10, 30);
+    LoadedMaps[0] = &narrow;
+    GAME_OBJECT& w = Select(kWorker);
+    EXPECT_FALSE(OrderSelectionToBuild(selection_, kHouse, 20, 5, 0));
+    EXPECT_TRUE(OrderSelectionToBuild(selection_, kHouse, 5, 20, 0));
+    EXPECT_EQ(std::make_pair(w.queue[0].x, w.queue[0].y), std::make_pair(5, 20));
+    LoadedMaps[0] = &map_;
+}
+
 TEST_F(BuildOrder, CommandableSelections) {
     struct CASE {
         int32_t mouse, targetKind;
