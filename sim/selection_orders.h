@@ -1,12 +1,24 @@
 #pragma once
-// The production and building order of a selection, and whether the local player may command a
-// selection. The interface's buttons and the command stream's executor both call the same
-// function, so every machine runs a stream build order alike.
+// The orders of a selection: the context order of a right click, the panel's pending command,
+// orders to a cell keeping the group's shape, production, building and cancelling, and whether
+// the local player may command a selection. Every order leaves through RecordPlayerOrder (the
+// production orders through IssueCommand or the stream's recorder). The interface's buttons and
+// the command stream's executor both call the same build order, so every machine runs a stream
+// build order alike.
 #include <cstdint>
+
+#include "sim/command_queue.h"
 
 struct GAME_OBJECT;
 struct OBJECT_TYPE;
 struct SELECTION;
+
+// The command chosen on the command panel or by its hot key; kNoPendingCommand none, 38 while
+// the rally point is being set.
+constexpr int32_t kNoPendingCommand = -1;
+extern int32_t PendingCommand;
+// At most this many gatherers take part in one click on a resource; the others get no order.
+constexpr int32_t kMaxClickGatherers = 50;
 
 // Skip flags of OrderSelectionToBuild. Both checks depend on the local machine (its control
 // lock, its player), so a stream order, which runs on every machine, bypasses them.
@@ -41,3 +53,24 @@ bool IsSelectionCommandable(const SELECTION& selection, int32_t target_kind);
 // orders are recorded) or builds a building at (x, y) with every capable builder. True when an
 // order was queued or recorded. skip_flags: kBuildSkipControlLock, kBuildSkipCommandable.
 bool OrderSelectionToBuild(SELECTION& selection, int32_t type_index, int32_t x, int32_t y, uint32_t skip_flags);
+
+// The minimap's order to a cell: a producing building's selection sets its rally points, others
+// move there (attacking when armed). The minimap marks the cell.
+void OrderSelectionToPoint(SELECTION& selection, int32_t x, int32_t y);
+// The context order of a right click: rally point, gathering spread over the nearby resources,
+// repair, delivery, boarding, taking in, attack or move.
+void OrderSelectionByRightClick(SELECTION& selection, const ORDER_TARGET& target);
+// The pending panel command at the target; a command that takes no target gets the cell.
+void OrderSelectionCommand(SELECTION& selection, const ORDER_TARGET& target);
+// The same for a given code (the interface buttons), the target kept as given, and no move for
+// those that cannot attack.
+void OrderSelectionCommandCode(SELECTION& selection, const ORDER_TARGET& target, int32_t code);
+// Every selected object gets the pending command.
+void OrderSelectionCurrentCommand(SELECTION& selection, const ORDER_TARGET& target);
+// A group order to a cell keeping the group's shape, compressed around the cell; an object
+// already nearer the cell than its place in the shape stays.
+void OrderSelectionInFormation(SELECTION& selection, int32_t x, int32_t y, int32_t code);
+// Gives every selected object command 0 (cancel) for the type, appended to its queue; the All
+// form names no type.
+void CancelSelectionProduction(SELECTION& selection, int32_t type_index);
+void CancelSelectionAllProduction(SELECTION& selection);
