@@ -4,11 +4,14 @@
 
 #include "ai/intellect_commands.h"
 #include "ai/unit_traits.h"
+#include "sim/combat.h"
+#include "sim/command_driver.h"
 #include "sim/command_queue.h"
 #include "sim/costs.h"
 #include "sim/game_step.h"
 #include "sim/object_create.h"
 #include "sim/object_pool.h"
+#include "sim/object_update.h"
 #include "sim/player_state.h"
 #include "sim/session.h"
 #include "sim/sim_random.h"
@@ -257,6 +260,24 @@ std::unique_ptr<::Intellect> IntellectPlayers::Create(int player) { return std::
 
 void IntellectPlayers::ChooseAllyForJointAttack(int player) { kl::ai::ChooseAllyForJointAttack(player); }
 
+namespace {
+
+// What the simulation asks of a unit's command.
+AI_UNIT_COMMAND DescribeUnitCommand(const GAME_OBJECT& unit) {
+    AI_UNIT_COMMAND answer;
+    const Intellect* intellect = IntellectOf(unit.owner);
+    const IntellectCommand* command = intellect != nullptr ? intellect->FindUnitCommand(unit) : nullptr;
+    if (command == nullptr) return answer;
+    answer.exists = true;
+    answer.keepsUnits = command->IsComplex();
+    answer.keepsAfterOrder = command->IsScouting();
+    answer.active = command->active != 0;
+    answer.attackOrSiege = command->typeId == kIntellectAttack || command->typeId == kIntellectSiege;
+    return answer;
+}
+
+}  // namespace
+
 void InstallComputerPlayers() {
     SetComputerPlayers(&Players());
     GetCommandQueueServices().intellectOrder = [](GAME_OBJECT& unit) {
@@ -265,11 +286,25 @@ void InstallComputerPlayers() {
         IssueIntellectOrder(unit, *intellect);
         return true;
     };
+    // The thinking player's objects are taken in or accounted while the pools are updated.
+    GetObjectUpdateHooks().computerPlayerTurn = [](GAME_OBJECT& object) {
+        Intellect* intellect = IntellectOf(object.owner);
+        if (intellect != nullptr && IsControllableType(object.type)) intellect->AddUnit(object, 0);
+    };
+    GetCommandDriverHooks().findUnitCommand = DescribeUnitCommand;
+    GetCombatHooks().findUnitCommand = [](const GAME_OBJECT& unit) {
+        AI_HIT_COMMAND answer;
+        answer.attackOrSiege = DescribeUnitCommand(unit).attackOrSiege;
+        return answer;
+    };
 }
 
 void RemoveComputerPlayers() {
     SetComputerPlayers(nullptr);
     GetCommandQueueServices().intellectOrder = [](GAME_OBJECT&) { return false; };
+    GetObjectUpdateHooks().computerPlayerTurn = [](GAME_OBJECT&) {};
+    GetCommandDriverHooks().findUnitCommand = [](const GAME_OBJECT&) { return AI_UNIT_COMMAND{}; };
+    GetCombatHooks().findUnitCommand = [](const GAME_OBJECT&) { return AI_HIT_COMMAND{}; };
 }
 
 }  // namespace kl::ai

@@ -68,6 +68,11 @@ public:
     void ReleaseGuards() override;
     void SetAttackGroupCountdown(int32_t rounds) override { releaseCountdown = rounds; }
     void AddUnit(GAME_OBJECT& unit, int place) override;
+    // The mission's laws.
+    void SwitchOff() override { offFlag = 1; }
+    void SetForcedTarget(int target) override { forcedTargetPlayer = target; }
+    void ForbidStores() override { storesForbidden = 1; }
+    void ForbidBarracks() override { barracksForbidden = 1; }
 
     // The command factory: a command of the kind in the slot (-1: the first free dynamic
     // slot); the slot, -1 when the kind is unknown or no slot is free.

@@ -4,7 +4,12 @@
 
 #include "ai/intellect_commands.h"
 #include "intellect_fixture.h"
+#include "data/law_services.h"
+#include "sim/combat.h"
+#include "sim/command_driver.h"
 #include "sim/game_step.h"
+#include "sim/object_update.h"
+#include "sim/session_law_services.h"
 
 namespace kl::test {
 namespace {
@@ -316,6 +321,63 @@ TEST_F(IntellectTest, ProviderMakesIntellectsAndGivesOrdersWhenAQueueEmpties) {
     ai::RemoveComputerPlayers();
     EXPECT_EQ(GetComputerPlayers().Create(1), nullptr);
     EXPECT_FALSE(GetCommandQueueServices().intellectOrder(*unit));
+}
+
+TEST_F(IntellectTest, TheSimulationSeesTheUnitsCommandThroughTheHooks) {
+    ai::InstallComputerPlayers();
+    Intellect& ai = MakeIntellect(1);
+    ai.CreateCommand(ai::kIntellectSiege, 4);
+    ai.CreateCommand(ai::kIntellectSpy, 5);
+    GAME_OBJECT* sieging = Unit(kGatherer, 1, 4);
+    GAME_OBJECT* spying = Unit(kGatherer, 1, 5);
+    GAME_OBJECT* stray = Unit(kGatherer, 1, -1);
+
+    const AI_UNIT_COMMAND siege = GetCommandDriverHooks().findUnitCommand(*sieging);
+    EXPECT_TRUE(siege.exists && siege.keepsUnits && siege.active && siege.attackOrSiege);
+    EXPECT_FALSE(siege.keepsAfterOrder);
+    const AI_UNIT_COMMAND spy = GetCommandDriverHooks().findUnitCommand(*spying);
+    EXPECT_TRUE(spy.exists && spy.keepsAfterOrder);
+    EXPECT_FALSE(spy.keepsUnits || spy.attackOrSiege);
+    EXPECT_FALSE(GetCommandDriverHooks().findUnitCommand(*stray).exists);
+    EXPECT_TRUE(GetCombatHooks().findUnitCommand(*sieging).attackOrSiege);
+
+    GetObjectUpdateHooks().computerPlayerTurn(*stray);
+    ASSERT_EQ(ai.unassignedCount, 1);
+    EXPECT_EQ(ai.unassigned[0], stray);
+    ai::RemoveComputerPlayers();
+    EXPECT_FALSE(GetCommandDriverHooks().findUnitCommand(*sieging).exists);
+}
+
+TEST_F(IntellectTest, LawsSwitchComputerPlayersAndSetTheirFlags) {
+    ai::InstallComputerPlayers();
+    InstallSessionLawServices();
+    LawServices& laws = GetLawServices();
+    GAME_OBJECT* unit = Unit(kGatherer, 3, 7);
+    unit->aiBase = 1;
+
+    laws.CreateIntellect(3);
+    ASSERT_TRUE(laws.HasIntellect(3));
+    Intellect* ai = ai::IntellectOf(3);
+    laws.CreateIntellect(3);
+    EXPECT_EQ(ai::IntellectOf(3), ai) << "one already there stays";
+    laws.SetAttackOrder(3, 5);
+    laws.ForbidStorehouses(3);
+    laws.ForbidBarracks(3);
+    EXPECT_EQ(ai->forcedTargetPlayer, 5);
+    EXPECT_EQ(ai->storesForbidden, 1);
+    EXPECT_EQ(ai->barracksForbidden, 1);
+
+    laws.SwitchOffIntellect(3);
+    EXPECT_FALSE(laws.HasIntellect(3));
+    laws.ReleaseIntellectAssignments(3);
+    EXPECT_EQ(unit->aiCommand, -1);
+    EXPECT_EQ(unit->aiBase, ai::kNoBaseIndex);
+    for (int bad : {-1, 8}) {
+        laws.CreateIntellect(bad);
+        EXPECT_FALSE(laws.HasIntellect(bad));
+    }
+    RemoveSessionLawServices();
+    ai::RemoveComputerPlayers();
 }
 
 }  // namespace
