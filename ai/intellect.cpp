@@ -72,7 +72,14 @@ Intellect::Intellect(int player_index) : player(player_index) {
     offFlag = storesForbidden = barracksForbidden = jointAttack = 0;
 }
 
-Intellect::~Intellect() = default;
+Intellect::~Intellect() {
+    typeAvailable.clear();
+    typeComing.clear();
+    typeOwned.clear();
+    for (auto& command : slots) command.reset();
+    for (auto& base : bases.items) base.reset();
+    bases = BASE_LIST{};
+}
 
 IntellectCommand* Intellect::Command(int32_t slot) const {
     return slot >= 0 && slot < kCommandSlotCount ? slots[static_cast<size_t>(slot)].get() : nullptr;
@@ -162,9 +169,7 @@ void Intellect::Think() {
             for (auto& standing : base->standing)
                 if (standing) standing->ClearTargets();
 
-    // A command made during the walk is thought of from the next round on.
-    const int32_t end = highestSlot;
-    for (int32_t slot = kFirstDynamicSlot; slot < end; ++slot) {
+    for (int32_t slot = kFirstDynamicSlot; slot < highestSlot; ++slot) {
         IntellectCommand* command = Command(slot);
         if (command != nullptr && command->active) IntellectCommand::RunThink(*command);
     }

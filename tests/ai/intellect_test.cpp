@@ -54,6 +54,28 @@ TEST_F(IntellectTest, ConstructionDrawsFourTimesInOrderAndAddsEachToTheSum) {
     for (int32_t call : ai.helpCalls) EXPECT_EQ(call, -1);
 }
 
+TEST_F(IntellectTest, EachComputerPlayerPreparesEveryThirtySecondTickAndThinksWithABuilding) {
+    // The round start counts the reserved countdown down: it shows on which ticks it ran.
+    Intellect& three = MakeIntellect(3);
+    Intellect& five = MakeIntellect(5);
+    three.reservedCountdown = five.reservedCountdown = 1000;
+    ScriptedCommand& thinking = Script(three, 4, true);
+    PLAYERS[5].state = kPlayerOut;
+    std::vector<int32_t> ticks;
+    for (GAME_TICK = 0; GAME_TICK < 100; ++GAME_TICK) {
+        const int32_t before = three.reservedCountdown;
+        PLAYERS[3].hasBuildingThisTick = GAME_TICK != 44;
+        ChooseThinkRound();
+        ThinkAfterPools();
+        if (three.reservedCountdown != before) ticks.push_back(GAME_TICK);
+    }
+    GAME_TICK = 0;
+    EXPECT_EQ(ticks, (std::vector<int32_t>{12, 44, 76}));
+    EXPECT_EQ(thinking.thinks, 2) << "no think on tick 44 without a building";
+    EXPECT_EQ(five.reservedCountdown, 1000) << "a player who is not playing does not think";
+    PLAYERS[5].state = kPlayerPlaying;
+}
+
 TEST_F(IntellectTest, FactoryFillsTheFirstFreeDynamicSlotAndRefusesWhenFull) {
     Intellect& ai = MakeIntellect(0);
     EXPECT_EQ(ai.CreateCommand(ai::kIntellectAttack), 4);
