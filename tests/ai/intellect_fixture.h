@@ -14,7 +14,7 @@
 #include "sim/object_pool.h"
 #include "sim/player_state.h"
 #include "sim/session.h"
-#include "../sim/search_fixture.h"
+#include "tests/sim/search_fixture.h"
 
 namespace kl::test {
 
