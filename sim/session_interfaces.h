@@ -80,6 +80,12 @@ public:
         (void)object;
         (void)flag;
     }
+    // What the mission's laws change: the off flag set before deletion, the player the laws
+    // set it against, and the bans on stores and on production buildings.
+    virtual void SwitchOff() {}
+    virtual void SetForcedTarget(int player) { (void)player; }
+    virtual void ForbidStores() {}
+    virtual void ForbidBarracks() {}
 };
 
 // Makes the computer players; the null provider makes none.

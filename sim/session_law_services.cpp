@@ -9,6 +9,8 @@
 #include "sim/object_pool.h"
 #include "sim/player_state.h"
 #include "sim/saved_game.h"
+#include "sim/session.h"
+#include "sim/session_interfaces.h"
 
 namespace {
 
@@ -81,6 +83,45 @@ void SessionLawServices::IssueCommand(int32_t object, const QUEUED_COMMAND& comm
 void SessionLawServices::KillObject(int32_t object) {
     // A dying object is not killed twice.
     if (GAME_OBJECT* o = LawObject(object); o != nullptr && o->dyingTicks == 0) ::KillObject(*o);
+}
+
+void SessionLawServices::ReleaseIntellectAssignments(int player) {
+    OBJECT_POOL* pool = GetPool(kPoolMain);
+    if (pool == nullptr || !ValidPlayer(player)) return;
+    for (int32_t slot = 0; slot < std::clamp(pool->count, 0, pool->capacity); ++slot) {
+        GAME_OBJECT& object = (*pool)[slot];
+        if (!object.inUse || object.owner != player) continue;
+        object.aiBase = 0xFFFF;
+        object.aiCommand = -1;
+    }
+}
+
+bool SessionLawServices::HasIntellect(int player) const { return ValidPlayer(player) && PLAYER_AI[player] != nullptr; }
+
+void SessionLawServices::SwitchOffIntellect(int player) {
+    if (!HasIntellect(player)) return;
+    PLAYER_AI[player]->SwitchOff();
+    PLAYER_AI[player].reset();
+}
+
+void SessionLawServices::DeleteIntellect(int player) {
+    if (ValidPlayer(player)) PLAYER_AI[player].reset();
+}
+
+void SessionLawServices::CreateIntellect(int player) {
+    if (ValidPlayer(player) && !PLAYER_AI[player]) PLAYER_AI[player] = GetComputerPlayers().Create(player);
+}
+
+void SessionLawServices::SetAttackOrder(int attacker, int target) {
+    if (HasIntellect(attacker)) PLAYER_AI[attacker]->SetForcedTarget(target);
+}
+
+void SessionLawServices::ForbidStorehouses(int player) {
+    if (HasIntellect(player)) PLAYER_AI[player]->ForbidStores();
+}
+
+void SessionLawServices::ForbidBarracks(int player) {
+    if (HasIntellect(player)) PLAYER_AI[player]->ForbidBarracks();
 }
 
 void InstallSessionLawServices() { SetLawServices(&SessionServices()); }

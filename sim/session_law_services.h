@@ -25,6 +25,16 @@ public:
     // An order of a player (origin 2) in the given queue mode.
     void IssueCommand(int32_t object, const QUEUED_COMMAND& command, int32_t mode) override;
     void KillObject(int32_t object) override;
+    void ReleaseIntellectAssignments(int player) override;
+
+    // The computer players in PLAYER_AI, made through the session's provider.
+    bool HasIntellect(int player) const override;
+    void SwitchOffIntellect(int player) override;
+    void DeleteIntellect(int player) override;
+    void CreateIntellect(int player) override;
+    void SetAttackOrder(int attacker, int target) override;
+    void ForbidStorehouses(int player) override;
+    void ForbidBarracks(int player) override;
 };
 
 // The session start puts these in for the laws; its end takes them out again (only when they
