@@ -20,6 +20,8 @@
 #include "frontend/scene_menu_main.h"
 #include "frontend/scenes.h"
 #include "map/game_resources.h"
+#include "view/building_cursor.h"
+#include "view/panel_layout.h"
 
 CEditKLDoc* CurrentDocument = nullptr;
 CMagicString CommandLogPath;
@@ -68,7 +70,10 @@ GGameKarvonia::~GGameKarvonia() {
         IMAGE_HOTSPOT* image = icons_.GetImage(i);
         if (image && image->surface && device_ && device_->DeleteSurface(image->surface)) image->surface = nullptr;
     }
-    // The sprites hold surfaces of the device, which goes with the game object.
+    // The panels, the building cursors and the sprites hold surfaces of the device, which goes
+    // with the game object.
+    FreePanelWindows();
+    ReleaseBuildingCursorSurfaces();
     FreeGameResources();
 }
 

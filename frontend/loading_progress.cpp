@@ -15,6 +15,13 @@
 #include "map/game_resources.h"
 #include "sim/command_stream.h"
 #include "sim/type_database_hooks.h"
+#include "view/help_panel.h"
+#include "view/interface_screens.h"
+#include "view/message_log.h"
+#include "view/mouse_cursors.h"
+#include "view/panel_layout.h"
+#include "view/radar.h"
+#include "view/status_line.h"
 
 namespace {
 
@@ -42,9 +49,21 @@ bool LoadGameResources(GGame* game) {
     InstallCommandStream();
     // Made before the object types, which load their samples through it.
     CreateGameSoundManager();
+    // The view's parts of the simulation's messages and saved games.
+    static StatusSelectionOrderView status_orders;
+    SetSelectionOrderView(&status_orders);
+    InstallStatusLineHooks();
+    InstallMessageLogSaving();
+    InstallRadarSaving();
     GAME_RESOURCE_OPTIONS options;
     options.platform = game ? game->GetPlatform() : nullptr;
     options.device = game ? game->GetDevice() : nullptr;
+    options.helpTexts = [] { HelpPanel.LoadHelpTexts(); };
+    options.menuLayouts = [] {
+        CreatePanelWindows();
+        BuildMenuLayouts();
+    };
+    options.cursorFamilies = LoadCursorFamilies;
     options.progress = [game](const char* text) {
         game->SetShowFps(GAME_CONFIG.showFps);  // the settings are read by now
         ShowLoadingProgress(game, text);

@@ -27,11 +27,9 @@ constexpr const char* kComparisonIcons[kComparisonIconCount] = {"Logic=",  "Logi
                                                                 "Logic>",  "Logic<=", "Logic>="};
 
 // Parts that later work fills; the order of the calls is the loading's.
-void LoadHelpTexts() {}
 void ClearHeldKeys() {}
 void CreateSelections() {}
 void ResetScratchObject() {}
-void BuildMenuLayouts() {}
 void SetupTurnPatterns(int32_t /*latency*/) {}
 
 int32_t Lookup(SpriteManager& sprites, const char* name) { return sprites.GetSpriteIndex(name); }
@@ -81,7 +79,7 @@ bool LoadGameResourceData(const GAME_RESOURCE_OPTIONS& options) {
     if (GAME_CONFIG.useSplash && options.progress && platform) platform->Sleep(1000);
     CSetBit1516(15, kTransparentColour);
 
-    LoadHelpTexts();
+    if (options.helpTexts) options.helpTexts();
     ClearHeldKeys();
     CreateSelections();
     kl::CreateMarkerEllipses();
@@ -117,7 +115,7 @@ bool LoadGameResourceData(const GAME_RESOURCE_OPTIONS& options) {
     resources.checkBoxFixedSprite = Lookup(sprites, "CheckBoxFixed");
     resources.productionFrameSprite = Lookup(sprites, "Рамка для производства"_cp.c_str());
     FogTiles.Fit(kFogTileCacheSide, kFogTileCacheSide);
-    BuildMenuLayouts();
+    if (options.menuLayouts) options.menuLayouts();
 
     for (int i = 0; i < kRacePlayerNameCount; ++i) {
         const std::string label = std::string(i < 7 ? "Карвон"_cp.c_str() : "Ботсвана"_cp.c_str()) + " Название игрока"_cp.c_str() +

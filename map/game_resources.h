@@ -51,8 +51,10 @@ struct GAME_RESOURCE_OPTIONS {
     // A picture name ("Developer.png") or a percentage ("10"); called only while
     // "Использовать заставку" is on. Empty: nothing shown.
     std::function<void(const char* text)> progress;
-    // The game view's cursor families, looked up right after LoadCursorTable. Empty: none.
-    std::function<void(SpriteManager& sprites)> cursorFamilies;
+    // The game view's parts of the loading, each at its place in the order. Empty: none.
+    std::function<void()> helpTexts;   // the help panel's texts
+    std::function<void()> menuLayouts;  // the panel windows and the in-game menu pages
+    std::function<void(SpriteManager& sprites)> cursorFamilies;  // right after LoadCursorTable
 };
 
 // The whole loading, in its fixed order. Leaves the Object folder current. True.
