@@ -8,26 +8,11 @@
 #include <string>
 
 #include "engine/sprite/sprite_manager.h"
+#include "fuzz/fuzz_folder.h"
 
 namespace {
 
-// tmpfs when there is one: the manager reads real files.
-const std::string& Folder() {
-    // Never destroyed: the exit handler that removes the folder still reads it.
-    static const std::string& folder = *new std::string([] {
-        std::string pattern = "/dev/shm/kl-gia-fuzz-XXXXXX";
-        if (!mkdtemp(pattern.data())) {
-            pattern = "/tmp/kl-gia-fuzz-XXXXXX";
-            if (!mkdtemp(pattern.data())) std::abort();
-        }
-        std::atexit([] {
-            std::error_code error;
-            std::filesystem::remove_all(Folder(), error);
-        });
-        return pattern + "/";
-    }());
-    return folder;
-}
+const std::string& Folder() { return FuzzFolder("gia"); }
 
 }  // namespace
 
