@@ -1,0 +1,496 @@
+// The draw list: depth rows and passes, what is left out, rebuilding, growth, drawing order,
+// the object under the mouse and the selection action, on a 24 x 24 map with solid sprites.
+#include "view/draw_list.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "data/object_type.h"
+#include "data/sprite_binding.h"
+#include "engine/raster/raster.h"
+#include "engine/sprite/gia_writer.h"
+#include "engine/sprite/sprite_manager.h"
+#include "engine/surface/surface_kl.h"
+#include "map/fog.h"
+#include "map/map_grid.h"
+#include "sim/object_create.h"
+#include "sim/object_passes.h"
+#include "sim/object_pool.h"
+#include "sim/player_state.h"
+#include "sim/session.h"
+#include "tests/engine/sprite/sprite_archive_fixture.h"
+#include "tests/harness/png_writer.h"
+#include "tests/harness/test_folder.h"
+
+namespace {
+
+// Sprites of the archive, each a solid block in its own palette colour.
+enum SceneSprite : int { kRed, kGreen, kBlue, kWhite, kTree, kShadowed, kShadowTwin, kSpriteCount };
+constexpr uint16_t kColours[kSpriteCount] = {0x7C00, 0x03E0, 0x001F, 0x7FFF, 0x7FE0, 0x7C1F, 0x0210};
+constexpr int kSpriteSize = 24;
+
+enum SceneType : uint16_t { kUnit, kFlyer, kBuilding, kOtherBuilding, kProjectile, kGatherer, kTypeCount };
+
+constexpr int kScreenWidth = 320, kScreenHeight = 240;
+
+class DrawListTest : public ::testing::Test {
+protected:
+    DrawListTest() {
+        kl::GiaArchiveWriter writer;
+        std::vector<uint16_t> palette = {0};
+        for (uint16_t c : kColours) palette.push_back(c);
+        writer.AddPalette(palette);
+        for (int i = 0; i < kSpriteCount; ++i) {
+            kl::GIA_SPRITE_HEADER h;
+            h.name = "sprite" + std::to_string(i);
+            h.anchor_x = kSpriteSize / 2;
+            h.anchor_y = kSpriteSize;
+            writer.AddImage(h, kl::test::SolidImage(kSpriteSize, kSpriteSize, 0, static_cast<uint8_t>(i + 1)));
+        }
+        writer.WriteFile(std::filesystem::path(folder_.Path()) / "scene.gia");
+        manager_ = kl::test::StartManager(folder_.Path(), folder_.Path(), false);
+        manager_->GetSprite(kTree)->landscape_kind = 0x10;
+        manager_->GetSprite(kTree)->footprint_rows = manager_->GetSprite(kTree)->footprint_columns = 1;
+        manager_->GetSprite(kShadowed)->followed_by_companion = 1;
+        frame_.Allocate(kScreenWidth, kScreenHeight);
+        ClearFrame();
+        manager_->frame_surface = &frame_;
+        manager_->SetClipWindow(0, 0, kScreenWidth, kScreenHeight);
+        manager_->SaveClipWindow();
+
+        saved_fog_full_ = FogFullSprite;
+        FogFullSprite = 2000;
+        map_ = std::make_unique<MapGrid>(24, 24);
+        // Cell (10, 10) at the middle of the screen.
+        map_->margin_x = map_->margin_y = 0;
+        map_->view_x = 320 - kScreenWidth / 2;
+        map_->view_y = -kScreenHeight / 2;
+        map_->UpdateViewOriginCell();
+        SetFog(2);
+        LoadedMaps[0] = map_.get();
+        LoadedMapCount = 1;
+        CurrentMapIndex = 0;
+
+        types_.types.resize(kTypeCount);
+        types_.typeCount = kTypeCount;
+        auto& t = types_.types;
+        t[kUnit].kind = kObjectUnit;
+        t[kUnit].moveClass = 4;
+        t[kFlyer].kind = kObjectUnit;
+        t[kFlyer].moveClass = 8;
+        t[kBuilding].kind = t[kOtherBuilding].kind = kObjectBuilding;
+        t[kBuilding].footprintWidth = t[kBuilding].footprintHeight = 2;
+        t[kProjectile].kind = kObjectProjectile;
+        t[kGatherer].kind = kObjectUnit;
+        t[kGatherer].gathersResources = 1;
+        saved_types_ = GetObjectCreationHooks().types;
+        GetObjectCreationHooks().types = &types_;
+        CreateObjectPools();
+        LOCAL_PLAYER = 0;
+        for (PLAYER_STATE& p : PLAYERS) p.allied.fill(0);
+
+        ResetDrawListServices();
+        DRAW_LIST_SERVICES& s = GetDrawListServices();
+        s.isVisibleToLocalPlayer = [this](GAME_OBJECT& o) { return fogged_.count(&o) == 0; };
+        s.isPickable = [](const GAME_OBJECT&) { return true; };
+        s.stepTransparency = [](GAME_OBJECT&) {};
+        s.plotOnMinimap = [this](const GAME_OBJECT& o) { plotted_.push_back(&o); };
+        s.buildingSightChanged = [](GAME_OBJECT&, int, int) {};
+        s.tabHeld = [this] { return tab_; };
+        s.tildeHeld = [this] { return tilde_; };
+        s.shiftHeld = [this] { return shift_; };
+        s.mousePosition = [this](int32_t& x, int32_t& y) {
+            x = mouse_x_;
+            y = mouse_y_;
+            return mouse_x_ >= 0;
+        };
+        SESSION_DRAW_LIST = std::make_unique<DRAW_LIST>();
+        objects_ = std::make_unique<DrawListObjects>(*SESSION_DRAW_LIST);
+        StartFrame();
+    }
+    ~DrawListTest() override {
+        objects_.reset();
+        SESSION_DRAW_LIST.reset();
+        ClearSelection(PlayerSelection(0));
+        ClearSelection(MARKED_OBJECTS);
+        CARRIED_OBJECTS = CARRIED_OBJECT_TABLE{};
+        SELECTION_ACTION = 0;
+        RUBBER_BAND = RUBBER_BAND_RECT{};
+        MOUSE_TARGET = PICK_TARGET{};
+        ResetDrawListServices();
+        FreeObjectPools();
+        TypeParts().clear();
+        GetObjectCreationHooks().types = saved_types_;
+        LoadedMaps[0] = nullptr;
+        LoadedMapCount = 0;
+        CurrentMapIndex = 0;
+        FogFullSprite = saved_fog_full_;
+        manager_->frame_surface = nullptr;
+    }
+
+    DRAW_LIST& List() { return *SESSION_DRAW_LIST; }
+
+    void SetFog(uint16_t value) {
+        for (int r = 0; r < map_->half_rows(); ++r)
+            for (int c = 0; c < map_->half_cols(); ++c) map_->Fog(r, c) = value;
+        FogTiles.ResetGeneration();
+        FogTiles.Advance();
+    }
+
+    void StartFrame() {
+        DrawList::Clear(List());
+        DrawList::SetViewCell(List(), *map_, map_->view_origin_cell.row, map_->view_origin_cell.column);
+    }
+
+    GAME_OBJECT& Add(uint16_t type, int x, int y, int sprite, uint8_t owner = 0, int pool = kPoolMain) {
+        GAME_OBJECT* o = AddObjectToPool(*GetPool(pool), types_, x, y, type, owner, 0, false);
+        EXPECT_NE(o, nullptr);
+        o->sprite = static_cast<uint16_t>(sprite);
+        o->maxHitPoints = o->hitPoints = o->builtPoints = 100;
+        // Projectiles and effects fly at a map pixel of their own.
+        o->pixelX = static_cast<int16_t>(16 * (x + y));
+        o->pixelY = static_cast<int16_t>(8 * (y - x));
+        return *o;
+    }
+
+    void AddAll() { DrawObjectPools(*objects_); }
+    void ClearFrame() { frame_.FillRect(0, 0, kScreenWidth, kScreenHeight, 0); }
+
+    struct FOUND {
+        char pass = '-';
+        int row = -1;
+        int index = -1;
+        const DRAW_ENTRY* entry = nullptr;
+    };
+    // The entry drawing a sprite at a pool slot (or the first entry of a sprite, slot -1).
+    FOUND Find(int sprite, int slot = -1) {
+        for (char pass : {'A', 'B'}) {
+            const DRAW_LIST_ROW* rows = pass == 'A' ? List().passA.get() : List().passB.get();
+            for (int r = 0; r < kDrawListRows; ++r)
+                for (int i = 0; i < rows[r].entries.count; ++i) {
+                    const DRAW_ENTRY& e = rows[r].entries[i];
+                    if (e.sprite == manager_->GetSprite(sprite) && (slot < 0 || e.y == slot)) return {pass, r, i, &e};
+                }
+        }
+        return {};
+    }
+    int SlotOf(const GAME_OBJECT& o) { return GetPool(kPoolMain)->SlotOf(&o); }
+    int EntryCount() {
+        int n = 0;
+        for (int r = 0; r < kDrawListAllocatedRows; ++r) n += List().passA[r].entries.count + List().passB[r].entries.count;
+        return n;
+    }
+    uint16_t Pixel(int x, int y) { return frame_.GetPixels()[y * kScreenWidth + x] & 0x7FFF; }
+
+    kl::TestFolder folder_{"draw_list"};
+    std::unique_ptr<SpriteManager> manager_;
+    GSurfaceKL frame_;
+    std::unique_ptr<MapGrid> map_;
+    OBJECT_TYPE_LIST types_;
+    const OBJECT_TYPE_LIST* saved_types_ = nullptr;
+    int saved_fog_full_ = 0;
+    std::unique_ptr<DrawListObjects> objects_;
+    std::set<const GAME_OBJECT*> fogged_;
+    std::vector<const GAME_OBJECT*> plotted_;
+    bool tab_ = false, tilde_ = false, shift_ = false;
+    int32_t mouse_x_ = -1, mouse_y_ = -1;
+};
+
+TEST_F(DrawListTest, DepthRowsCountDiagonalsFromTheViewCornerAndClamp) {
+    DRAW_LIST list;
+    list.viewLine = map_->rows() + 3 - 5 - 1;  // corner cell (5, 3): diagonal -2
+    struct Case {
+        int x, y, row;
+    } cases[] = {{5, 3, 0}, {5, 4, 1}, {4, 3, 1}, {0, 300, 179}, {23, 0, 0}, {10, 10, 2}, {6, 3, 0}};
+    for (const Case& c : cases) EXPECT_EQ(DrawList::GetDepthRow(list, c.x, c.y), c.row) << c.x << "," << c.y;
+    DrawList::GrowRows(list, 400);
+    EXPECT_EQ(list.rowCount, kDrawListRows);
+}
+
+// Where each kind of object lands: its row relative to a unit at (10, 10) and its pass.
+TEST_F(DrawListTest, ObjectsLandInTheirDepthRowAndPass) {
+    struct Case {
+        const char* name;
+        uint16_t type;
+        int x, y;
+        int sprite;
+        int pool;
+        bool tab;
+        char pass;
+        int rowOffset;
+        int16_t code;
+        uint8_t mode;
+    } cases[] = {
+        {"ground unit", kUnit, 10, 10, kRed, kPoolMain, false, 'A', 0, kPickObjectPool, kDrawNormal},
+        {"unit nearer the front", kUnit, 10, 12, kRed, kPoolMain, false, 'A', 2, kPickObjectPool, kDrawNormal},
+        {"unit farther back", kUnit, 11, 10, kRed, kPoolMain, false, 'A', -1, kPickObjectPool, kDrawNormal},
+        {"flyer", kFlyer, 10, 10, kBlue, kPoolMain, false, 'B', 0, kPickObjectPool, kDrawNormal},
+        {"projectile one row further", kProjectile, 10, 10, kWhite, kPoolProjectiles, false, 'A', 1, kPickObjectPool,
+         kDrawNormal},
+        {"ground unit while Tab is held", kUnit, 10, 10, kRed, kPoolMain, true, 'B', 0, kPickObjectPool, kDrawNormal},
+        {"fog ghost, dark", kOtherBuilding, 10, 10, kWhite, kPoolGhosts, false, 'A', 0, kPickGhostPool, kDrawDark},
+        {"passive object", kUnit, 10, 10, kGreen, kPoolPassive, false, 'A', 0, kPickPassivePool, kDrawNormal},
+    };
+    const int base = DrawList::GetDepthRow(List(), 10, 10);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartFrame();
+        tab_ = c.tab;
+        GAME_OBJECT& o = Add(c.type, c.x, c.y, c.sprite, 0, c.pool);
+        AddAll();
+        const FOUND f = Find(c.sprite);
+        ASSERT_NE(f.entry, nullptr);
+        EXPECT_EQ(f.pass, c.pass);
+        EXPECT_EQ(f.row, base + c.rowOffset);
+        EXPECT_EQ(f.entry->x, c.code);
+        EXPECT_EQ(f.entry->mode, c.mode);
+        EXPECT_EQ(f.entry->y, c.pool == kPoolMain ? SlotOf(o) : -1);
+        EXPECT_EQ(EntryCount(), 1);
+        FreeObjectSlot(o);
+    }
+}
+
+TEST_F(DrawListTest, AShadowedSpriteGoesToTheAirPassAfterItsShadow) {
+    GAME_OBJECT& o = Add(kUnit, 10, 10, kShadowed);
+    o.height = 20;
+    o.mirrored = 1;
+    AddAll();
+    const FOUND shadow = Find(kShadowTwin), body = Find(kShadowed);
+    ASSERT_NE(shadow.entry, nullptr);
+    ASSERT_NE(body.entry, nullptr);
+    EXPECT_EQ(shadow.pass, 'B');
+    EXPECT_EQ(body.pass, 'B');
+    EXPECT_EQ(shadow.row, body.row);
+    EXPECT_LT(shadow.index, body.index);
+    EXPECT_EQ(shadow.entry->mode, kDrawShadow | kDrawMirrored);
+    EXPECT_EQ(shadow.entry->x, -1);
+    EXPECT_EQ(shadow.entry->y, -1);
+    // The body stands 20 px above the shadow's ground point.
+    EXPECT_EQ(shadow.entry->placement.y0 - body.entry->placement.y0, 20);
+}
+
+// What the list leaves out, and what it draws in their place.
+TEST_F(DrawListTest, HiddenFoggedNeverShownAndCarriedObjectsAreLeftOut) {
+    GAME_OBJECT& shown = Add(kUnit, 10, 10, kRed);
+    GAME_OBJECT& hidden = Add(kUnit, 10, 11, kRed);
+    hidden.hidden = 1;
+    GAME_OBJECT& fogged = Add(kUnit, 10, 12, kRed);
+    fogged_.insert(&fogged);
+    GAME_OBJECT& never = Add(kFlyer, 10, 13, kBlue);
+    GetDrawListServices().neverShown = [](const OBJECT_TYPE& t) { return t.moveClass == 8; };
+    GAME_OBJECT& dying = Add(kUnit, 11, 11, kRed);
+    dying.dyingTicks = 200;
+    GAME_OBJECT& off_screen = Add(kUnit, 0, 0, kRed);
+    GAME_OBJECT& carrier = Add(kUnit, 12, 12, kGreen);
+    GAME_OBJECT& passenger = Add(kUnit, 12, 12, kRed);
+    passenger.parent = &carrier;
+    CARRIED_OBJECTS.carrier = &carrier;
+    AddAll();
+    EXPECT_NE(Find(kRed, SlotOf(shown)).entry, nullptr);
+    for (GAME_OBJECT* o : {&hidden, &fogged, &dying, &off_screen, &passenger})
+        EXPECT_EQ(Find(kRed, SlotOf(*o)).entry, nullptr) << SlotOf(*o);
+    EXPECT_EQ(Find(kBlue, SlotOf(never)).entry, nullptr);
+    ASSERT_EQ(CARRIED_OBJECTS.count, 1);
+    EXPECT_EQ(CARRIED_OBJECTS.items[0], &passenger);
+
+    // A composite building draws its parts; the parts take the slots its root reserved.
+    StartFrame();
+    TypeParts().resize(kTypeCount);
+    TypeParts()[kBuilding].links.resize(2);
+    GAME_OBJECT& root = Add(kBuilding, 14, 14, kWhite);
+    GAME_OBJECT& part = Add(kUnit, 14, 14, kRed);
+    part.parent = part.root = &root;
+    part.parentSlotNumber = 1;
+    AddAll();
+    const FOUND f = Find(kRed, SlotOf(part));
+    ASSERT_NE(f.entry, nullptr);
+    const FOUND r = Find(kWhite, SlotOf(root));
+    ASSERT_NE(r.entry, nullptr);
+    EXPECT_EQ(f.row, r.row);
+    EXPECT_EQ(f.index - r.index, 2);  // the root's frame at first + 1, part slot 1 at first + 3
+}
+
+TEST_F(DrawListTest, LandscapeSpritesFollowTheFogOfTheirCell) {
+    map_->Cell(10, 10).seen_sprite = kTree;
+    struct Case {
+        const char* name;
+        uint16_t fog;
+        bool added;
+        uint8_t mode;
+    } cases[] = {{"visible", 2, true, kDrawNormal}, {"explored only", 1, true, kDrawDark}, {"unexplored", 0, false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetFog(c.fog);
+        StartFrame();
+        DrawList::AddCellSprite(List(), 10, 10);
+        const FOUND f = Find(kTree);
+        ASSERT_EQ(f.entry != nullptr, c.added);
+        if (!c.added) continue;
+        EXPECT_EQ(f.pass, 'A');
+        EXPECT_EQ(f.row, DrawList::GetDepthRow(List(), 10, 10));
+        EXPECT_EQ(f.entry->x, 10);
+        EXPECT_EQ(f.entry->y, 10);
+        EXPECT_EQ(f.entry->kind, kEntryTexture);
+        EXPECT_EQ(f.entry->mode, c.mode);
+    }
+}
+
+TEST_F(DrawListTest, RebuildingFollowsMovesAndDeaths) {
+    GAME_OBJECT& a = Add(kUnit, 10, 10, kRed);
+    GAME_OBJECT& b = Add(kUnit, 10, 11, kGreen);
+    AddAll();
+    EXPECT_EQ(EntryCount(), 2);
+    const int before = Find(kRed).row;
+    a.cellY = 14;  // four diagonals nearer
+    b.dyingTicks = 200;
+    StartFrame();
+    AddAll();
+    EXPECT_EQ(EntryCount(), 1);
+    EXPECT_EQ(Find(kRed).row, before + 4);
+    EXPECT_EQ(Find(kGreen).entry, nullptr);
+}
+
+TEST_F(DrawListTest, ArraysGrowByTheirStepsAndKeepTheirMemory) {
+    DRAW_LIST_ROW& row = List().passA[0];
+    struct Case {
+        int kind, initial, step;
+        const int32_t* capacity;
+    } cases[] = {{kRowSprite, 50, 50, &row.entries.capacity},
+                 {kRowBar, 20, 20, &row.bars.capacity},
+                 {kRowLabel, 4, 4, &row.labels.capacity}};
+    for (const Case& c : cases) {
+        for (int i = 0; i < c.initial; ++i) ASSERT_NE(row.AddItem(c.kind), nullptr);
+        EXPECT_EQ(*c.capacity, c.initial);
+        row.AddItem(c.kind);
+        EXPECT_EQ(*c.capacity, c.initial + c.step);
+    }
+    auto* first = static_cast<DRAW_ENTRY*>(row.AddItem(kRowSprite));
+    EXPECT_EQ(first->x, -1);
+    EXPECT_EQ(first->sprite, nullptr);
+    EXPECT_EQ(first->teamColour, GetRasterState().transparent_colour);
+    DrawList::Clear(List());
+    EXPECT_EQ(row.entries.count, 0);
+    EXPECT_EQ(row.entries.capacity, 100);
+    for (int i = 0; i < 11; ++i) List().markers1.Add();
+    EXPECT_EQ(List().markers1.capacity, 20);
+
+    // Minimap batches: the first empty one, else a new one.
+    MINIMAP_MARK_BATCH* first_batch = DrawList::GetFreeMinimapMarks(List());
+    EXPECT_EQ(DrawList::GetFreeMinimapMarks(List()), first_batch);
+    first_batch->Append();
+    MINIMAP_MARK_BATCH* second = DrawList::GetFreeMinimapMarks(List());
+    EXPECT_NE(second, first_batch);
+    EXPECT_EQ(List().minimapMarks.count, 2);
+    first_batch->Clear();
+    EXPECT_EQ(DrawList::GetFreeMinimapMarks(List()), first_batch);
+}
+
+TEST_F(DrawListTest, TildeMarksAtMostThreeHundredObjects) {
+    tilde_ = true;
+    for (int i = 0; i < 301; ++i) Add(kUnit, 10, 10, kRed);
+    GAME_OBJECT& selected = Add(kUnit, 10, 10, kGreen);
+    AddToSelection(PlayerSelection(0), selected);
+    AddAll();
+    EXPECT_EQ(MARKED_OBJECTS.count, 300);
+    EXPECT_FALSE(IsInSelection(MARKED_OBJECTS, selected));
+}
+
+// Two overlapping units a row apart, a flyer from a farther row and a tree drawn over the
+// front unit: the nearer row wins, the air pass wins over every ground row, and the pick
+// follows whatever drew the pixel under the mouse last.
+TEST_F(DrawListTest, RenderDrawsFarRowsFirstAndPicksTheLastPainter) {
+    GAME_OBJECT& back = Add(kUnit, 10, 10, kRed);
+    GAME_OBJECT& front = Add(kUnit, 10, 11, kGreen);  // one diagonal nearer, 16 px right, 8 px lower
+    Add(kFlyer, 11, 10, kBlue);                        // one diagonal farther back, over both
+    AddAll();
+    mouse_x_ = 168;  // inside the red and the green block, below the flyer
+    mouse_y_ = 115;
+    PICK_VALUE = Pixel(mouse_x_, mouse_y_);
+    DrawList::Render(List());
+    EXPECT_EQ(Pixel(155, 110), kColours[kRed]);
+    EXPECT_EQ(Pixel(170, 115), kColours[kGreen]);
+    EXPECT_EQ(MOUSE_TARGET.kind, kPickObject);
+    EXPECT_EQ(MOUSE_TARGET.object, &front);
+    EXPECT_EQ(Pixel(180, 108), kColours[kBlue]);  // over the green unit of a nearer row
+    std::filesystem::create_directories(KL_TEST_OUTPUT_DIR);
+    kl::test::WriteSurfacePng(frame_, std::string(KL_TEST_OUTPUT_DIR) + "/draw-list-depth.png");
+
+    // The tree in front of the green unit takes the pick: a cell of a landscape object.
+    map_->Cell(10, 12).seen_sprite = kTree;
+    StartFrame();
+    AddAll();
+    DrawList::AddCellSprite(List(), 10, 12);
+    ClearFrame();
+    mouse_x_ = 182;
+    mouse_y_ = 120;
+    PICK_VALUE = Pixel(mouse_x_, mouse_y_);
+    MOUSE_TARGET = PICK_TARGET{};
+    DrawList::Render(List());
+    EXPECT_EQ(Pixel(mouse_x_, mouse_y_), kColours[kTree]);
+    EXPECT_EQ(MOUSE_TARGET.kind, kPickLandscape);
+    EXPECT_EQ(MOUSE_TARGET.object, nullptr);
+    EXPECT_EQ(MOUSE_TARGET.x, 10);
+    EXPECT_EQ(MOUSE_TARGET.y, 12);
+    (void)back;
+}
+
+// A rubber band over own units and two kinds of buildings: only what it overlaps, buildings of
+// one type; with Shift a second band toggles.
+TEST_F(DrawListTest, TheRubberBandTakesWhatItOverlaps) {
+    GAME_OBJECT& a = Add(kUnit, 10, 10, kRed);
+    GAME_OBJECT& b = Add(kUnit, 9, 9, kGreen);           // 32 px left of a
+    GAME_OBJECT& far = Add(kUnit, 14, 14, kRed);         // outside the band
+    GAME_OBJECT& hut = Add(kBuilding, 10, 8, kWhite);    // 32 px left and 16 px up
+    GAME_OBJECT& tower = Add(kOtherBuilding, 9, 10, kWhite);
+    AddAll();
+    SELECTION_ACTION = kSelectAll;
+    RUBBER_BAND = RUBBER_BAND_RECT{100, 90, 175, 125};
+    DrawList::Render(List());
+    SELECTION& s = PlayerSelection(0);
+    EXPECT_TRUE(IsInSelection(s, a));
+    EXPECT_TRUE(IsInSelection(s, b));
+    EXPECT_FALSE(IsInSelection(s, far));
+    // Buildings of one type only: the hut, drawn first, decides.
+    EXPECT_TRUE(IsInSelection(s, hut));
+    EXPECT_FALSE(IsInSelection(s, tower));
+
+    shift_ = true;
+    ClearSelection(s);
+    AddToSelection(s, a);
+    RUBBER_BAND = RUBBER_BAND_RECT{100, 90, 175, 125};
+    SELECTION_ACTION = kSelectAll;
+    for (GAME_OBJECT* o : {&b, &hut, &tower}) o->hidden = 1;
+    DrawList::Render(List());
+    EXPECT_FALSE(IsInSelection(s, a));  // toggled off
+}
+
+TEST_F(DrawListTest, SelectionActionFilters) {
+    GAME_OBJECT& o = Add(kUnit, 10, 10, kRed);
+    types_.types[kUnit].actionSlots[kSlotMove] = 1;
+    GetDrawListServices().quickSelection = [](const OBJECT_TYPE&) { return true; };
+    struct Case {
+        const char* name;
+        int32_t action;
+        uint16_t hitPoints;
+        bool passes;
+    } cases[] = {{"all", kSelectAll, 100, true},     {"wounded, healthy unit", kSelectWounded, 100, false},
+                 {"wounded", kSelectWounded, 40, true}, {"healthy", kSelectHealthy, 100, true},
+                 {"walkers", kSelectWalkers, 100, true}, {"flyers", kSelectFlyers, 100, false},
+                 {"gatherers", kSelectGatherers, 100, false}, {"flashing", kSelectFlashing, 100, false}};
+    for (const Case& c : cases) {
+        o.hitPoints = c.hitPoints;
+        EXPECT_EQ(PassesSelectionAction(c.action, o), c.passes) << c.name;
+    }
+    SELECT_TYPE = &types_.types[kUnit];
+    EXPECT_TRUE(PassesSelectionAction(kSelectOfType, o));
+    o.builtPoints = 50;
+    EXPECT_FALSE(PassesSelectionAction(kSelectOfType, o));
+    SELECT_TYPE = nullptr;
+}
+
+}  // namespace
