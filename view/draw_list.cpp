@@ -561,7 +561,8 @@ void DrawList::AddObject(DRAW_LIST& list, GAME_OBJECT& o, bool skipVisibilityTes
     if (mirrored) entry->mode |= kDrawMirrored;
     entry->placement = placement;
 
-    if (services.tildeHeld() && unit_pool && !asBase && o.selectionSlot == nullptr && services.isPickable(o) &&
+    if (services.tildeHeld() && unit_pool && !asBase && !IsInSelection(PlayerSelection(LOCAL_PLAYER), o) &&
+        services.isPickable(o) &&
         MARKED_OBJECTS.count < kSelectionCapacity)
         AddToSelection(MARKED_OBJECTS, o);
 
@@ -573,7 +574,7 @@ void DrawList::AddObject(DRAW_LIST& list, GAME_OBJECT& o, bool skipVisibilityTes
     if (o.command.code != kCommandProduce) return;
     const OBJECT_TYPE* made = TypeAt(o.command.type_index == 0xFFFF ? -1 : o.command.type_index);
     if (made == nullptr || made->kind == kObjectBuilding) return;
-    Sprite* icon = SpriteOf(made->selectPicture);
+    Sprite* icon = SpriteOf(made->productionPicture != -1 ? made->productionPicture : made->selectPicture);
     if (icon == nullptr) return;
     const int32_t cx = (placement.x0 + placement.x1) / 2, cy = (placement.y0 + placement.y1) / 2;
     auto* label = static_cast<PRODUCTION_LABEL*>(list.passA[row_index].AddItem(kRowLabel));

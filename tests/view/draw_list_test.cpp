@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "data/ellipse_cache.h"
+#include "data/game_tables.h"
 #include "data/object_type.h"
 #include "data/sprite_binding.h"
 #include "engine/raster/raster.h"
@@ -491,6 +493,174 @@ TEST_F(DrawListTest, SelectionActionFilters) {
     o.builtPoints = 50;
     EXPECT_FALSE(PassesSelectionAction(kSelectOfType, o));
     SELECT_TYPE = nullptr;
+}
+
+// Entry fields by the object: palette or texture, transparency, mirroring, team colour.
+TEST_F(DrawListTest, EntryFieldsFollowTheObject) {
+    PLAYERS[2].colour16 = 0x1234;
+    struct Case {
+        const char* name;
+        uint16_t type;
+        uint8_t transparency, mirrored;
+        uint8_t kind, mode, level;
+    } cases[] = {
+        {"plain unit: palette sprite", kUnit, 0, 0, kEntryPalette, kDrawNormal, 0},
+        {"gatherer: texture", kGatherer, 0, 0, kEntryTexture, kDrawNormal, 0},
+        {"building: texture", kOtherBuilding, 0, 0, kEntryTexture, kDrawNormal, 0},
+        {"transparency 3: level 2", kUnit, 3, 0, kEntryPalette, kDrawTransparent, 2},
+        {"mirrored", kUnit, 0, 1, kEntryPalette, kDrawNormal | kDrawMirrored, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartFrame();
+        GAME_OBJECT& o = Add(c.type, 10, 10, kBlue, 2);
+        o.transparency = c.transparency;
+        o.mirrored = c.mirrored;
+        AddAll();
+        const FOUND f = Find(kBlue);
+        ASSERT_NE(f.entry, nullptr);
+        EXPECT_EQ(f.entry->kind, c.kind);
+        EXPECT_EQ(f.entry->mode, c.mode);
+        EXPECT_EQ(f.entry->transparency, c.level);
+        EXPECT_EQ(f.entry->teamColour, 0x1234);
+        FreeObjectSlot(o);
+        manager_->GetSprite(kBlue)->Unload();
+    }
+    // Only units without a parent and buildings go on the minimap.
+    EXPECT_EQ(plotted_.size(), std::size(cases));
+}
+
+TEST_F(DrawListTest, MarkersAndBarsByOwnerAndHealth) {
+    InitObjectBarColours(15);
+    uint16_t saved[kMarkerColourPairs][2];
+    std::copy(&MarkerColours[0][0], &MarkerColours[0][0] + 2 * kMarkerColourPairs, &saved[0][0]);
+    for (int i = 0; i < kMarkerColourPairs; ++i)
+        for (int j = 0; j < 2; ++j) MarkerColours[i][j] = static_cast<uint16_t>(0x100 * (i + 1) + j);
+    PLAYERS[2].allied[0] = 1;
+    for (uint16_t t : {kUnit, kFlyer}) {
+        OBJECT_TYPE& type = types_.types[t];
+        type.ellipseIndex = GetEllipseIndex(10, 20);
+        type.barSegments = 20;
+        type.barOffsetX = -10;
+        type.barOffsetY = -30;
+        type.hasMagic = 1;
+        type.maxMagic.Fill(50);
+        type.maxInvisibility.Fill(40);
+    }
+    struct Case {
+        const char* name;
+        uint16_t type;
+        uint8_t owner;
+        uint16_t hitPoints, maxHitPoints;
+        int pair;       // marker colours: own, allied, enemy
+        int bars;       // health, magic, invisibility
+        int colour;     // of the health bar
+        int fill;
+        bool air;
+    } cases[] = {
+        {"own unit at 80 %", kUnit, 0, 80, 100, 0, 3, 1, 80, false},
+        {"allied unit at 10 %", kUnit, 2, 10, 100, 1, 1, 3, 10, false},
+        {"enemy unit at 50 %", kUnit, 1, 50, 100, 2, 1, 2, 50, false},
+        {"own flyer at 30 %", kFlyer, 0, 30, 100, 0, 3, 2, 30, true},
+        {"no hit points, no bar", kUnit, 1, 0, 0, 2, 0, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartFrame();
+        SELECTION& s = PlayerSelection(0);
+        ClearSelection(s);
+        GAME_OBJECT& o = Add(c.type, 10, 10, kRed, c.owner);
+        o.hitPoints = c.hitPoints;
+        o.maxHitPoints = c.maxHitPoints;
+        o.magic = 25;
+        o.invisibility = 10;
+        AddToSelection(s, o);
+        DrawSelectionMarkers(s, false, false);
+        const MARKER_LIST& markers = c.air ? List().markers2 : List().markers1;
+        ASSERT_EQ(markers.count, 1);
+        EXPECT_EQ((c.air ? List().markers1 : List().markers2).count, 0);
+        EXPECT_EQ(markers.items[0].colour, MarkerColours[c.pair][0]);
+        EXPECT_EQ(markers.items[0].style, 1);
+        const DRAW_LIST_ROW& row = (c.air ? List().passB : List().passA)[DrawList::GetDepthRow(List(), 10, 10)];
+        ASSERT_EQ(row.bars.count, c.bars);
+        if (c.bars > 0) {
+            EXPECT_EQ(row.bars[0].colour, ObjectBarColours[c.colour]);
+            EXPECT_EQ(row.bars[0].fill, c.fill);
+            EXPECT_EQ(row.bars[0].width, 20);
+            EXPECT_EQ(row.bars[0].x, markers.items[0].x - 10);
+            EXPECT_EQ(row.bars[0].y, markers.items[0].y - 30);
+        }
+        if (c.bars == 3) {
+            EXPECT_EQ(row.bars[1].fill, 50);
+            EXPECT_EQ(row.bars[1].y, row.bars[0].y + 4);
+            EXPECT_EQ(row.bars[2].fill, 25);
+            EXPECT_EQ(row.bars[2].y, row.bars[0].y + 8);
+        }
+        ClearSelection(s);
+        FreeObjectSlot(o);
+    }
+
+    // A selected landscape cell: the tree's ellipse in the landscape pair, highlighted.
+    StartFrame();
+    map_->Cell(10, 10).seen_sprite = kTree;
+    SELECTION cell;
+    cell.kind = kSelectionCell;
+    cell.cellX = cell.cellY = 10;
+    DrawSelectionMarkers(cell, true, false);
+    ASSERT_EQ(List().markers1.count, 1);
+    EXPECT_EQ(List().markers1.items[0].style, 2);
+    EXPECT_EQ(List().markers1.items[0].colour, MarkerColours[3][1]);
+    EXPECT_EQ(List().markers1.items[0].image.width, kl::ToMarkerImage(kl::GetEllipseEntry(kl::GlobalEllipseCache(), GetEllipseIndex(15, 31))).width);
+    std::copy(&saved[0][0], &saved[0][0] + 2 * kMarkerColourPairs, &MarkerColours[0][0]);
+}
+
+TEST_F(DrawListTest, AProducingBuildingOfTheSideShowsItsProgress) {
+    types_.types[kUnit].productionTime = 12;
+    types_.types[kUnit].selectPicture = kGreen;
+    std::vector<std::pair<std::string, uint32_t>> texts;
+    GetDrawListServices().drawCaptionText = [&texts](int32_t, int32_t, const char* text, uint32_t rgb) {
+        texts.emplace_back(text, rgb);
+    };
+    PLAYERS[2].allied[0] = 1;
+    struct Case {
+        const char* name;
+        uint8_t owner;
+        uint16_t built;
+        uint16_t made;
+        bool label;
+    } cases[] = {
+        {"own building", 0, 100, kUnit, true},
+        {"allied building", 2, 100, kUnit, true},
+        {"enemy building", 1, 100, kUnit, false},
+        {"under construction", 0, 60, kUnit, false},
+        {"making a building", 0, 100, kOtherBuilding, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartFrame();
+        GAME_OBJECT& b = Add(kBuilding, 10, 10, kWhite, c.owner);
+        b.builtPoints = c.built;
+        b.command.code = 1;
+        b.command.type_index = c.made;
+        b.command.x = 3;
+        AddAll();
+        const DRAW_LIST_ROW& row = List().passA[DrawList::GetDepthRow(List(), 10, 10)];
+        ASSERT_EQ(row.labels.count, c.label ? 1 : 0);
+        if (c.label) {
+            const PRODUCTION_LABEL& l = row.labels[0];
+            EXPECT_EQ(l.percent, 25);
+            EXPECT_EQ(l.icon, manager_->GetSprite(kGreen));
+            const DRAW_ENTRY& e = *Find(kWhite).entry;
+            EXPECT_EQ(l.x + kSpriteSize / 2, (e.placement.x0 + e.placement.x1) / 2);
+            EXPECT_EQ(l.y + kSpriteSize, (e.placement.y0 + e.placement.y1) / 2);
+            texts.clear();
+            DrawList::Render(List());
+            ASSERT_EQ(texts.size(), 5u);
+            EXPECT_EQ(texts[4], (std::pair<std::string, uint32_t>("25%", 0xFFFFFF)));
+            EXPECT_EQ(texts[0].second, 0u);
+        }
+        FreeObjectSlot(b);
+    }
 }
 
 }  // namespace
