@@ -703,7 +703,7 @@ void DrawSelectionMarkers(const SELECTION& selection, bool highlighted, bool mar
 }
 
 void ApplyMinimapMarks(const MINIMAP_MARK_BATCH& batch) {
-    Minimap* minimap = CurrentMinimap;
+    Minimap* minimap = MAIN_MINIMAP ? MAIN_MINIMAP.get() : CurrentMinimap;
     if (minimap == nullptr) return;
     for (int32_t i = 0; i < batch.count; ++i) {
         const MINIMAP_MARK& m = batch.items[i];
