@@ -481,4 +481,57 @@ TEST_F(DrawListTest, AProducingBuildingOfTheSideShowsItsProgress) {
     }
 }
 
+// A block of units across 7 x 7 cells, trees among them and flyers over them, for a person to
+// look at (draw-list-scene.png). Every pixel of the frame shows the sprite that the depth order
+// puts last over it: the ground by diagonal, then the air.
+TEST_F(DrawListTest, APictureOfTheDepthOrder) {
+    struct PLACED {
+        int x0, y0, x1, y1;
+        int order;  // pass B after pass A, then the row
+        uint16_t colour;
+    };
+    std::vector<PLACED> placed;
+    for (int x = 7; x <= 13; ++x)
+        for (int y = 7; y <= 13; ++y) {
+            if ((x + y) % 5 == 0) {
+                map_->Cell(x, y).seen_sprite = kTree;
+                DrawList::AddCellSprite(List(), x, y);
+                continue;
+            }
+            Add(kUnit, x, y, (x + y) % 2 ? kRed : kGreen);
+        }
+    for (int i = 0; i < 3; ++i) Add(kFlyer, 8 + 2 * i, 9 + i, kBlue).height = 30;
+    AddAll();
+    for (char pass : {'A', 'B'})
+        for (int r = 0; r < kDrawListRows; ++r) {
+            const DRAW_LIST_ROW& row = (pass == 'A' ? List().passA : List().passB)[r];
+            for (int i = 0; i < row.entries.count; ++i) {
+                const DRAW_ENTRY& e = row.entries[i];
+                int colour = 0;
+                while (manager_->GetSprite(colour) != e.sprite) ++colour;
+                placed.push_back({e.placement.x0, e.placement.y0, e.placement.x1, e.placement.y1,
+                                  (pass == 'B') * 1000 + r, kColours[colour]});
+            }
+        }
+    ASSERT_EQ(placed.size(), 52u);
+    DrawList::Render(List());
+    std::filesystem::create_directories(KL_TEST_OUTPUT_DIR);
+    kl::test::WriteSurfacePng(frame_, std::string(KL_TEST_OUTPUT_DIR) + "/draw-list-scene.png");
+    // The order within a row does not matter here: no two sprites of one row overlap.
+    int checked = 0;
+    for (int y = 0; y < kScreenHeight; y += 3)
+        for (int x = 0; x < kScreenWidth; x += 3) {
+            int best = -1;
+            uint16_t expected = 0;
+            for (const PLACED& p : placed)
+                if (x >= p.x0 && x <= p.x1 && y >= p.y0 && y <= p.y1 && p.order > best) {
+                    best = p.order;
+                    expected = p.colour;
+                }
+            ASSERT_EQ(Pixel(x, y), expected) << x << "," << y;
+            checked += best >= 0;
+        }
+    EXPECT_GT(checked, 500);
+}
+
 }  // namespace
