@@ -155,7 +155,8 @@ void PickUnderMouse(const DRAW_ENTRY& entry, bool pickable) {
     if (!pickable) return;
     if (entry.x >= 0) {
         const int cls = entry.sprite->landscape_kind & 0x70;
-        MOUSE_TARGET = PICK_TARGET{nullptr, entry.x, entry.y, cls == 16 || cls == 32 || cls == 48 ? kPickLandscape : kPickCell};
+        MOUSE_TARGET =
+            PICK_TARGET{nullptr, entry.x, entry.y, cls == 16 || cls == 32 || cls == 48 ? kPickLandscape : kPickCell};
         return;
     }
     GAME_OBJECT* object = EntryObject(entry);
@@ -536,13 +537,15 @@ void DrawList::AddObject(DRAW_LIST& list, GAME_OBJECT& o, bool skipVisibilityTes
             entry = &list.passA[reserved->row].entries[place];
             *entry = DRAW_ENTRY();
         } else {
-            const bool air = pass_type->moveClass == 8 || (services.tabHeld() && kind == kObjectUnit && o.parent == nullptr);
+            const bool air =
+                pass_type->moveClass == 8 || (services.tabHeld() && kind == kObjectUnit && o.parent == nullptr);
             entry = static_cast<DRAW_ENTRY*>((air ? list.passB : list.passA)[row_index].AddItem(kRowSprite));
         }
     }
 
     entry->sprite = sprite;
-    entry->teamColour = static_cast<uint16_t>(GetFlashColour(PlayerColour(o.owner), o.hitFlash != 0, o.madnessTicks > 0));
+    entry->teamColour =
+        static_cast<uint16_t>(GetFlashColour(PlayerColour(o.owner), o.hitFlash != 0, o.madnessTicks > 0));
     entry->kind = entry_kind;
     entry->mode = kDrawNormal;
     if (IsInPool(kPoolGhosts, o)) {

@@ -141,7 +141,8 @@ void DrawGameView(SELECTION& selection, bool mouseOverInterface) {
     CARRIED_OBJECTS.count = 0;
     if (selection.kind == kSelectionObjects && selection.count == 1) {
         GAME_OBJECT* only = selection.items[0];
-        if (only != nullptr && only->type != nullptr && services.isCarrier(*only->type) && AlliedHumanOwner(only->owner))
+        if (only != nullptr && only->type != nullptr && services.isCarrier(*only->type) &&
+            AlliedHumanOwner(only->owner))
             CARRIED_OBJECTS.carrier = only;
     }
 
@@ -254,7 +255,8 @@ void DrawGameView(SELECTION& selection, bool mouseOverInterface) {
 void DrawIdleWorkerButton(int32_t sprite_number, int32_t x, int32_t count) {
     Sprite* sprite = SpriteOf(sprite_number);
     if (sprite == nullptr) return;
-    sprite->Draw(0, x + sprite->geometry.anchor_x, kIdleButtonTop + sprite->geometry.anchor_y + sprite->geometry.lift, 0);
+    sprite->Draw(0, x + sprite->geometry.anchor_x, kIdleButtonTop + sprite->geometry.anchor_y + sprite->geometry.lift,
+                 0);
     if (CurrentSpriteManager != nullptr) CurrentSpriteManager->ReleaseFrameSurface();
     const std::string text = std::to_string(count);
     int32_t width = 0, height = 0;

@@ -187,7 +187,8 @@ protected:
     int SlotOf(const GAME_OBJECT& o) { return GetPool(kPoolMain)->SlotOf(&o); }
     int EntryCount() {
         int n = 0;
-        for (int r = 0; r < kDrawListAllocatedRows; ++r) n += List().passA[r].entries.count + List().passB[r].entries.count;
+        for (int r = 0; r < kDrawListAllocatedRows; ++r)
+            n += List().passA[r].entries.count + List().passB[r].entries.count;
         return n;
     }
     uint16_t Pixel(int x, int y) { return frame_.GetPixels()[y * kScreenWidth + x] & 0x7FFF; }

@@ -428,7 +428,8 @@ TEST_F(DrawListTest, MarkersAndBarsByOwnerAndHealth) {
     ASSERT_EQ(List().markers1.count, 1);
     EXPECT_EQ(List().markers1.items[0].style, 2);
     EXPECT_EQ(List().markers1.items[0].colour, MarkerColours[3][1]);
-    EXPECT_EQ(List().markers1.items[0].image.width, kl::ToMarkerImage(kl::GetEllipseEntry(kl::GlobalEllipseCache(), GetEllipseIndex(15, 31))).width);
+    EXPECT_EQ(List().markers1.items[0].image.width,
+              kl::ToMarkerImage(kl::GetEllipseEntry(kl::GlobalEllipseCache(), GetEllipseIndex(15, 31))).width);
     std::copy(&saved[0][0], &saved[0][0] + 2 * kMarkerColourPairs, &MarkerColours[0][0]);
 }
 
