@@ -11,6 +11,7 @@
 #include "data/ellipse_cache.h"
 #include "data/game_tables.h"
 #include "data/sprite_binding.h"
+#include "map/fog.h"
 #include "sim/object_create.h"
 #include "sim/player_state.h"
 #include "sim/session.h"
@@ -533,6 +534,32 @@ TEST_F(DrawListTest, APictureOfTheDepthOrder) {
             checked += best >= 0;
         }
     EXPECT_GT(checked, 500);
+}
+
+// A building's fog state as the visibility test leaves it: a change is handed on once, for the
+// building itself, not for its base nor for a ghost.
+TEST_F(DrawListTest, ABuildingLeavingSightIsReportedOnce) {
+    std::vector<std::pair<int, int>> changes;
+    DRAW_LIST_SERVICES& s = GetDrawListServices();
+    s.buildingSightChanged = [&changes](GAME_OBJECT&, int before, int after) { changes.emplace_back(before, after); };
+    int state = kFogVisible;
+    s.isVisibleToLocalPlayer = [&state](GAME_OBJECT& o) {
+        o.buildingFogState = static_cast<uint8_t>(state);
+        return state == kFogVisible;
+    };
+    map_->Cell(10, 10).object_sprite = kTree;  // the building's base
+    GAME_OBJECT& hut = Add(kBuilding, 10, 10, kWhite);
+    Add(kOtherBuilding, 12, 12, kWhite, 0, kPoolGhosts);
+    AddAll();
+    EXPECT_TRUE(changes.empty());
+    ASSERT_NE(Find(kTree).entry, nullptr);
+    EXPECT_LT(Find(kTree).index, Find(kWhite, SlotOf(hut)).index);  // the base first
+    state = kFogExplored;
+    StartFrame();
+    AddAll();
+    EXPECT_EQ(changes, (std::vector<std::pair<int, int>>{{kFogVisible, kFogExplored}}));
+    EXPECT_EQ(Find(kWhite, SlotOf(hut)).entry, nullptr);
+    EXPECT_NE(Find(kWhite).entry, nullptr);  // the ghost
 }
 
 }  // namespace
