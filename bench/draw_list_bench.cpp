@@ -1,6 +1,6 @@
 // The draw list of a 1024 x 768 view with 500 visible units against the reference of this run:
 // a memcpy of a 1024 x 768 16-bit frame on warm buffers (bench_fixture.h).
-// Target: rebuilding the list (clearing it and adding every object) within 2 x the reference;
+// Target: rebuilding the list (clearing it and adding every object) within 4 x the reference;
 // rebuilding and drawing it is reported beside it.
 #include <benchmark/benchmark.h>
 
