@@ -13,12 +13,11 @@
 #include "engine/theme/theme.h"
 #include "sim/player_state.h"
 #include "sim/session.h"
+#include "view/radar.h"
 
 BOTTOM_PANEL BottomPanel;
 PANEL_LAYOUT MENU_LAYOUTS[kMenuPageCount];
 int32_t DrawnMenuPage = -1;
-void (*CreateInterfaceRadar)(int y) = nullptr;
-void (*FreeInterfaceRadar)() = nullptr;
 
 namespace {
 
@@ -114,7 +113,7 @@ void ClearPanelBackground(GSurface& panel, GSurface& picture, uint16_t key, int 
 void FreeBottomPanel() {
     kl::DeleteSpriteSurface(BottomPanel.surface);
     BottomPanel.surface = nullptr;
-    if (FreeInterfaceRadar) FreeInterfaceRadar();
+    FreeRadar();
 }
 
 }  // namespace
@@ -125,7 +124,7 @@ void CreateInterfacePanels() {
     ScreenSize(screen_width, screen_height);
     const int race = LocalRace();
     const char* name = race == kRadarRace ? "panel1b.bmp" : "panel1.bmp";
-    if (race == kRadarRace && CreateInterfaceRadar) CreateInterfaceRadar(screen_height - 207);
+    if (race == kRadarRace) CreateRadar(screen_height - 207);
 
     GSurface* picture = LoadImageSurface(name);
     BottomPanel = BOTTOM_PANEL{};

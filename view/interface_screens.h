@@ -27,10 +27,6 @@ extern PANEL_LAYOUT MENU_LAYOUTS[kMenuPageCount];
 // The page drawn in the last frame; -1 makes the next drawing lay its page out anew.
 extern int32_t DrawnMenuPage;
 
-// The radar belongs to its own module; the session's view sets these (null: no radar).
-extern void (*CreateInterfaceRadar)(int y);
-extern void (*FreeInterfaceRadar)();
-
 void CreateInterfacePanels();
 // The session's end: the picture, the radar and the four windows' surfaces.
 void ReleaseInterfacePanels();

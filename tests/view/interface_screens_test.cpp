@@ -14,6 +14,7 @@
 #include "engine/text/language_texts.h"
 #include "sim/player_state.h"
 #include "sim/session.h"
+#include "view/radar.h"
 #include "tests/engine/surface/font_fixture.h"
 #include "tests/harness/test_folder.h"
 #include "tests/harness/test_platform.h"
@@ -23,7 +24,6 @@ namespace {
 constexpr uint16_t kKey = 0x7C1F, kArt = 0x4210;
 constexpr int kPictureWidth = 814, kPictureHeight = 12;
 
-int radar_y = 0;
 
 class InterfaceScreensTest : public ::testing::Test {
 protected:
@@ -49,13 +49,10 @@ protected:
         LOCAL_PLAYER = 0;
         PLAYERS[0].race = 1;
         OPEN_MENU = -1;
-        radar_y = 0;
-        CreateInterfaceRadar = [](int y) { radar_y = y; };
     }
     void TearDown() override {
         ReleaseInterfacePanels();
         FreePanelWindows();
-        CreateInterfaceRadar = nullptr;
         CurrentFontList = saved_fonts_;
         OPEN_MENU = -1;
         PanelLeftButton = 0;
@@ -98,7 +95,7 @@ TEST_F(InterfaceScreensTest, BottomPanelClearsItsBackgroundAndSetsTheViewClip) {
     EXPECT_EQ(BottomPanel.band, 6);
     EXPECT_EQ(BottomPanel.x, (1024 - kPictureWidth) / 2);
     EXPECT_EQ(BottomPanel.y, 768 - kPictureHeight);
-    EXPECT_EQ(radar_y, 0);  // race 1 has no radar
+    EXPECT_EQ(GAME_RADAR, nullptr);  // race 1 has no radar
 
     const PANEL_WINDOW& window = PanelWindows[kMainPanelWindow];
     EXPECT_EQ(window.y, 768 - kPictureHeight);
@@ -124,7 +121,8 @@ TEST_F(InterfaceScreensTest, BottomPanelClearsItsBackgroundAndSetsTheViewClip) {
 TEST_F(InterfaceScreensTest, SecondRaceMakesTheRadarAndAMissingPictureLeavesNoPanel) {
     PLAYERS[0].race = 2;
     CreateInterfacePanels();  // no "panel1b.bmp"
-    EXPECT_EQ(radar_y, 768 - 207);
+    ASSERT_NE(GAME_RADAR, nullptr);
+    EXPECT_EQ(GAME_RADAR->y, 768 - 207);
     EXPECT_EQ(BottomPanel.shown, 0);
     EXPECT_EQ(BottomPanel.band, 0);
     EXPECT_EQ(manager_->saved_clip_height, 768 - 2);

@@ -78,7 +78,10 @@ protected:
         SetSoundManager(nullptr);
         SetSessionClock(nullptr);
         GameSounds.chat = -1;
-        for (PLAYER_STATE& p : PLAYERS) ClearPlayerState(p);
+        for (PLAYER_STATE& p : PLAYERS) {
+            ClearPlayerState(p);
+            p.allied.fill(0);
+        }
     }
 
     void Draw(int frames = 1) {

@@ -30,6 +30,7 @@ protected:
         saved_local_ = LOCAL_PLAYER;
         LOCAL_PLAYER = 0;
         InitCommandInfoTable(nullptr);
+        for (PLAYER_STATE& p : PLAYERS) p.allied.fill(0);
         for (int p = 0; p < 3; ++p) PLAYERS[p].allied[static_cast<size_t>(p)] = 1;
         PLAYERS[2].allied[0] = PLAYERS[0].allied[2] = 1;
         Ability(kGatherer, 9);  // wood

@@ -50,6 +50,7 @@ protected:
         GameSounds.side[0][kSoundBuildingPlace] = kRovivadiPlace;
         GameSounds.side[1][kSoundBuildingPlace] = kKarvonPlace;
         LOCAL_PLAYER = 0;
+        PLAYERS[0].race = 1;
         SetSoundManager(&sounds_);
         CurrentFontList = &fonts_;
         // Every byte a one-column glyph of full coverage, two rows high.
