@@ -2042,6 +2042,300 @@ GenSprite DrawDebris(int frame) {
     return std::move(site.s);
 }
 
+// --- Mouse cursors --------------------------------------------------------------------------
+
+// The cursors' pictures, in the order of their manifest rows.
+enum CURSOR_ART {
+    kArrowWhite, kPlaceMark, kTreeAxe, kRockPick, kMineral1Pick, kMineral2Pick, kArrowRed,
+    kArrowYellow, kArrowBlue, kArrowGreen, kHammer, kWrench, kCross, kSwords, kBoard, kFlag,
+    kBasket, kGoArrows, kTeleportRing, kTeleportLayer1, kArrowMenu = kTeleportLayer1 + 8,
+    kSelectBox, kPickaxe, kSparkle, kAimRed, kAimGreen, kAimYellow, kMoon, kHeart,
+};
+
+constexpr int kCursorSize = 28;
+const int32_t kCursorInk = Rgb(16, 16, 20);
+
+// A one-pixel dark rim around everything drawn, so that a cursor reads on any ground.
+void OutlineCursor(Picture& p) {
+    const Picture before = p;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            if (before.Get(x, y) != kClear) continue;
+            const bool beside = before.Get(x - 1, y) != kClear || before.Get(x + 1, y) != kClear ||
+                                before.Get(x, y - 1) != kClear || before.Get(x, y + 1) != kClear;
+            if (beside) p.Set(x, y, kCursorInk);
+        }
+}
+
+GenSprite CursorCanvas(int hot_x, int hot_y) {
+    GenSprite s = FlatCanvas(kCursorSize, kCursorSize);
+    s.header.anchor_x = hot_x;
+    s.header.anchor_y = hot_y;
+    return s;
+}
+
+// The pointer: its tip at (1, 1), light edge on the left.
+void DrawArrow(Picture& p, const Colour& fill) {
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x) {
+            const bool head = InTriangle(x, y, 1, 1, 1, 19, 13, 14);
+            const bool shaft = InTriangle(x, y, 6, 14, 10, 13, 15, 22) || InTriangle(x, y, 6, 14, 15, 22, 11, 24);
+            if (head || shaft) p.Set(x, y, fill.At(x < 4 ? 115 : 100));
+        }
+}
+
+// A ring around the centre with four ticks pointing in, `r` its radius.
+void DrawAim(Picture& p, const Colour& c, double r) {
+    const double m = kCursorSize / 2.0;
+    ForEllipse(p, m, m, r, r, [&](int x, int y) {
+        if (!InEllipse(x, y, m, m, r - 2, r - 2)) p.Set(x, y, c.At(100));
+    });
+    const int cm = kCursorSize / 2;
+    FillRect(p, cm - 1, 1, 2, 8, c.At(100));
+    FillRect(p, cm - 1, kCursorSize - 9, 2, 8, c.At(100));
+    FillRect(p, 1, cm - 1, 8, 2, c.At(100));
+    FillRect(p, kCursorSize - 9, cm - 1, 8, 2, c.At(100));
+    FillRect(p, cm - 1, cm - 1, 2, 2, c.At(130));
+}
+
+// A 3 x 5 digit 1-8, each cell `scale` pixels, its top-left at (x, y).
+void DrawDigit(Picture& p, int digit, int x, int y, int scale, int32_t colour) {
+    static const char* const kDigits[8][5] = {
+        {".#.", "##.", ".#.", ".#.", "###"}, {"##.", "..#", ".#.", "#..", "###"},
+        {"##.", "..#", ".#.", "..#", "##."}, {"#.#", "#.#", "###", "..#", "..#"},
+        {"###", "#..", "##.", "..#", "##."}, {".##", "#..", "###", "#.#", "###"},
+        {"###", "..#", ".#.", ".#.", ".#."}, {"###", "#.#", "###", "#.#", "###"},
+    };
+    if (digit < 1 || digit > 8) return;
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 3; ++c)
+            if (kDigits[digit - 1][r][c] == '#') FillRect(p, x + c * scale, y + r * scale, scale, scale, colour);
+}
+
+// A tool's head and handle: the handle from (x0, y0) to (x1, y1), the head across its end.
+void DrawHandle(Picture& p, double x0, double y0, double x1, double y1) {
+    DrawWideLine(p, x0, y0, x1, y1, kWood.At(110), 3);
+}
+
+GenSprite DrawCursor(int art, int frame) {
+    const Colour white{244, 244, 240}, red{226, 48, 40}, yellow{240, 212, 64}, blue{72, 132, 232},
+        green{72, 196, 72}, gold{224, 176, 72}, steel{186, 192, 204}, purple{176, 96, 224},
+        cyan{80, 220, 230};
+    const int m = kCursorSize / 2;
+    GenSprite s = CursorCanvas(m, m);
+    Picture& p = s.picture;
+    switch (art) {
+        case kArrowWhite:
+        case kArrowRed:
+        case kArrowYellow:
+        case kArrowBlue:
+        case kArrowGreen:
+        case kArrowMenu: {
+            s = CursorCanvas(1, 1);
+            const Colour fill = art == kArrowRed ? red : art == kArrowYellow ? yellow : art == kArrowBlue ? blue
+                              : art == kArrowGreen ? green : art == kArrowMenu ? gold : white;
+            DrawArrow(s.picture, fill);
+            break;
+        }
+        case kPlaceMark: {  // a flat diamond on the ground under a small drop pin
+            s = CursorCanvas(m, 21);
+            const int half = 8 + frame * 2;
+            for (int y = 0; y < kCursorSize; ++y)
+                for (int x = 0; x < kCursorSize; ++x) {
+                    const int dx = std::abs(x - m), dy = std::abs(y - 21);
+                    const int d = dx + 2 * dy;
+                    if (d <= half && d >= half - 2) s.picture.Set(x, y, green.At(100));
+                }
+            FillEllipse(s.picture, m, 7, 4.5, 4.5, green.At(115));
+            for (int y = 10; y <= 20; ++y) FillRect(s.picture, m - std::max(0, (20 - y) / 3), y, 1 + 2 * std::max(0, (20 - y) / 3), 1, green.At(100));
+            FillEllipse(s.picture, m, 7, 1.6, 1.6, white.At(100));
+            break;
+        }
+        case kTreeAxe:
+        case kRockPick:
+        case kMineral1Pick:
+        case kMineral2Pick: {  // the resource, bottom right, under a tool whose edge is the hot spot
+            s = CursorCanvas(3, 3);
+            Picture& q = s.picture;
+            if (art == kTreeAxe) {
+                FillRect(q, 18, 18, 3, 9, kBark.At(110));
+                FillEllipse(q, 19.5, 15, 7, 6.5, kTerrain[2].At(110));
+            } else if (art == kRockPick) {
+                FillEllipse(q, 19, 21, 7.5, 5.5, Colour{150, 146, 140}.At(100));
+                FillEllipse(q, 17, 19, 3, 2, Colour{150, 146, 140}.At(130));
+            } else {
+                const Colour gem = art == kMineral1Pick ? Colour{96, 200, 240} : Colour{220, 80, 180};
+                for (int y = 0; y < kCursorSize; ++y)
+                    for (int x = 0; x < kCursorSize; ++x)
+                        if (InTriangle(x, y, 19, 10, 13, 20, 25, 20)) q.Set(x, y, gem.At(x < 19 ? 125 : 95));
+                        else if (InTriangle(x, y, 13, 20, 25, 20, 19, 27)) q.Set(x, y, gem.At(75));
+            }
+            DrawHandle(q, 4, 4, 14, 14);
+            for (int k = 0; k < 3; ++k) DrawLine(q, 1 + k, 8 - k, 8 - k, 1 + k, steel.At(115 - k * 10));
+            break;
+        }
+        case kHammer: {  // hot spot at the hammer's face
+            s = CursorCanvas(4, 6);
+            Picture& q = s.picture;
+            const int lift = frame == 0 ? 0 : 2;
+            DrawHandle(q, 10, 8 - lift, 22, 22);
+            FillRect(q, 2, 3 - lift, 14, 7, steel.At(100));
+            FillRect(q, 2, 3 - lift, 14, 2, steel.At(125));
+            FillRect(q, 2, 3 - lift, 3, 7, steel.At(80));
+            break;
+        }
+        case kWrench: {
+            s = CursorCanvas(5, 5);
+            Picture& q = s.picture;
+            DrawWideLine(q, 8, 8, 22, 22, steel.At(100), 4);
+            FillEllipse(q, 6, 6, 5.5, 5.5, steel.At(110));
+            FillEllipse(q, 4, 4, 2.5, 2.5, kClear);
+            if (frame == 1)
+                for (int k = -2; k <= 2; ++k) {
+                    q.Set(22 + k, 8, yellow.At(120));
+                    q.Set(22, 8 + k, yellow.At(120));
+                }
+            break;
+        }
+        case kCross: {
+            const int arm = frame == 0 ? 5 : 6;
+            FillRect(p, m - 3, m - 3 - arm, 6, 6 + 2 * arm, green.At(100 + frame * 15));
+            FillRect(p, m - 3 - arm, m - 3, 6 + 2 * arm, 6, green.At(100 + frame * 15));
+            break;
+        }
+        case kSwords: {
+            for (int k = 0; k < 2; ++k) {
+                const int sign = k == 0 ? 1 : -1;
+                const int x0 = m - sign * 10, x1 = m + sign * 8;
+                DrawWideLine(p, x0, 4, x1, 22, (frame == 0 ? steel : red).At(110), 2);
+                DrawWideLine(p, x1 - sign * 3, 18, x1 + sign * 1, 22, gold.At(100), 2);
+            }
+            break;
+        }
+        case kBoard: {  // an arrow down into an open box
+            FillRect(p, 5, 16, 18, 9, kWood.At(110));
+            FillRect(p, 8, 16, 12, 3, kWood.At(70));
+            const int drop = frame * 2;
+            FillRect(p, m - 2, 2 + drop, 4, 8, yellow.At(100));
+            for (int y = 0; y < kCursorSize; ++y)
+                for (int x = 0; x < kCursorSize; ++x)
+                    if (InTriangle(x, y, m - 6, 10 + drop, m + 6, 10 + drop, m, 16 + drop)) p.Set(x, y, yellow.At(100));
+            break;
+        }
+        case kFlag: {  // hot spot at the pole's foot
+            s = CursorCanvas(7, 25);
+            Picture& q = s.picture;
+            FillRect(q, 6, 2, 2, 24, kWood.At(110));
+            for (int y = 0; y < kCursorSize; ++y)
+                for (int x = 0; x < kCursorSize; ++x) {
+                    const int wave = frame == 0 ? (x / 4) % 2 : ((x / 4) + 1) % 2;
+                    if (x >= 8 && x < 22 && y >= 3 + wave && y < 12 + wave) q.Set(x, y, red.At(100 - (x / 4) % 2 * 15));
+                }
+            break;
+        }
+        case kBasket: {
+            for (int y = 0; y < kCursorSize; ++y)
+                for (int x = 0; x < kCursorSize; ++x)
+                    if (InTriangle(x, y, 3, 13, 25, 13, m, 26) || (y >= 13 && y <= 19 && x >= 5 && x <= 23))
+                        p.Set(x, y, (x + y) % 3 ? Rgb(176, 124, 56) : Rgb(130, 88, 40));
+            FillRect(p, 6, 7, 16, 5, kBark.At(110));
+            FillRect(p, 19, 7, 3, 5, Rgb(214, 184, 124));
+            break;
+        }
+        case kGoArrows: {  // four arrow heads pointing out of the centre
+            const int out = frame * 2;
+            for (int y = 0; y < kCursorSize; ++y)
+                for (int x = 0; x < kCursorSize; ++x) {
+                    const bool up = InTriangle(x, y, m, 1 - out + 2, m - 5, 8 - out + 2, m + 5, 8 - out + 2);
+                    const bool down = InTriangle(x, y, m, 27 + out - 2, m - 5, 20 + out - 2, m + 5, 20 + out - 2);
+                    const bool left = InTriangle(x, y, 1 - out + 2, m, 8 - out + 2, m - 5, 8 - out + 2, m + 5);
+                    const bool right = InTriangle(x, y, 27 + out - 2, m, 20 + out - 2, m - 5, 20 + out - 2, m + 5);
+                    if (up || down || left || right) p.Set(x, y, green.At(110));
+                }
+            FillRect(p, m - 1, m - 1, 2, 2, white.At(100));
+            break;
+        }
+        case kSelectBox: {  // corner brackets round a small cross
+            const int32_t c = white.At(100);
+            for (int k : {2, 25}) {
+                FillRect(p, k - (k > m ? 5 : 0), 2, 6, 1, c);
+                FillRect(p, k - (k > m ? 5 : 0), 25, 6, 1, c);
+                FillRect(p, k, 2, 1, 6, c);
+                FillRect(p, k, 20, 1, 6, c);
+            }
+            FillRect(p, m - 4, m, 9, 1, c);
+            FillRect(p, m, m - 4, 1, 9, c);
+            break;
+        }
+        case kPickaxe: {
+            s = CursorCanvas(3, 10);
+            Picture& q = s.picture;
+            DrawHandle(q, 13, 8, 23, 24);
+            for (int x = 2; x < 26; ++x) {
+                const int y = 10 - (12 - std::abs(x - 14)) / 3;
+                FillRect(q, x, y - 1, 1, 3, steel.At(x < 14 ? 120 : 95));
+            }
+            break;
+        }
+        case kSparkle: {  // a four-pointed star, twinkling
+            const double r = 6 + frame % 2 * 4;
+            for (int y = 0; y < kCursorSize; ++y)
+                for (int x = 0; x < kCursorSize; ++x) {
+                    const double dx = std::abs(x + 0.5 - m), dy = std::abs(y + 0.5 - m);
+                    if (dx * dy <= 4 && dx <= r + 3 && dy <= r + 3) p.Set(x, y, purple.At(110));
+                }
+            FillEllipse(p, m, m, 2.5, 2.5, white.At(100));
+            if (frame >= 2) {
+                FillRect(p, 4, 4, 2, 2, cyan.At(100));
+                FillRect(p, 22, 21, 2, 2, cyan.At(100));
+            }
+            break;
+        }
+        case kAimRed:
+        case kAimGreen:
+        case kAimYellow:
+            DrawAim(p, art == kAimRed ? red : art == kAimGreen ? green : yellow, 11 - frame);
+            break;
+        case kMoon: {  // a crescent with small stars
+            FillEllipse(p, m, m, 10, 10, Rgb(236, 224, 150));
+            FillEllipse(p, m + 5, m - 3, 8, 8, kClear);
+            FillRect(p, 20 + frame, 18, 2, 2, white.At(100));
+            FillRect(p, 17, 22 - frame, 2, 2, white.At(100));
+            break;
+        }
+        case kHeart: {
+            const double grow = frame * 0.8;
+            FillEllipse(p, m - 5, 10, 5.5 + grow, 5.5 + grow, red.At(100));
+            FillEllipse(p, m + 5, 10, 5.5 + grow, 5.5 + grow, red.At(100));
+            for (int y = 0; y < kCursorSize; ++y)
+                for (int x = 0; x < kCursorSize; ++x)
+                    if (InTriangle(x, y, m - 10.5 - grow, 11, m + 10.5 + grow, 11, m, 24 + grow)) p.Set(x, y, red.At(100));
+            FillEllipse(p, m - 6, 8, 1.8, 1.8, white.At(100));
+            break;
+        }
+        default: {
+            if (art < kTeleportRing || art >= kArrowMenu) break;
+            // The portal: a ring with a light running round it; a numbered portal shows the
+            // layer it leads to.
+            const int layer = art - kTeleportRing;
+            const Colour ring = layer == 0 ? purple : cyan;
+            ForEllipse(p, m, m, 12, 12, [&](int x, int y) {
+                if (!InEllipse(x, y, m, m, 9, 9)) p.Set(x, y, ring.At(100));
+            });
+            const int kSpot[4][2] = {{m, 3}, {24, m}, {m, 24}, {3, m}};
+            const int* spot = kSpot[frame % 4];
+            FillEllipse(p, spot[0], spot[1], 2.2, 2.2, white.At(100));
+            if (layer > 0)
+                DrawDigit(p, layer, m - 3, m - 5, 2, white.At(100));
+            else
+                FillEllipse(p, m, m, 4, 4, ring.At(60));
+            break;
+        }
+    }
+    OutlineCursor(s.picture);
+    return s;
+}
+
 // --- Archives -------------------------------------------------------------------------------
 
 GenSprite DrawRowSprite(const SPRITE_MANIFEST_ROW& row, int i, int fog_palette) {
@@ -2076,6 +2370,7 @@ GenSprite DrawRowSprite(const SPRITE_MANIFEST_ROW& row, int i, int fog_palette) 
         case SPRITE_ART::kFire: return DrawFire(i % 4);
         case SPRITE_ART::kDust: return DrawDust(i % 4);
         case SPRITE_ART::kDebris: return DrawDebris(i % 4);
+        case SPRITE_ART::kCursor: return DrawCursor(row.variant, i);
     }
     return FlatCanvas(1, 1);
 }

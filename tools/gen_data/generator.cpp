@@ -13,6 +13,7 @@ bool GenerateLanguages(const GEN_CONTEXT& ctx);
 bool GenerateGameConfig(const GEN_CONTEXT& ctx);
 bool GenerateSprites(const GEN_CONTEXT& ctx);
 bool GenerateTextures(const GEN_CONTEXT& ctx);
+bool GeneratePanels(const GEN_CONTEXT& ctx);
 bool GenerateObjectTypes(const GEN_CONTEXT& ctx);
 bool GenerateMaps(const GEN_CONTEXT& ctx);
 bool GenerateStartupFiles(const GEN_CONTEXT& ctx);
@@ -28,6 +29,7 @@ const GEN_STEP kSteps[] = {
     {"game.cfg", GenerateGameConfig},
     {"sprites", GenerateSprites},
     {"terrain textures", GenerateTextures},
+    {"bottom panels", GeneratePanels},
     {"object types", GenerateObjectTypes},
     {"maps", GenerateMaps},
     {"start-up files", GenerateStartupFiles},

@@ -50,6 +50,7 @@ enum class SPRITE_ART {
     kFire,         // sprite i: frame i
     kDust,         // sprite i: frame i of the dust a fallen unit leaves
     kDebris,       // sprite i: frame i of a building's collapse
+    kCursor,       // variant: the cursor picture (gen_sprites.cpp); sprite i: frame i
 };
 
 // The footprint (rows = columns) of building variant v.
