@@ -377,6 +377,31 @@ TEST_F(ObjectPanelTest, ProductionPagesOfABuilding) {
     Build();
     EXPECT_EQ(PanelCommandPage, 0);
     EXPECT_EQ(PanelShowsProduction, 0);
+
+    // Nothing to order for a player that is no ally.
+    ClearSelection(selection_);
+    AddToSelection(selection_, Add(kBuilding, 12, 12, kBlue, 1));
+    Build();
+    EXPECT_EQ(PanelShowsProduction, 1);
+    EXPECT_EQ(Ids(201, 205), std::vector<int32_t>{});
+    EXPECT_EQ(Ids(500, 599), std::vector<int32_t>{});
+}
+
+TEST_F(ObjectPanelTest, DoubleClickCountsAsRelease) {
+    CreatePanelWindows();
+    PANEL_LAYOUT plain;
+    LayoutPanel(PanelWindows[kMainPanelWindow], 0, 0, 640, 240, plain);
+    InterfaceSprites.empty_button = kRed;
+    PanelMouseX = 374 + kSpriteSize / 2;
+    PanelMouseY = 31 + kSpriteSize / 2;
+    struct STEP {
+        bool held, doubleClick;
+        int32_t answer;
+    } steps[] = {{false, false, kPanelInside}, {false, true, kPanelMainMenuId}, {true, false, kPanelInside},
+                 {false, false, kPanelMainMenuId}, {false, false, kPanelInside}};
+    for (const STEP& s : steps) EXPECT_EQ(DrawInterfacePanel(selection_, s.held, s.doubleClick), s.answer);
+    PanelMouseX = PanelMouseY = 0;
+    FreePanelWindows();
 }
 
 }  // namespace
