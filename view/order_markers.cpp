@@ -130,6 +130,7 @@ void DrawOutline(const MapGrid& map, ORDER_MARKER& m) {
         DrawSelectionMarkers(s, true, false);
         s.items[0] = nullptr;
         s.count = 0;
+        s.cellX = s.cellY = -1;
         s.kind = kSelectionNone;
         return;
     }

@@ -46,6 +46,7 @@ protected:
         PendingCommand = saved_pending_;
         GAME_CONFIG.separateGraphicsThread = saved_separate_;
         LoadedMaps[1] = nullptr;
+        TARGET_IN_AIR = 0;
     }
 
     // A tree with wood left at the cell.
@@ -138,6 +139,42 @@ TEST_F(OrderMarkerTest, OutlinesBlinkTwiceThenExpire) {
         EXPECT_EQ(MarkerOutlineSelection.kind, kSelectionNone);
         EXPECT_EQ(MarkerOutlineSelection.count, 0);
     }
+}
+
+// The combined frame: the point's frames and the outline sprites go straight into the frame.
+TEST_F(OrderMarkerTest, WithoutTheDrawListMarkersDrawAtOnce) {
+    GAME_CONFIG.separateGraphicsThread = false;
+    ORDER_MARKER_SERVICES& s = GetOrderMarkerServices();
+    s.landscapeOutlines[LandscapeOutlineIndex(0x10)] = kBlue;
+    s.objectOutline = [](const OBJECT_TYPE&) { return static_cast<int32_t>(kGreen); };
+    Tree(10, 10);
+    GAME_OBJECT& unit = Add(kUnit, 10, 10, kl::test::kRed);  // drawn at the tree's point, off its cell
+    mouse_x_ = 160;
+    mouse_y_ = 120;
+    struct CASE {
+        const char* name;
+        ORDER_TARGET target;
+        uint16_t colours[6];  // at the cell's point, frames 0 to 5
+    } cases[] = {
+        {"point", Target(kMarkerPoint, 0, 0), {kWhite, kBlue, kGreen, 0, 0, 0}},
+        {"landscape", Target(kMarkerLandscape, 10, 10), {kBlue, kBlue, kBlue, kBlue, kBlue, 0}},
+        {"object", Target(kMarkerObject, 10, 10, &unit), {kGreen, kGreen, kGreen, kGreen, kGreen, 0}},
+    };
+    manager_->SelectFrameSurface();
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        AddOrderMarker(c.target);
+        for (int frame = 0; frame < 6; ++frame) {
+            ClearFrame();
+            DrawOrderMarkers();
+            const uint16_t sprite = c.colours[frame];
+            EXPECT_EQ(Pixel(160, 110), sprite == 0 ? 0 : kl::test::kColours[sprite]) << frame;
+        }
+        EXPECT_EQ(EntryCount(), 0);
+        EXPECT_EQ(List().markers1.count, 0);
+        ClearOrderMarkers();
+    }
+    manager_->ReleaseFrameSurface();
 }
 
 TEST_F(OrderMarkerTest, MarkersLoseTheirTargetAtOnce) {
