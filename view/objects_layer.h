@@ -10,6 +10,8 @@
 
 #include "sim/selection.h"
 #include "view/draw_list.h"
+#include "view/order_markers.h"
+#include "view/selection_groups.h"
 
 struct GAME_OBJECT;
 class GSurface;
@@ -41,8 +43,8 @@ struct OBJECTS_LAYER_SERVICES {
     std::function<void()> renderMinimaps;
     // Minimap::Draw of the same into the frame.
     std::function<void()> drawMinimaps;
-    std::function<void(SELECTION&)> validateSelection = [](SELECTION&) {};
-    std::function<void()> drawOrderMarkers = [] {};
+    std::function<void(SELECTION&)> validateSelection = ValidateSelection;
+    std::function<void()> drawOrderMarkers = DrawOrderMarkers;
     std::function<void(GAME_OBJECT&)> playSelectionSound;
     // The building placement preview; answers PLACEMENT_STATE.
     std::function<int32_t()> drawPlacementPreview = [] { return kPlacementRefusedState; };
