@@ -7,6 +7,7 @@
 #include "ai/intellect_commands.h"
 #include "engine/base/byte_io.h"
 #include "intellect_fixture.h"
+#include "map/route_areas.h"
 #include "sim/sim_random.h"
 
 namespace kl::test {
@@ -281,6 +282,321 @@ TEST_F(SimpleCommandTest, CreatePicksTheDrawnQualifyingWorker) {
     EXPECT_LE(drawn, 3);
     EXPECT_EQ(create.pickCountdown, drawn - 1);
     EXPECT_EQ(verdict, drawn == 0 ? 5 : 0);
+}
+
+TEST_F(SimpleCommandTest, CreateThinksWhileItsCountdownAndItsBuildingBaseLast) {
+    struct Case {
+        const char* name;
+        bool units;
+        uint16_t wanted;      // kSite a building, kGatherer a unit
+        int baseState;        // 0 none, 1 present, 2 not present, 3 alarm running, 4 deleted
+        int32_t countdown;
+        bool answer;
+    } const cases[] = {
+        {"no units", false, kGatherer, 0, 5, false},
+        {"counts down", true, kGatherer, 0, 5, true},
+        {"last round", true, kGatherer, 0, 1, false},
+        {"building, base present", true, kSite, 1, 5, true},
+        {"building, base not present", true, kSite, 2, 5, false},
+        {"building, base under alarm", true, kSite, 3, 5, false},
+        {"building, base deleted", true, kSite, 4, 5, false},
+        {"unit, base under alarm", true, kGatherer, 3, 5, true},
+    };
+    for (const Case& c : cases) {
+        Intellect& ai = MakeIntellect(0);
+        IntellectCommandCreate& create = Put<IntellectCommandCreate>(ai, 5);
+        create.wantedType = create.producedType = c.wanted;
+        create.hasUnits = c.units;
+        create.countdown = c.countdown;
+        if (c.baseState != 0) {
+            create.base = ai::AddIntellectBase(ai.bases, 0, 0);
+            ai::INTELLECT_BASE& base = *ai.bases.items[static_cast<size_t>(create.base)];
+            if (c.baseState == 2) base.present = 0;
+            if (c.baseState == 3) base.alarmCountdown = 15;
+            if (c.baseState == 4) ai::RemoveIntellectBase(ai.bases, create.base, 0, -1);
+        }
+        EXPECT_EQ(create.Think(), c.answer) << c.name;
+    }
+}
+
+TEST_F(SimpleCommandTest, CreateAccountsIntoItsBaseAndReservesItsCost) {
+    Intellect& ai = MakeIntellect(0);
+    const int32_t base = ai::AddIntellectBase(ai.bases, 0, 0);
+    ai::INTELLECT_BASE& home = *ai.bases.items[static_cast<size_t>(base)];
+    types_.types[kSite].producerType = kGatherer;
+    types_.types[kSite].costWood = 30;
+    types_.types[kSite].costStone = 5;
+    IntellectCommandCreate& create = Put<IntellectCommandCreate>(ai, 5);
+    create.wantedType = create.producedType = kSite;
+    create.base = base;
+    GAME_OBJECT* worker = Unit(kGatherer, 0, 5);
+    GAME_OBJECT* flyer = Unit(kFlyer, 0, 5);
+
+    create.AccountUnit(*worker);
+    create.AccountUnit(*flyer);
+    EXPECT_EQ(create.hasUnits, 1) << "through its producer";
+    EXPECT_EQ(create.units, 0) << "counted in the base's standing Wait";
+    EXPECT_EQ(home.standing[0]->units, 2);
+    EXPECT_EQ(home.owned[kGatherer], 1);
+    EXPECT_EQ(home.owned[kSite], 2);
+    EXPECT_EQ(home.coming[kSite], 2);
+    EXPECT_EQ(home.underAttack, 1) << "a building is under way";
+    EXPECT_EQ(ai.buildingUnderWay, 0);
+
+    // A lost base: the unit's own base takes over.
+    IntellectCommandCreate& lost = Put<IntellectCommandCreate>(ai, 6);
+    lost.wantedType = lost.producedType = kSite;
+    lost.base = 7;
+    lost.secondBase = 8;
+    worker->aiBase = static_cast<uint16_t>(base);
+    lost.AccountUnit(*worker);
+    EXPECT_EQ(lost.base, base);
+    EXPECT_EQ(lost.secondBase, base);
+
+    // Without a base the command counts its units itself; only the producer gives it units.
+    IntellectCommandCreate& free = Put<IntellectCommandCreate>(ai, 7);
+    free.wantedType = free.producedType = kSite;
+    free.AccountUnit(*flyer);
+    EXPECT_EQ(free.units, 1);
+    EXPECT_EQ(free.hasUnits, 0);
+    EXPECT_EQ(ai.buildingUnderWay, 1);
+
+    // Buildings cost a computer player nothing here; a unit is reserved.
+    types_.types[kFlyer].costWood = 30;
+    types_.types[kFlyer].costStone = 5;
+    free.producedType = kFlyer;
+    ai.wood = 100;
+    ai.stone = 10;
+    free.reserveCost = 0;
+    free.ResetStatistics();
+    EXPECT_EQ(ai.wood, 100);
+    free.reserveCost = 1;
+    free.ResetStatistics();
+    EXPECT_EQ(ai.wood, 70);
+    EXPECT_EQ(ai.stone, 5);
+}
+
+TEST_F(SimpleCommandTest, CreateOrdersTheProduction) {
+    Intellect& ai = MakeIntellect(0);
+    IntellectCommandCreate& create = Put<IntellectCommandCreate>(ai, 5);
+    create.x = 7;
+    create.y = 9;
+    GAME_OBJECT* worker = Unit(kGatherer, 0, 5);
+    struct Case {
+        int32_t produced;
+        int32_t code, type, x, y;
+    } const cases[] = {
+        {kSite, 1, kSite, 7, 9},
+        {kFlyer, 1, kFlyer, 7, 0},  // a unit: y is its population cost
+        {-1, 3, 0xFFFF, 7, 9},      // nothing to make: stand at the cell
+    };
+    for (const Case& c : cases) {
+        create.wantedType = create.producedType = c.produced;
+        QUEUED_COMMAND order;
+        create.GiveOrder(*worker, order);
+        EXPECT_EQ(order.code, c.code) << c.produced;
+        EXPECT_EQ(order.type_index, c.type) << c.produced;
+        EXPECT_EQ(order.x, c.x) << c.produced;
+        EXPECT_EQ(order.y, c.y) << c.produced;
+        EXPECT_EQ(order.target, nullptr);
+    }
+}
+
+TEST_F(SimpleCommandTest, SpyKeepsTheBetterScoutAndMovesToAReachableCell) {
+    Intellect& ai = MakeIntellect(0);
+    ai::IntellectCommandSpy& spy = Put<ai::IntellectCommandSpy>(ai, 5);
+    GAME_OBJECT* walker = Unit(kGatherer, 0, 5);
+    GAME_OBJECT* flyer = Unit(kFlyer, 0, 5);
+    spy.AccountUnit(*walker);
+    EXPECT_EQ(ai.spyUnit, walker);
+    spy.AccountUnit(*flyer);
+    EXPECT_EQ(ai.spyUnit, flyer);
+    spy.AccountUnit(*walker);
+    EXPECT_EQ(ai.spyUnit, flyer) << "an air scout gives way only to an air unit invisible by nature";
+    EXPECT_TRUE(spy.Think());
+
+    // A command of flyers takes the first random cell: two draws, x then y.
+    spy.ResetStatistics();
+    spy.AccountUnit(*flyer);
+    ASSERT_EQ(spy.allAirborne, 1);
+    ai::AI_ORDER_MODE = kIssueBottom;
+    QUEUED_COMMAND order;
+    RANDOM_STATE = 99;
+    const int32_t x = SimRandom(23, 0), y = SimRandom(23, 0);
+    RANDOM_STATE = 99;
+    spy.GiveOrder(*flyer, order);
+    EXPECT_EQ(order.code, 2);
+    EXPECT_EQ(order.x, x);
+    EXPECT_EQ(order.y, y);
+    EXPECT_EQ(order.target, nullptr);
+    EXPECT_EQ(ai::AI_ORDER_MODE, kIssueReplace);
+    EXPECT_EQ(order.origin, kOriginPlayer);
+    EXPECT_EQ(spy.targetX, x);
+    EXPECT_EQ(spy.targetY, y);
+    EXPECT_EQ(spy.targetLayer, 0);
+
+    // A walker fenced in by water never gets a cell of the other side.
+    for (int32_t cx = 0; cx < 24; ++cx)
+        for (int32_t cy = 0; cy < 24; ++cy) map_.RouteArea(cx, cy) = cx < 2 ? 1 : 2;
+    spy.ResetStatistics();
+    spy.AccountUnit(*walker);
+    walker->cellX = walker->cellY = 0;
+    for (int round = 0; round < 5; ++round) {
+        QUEUED_COMMAND fenced;
+        spy.GiveOrder(*walker, fenced);
+        if (fenced.code == 2) EXPECT_LT(fenced.x, 2);
+    }
+
+    // Already moving: nothing changes.
+    flyer->queue[0].code = 2;
+    flyer->queueCount = 1;
+    QUEUED_COMMAND untouched;
+    spy.GiveOrder(*flyer, untouched);
+    EXPECT_EQ(untouched.code, 3);
+}
+
+TEST_F(SimpleCommandTest, SpyAskedForATargetHeadsForAnEnemyBuilding) {
+    Intellect& ai = MakeIntellect(0);
+    ai.targetPlayer = 3;
+    ai.scoutTargetWanted = 1;
+    ai::IntellectCommandSpy& spy = Put<ai::IntellectCommandSpy>(ai, 5);
+    GAME_OBJECT* scout = Unit(kGatherer, 0, 5, 2, 2);
+    Add(kStore, 3, 15, 16);
+    Add(kGatherer, 3, 10, 10);  // not a building
+    Add(kStore, 4, 5, 5);       // not the target player
+    spy.AccountUnit(*scout);
+    QUEUED_COMMAND order;
+    spy.GiveOrder(*scout, order);
+    EXPECT_EQ(order.x, 15);
+    EXPECT_EQ(order.y, 16);
+    EXPECT_EQ(ai.scoutTargetWanted, 0);
+}
+
+TEST_F(SimpleCommandTest, DetectKeepsItsDetectorAndEndsWithoutUnits) {
+    Intellect& ai = MakeIntellect(0);
+    ai::IntellectCommandDetect& detect = Put<ai::IntellectCommandDetect>(ai, 5);
+    EXPECT_FALSE(detect.Think());
+    GAME_OBJECT* unit = Unit(kFlyer, 0, 5);
+    detect.AccountUnit(*unit);
+    EXPECT_EQ(detect.detector, unit);
+    EXPECT_EQ(detect.units, 1);
+    EXPECT_TRUE(detect.Think());
+}
+
+// Every simple kind's saved form, read back into a fresh command of the slot, gives the same
+// bytes; every shorter record is refused.
+TEST_F(SimpleCommandTest, SavedFormsRoundTripAndShortRecordsAreRefused) {
+    Intellect& ai = MakeIntellect(2);
+    GAME_OBJECT* unit = Unit(kFlyer, 2, 9);
+    struct Case {
+        int32_t type;
+        size_t ownBytes;
+        std::function<void(ai::IntellectCommand&)> fill;
+    } const cases[] = {
+        {ai::kIntellectWait, 25, [](ai::IntellectCommand& c) {
+             auto& w = static_cast<IntellectCommandWait&>(c);
+             w.handOverAllowed = 0;
+             w.countdown = 77;
+             w.targetSlots = {4, -1, 98};
+             w.previousWorkersInGroups = 3;
+             w.previousWorkersOutsideGroups = 6;
+         }},
+        {ai::kIntellectBuilding, 25, [](ai::IntellectCommand& c) { static_cast<IntellectCommandWait&>(c).countdown = 5; }},
+        {ai::kIntellectGuard, 0, [](ai::IntellectCommand&) {}},
+        {ai::kIntellectSpy, 12, [](ai::IntellectCommand& c) {
+             auto& s = static_cast<ai::IntellectCommandSpy&>(c);
+             s.targetX = 11;
+             s.targetY = 12;
+             s.targetLayer = 1;
+         }},
+        {ai::kIntellectDetect, 16, [unit](ai::IntellectCommand& c) {
+             auto& d = static_cast<ai::IntellectCommandDetect&>(c);
+             d.detector = unit;
+             d.lastDirection = 5;
+         }},
+        {ai::kIntellectCreate, 53, [unit](ai::IntellectCommand& c) {
+             auto& k = static_cast<IntellectCommandCreate&>(c);
+             k.countdown = 150;
+             k.reserveCost = 1;
+             k.x = 4;
+             k.y = 5;
+             k.producedType = kSite;
+             k.wantedType = kStore;
+             k.base = 1;
+             k.secondBase = -1;
+             k.orderReserved3 = 9;
+             k.worker = unit;
+             k.pickCountdown = 2;
+         }},
+    };
+    for (const Case& c : cases) {
+        const auto saved = ai::MakeIntellectCommand(c.type, 9);
+        saved->owner = 2;
+        c.fill(*saved);
+        kl::ByteWriter out;
+        saved->Write(out);
+        const std::vector<uint8_t> bytes = out.bytes();
+        ASSERT_EQ(bytes.size(), ai::kCommandBaseStateSize + c.ownBytes) << c.type;
+
+        const auto read = ai::MakeIntellectCommand(c.type, 9);
+        kl::ByteReader in(bytes);
+        ASSERT_TRUE(read->Read(in)) << c.type;
+        EXPECT_TRUE(in.AtEnd()) << c.type;
+        kl::ByteWriter again;
+        read->Write(again);
+        EXPECT_EQ(again.bytes(), bytes) << c.type;
+
+        for (size_t length = ai::kCommandBaseStateSize; length < bytes.size(); ++length) {
+            const std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length));
+            const auto partial = ai::MakeIntellectCommand(c.type, 9);
+            kl::ByteReader short_in(cut);
+            EXPECT_FALSE(partial->Read(short_in)) << c.type << " cut at " << length;
+        }
+    }
+}
+
+TEST_F(SimpleCommandTest, HostileSavedFormsAreRefusedOrMadeHarmless) {
+    const auto base_state = [](int32_t type) {
+        const auto c = ai::MakeIntellectCommand(type, 9);
+        kl::ByteWriter out;
+        c->Write(out);
+        std::vector<uint8_t> bytes = out.bytes();
+        bytes.resize(ai::kCommandBaseStateSize);
+        return bytes;
+    };
+    const auto append_i32 = [](std::vector<uint8_t>& bytes, int32_t v) {
+        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
+    };
+    // A Detect whose detector names a pool that does not exist, or a slot beyond the pool.
+    for (const auto& ref : std::vector<std::vector<int32_t>>{{7, 0}, {0, 1 << 20}, {0, -2}, {-5}}) {
+        std::vector<uint8_t> bytes = base_state(ai::kIntellectDetect);
+        for (int32_t v : ref) append_i32(bytes, v);
+        append_i32(bytes, 0);
+        append_i32(bytes, -1);
+        const auto read = ai::MakeIntellectCommand(ai::kIntellectDetect, 9);
+        kl::ByteReader in(bytes);
+        EXPECT_FALSE(read->Read(in)) << ref[0];
+    }
+    // A Create whose types name nothing is refused.
+    for (int32_t type : {int32_t{kSearchTypeCount}, -7, 1 << 30}) {
+        std::vector<uint8_t> bytes = base_state(ai::kIntellectCreate);
+        append_i32(bytes, 1);
+        bytes.push_back(0);
+        for (int32_t v : {0, 0, 0, type, -1, -1, -1, 0, 0, -1, -1}) append_i32(bytes, v);
+        const auto read = ai::MakeIntellectCommand(ai::kIntellectCreate, 9);
+        kl::ByteReader in(bytes);
+        EXPECT_FALSE(read->Read(in)) << type;
+    }
+    // A Wait's target slot outside the table is forgotten.
+    std::vector<uint8_t> bytes = base_state(ai::kIntellectWait);
+    bytes.push_back(1);
+    for (int32_t v : {10, 500, -9, 6, 0, 0}) append_i32(bytes, v);
+    IntellectCommandWait read(9);
+    kl::ByteReader in(bytes);
+    ASSERT_TRUE(read.Read(in));
+    EXPECT_EQ(read.targetSlots[0], -1);
+    EXPECT_EQ(read.targetSlots[1], -1);
+    EXPECT_EQ(read.targetSlots[2], 6);
 }
 
 }  // namespace
