@@ -208,8 +208,9 @@ void IntellectCommandWait::GiveOrder(GAME_OBJECT& unit, QUEUED_COMMAND& order) {
     order.type_index = 0xFFFF;
     order.x = order.y = -1;
     order.target = nullptr;
-    unit.storeX = unit.storeY = 0xFFFF;
-    unit.storeObject = leader;
+    // The worker follows its group's leader; the work cell is left to the gather order.
+    unit.following = leader;
+    unit.followingTick = leader->creationTick;
 }
 
 bool IntellectCommandWait::Think() {
