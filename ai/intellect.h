@@ -139,6 +139,8 @@ public:
     int32_t reservedCountdown = 0;
     int32_t spyCountdown = 0;
     GAME_OBJECT* spyUnit = nullptr;
+    // The scout is to head for one of the target player's buildings with its next order.
+    uint8_t scoutTargetWanted = 0;
     uint8_t targetHidden = 0;
     int32_t targetStrength = 0;
     int32_t orderCacheTick = 0;

@@ -6,6 +6,7 @@
 #include "ai/intellect.h"
 #include "ai/intellect_commands.h"
 #include "ai/unit_traits.h"
+#include "sim/object_create.h"
 #include "sim/object_pool.h"
 #include "sim/targeting.h"
 
@@ -17,6 +18,10 @@ INTELLECT_BASE::INTELLECT_BASE(int player_index) : player(player_index) {
     standing[2] = std::make_unique<IntellectCommandGuard>(-1);
     standing[3] = std::make_unique<IntellectCommandWait>(-1);
     for (auto& command : standing) command->owner = player;
+    const OBJECT_TYPE_LIST* types = CurrentTypeList();
+    const size_t type_count = types != nullptr ? static_cast<size_t>(std::max(types->typeCount, 0)) : 0;
+    owned.assign(type_count, 0);
+    coming.assign(type_count, 0);
 }
 
 void BaseRoundStart(INTELLECT_BASE& base) {

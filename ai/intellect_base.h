@@ -33,6 +33,13 @@ struct INTELLECT_BASE {
     int32_t index = 0;
     int32_t player = 0;
     int32_t layer = 0;
+    // This round: the alarm ran at the round start or a building of the base is being made.
+    uint8_t underAttack = 0;
+    // Base rounds the base counts as under attack after one of its objects was hit.
+    int32_t alarmCountdown = 0;
+    // Objects of the base by type, and those being made, one entry per object type.
+    std::vector<uint16_t> owned;
+    std::vector<uint16_t> coming;
     std::array<std::unique_ptr<IntellectCommand>, kStandingCommandCount> standing;
     BASE_OBJECT_LIST staticObjects;
     BASE_OBJECT_LIST previousStaticObjects;

@@ -1,25 +1,9 @@
 #include "ai/intellect_commands.h"
 
-#include "sim/sim_random.h"
-
 namespace kl::ai {
 
-IntellectCommandWait::IntellectCommandWait(int32_t slot, int32_t type_id)
-    : IntellectCommand(type_id, slot), countdown(SimRandom(120, 30)) {}
-
-void IntellectCommandWait::ResetStatistics() {
-    previousWorkersInGroups = workersInGroups;
-    previousWorkersOutsideGroups = workersOutsideGroups;
-    IntellectCommand::ResetStatistics();
-}
-
-// Taking a unit needs the kinds' own rules (what is being made, the capacity of a group);
-// until they decide, an offered unit is refused and offering goes on.
-int32_t IntellectCommandCreate::AcceptUnit(GAME_OBJECT& unit) {
-    (void)unit;
-    return 0;
-}
-
+// Taking a unit into a staged command needs its capacity rule; until the stages decide, an
+// offered unit is refused and offering goes on.
 int32_t IntellectCommandComplex::AcceptUnit(GAME_OBJECT& unit) {
     (void)unit;
     return 0;

@@ -1,7 +1,7 @@
 #pragma once
-// The fifteen kinds of IntellectCommand with their constant answers. What a kind does in its
-// think round and with its units comes with the kind's own operations; until then a kind
-// answers as its base class does, and a kind whose offer answer is "take or refuse" refuses.
+// The fifteen kinds of IntellectCommand with their constant answers. The simple kinds (Wait,
+// Building, Guard, Create, Spy, Detect) have their bodies in ai/simple_commands.cpp; a staged
+// kind answers as its base class does until its stages exist, and refuses offered units.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -13,7 +13,14 @@ namespace kl::ai {
 class IntellectCommandWait : public IntellectCommand {
 public:
     explicit IntellectCommandWait(int32_t slot, int32_t type_id = kIntellectWait);
+    bool Read(kl::ByteReader& in) override;
+    void Write(kl::ByteWriter& out) const override;
     void ResetStatistics() override;
+    void ClearTargets() override { targetSlots.fill(-1); }
+    int32_t FreeTargetSlot() override;
+    void AccountUnit(GAME_OBJECT& unit) override;
+    void GiveOrder(GAME_OBJECT& unit, QUEUED_COMMAND& order) override;
+    bool Think() override;
 
     uint8_t handOverAllowed = 1;
     int32_t countdown = 0;
@@ -25,31 +32,76 @@ public:
 class IntellectCommandBuilding : public IntellectCommandWait {
 public:
     explicit IntellectCommandBuilding(int32_t slot) : IntellectCommandWait(slot, kIntellectBuilding) {}
+    // The base's static objects get no orders and the command lives while it has them.
+    void GiveOrder(GAME_OBJECT& unit, QUEUED_COMMAND& order) override {
+        (void)unit;
+        (void)order;
+    }
+    bool Think() override { return hasUnits != 0; }
 };
 
 class IntellectCommandGuard : public IntellectCommand {
 public:
     explicit IntellectCommandGuard(int32_t slot) : IntellectCommand(kIntellectGuard, slot) {}
+    void AccountUnit(GAME_OBJECT& unit) override;
+    void GiveOrder(GAME_OBJECT& unit, QUEUED_COMMAND& order) override;
 };
 
 class IntellectCommandCreate : public IntellectCommand {
 public:
     explicit IntellectCommandCreate(int32_t slot) : IntellectCommand(kIntellectCreate, slot) {}
+    bool Read(kl::ByteReader& in) override;
+    void Write(kl::ByteWriter& out) const override;
+    void ResetStatistics() override;
+    void AccountUnit(GAME_OBJECT& unit) override;
+    void GiveOrder(GAME_OBJECT& unit, QUEUED_COMMAND& order) override;
+    bool Think() override;
     int32_t AcceptUnit(GAME_OBJECT& unit) override;
+
+    int32_t countdown = 0;
+    uint8_t reserveCost = 0;
+    int32_t x = -1, y = -1;
+    // The order record: what comes into being, the production entry that says how, the bases
+    // it is for, and the unit that is to do it (none: any suitable unit).
+    int32_t orderReserved = 0;
+    int32_t producedType = -1;
+    int32_t wantedType = -1;
+    int32_t base = -1;
+    int32_t secondBase = -1;
+    int32_t orderReserved2 = 0, orderReserved3 = 0;
+    GAME_OBJECT* worker = nullptr;
+    // Suitable workers to let pass before one is taken; -1 draws anew.
+    int32_t pickCountdown = -1;
 };
 
 class IntellectCommandSpy : public IntellectCommand {
 public:
     explicit IntellectCommandSpy(int32_t slot) : IntellectCommand(kIntellectSpy, slot) {}
+    bool Read(kl::ByteReader& in) override;
+    void Write(kl::ByteWriter& out) const override;
+    void AccountUnit(GAME_OBJECT& unit) override;
+    void GiveOrder(GAME_OBJECT& unit, QUEUED_COMMAND& order) override;
+    bool Think() override;
     bool IsScouting() const override { return true; }
     bool AcceptsHelpers() const override { return false; }
+
+    int32_t targetX = -1, targetY = -1, targetLayer = 0;  // x -1: no target yet
 };
 
 class IntellectCommandDetect : public IntellectCommand {
 public:
     explicit IntellectCommandDetect(int32_t slot) : IntellectCommand(kIntellectDetect, slot) {}
+    bool Read(kl::ByteReader& in) override;
+    void Write(kl::ByteWriter& out) const override;
+    void AccountUnit(GAME_OBJECT& unit) override;
+    void GiveOrder(GAME_OBJECT& unit, QUEUED_COMMAND& order) override;
+    bool Think() override { return hasUnits != 0; }
     bool IsScouting() const override { return true; }
     bool AcceptsHelpers() const override { return false; }
+
+    GAME_OBJECT* detector = nullptr;
+    int32_t lastDirection = 0;
+    GAME_OBJECT* escortTarget = nullptr;  // kept empty
 };
 
 // The staged kinds.
@@ -64,6 +116,11 @@ public:
 class IntellectCommandAttach : public IntellectCommandComplex {
 public:
     explicit IntellectCommandAttach(int32_t slot) : IntellectCommandComplex(kIntellectAttach, slot) {}
+
+    // Where the group goes: a cell (-1 none), an object, or a base.
+    int32_t targetX = -1, targetY = -1;
+    GAME_OBJECT* targetObject = nullptr;
+    int32_t targetBase = -1;
 };
 
 class IntellectCommandAttack : public IntellectCommandComplex {

@@ -38,6 +38,46 @@ inline bool IsLeftOutOfBox(const OBJECT_TYPE& type) {
     (void)type;
     return false;
 }
+// Flag B (objects with a standing command of their own) and flag C (attack-move; armed
+// towers): no type field holds them, so no type has them.
+inline bool HasFlagB(const OBJECT_TYPE& type) {
+    (void)type;
+    return false;
+}
+inline bool HasFlagC(const OBJECT_TYPE& type) {
+    (void)type;
+    return false;
+}
+// A type an air transport can carry: one with a passenger size on the ground.
+inline bool IsBoardableType(const OBJECT_TYPE& type, int owner) {
+    return !IsAirClass(type) && type.kind != kObjectBuilding && type.optA5.At(owner) > 0;
+}
+// Invisible by nature: no type field holds it, so no type is.
+inline bool IsInvisibleByNature(const OBJECT_TYPE& type) {
+    (void)type;
+    return false;
+}
+// The class word: no type field holds it, so every type has 0 (a preferred scouting target).
+inline uint32_t ClassWord(const OBJECT_TYPE& type) {
+    (void)type;
+    return 0;
+}
+inline bool IsResearchType(const OBJECT_TYPE& type) { return type.kind == 1; }
+// How a production entry is made: no type field holds the method, so every entry is produced
+// (method 1) and has no target type.
+inline int32_t CreationMethod(const OBJECT_TYPE& type) {
+    (void)type;
+    return 1;
+}
+inline int32_t CreationTargetType(const OBJECT_TYPE& type) {
+    (void)type;
+    return -1;
+}
+// The unit's type is the producer: no type field holds a parent chain, so only the type itself
+// is matched.
+inline bool MatchesProducerType(const GAME_OBJECT& unit, int32_t producer) {
+    return producer >= 0 && unit.type != nullptr && unit.typeIndex == producer;
+}
 // What research added to the type's defence bonus for the owner.
 inline int32_t DefenceUpgrade(const OBJECT_TYPE& type, int owner) {
     return static_cast<int32_t>(type.optA9.At(owner)) - type.optA9.base;

@@ -64,7 +64,8 @@ TEST_F(IntellectTest, EveryKindHasItsTypeIdNameAndConstantAnswers) {
         }
         EXPECT_EQ(command->active, 1);
         EXPECT_EQ(command->boxMinX, ai::kUnsetBox);
-        EXPECT_EQ(command->FreeTargetSlot(), -1);
+        // Only the Wait kinds keep target slots; a new one has them all free.
+        EXPECT_EQ(command->FreeTargetSlot(), k.id <= 1 ? 0 : -1) << k.name;
     }
     EXPECT_EQ(names.size(), static_cast<size_t>(ai::kIntellectCommandTypeCount));
     EXPECT_EQ(ai::MakeIntellectCommand(15, 4), nullptr);
