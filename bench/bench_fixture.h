@@ -116,4 +116,46 @@ inline double FrameMemcpySeconds() {
     return batches[4];
 }
 
+// A frame's time for the ratio counters: the median over batches of ten frames, as the reference
+// takes the median of its batches, so that a busy host's pauses weigh on neither. The mean and
+// the fastest batch (the least disturbed by other work on a shared host) are reported beside it.
+template <typename Step>
+void ReportFrameBatches(benchmark::State& state, Step step) {
+    using Clock = std::chrono::steady_clock;
+    constexpr int kBatch = 10;
+    step();  // warm up
+    std::vector<double> batches;
+    double total = 0;
+    int64_t frames = 0;
+    Clock::time_point batch_start = Clock::now();
+    int in_batch = 0;
+    for (auto _ : state) {
+        step();
+        benchmark::ClobberMemory();
+        ++frames;
+        if (++in_batch == kBatch) {
+            const Clock::time_point now = Clock::now();
+            const double seconds = std::chrono::duration<double>(now - batch_start).count();
+            batches.push_back(seconds / kBatch);
+            total += seconds;
+            batch_start = now;
+            in_batch = 0;
+        }
+    }
+    if (in_batch > 0) total += std::chrono::duration<double>(Clock::now() - batch_start).count();
+    const double mean = frames > 0 ? total / double(frames) : 0.0;
+    double median = mean;
+    if (!batches.empty()) {
+        std::nth_element(batches.begin(), batches.begin() + batches.size() / 2, batches.end());
+        median = batches[batches.size() / 2];
+    }
+    const double reference = FrameMemcpySeconds();
+    const double best = batches.empty() ? mean : *std::min_element(batches.begin(), batches.end());
+    state.counters["best_frame_us"] = best * 1e6;
+    state.counters["best_ratio_to_memcpy"] = best / reference;
+    state.counters["frame_us"] = median * 1e6;
+    state.counters["ratio_to_memcpy"] = median / reference;
+    state.counters["mean_ratio_to_memcpy"] = mean / reference;
+}
+
 }  // namespace kl::bench

@@ -130,53 +130,15 @@ struct DrawListBench {
     std::unique_ptr<DrawListObjects> objects;
 };
 
-// The frame time is the median over batches of ten frames, as the reference takes the median
-// of its batches; the mean is reported beside it.
-template <typename Step>
-void Report(benchmark::State& state, Step step) {
-    using Clock = std::chrono::steady_clock;
-    constexpr int kBatch = 10;
-    step();  // warm up: sprites loaded, rows grown
-    std::vector<double> batches;
-    double total = 0;
-    int64_t frames = 0;
-    Clock::time_point batch_start = Clock::now();
-    int in_batch = 0;
-    for (auto _ : state) {
-        step();
-        benchmark::ClobberMemory();
-        ++frames;
-        if (++in_batch == kBatch) {
-            const Clock::time_point now = Clock::now();
-            const double seconds = std::chrono::duration<double>(now - batch_start).count();
-            batches.push_back(seconds / kBatch);
-            total += seconds;
-            batch_start = now;
-            in_batch = 0;
-        }
-    }
-    if (in_batch > 0) total += std::chrono::duration<double>(Clock::now() - batch_start).count();
-    const double mean = total / double(frames);
-    double median = mean;
-    if (!batches.empty()) {
-        std::nth_element(batches.begin(), batches.begin() + batches.size() / 2, batches.end());
-        median = batches[batches.size() / 2];
-    }
-    const double reference = kl::bench::FrameMemcpySeconds();
-    state.counters["frame_us"] = median * 1e6;
-    state.counters["ratio_to_memcpy"] = median / reference;
-    state.counters["mean_ratio_to_memcpy"] = mean / reference;
-}
-
 void BM_DrawListRebuild500(benchmark::State& state) {
     DrawListBench bench;
-    Report(state, [&] { bench.Rebuild(); });
+    kl::bench::ReportFrameBatches(state, [&] { bench.Rebuild(); });
 }
 BENCHMARK(BM_DrawListRebuild500);
 
 void BM_DrawListRebuildAndRender500(benchmark::State& state) {
     DrawListBench bench;
-    Report(state, [&] {
+    kl::bench::ReportFrameBatches(state, [&] {
         bench.Rebuild();
         DrawList::Render(*SESSION_DRAW_LIST);
     });

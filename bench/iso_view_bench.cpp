@@ -49,52 +49,9 @@ struct ViewBench {
     std::unique_ptr<MapGrid> map;
 };
 
-// The frame time is the median over batches of ten frames, as the reference takes the median
-// of its batches, so that a busy host's pauses weigh on neither; the mean and the fastest batch
-// are reported beside it.
-template <typename Step>
-void Report(benchmark::State& state, Step step) {
-    using Clock = std::chrono::steady_clock;
-    constexpr int kBatch = 10;
-    step();  // warm up
-    std::vector<double> batches;
-    double total = 0;
-    int64_t frames = 0;
-    Clock::time_point batch_start = Clock::now();
-    int in_batch = 0;
-    for (auto _ : state) {
-        step();
-        benchmark::ClobberMemory();
-        ++frames;
-        if (++in_batch == kBatch) {
-            const Clock::time_point now = Clock::now();
-            const double seconds = std::chrono::duration<double>(now - batch_start).count();
-            batches.push_back(seconds / kBatch);
-            total += seconds;
-            batch_start = now;
-            in_batch = 0;
-        }
-    }
-    if (in_batch > 0) total += std::chrono::duration<double>(Clock::now() - batch_start).count();
-    const double mean = total / double(frames);
-    double median = mean;
-    if (!batches.empty()) {
-        std::nth_element(batches.begin(), batches.begin() + batches.size() / 2, batches.end());
-        median = batches[batches.size() / 2];
-    }
-    const double reference = kl::bench::FrameMemcpySeconds();
-    // The fastest batch, the least disturbed by other work on a shared host.
-    const double best = batches.empty() ? mean : *std::min_element(batches.begin(), batches.end());
-    state.counters["best_frame_us"] = best * 1e6;
-    state.counters["best_ratio_to_memcpy"] = best / reference;
-    state.counters["frame_us"] = median * 1e6;
-    state.counters["ratio_to_memcpy"] = median / reference;
-    state.counters["mean_ratio_to_memcpy"] = mean / reference;
-}
-
 void BM_IsoFullRedraw(benchmark::State& state) {
     ViewBench bench;
-    Report(state, [&] { RedrawView(*bench.map); });
+    kl::bench::ReportFrameBatches(state, [&] { RedrawView(*bench.map); });
 }
 BENCHMARK(BM_IsoFullRedraw);
 
@@ -102,7 +59,7 @@ BENCHMARK(BM_IsoFullRedraw);
 void BM_IsoScroll8(benchmark::State& state) {
     ViewBench bench;
     bool right = true;
-    Report(state, [&] {
+    kl::bench::ReportFrameBatches(state, [&] {
         ScrollView(*bench.map, 8, right ? 6 : 4);
         right = !right;
     });
@@ -118,7 +75,7 @@ void BM_IsoFlush(benchmark::State& state) {
     int step = 1;
     const int tree_row = kSide / 2, tree_column = kSide / 2 + 4;
     bool felled = false;
-    Report(state, [&] {
+    kl::bench::ReportFrameBatches(state, [&] {
         InvalidateView(map);
         bench.Sight(kSide / 4, column, 14, false);
         column += step;
