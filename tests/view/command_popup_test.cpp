@@ -26,12 +26,13 @@ using kl::test::kUnit;
 using kl::test::kWhite;
 using kl::test::kScreenWidth;
 
-// Command codes the tests give their own target masks and labels.
-constexpr int kFirstTestCode = 20;
+// Command codes the tests give their own target masks and labels (none that asks more of an
+// object to apply).
+constexpr int kFirstTestCode = 14;
 constexpr int kTestCodes = 10;
 
 // The fixture's scene with panel windows, a local player 0 allied to 1 and not to 2, no spells,
-// and test commands 20-29 that accept any target; all put back afterwards.
+// and test commands 14-23 that accept any target; all put back afterwards.
 class CommandPopupTest : public DrawListTest {
 protected:
     CommandPopupTest() {
@@ -73,6 +74,7 @@ protected:
             CommandInfoTable[kFirstTestCode + i].label = saved_labels_[i];
         }
         InterfaceSprites = saved_sprites_;
+        PLAYERS[0].allied[1] = PLAYERS[1].allied[0] = 0;
         CurrentFontList = saved_fonts_;
         CommandPopup = COMMAND_POPUP{};
         ResetPopupFrame();
@@ -108,8 +110,8 @@ protected:
         return std::string("[") + label + "]\r\nru: " + text + "\r\n";
     }
 
-    static constexpr const char* kLabels[kTestCodes] = {"cmd20", "cmd21", "cmd22", "cmd23", "cmd24",
-                                                        "cmd25", "cmd26", "cmd27", "cmd28", "cmd29"};
+    static constexpr const char* kLabels[kTestCodes] = {"cmd14", "cmd15", "cmd16", "cmd17", "cmd18",
+                                                        "cmd19", "cmd20", "cmd21", "cmd22", "cmd23"};
     std::vector<int32_t> marked_;
     GFontList fonts_;
     int font_ = -1;
@@ -220,14 +222,14 @@ TEST_F(CommandPopupTest, NothingToShowLeavesTheWindowEmpty) {
 }
 
 TEST_F(CommandPopupTest, ReleaseOverASelectionEntryOfAnAlliedTargetAnswersItsIdAndItsTooltipNamesIt) {
-    // The target offers two commands of its own (20, 21); the other selected unit adds 22-24.
+    // The target offers two commands of its own (14, 15); the other selected unit adds 16-18.
     GiveCommands(kUnit, 2);
     GiveCommands(kBuilding, 0);
     GAME_OBJECT& target = Selected(kUnit, 2, 2);
     types_.types[kl::test::kGatherer].kind = kObjectUnit;
     auto& other = types_.types[kl::test::kGatherer].commands;
     other.clear();
-    for (int code = 22; code <= 24; ++code) {
+    for (int code = 16; code <= 18; ++code) {
         TYPE_COMMAND item;
         item.commandCode = static_cast<uint8_t>(code);
         item.picture = kRed;
@@ -240,15 +242,15 @@ TEST_F(CommandPopupTest, ReleaseOverASelectionEntryOfAnAlliedTargetAnswersItsIdA
 
     ASSERT_TRUE(BuildCommandPopup(PlayerSelection(0), 10, 10));
     EXPECT_EQ(CommandPopup.ownCount, 2);
-    ASSERT_EQ(Popup().buttonCount, 5);  // 3 columns, 2 rows
+    ASSERT_EQ(Popup().buttonCount, 5);  // 2 columns, 3 rows
     const int32_t expected_ids[] = {300, 301, 350, 351, 352};
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(Popup().buttons[i].id, expected_ids[i]) << i;
         EXPECT_EQ(Popup().buttons[i].tint, i < 2 ? 0xFFFF : manager_->depth == 15 ? 0x5000 : 0xA000) << i;
     }
 
-    // Press and release over entry 3 (column 0, row 1): 350 + (3 - 2).
-    PanelMouseX = 10 + 2 + 10;
+    // Press and release over entry 3 (column 1, row 1): 350 + (3 - 2).
+    PanelMouseX = 10 + 2 + 44 + 10;
     PanelMouseY = 10 + 44 + 2 + 10;
     GetPopupFrame().anyButtonHeld = true;
     EXPECT_EQ(DrawCommandPopup(PlayerSelection(0), 10, 10), kPanelInside);
@@ -257,13 +259,12 @@ TEST_F(CommandPopupTest, ReleaseOverASelectionEntryOfAnAlliedTargetAnswersItsIdA
     EXPECT_EQ(id, 351);
 
     LANGUAGE_TEXTS texts;
-    Load(texts, Section("cmd23", "..Second of them"));
+    Load(texts, Section("cmd17", "..Second of them") + Section("cmd15", "..Own one"));
     PANEL_LAYOUT window;
     BuildTooltip(id, PlayerSelection(0), window, texts);
     ASSERT_GE(window.textLineCount, 1);
     EXPECT_EQ(std::string(window.textLines[0].text.view()), "Second of them");
     // The target's own entry names the target's command.
-    Load(texts, Section("cmd21", "..Own one"));
     BuildTooltip(301, PlayerSelection(0), window, texts);
     EXPECT_EQ(std::string(window.textLines[0].text.view()), "Own one");
 }
