@@ -269,6 +269,40 @@ TEST_F(CommandPopupTest, ReleaseOverASelectionEntryOfAnAlliedTargetAnswersItsIdA
     EXPECT_EQ(std::string(window.textLines[0].text.view()), "Own one");
 }
 
+TEST_F(CommandPopupTest, OnAGroundCellBuildersOfferTheirBuildingsAndOthersTheirGroundCommands) {
+    // A builder unit raises the building; the gatherer only has commands.
+    types_.types[kUnit].producedList = {{kBuilding, 0}};
+    types_.types[kBuilding].productionPicture = kGreen;
+    types_.types[kBuilding].name = String("hall");
+    types_.types[kBuilding].costWood = 30;
+    GiveCommands(kl::test::kGatherer, 2);
+    LANGUAGE_TEXTS texts;
+    Load(texts, Section("hall", "..Hall") + Section("cmd15", "..Walk"));
+    struct CASE {
+        const char* what;
+        std::vector<uint16_t> selected;
+        int32_t entries;
+        const char* tooltip;  // of entry 1 (or 0 with one entry)
+        int32_t icons;
+    } cases[] = {
+        {"builder", {kUnit}, 1, "Hall", 1},
+        {"builder and another", {kUnit, kl::test::kGatherer}, 2, "Walk", 0},
+    };
+    for (const CASE& c : cases) {
+        ClearSelection(PlayerSelection(0));
+        for (uint16_t t : c.selected) Selected(t, 2, 2);
+        CommandPopup.target = {nullptr, 5, 5, kPickCell};
+        ASSERT_TRUE(BuildCommandPopup(PlayerSelection(0), 10, 10)) << c.what;
+        EXPECT_EQ(CommandPopup.ownCount, 0) << c.what;
+        ASSERT_EQ(Popup().buttonCount, c.entries) << c.what;
+        EXPECT_EQ(Popup().buttons[0].id, 350) << c.what;
+        PANEL_LAYOUT window;
+        BuildTooltip(350 + c.entries - 1, PlayerSelection(0), window, texts);
+        EXPECT_EQ(std::string(window.textLines[0].text.view()), c.tooltip) << c.what;
+        EXPECT_EQ(window.pictureCount, c.icons) << c.what;
+    }
+}
+
 TEST_F(CommandPopupTest, TypeTooltipsShowTheNonZeroCostsTwoToARow) {
     const int icon = kl::test::kSpriteSize;
     struct CASE {
