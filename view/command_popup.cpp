@@ -302,7 +302,7 @@ void ButtonContent(int32_t id, LANGUAGE_TEXTS& texts, TOOLTIP_CONTENT& out) {
 POPUP_FRAME& GetPopupFrame() { return Frame(); }
 void ResetPopupFrame() { Frame() = POPUP_FRAME{}; }
 
-bool IsBuilderType(const OBJECT_TYPE& type) { return type.kind == kObjectUnit && !type.producedList.empty(); }
+bool IsBuilderType(const OBJECT_TYPE& type) { return KeepsProductionButtons(type); }
 
 uint32_t GetTargetFlags(const PICK_TARGET& target) {
     switch (target.kind) {

@@ -72,7 +72,7 @@ struct POPUP_FRAME {
 POPUP_FRAME& GetPopupFrame();
 void ResetPopupFrame();
 
-// A type whose production buttons are the buildings it raises: a unit that produces.
+// A type that produces (its own pop-up entries are its production buttons).
 bool IsBuilderType(const OBJECT_TYPE& type);
 
 // Fills window 2's lists for the selection at the press point; false when there is nothing to

@@ -269,7 +269,7 @@ TEST_F(CommandPopupTest, ReleaseOverASelectionEntryOfAnAlliedTargetAnswersItsIdA
     EXPECT_EQ(std::string(window.textLines[0].text.view()), "Own one");
 }
 
-TEST_F(CommandPopupTest, OnAGroundCellBuildersOfferTheirBuildingsAndOthersTheirGroundCommands) {
+TEST_F(CommandPopupTest, BuildersOfferWhatTheyBuildOnAGroundCellAndOnThemselves) {
     // A builder unit raises the building; the gatherer only has commands.
     types_.types[kUnit].producedList = {{kBuilding, 0}};
     types_.types[kBuilding].productionPicture = kGreen;
@@ -301,6 +301,16 @@ TEST_F(CommandPopupTest, OnAGroundCellBuildersOfferTheirBuildingsAndOthersTheirG
         EXPECT_EQ(std::string(window.textLines[0].text.view()), c.tooltip) << c.what;
         EXPECT_EQ(window.pictureCount, c.icons) << c.what;
     }
+    // The selected builder itself as the target: its own entries are what it builds.
+    ClearSelection(PlayerSelection(0));
+    GAME_OBJECT& builder = Selected(kUnit, 2, 2);
+    CommandPopup.target = {&builder, 2, 2, kPickObject};
+    ASSERT_TRUE(BuildCommandPopup(PlayerSelection(0), 10, 10));
+    EXPECT_EQ(CommandPopup.ownCount, 1);
+    EXPECT_EQ(Popup().buttons[0].id, 300);
+    PANEL_LAYOUT window;
+    BuildTooltip(300, PlayerSelection(0), window, texts);
+    EXPECT_EQ(std::string(window.textLines[0].text.view()), "Hall");
 }
 
 TEST_F(CommandPopupTest, TypeTooltipsShowTheNonZeroCostsTwoToARow) {
