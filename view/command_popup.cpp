@@ -22,6 +22,7 @@
 #include "sim/spells.h"
 #include "sim/type_flags.h"
 #include "view/display_names.h"
+#include "view/object_panel.h"
 #include "view/panel_layout.h"
 
 COMMAND_POPUP CommandPopup;
@@ -123,32 +124,6 @@ int32_t HealthPercent(const GAME_OBJECT& object) {
     return object.maxHitPoints == 0 ? 100 : object.hitPoints * 100 / object.maxHitPoints;
 }
 
-// The tint of a button by a health or progress percentage: none from 70 on, red below 30,
-// yellow between.
-int32_t HealthTint(int32_t percent) {
-    const bool fifteen = CurrentSpriteManager != nullptr && CurrentSpriteManager->depth == 15;
-    if (percent >= 70) return -1;
-    if (percent < 30) return fifteen ? 0x5000 : 0xA000;
-    return fifteen ? 0x5280 : 0xA500;
-}
-
-void AddHealthButton(int32_t count, int32_t sprite, PANEL_LAYOUT& window, int32_t x, int32_t y, int32_t percent,
-                     int32_t id, int32_t progress) {
-    PANEL_BUTTON b;
-    b.x = x;
-    b.y = y;
-    b.sprite = b.pressedSprite = sprite;
-    b.flashOnPress = 1;
-    b.tint = HealthTint(percent);
-    b.progress = progress;
-    if (count != 0) {
-        b.caption = Number(count);
-        b.captionColour = kWhite;
-        b.captionOutline = 0;
-    }
-    b.id = id;
-    AddPanelButton(window, b);
-}
 
 bool HasObjects(const SELECTION& selection) {
     return selection.kind == kSelectionObjects && selection.count > 0 && selection.items;

@@ -418,9 +418,10 @@ void AddPropertyButton(int32_t maximum, int32_t value, PANEL_LAYOUT& window, int
 }
 
 void AddHealthButton(int32_t count, int32_t sprite, PANEL_LAYOUT& window, int32_t x, int32_t y, int32_t percent,
-                     int32_t id) {
+                     int32_t id, int32_t progress) {
     PANEL_BUTTON b = PlainButton(sprite, x, y, id, true);
     b.tint = GetHealthColour(percent);
+    b.progress = progress;
     if (count != 0) {
         b.caption = String(std::to_string(count).c_str());
         b.captionColour = kWhite;

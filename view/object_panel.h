@@ -64,9 +64,10 @@ int32_t GetHealthColour(int32_t percent);
 // maximum are all 0. With a maximum the caption is the percentage; a negative value has none.
 void AddPropertyButton(int32_t maximum, int32_t value, PANEL_LAYOUT& window, int32_t top, int32_t& slot,
                        int32_t sprite, int32_t bonus, int32_t id);
-// A button tinted by the percentage; a count other than 0 is its caption, white on black.
+// A button tinted by the percentage; a count other than 0 is its caption, white on black;
+// progress the button's sweep (the command pop-up's entries).
 void AddHealthButton(int32_t count, int32_t sprite, PANEL_LAYOUT& window, int32_t x, int32_t y, int32_t percent,
-                     int32_t id);
+                     int32_t id, int32_t progress = 0);
 // AddHealthButton by the object's health; sprite -1 takes the type's portrait (none: nothing).
 void AddObjectButton(int32_t sprite, const GAME_OBJECT& object, PANEL_LAYOUT& window, int32_t x, int32_t y,
                      int32_t id);
