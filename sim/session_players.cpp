@@ -43,10 +43,7 @@ PLAYER_SLOT& DefaultSlot(int slot) {
     return slots[std::clamp(slot, 0, kPlayerSlotCount - 1)];
 }
 
-PLAYER_SLOT& LobbySlot(int slot) {
-    SESSION_PLAYER_HOOKS& hooks = GetSessionPlayerHooks();
-    return hooks.lobbySlot ? hooks.lobbySlot(slot) : DefaultSlot(slot);
-}
+PLAYER_SLOT& LobbySlot(int slot) { return SessionLobbySlot(slot); }
 
 const OBJECT_TYPE_LIST* Types() { return GetObjectCreationHooks().types; }
 
@@ -172,6 +169,11 @@ SESSION_PLAYER_HOOKS& GetSessionPlayerHooks() {
 }
 
 void ResetSessionPlayerHooks() { GetSessionPlayerHooks() = SESSION_PLAYER_HOOKS{}; }
+
+PLAYER_SLOT& SessionLobbySlot(int slot) {
+    SESSION_PLAYER_HOOKS& hooks = GetSessionPlayerHooks();
+    return hooks.lobbySlot ? hooks.lobbySlot(std::clamp(slot, 0, kPlayerSlotCount - 1)) : DefaultSlot(slot);
+}
 
 void CountCreatedObject(PLAYER_STATE& record, const OBJECT_TYPE& type, int32_t player) {
     if (!IsSelectableType(type)) return;  // types outside the statistics
@@ -336,8 +338,8 @@ void TakeOverStartObjects() {
 }
 
 void ApplyLobbyToMission(GameMission& mission) {
-    // Without a lobby (a headless run) the mission's own players stand.
-    if (!MENUS_INSTALLED || !GetSessionPlayerHooks().lobbySlot) return;
+    // Without a lobby (a game without its menus, a headless run) the mission's own players stand.
+    if (!GetSessionPlayerHooks().lobbySlot) return;
     if (GAME_MODE == 1 || GAME_MODE == 2 || GAME_MODE == 3) {
         for (int p = 0; p < kMissionPlayerCount && p < kPlayerSlotCount; ++p) {
             const PLAYER_SLOT& slot = LobbySlot(p);
