@@ -63,6 +63,7 @@
 #include "sim/player_state.h"
 #include "sim/saved_game.h"
 #include "sim/session.h"
+#include "sim/session_players.h"
 #include "sim/spells.h"
 #include "sim/session_messages.h"
 #include "sim/state_hash.h"
@@ -459,6 +460,48 @@ std::string MapFile(const Options& o) {
     for (const CAMPAIGN_ENTRY& entry : catalogue.campaigns)
         if (entry.name.view() == wanted) return file_of(entry.folder, entry.fileName);
     return {};
+}
+
+// The sessions that are recorded or replayed take their players from the lobby's slots as the
+// game does: a recording fills them from the session file's map (or mission) as the lobby would,
+// a replay reads them from the history. Headless, the local player keeps the map's own name. The
+// slots must outlive the session.
+void InstallLobby(CEditKLDoc& lobby, const Options& o, const std::string& map_file) {
+    ResetSessionPlayerHooks();
+    SetHistoryLobbySlots(nullptr);
+    if (o.history == 0 && !o.demo) return;
+    if (o.history == 1) {
+        std::vector<uint8_t> bytes;
+        if (!ReadNamedFile(map_file.c_str(), bytes)) return;
+        const CMagicString name(map_file.c_str());
+        lobby.campaignCount = lobby.mapCount = 0;
+        kl::ByteReader counting(bytes.data(), bytes.size());
+        lobby.ReadCatalogueFile(counting, name, false);
+        lobby.PrepareFillingPass();
+        kl::ByteReader filling(bytes.data(), bytes.size());
+        lobby.ReadCatalogueFile(filling, name, true);
+        lobby.FinishScan();
+        // The entry the session loads: the named map or mission, else the file's last.
+        const std::string campaign = kl::Utf8ToCp1251(o.campaign);
+        const std::string mission = kl::Utf8ToCp1251(o.mission.empty() ? o.map : o.mission);
+        const MAP_ENTRY* chosen = nullptr;
+        for (const MAP_ENTRY& entry : lobby.maps)
+            if (entry.name.view() == mission) chosen = &entry;
+        for (const CAMPAIGN_ENTRY& entry : lobby.campaigns)
+            for (const MAP_ENTRY& m : entry.missions)
+                if (!chosen && entry.name.view() == campaign && m.name.view() == mission) chosen = &m;
+        if (!chosen && !lobby.maps.empty()) chosen = &lobby.maps.back();
+        if (!chosen && !lobby.campaigns.empty() && !lobby.campaigns.back().missions.empty())
+            chosen = &lobby.campaigns.back().missions.back();
+        if (!chosen) return;  // nothing to fill from: the file will not load either
+        lobby.DescribeMap(*chosen);
+        const int local = std::clamp(LOCAL_PLAYER, 0, kPlayerSlotCount - 1);
+        lobby.profile.playerName = CMagicString(lobby.mapDescription.players[local].name.view());
+        lobby.RebuildPlayerSlots(LOBBY_SETTINGS{LOCAL_PLAYER, 1});
+        lobby.profile.playerName = CMagicString();  // no profile of its own to save
+    }
+    GetSessionPlayerHooks().lobbySlot = [&lobby](int slot) -> PLAYER_SLOT& { return lobby.slots[slot]; };
+    SetHistoryLobbySlots(lobby.slots);
 }
 
 // The live object a reference names; null for a slot out of range or not in use.
@@ -975,7 +1018,8 @@ void PrintPlayers(const char* when) {
 
 // One whole session as the options give it, from StartSession to its last tick (the session is
 // left running); 0 when it ran, else the exit code.
-int RunSession(const Options& options, const std::vector<Order>& orders, GManualTickClock& clock, const std::string& data) {
+int RunSession(const Options& options, const std::vector<Order>& orders, GManualTickClock& clock, const std::string& data,
+               CEditKLDoc& lobby) {
     std::error_code error;
     SetSessionClock(&clock);
     // A history is kept as game.cfg would ask for it: the command history, and the frame history
@@ -1016,6 +1060,7 @@ int RunSession(const Options& options, const std::vector<Order>& orders, GManual
         return 2;
     }
     SESSION_MAP_FILE = String(map_file.c_str());
+    InstallLobby(lobby, options, map_file);
     SESSION_CAMPAIGN_NAME = String(kl::Utf8ToCp1251(options.campaign));
     SESSION_MISSION_NAME = String(kl::Utf8ToCp1251(options.mission.empty() ? options.map : options.mission));
     // A saved game is loaded by the session's first frame.
@@ -1159,15 +1204,18 @@ int main(int argc, char** argv) {
     PrintingMessageView message_view;
     SetSessionMessageView(&message_view);
     int result = 0;
+    CEditKLDoc lobby;
     for (int32_t run = 1; run <= options.runs && result == 0; ++run) {
         if (options.runs > 1) std::printf("run %d\n", run);
         // Each run starts as a fresh process would: the generator where the process began.
         RANDOM_STATE = initial_random;
         // The session stays up: the next run's StartSession ends it while it runs, as a new game
         // started from a running one does.
-        result = RunSession(options, orders, clock, data);
+        result = RunSession(options, orders, clock, data, lobby);
     }
     FreeSession();
+    ResetSessionPlayerHooks();
+    SetHistoryLobbySlots(nullptr);
     SetSessionMessageView(nullptr);
     FreeGameResources();
     return result;
