@@ -161,6 +161,7 @@ void GGame::UpdateScene() {
 
 void GGame::Tick() {
     GEventScope scope(this);
+    ++tick_count_;
     UpdateScene();
     if (!platform_) return;
     if (platform_->IsActive()) {

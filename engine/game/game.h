@@ -132,6 +132,11 @@ public:
     GPlatform* GetPlatform() const { return platform_; }
     GDevice* GetDevice() const { return device_; }
     GSurface* GetBackSurface() const { return back_surface_; }
+    // The surface the components paint into and the frame is made from (the game scene paints
+    // into the sprite manager's frame); the device keeps owning both.
+    void SetBackSurface(GSurface* surface) { back_surface_ = surface; }
+    // Ticks run since the game object was made.
+    uint32_t GetTickCount() const { return tick_count_; }
     GTheme* GetTheme() const { return theme_.get(); }
     // The game owns the theme (deleting the one it had) and offers it as the painter source.
     void SetTheme(GTheme* theme);
@@ -203,6 +208,7 @@ protected:
     GPlatform* platform_ = nullptr;
     uint8_t show_fps_ = 1;
     int fps_font_ = -1;
+    uint32_t tick_count_ = 0;
     GFrameRate frame_rate_;
 };
 
