@@ -51,7 +51,8 @@ public:
     ~GGame() override;
 
     // Platform, device (window and presentation), back surface at the desktop size, the tick
-    // timer at 15 ms, the random seed and the first-run check.
+    // timer at 15 ms, the random seed and the first-run check. False when the device could not
+    // start (no window or no presentation).
     virtual bool Init(void* instance);
     // The cursor drawn where no component gives one; none by default.
     virtual IMAGE_HOTSPOT* GetDefaultCursor() { return nullptr; }

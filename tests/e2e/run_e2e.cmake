@@ -8,6 +8,7 @@
 #   #% status N        this start must end with status N (default 0)
 #   #% exists PATH     after this start the file must be there
 #   #% absent PATH     after this start it must not
+#   #% log TEXT        the start's "script.log" must hold TEXT
 #   #% allow-error-log this start may write "error.log" (without it, no "error.log" or
 #                      "debug.log" may appear)
 # Start 1 writes its log and pictures into OUT, start K into OUT/run-K.
@@ -87,6 +88,12 @@ foreach(k RANGE 1 ${run})
   foreach(path IN LISTS run_${k}_exists)
     if(NOT EXISTS ${WORK}/${path})
       message(FATAL_ERROR "start ${k}: no ${path} afterwards\n${log}")
+    endif()
+  endforeach()
+  foreach(text IN LISTS run_${k}_log)
+    string(FIND "${log}" "${text}" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "start ${k}: script.log does not hold \"${text}\"\n${log}")
     endif()
   endforeach()
   foreach(path IN LISTS run_${k}_absent)

@@ -232,6 +232,25 @@ TEST_F(SoundManagerTest, AViewRedrawFollowsPlacedSoundsAndForgetsTheOthers) {
     EXPECT_EQ(m.channels[11].id, -1);  // the interface sound is no longer followed
 }
 
+// A session's end stops the sounds placed at its objects and forgets them; the interface's play
+// on, and a redraw after it asks no freed object for its distance.
+TEST_F(SoundManagerTest, PlacedSoundsStopWhenTheSessionEnds) {
+    GameSoundManager m = Make();
+    Fill(m, 0, 5);
+    const int interface_channel = m.channels[7].id;
+    m.StopPlacedSounds();
+    for (int c = 0; c < 5; ++c) {
+        EXPECT_EQ(m.channels[c].id, -1) << c;
+        EXPECT_EQ(m.channels[c].object, nullptr) << c;
+    }
+    EXPECT_EQ(squall_.stopped.size(), 5u);
+    EXPECT_EQ(m.channels[7].id, interface_channel);
+    EXPECT_EQ(squall_.status[interface_channel], kSquallChannelPlaying);
+    loudness_.clear();
+    m.UpdateChannels();
+    EXPECT_TRUE(loudness_.empty());
+}
+
 TEST_F(SoundManagerTest, WithoutTheLibraryTheManagerStaysSilent) {
     squall_.init_result = -1;
     GameSoundManager m = Make();
