@@ -33,6 +33,7 @@
 #include "sim/player_state.h"
 #include "sim/session.h"
 #include "sim/session_mission.h"
+#include "tests/frontend/sample_data_copy.h"
 #include "tests/harness/png_writer.h"
 #include "tests/harness/test_device.h"
 #include "tests/harness/test_folder.h"
@@ -65,25 +66,8 @@ private:
     int width_, height_;
 };
 
-// What a run leaves in the program folder; the copies start without it.
-const char* const kRunFiles[] = {"nofirst.ctl", "menu.ctl", "demo.ctl", "listgia.lig", "rizud_game.aac",
-                                 "error.log",   "input.log", "keyboard.log", "language.ctl", "GameKL",
-                                 "EditKL",      "Users",     "autosave", "debug.log", "net.log", "move.log"};
-
-void CopySampleData(const fs::path& to, bool demo) {
-    for (const auto& entry : fs::directory_iterator(KL_PROGRAM_DIR)) {
-        const std::string name = entry.path().filename().string();
-        bool skip = !demo && name == "Demo";
-        for (const char* run : kRunFiles) skip = skip || name == run;
-        if (!skip) fs::copy(entry.path(), to / name, fs::copy_options::recursive);
-    }
-}
-
-std::string ReadText(const fs::path& path) {
-    std::vector<uint8_t> bytes;
-    if (!kl::ReadWholeFile(path, bytes)) return {};
-    return std::string(bytes.begin(), bytes.end());
-}
+using kl::test::CopySampleData;
+using kl::test::ReadText;
 
 bool WriteFramePng(const GMemoryFrameSink& sink, const std::string& path) {
     GSurface16 picture;

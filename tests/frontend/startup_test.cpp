@@ -28,33 +28,14 @@
 #include "map/game_resources.h"
 #include "tests/harness/png_writer.h"
 #include "tests/harness/test_folder.h"
+#include "tests/frontend/sample_data_copy.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// What a run leaves in the program folder; the copy starts without it.
-const char* const kRunFiles[] = {"nofirst.ctl", "menu.ctl",   "demo.ctl",  "listgia.lig", "rizud_game.aac",
-                                 "error.log",   "input.log", "keyboard.log", "language.ctl", "GameKL",
-                                 "EditKL",      "Users",     "autosave"};
-
-// The copy leaves out the demo as well: with it a first start plays the demo instead of
-// showing the main menu.
-void CopySampleData(const fs::path& to) {
-    const fs::path from = KL_PROGRAM_DIR;
-    for (const auto& entry : fs::directory_iterator(from)) {
-        const std::string name = entry.path().filename().string();
-        bool skip = name == "Demo";
-        for (const char* run : kRunFiles) skip = skip || name == run;
-        if (!skip) fs::copy(entry.path(), to / name, fs::copy_options::recursive);
-    }
-}
-
-std::string ReadText(const fs::path& path) {
-    std::vector<uint8_t> bytes;
-    if (!kl::ReadWholeFile(path, bytes)) return {};
-    return std::string(bytes.begin(), bytes.end());
-}
+using kl::test::CopySampleData;
+using kl::test::ReadText;
 
 void WriteText(const fs::path& path, const std::string& text) {
     ASSERT_TRUE(kl::WriteFileReplacing(path, text.data(), text.size())) << path;
