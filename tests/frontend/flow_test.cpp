@@ -4,6 +4,8 @@
 // options a game starts with and what it writes back, and the faults mended on the way.
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL.h>
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -16,16 +18,23 @@
 #include "data/player_profile.h"
 #include "engine/base/file_io.h"
 #include "engine/gui/button.h"
+#include "engine/gui/combo_box.h"
+#include "engine/gui/edit.h"
+#include "engine/gui/list_box.h"
+#include "engine/platform/loop_handler.h"
+#include "engine/platform/main_window.h"
 #include "engine/platform/tick_clock.h"
 #include "engine/surface/surface16.h"
 #include "frontend/button_kl.h"
 #include "frontend/game_karvonia.h"
 #include "frontend/game_results.h"
+#include "frontend/input_script.h"
 #include "frontend/music.h"
 #include "frontend/scene_game.h"
 #include "frontend/scene_menu_main.h"
 #include "frontend/scene_starting.h"
 #include "frontend/scenes.h"
+#include "frontend/script_player.h"
 #include "frontend/text_operations.h"
 #include "map/game_resources.h"
 #include "sim/game_speed.h"
@@ -35,6 +44,7 @@
 #include "sim/session_mission.h"
 #include "tests/frontend/sample_data_copy.h"
 #include "tests/harness/png_writer.h"
+#include "tests/harness/probe.h"
 #include "tests/harness/test_device.h"
 #include "tests/harness/test_folder.h"
 #include "tests/harness/test_platform.h"
@@ -396,6 +406,56 @@ TEST_F(FlowTest, DispatcherRowsOpenTheirSubButtons) {
     MenuButton(12)->SetVisible(true);
     static_cast<GButton*>(MenuButton(12))->OnClick(0, -1, -1);
     EXPECT_EQ(game_->GetCurrentSceneIndex(), kSceneResultsOwn);
+}
+
+// The step scripts' player on the game object: its events go through SDL's queue and the main
+// window's handler as a person's would: a click and a double click, rows of a list (scrolled
+// into view) and of a combo box's drop-down list picked, a field emptied by keys and typed
+// into, a key, the game object's ticks; every step logged.
+TEST_F(FlowTest, AScriptPlaysItsStepsThroughTheEventQueue) {
+    GTestKarvonia& game = Start();
+    ASSERT_EQ(CreateMainWindow(), 1);
+    GScene* scene = game.GetScene(kSceneTest);
+    auto* button = new ProbeOf<GButton>;
+    ASSERT_TRUE(button->Create(scene, STYLE_VISIBLE | STYLE_BORDER, 20, 20, 100, 20, 5, "Five"));
+    auto* list = new GListBox;
+    ASSERT_TRUE(list->Create(scene, STYLE_VISIBLE | STYLE_BORDER, 20, 60, 150, 60, 6, nullptr));
+    for (const char* text : {"Alpha", "Beta", "Gamma", "Delta", "Epsilon", "Zeta", "Eta", "Theta", "Iota"})
+        GListBase::InsertItem(list->GetLastItem(), list, GListBox::CreateItem(COLOR_DEFAULT, -1, list, text));
+    auto* edit = new GEdit;
+    ASSERT_TRUE(edit->Create(scene, STYLE_VISIBLE | STYLE_BORDER, 20, 140, 150, 20, 7, "old text"));
+    auto* combo = new GComboBox;
+    ASSERT_TRUE(combo->Create(scene, STYLE_VISIBLE | STYLE_BORDER, 200, 20, 120, 20, 8, ""));
+    for (const char* text : {"One", "Two", "Three"}) GComboBox::AddString(text, combo, -1);
+    game.SwitchScene(kSceneTest);
+
+    std::vector<SCRIPT_STEP> steps;
+    std::string error;
+    ASSERT_TRUE(ReadInputScript("click 5\ndclick 5\npick 6 Gam\npick 6 #9\nset-text 7 new one\n"
+                                "expect 7 text=new one\npick 8 Two\nexpect 8 text=Two\nkey Escape\nticks 3\n",
+                                steps, error))
+        << error;
+    kl::TestFolder out{"script-out"};
+    GScriptPlayer player(steps, out.Path(), false);
+    ASSERT_TRUE(player.Begin(game));
+    for (int pass = 0; pass < 2000 && !player.Finished() && !player.Failed(); ++pass) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) HandleWindowMessage(game, event);
+        RunLoopHandlers();
+        Tick();
+    }
+    const std::string log = ReadText(fs::path(out.Path()) / "script.log");
+    EXPECT_TRUE(player.Finished()) << log;
+    EXPECT_FALSE(player.Failed()) << log;
+    EXPECT_EQ(button->Count("Click"), 2) << log;
+    EXPECT_EQ(button->Count("DoubleClick"), 1);
+    ASSERT_NE(list->GetSelection(), nullptr);
+    EXPECT_STREQ(list->GetSelection()->GetText(), "Iota");
+    EXPECT_STREQ(edit->GetCaption().c_str(), "new one");
+    EXPECT_EQ(combo->GetCurSel(), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), static_cast<long>(steps.size()));
+    EXPECT_NE(log.find(" scene=9 mode=5 tick=-1 pick 6 #9\n"), std::string::npos) << log;
+    DestroyMainWindow();
 }
 
 }  // namespace
