@@ -141,6 +141,8 @@ bool CMainFrame::Create() {
 
 void CMainFrame::OnCreate() {
     setWindowTitle(QString::fromLatin1(kEditorAppTitle));
+    // The whole screen from the start, also where no window manager maximises it.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->availableGeometry());
     for (const EDITOR_COMMAND& command : EditorCommands()) {
         auto* action = new QAction(command.menuText ? QString::fromLatin1(command.menuText) : QString(), this);
         QList<QKeySequence> keys;
