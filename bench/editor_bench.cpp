@@ -13,12 +13,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/bench_fixture.h"
 #include "data/catalogue.h"
 #include "editor/qt/edit_kl_app.h"
 #include "editor/qt/main_frame.h"
@@ -32,17 +32,12 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-fs::path SampleData() {
-    if (const char* dir = std::getenv("KL_PROGRAM_DIR")) return dir;
-    return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "GameKL";
-}
-
 // A copy without what a run leaves there.
 fs::path FreshCopy() {
     const fs::path to = fs::temp_directory_path() / ("editor_bench_" + std::to_string(::getpid()));
     fs::remove_all(to);
     fs::create_directories(to);
-    for (const auto& entry : fs::directory_iterator(SampleData())) {
+    for (const auto& entry : fs::directory_iterator(kl::bench::SampleProgramFolder())) {
         const std::string name = entry.path().filename().string();
         if (name == "GameKL" || name == "EditKL" || name.ends_with(".ctl") || name == "Users" || name == "error.log" ||
             name == "listgia.lig" || name.ends_with(".aac") || name == "EditKL.ini")

@@ -26,6 +26,7 @@ std::string FileTitle(const std::string& path) {
 CEditKLEditorDoc::CEditKLEditorDoc() {
     writeMenuCtlOnExit = false;
     EditModified = UndoModified = StartupDocumentDone = SaveToNewPath = false;
+    LEFT_PANE_COMMAND = kLeftPaneNone;
     CurrentEditorDocument = this;
 }
 

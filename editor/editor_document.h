@@ -39,6 +39,8 @@ public:
     // The title (code page 1251) with " *" appended while the document is modified.
     void SetTitle(const std::string& title);
     const std::string& GetTitle() const { return shown_title_; }
+    // The title without the mark: the file's name, or "Без названия".
+    const std::string& GetDocumentName() const { return title_; }
     // The frame's caption: the title before the application's.
     std::string GetFrameTitle() const { return shown_title_ + " - " + kEditorAppTitle; }
     // The file the document was read from or saved to (an OS path); empty for a new one.

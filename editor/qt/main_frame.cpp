@@ -322,7 +322,7 @@ void CMainFrame::FocusOtherPane() {
 bool CMainFrame::SaveModified() {
     if (!document_.IsModified()) return true;
     QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kEditorAppTitle),
-                    LabelText(LngLabel("Save changes")) + QStringLiteral("\n") + ToQt(document_.GetTitle()),
+                    LabelText(LngLabel("Save changes")) + QStringLiteral("\n") + ToQt(document_.GetDocumentName()),
                     QMessageBox::NoButton, this);
     QPushButton* save = box.addButton(LabelText(LngLabel("Сохранить"_cp)), QMessageBox::AcceptRole);
     QPushButton* discard = box.addButton(LabelText(LngLabel("Не сохранять"_cp)), QMessageBox::DestructiveRole);
@@ -335,17 +335,21 @@ bool CMainFrame::SaveModified() {
     return false;
 }
 
-bool CMainFrame::SaveDocument() {
-    const std::string& path = document_.GetPathName();
-    if (path.empty()) return SaveDocumentAs();
-    if (document_.OnSaveDocument(path)) {
+bool CMainFrame::FileCommandDone(bool done, const std::string& path, const char* failure_label) {
+    if (done) {
         recent_.Add(path);
         StoreRecentFiles();
         return true;
     }
     QMessageBox::warning(this, QString::fromLatin1(kEditorAppTitle),
-                         LabelText(LngLabel("Cannot save file")) + QStringLiteral("\n") + DisplayPath(path));
+                         LabelText(failure_label) + QStringLiteral("\n") + DisplayPath(path));
     return false;
+}
+
+bool CMainFrame::SaveDocument() {
+    const std::string path = document_.GetPathName();
+    if (path.empty()) return SaveDocumentAs();
+    return FileCommandDone(document_.OnSaveDocument(path), path, LngLabel("Cannot save file"));
 }
 
 bool CMainFrame::SaveDocumentAs() {
@@ -354,25 +358,11 @@ bool CMainFrame::SaveDocumentAs() {
     if (chosen.isEmpty()) return false;
     if (QFileInfo(chosen).suffix().isEmpty()) chosen += QStringLiteral(".klc");
     const std::string path = chosen.toStdString();
-    if (FitsCodePage(path) && document_.OnSaveDocument(path)) {
-        recent_.Add(path);
-        StoreRecentFiles();
-        return true;
-    }
-    QMessageBox::warning(this, QString::fromLatin1(kEditorAppTitle),
-                         LabelText(LngLabel("Cannot save file")) + QStringLiteral("\n") + chosen);
-    return false;
+    return FileCommandDone(FitsCodePage(path) && document_.OnSaveDocument(path), path, LngLabel("Cannot save file"));
 }
 
 bool CMainFrame::OpenFile(const std::string& path) {
-    if (FitsCodePage(path) && document_.OnOpenDocument(path)) {
-        recent_.Add(path);
-        StoreRecentFiles();
-        return true;
-    }
-    QMessageBox::warning(this, QString::fromLatin1(kEditorAppTitle),
-                         LabelText(LngLabel("Cannot open file")) + QStringLiteral("\n") + DisplayPath(path));
-    return false;
+    return FileCommandDone(FitsCodePage(path) && document_.OnOpenDocument(path), path, LngLabel("Cannot open file"));
 }
 
 void CMainFrame::OnNewDocument() {

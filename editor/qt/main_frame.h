@@ -67,6 +67,8 @@ private:
     void BuildPopupMenus();
     void TranslateMenu();
     void UpdateTitle();
+    // After an open or a save: a success goes to the recent files, a failure is reported.
+    bool FileCommandDone(bool done, const std::string& path, const char* failure_label);
     void RefreshRecentMenu();
     void LoadRecentFiles();
     void StoreRecentFiles();

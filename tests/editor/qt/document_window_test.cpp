@@ -63,6 +63,11 @@ TEST_F(EditorWindowDocument, TitleFollowsTheModifiedState) {
     // Saved byte for byte: the campaign is kept as read.
     EXPECT_EQ(ReadFileText(other), ReadFileText(path));
     EXPECT_EQ(frame.GetRecentFiles().Paths(), (std::vector<std::string>{path}));
+
+    // The recent files outlive the run.
+    ASSERT_TRUE(frame.OpenFile(other));
+    CMainFrame& again = Start("");
+    EXPECT_EQ(again.GetRecentFiles().Paths(), (std::vector<std::string>{other, path}));
 }
 
 TEST_F(EditorWindowDocument, OpenThatFailsChangesNothingAndSaysSo) {
@@ -107,6 +112,7 @@ TEST_F(EditorWindowDocument, CloseWhileModified) {
         EXPECT_FALSE(frame.close());
         EXPECT_EQ(answers.Left(), 0u);
         ASSERT_EQ(answers.Seen().size(), 2u);
+        EXPECT_EQ(answers.Seen()[0], "Сохранить изменения в файле?\nCampaign.klc");
         EXPECT_EQ(answers.Seen()[1].rfind(kl::Cp1251ToUtf8("Не удалось сохранить файл:"_cp.view()), 0), 0u);
         EXPECT_TRUE(frame.isVisible());
         EXPECT_EQ(Title(), kModified) << "a failed save leaves the document modified";
