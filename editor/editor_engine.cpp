@@ -31,6 +31,8 @@ constexpr const char* kSplashPicture = "start2.jpg";
 
 EditorEngine::EditorEngine(EDITOR_ENGINE_OPTIONS options) : options_(std::move(options)) {
     CurrentEditorEngine = this;
+    // A run's first message is sent without waiting for an echo.
+    LastSplashMessage = kSplashEnd;
 }
 
 EditorEngine::~EditorEngine() {

@@ -65,6 +65,16 @@ TEST_F(EditorWindowBridge, KeysReachTheEngineFromEveryPaneAndKeysWithoutACodeCha
     }
 }
 
+TEST_F(EditorWindowBridge, F6AndShiftF6GoToTheOtherPane) {
+    Start();
+    LeftPaneView->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    QTest::keyClick(LeftPaneView, Qt::Key_F6);
+    EXPECT_EQ(QApplication::focusWidget(), RightPaneView);
+    QTest::keyClick(RightPaneView, Qt::Key_F6, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), LeftPaneView);
+}
+
 TEST_F(EditorWindowBridge, DeactivationMidDragLeavesNoButtonHeld) {
     CMainFrame& frame = Start();
     const QPoint at(40, 30);
