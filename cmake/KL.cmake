@@ -39,9 +39,10 @@ function(kl_test name)
     if(ARG_DEMO_DATA)
       set(sample "${ARG_SAMPLE_DATA}-${ARG_DEMO_DATA}")
       set(others "-${ARG_SAMPLE_DATA}:${ARG_DEMO_DATA}")
+      # One name: the demo's fixture needs the sample data itself (a list would not reach the tests).
       set(demo_fixtures sample_data)
       if(TARGET sim_run)
-        list(APPEND demo_fixtures demo_data)
+        set(demo_fixtures demo_data)
       endif()
       gtest_discover_tests(${name} TEST_FILTER "${ARG_DEMO_DATA}"
         PROPERTIES ENVIRONMENT "${environment}" FIXTURES_REQUIRED "${demo_fixtures}"
