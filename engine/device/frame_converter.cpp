@@ -1,7 +1,6 @@
 #include "engine/device/frame_converter.h"
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 
 void GFrameConverter::SetFormat(int red_shift, int green_shift, int blue_shift,
@@ -78,38 +77,40 @@ void GFrameConverter::MakeTaps(FILTER_TAPS& taps, int source_size, int size) {
 
 void GFrameConverter::ConvertScaled(const unsigned char* in, int source_pitch, int width, int height,
                                     unsigned char* out_row, int destination_pitch, const FRAME_FIT& fit) {
-    static constexpr auto kExpand = [] {
-        std::array<uint32_t, 32> expand{};
-        for (uint32_t c = 0; c < 32; ++c) expand[c] = ExpandFiveBits(c);
-        return expand;
-    }();
+    // A pixel's three 8-bit channels 21 bits apart, so that one multiplication weighs all three:
+    // a weighted sum of a column keeps each channel below 255 x 256, well inside its field.
+    constexpr int kField = 21;
+    constexpr uint64_t kMask = (uint64_t(1) << kField) - 1;
+    if (spread_.empty()) {
+        spread_.resize(32768);
+        for (uint32_t p = 0; p < 32768; ++p)
+            spread_[p] = uint64_t(ExpandFiveBits(p >> 10 & 31)) << (2 * kField) |
+                         uint64_t(ExpandFiveBits(p >> 5 & 31)) << kField | ExpandFiveBits(p & 31);
+    }
     MakeTaps(columns_, width, fit.width);
     MakeTaps(rows_, height, fit.height);
-    row_sums_.resize(size_t(width) * 3);
-    uint32_t* sums = row_sums_.data();
+    row_sums_.resize(size_t(width));
+    uint64_t* sums = row_sums_.data();
+    const uint64_t* spread = spread_.data();
     for (int y = 0; y < fit.height; ++y, out_row += destination_pitch) {
-        std::fill(row_sums_.begin(), row_sums_.end(), 0u);
+        std::fill(row_sums_.begin(), row_sums_.end(), uint64_t(0));
         const uint32_t* row_share = &rows_.share[size_t(y) * rows_.per_line];
         for (int k = 0; k < rows_.count[y]; ++k) {
-            const uint32_t w = row_share[k];
+            const uint64_t w = row_share[k];
             const auto* s = reinterpret_cast<const uint16_t*>(in + ptrdiff_t(rows_.first[y] + k) * source_pitch);
-            for (int x = 0; x < width; ++x) {
-                const uint32_t p = s[x];
-                sums[3 * x] += w * kExpand[p >> 10 & 31];
-                sums[3 * x + 1] += w * kExpand[p >> 5 & 31];
-                sums[3 * x + 2] += w * kExpand[p & 31];
-            }
+            for (int x = 0; x < width; ++x) sums[x] += w * spread[s[x] & 0x7FFF];
         }
-        // Each channel sum is at most 255 x 256 x 256, so it keeps to 32 bits.
+        // Each channel's sum is at most 255 x 256 x 256, so it keeps to 32 bits.
         auto* d = reinterpret_cast<uint32_t*>(out_row);
         for (int x = 0; x < fit.width; ++x) {
             const uint32_t* share = &columns_.share[size_t(x) * columns_.per_line];
-            const uint32_t* column = sums + 3 * size_t(columns_.first[x]);
+            const uint64_t* column = sums + columns_.first[x];
             uint32_t r = 1u << 15, g = 1u << 15, b = 1u << 15;
             for (int k = 0; k < columns_.count[x]; ++k) {
-                r += share[k] * column[3 * k];
-                g += share[k] * column[3 * k + 1];
-                b += share[k] * column[3 * k + 2];
+                const uint64_t v = column[k];
+                r += share[k] * uint32_t(v >> (2 * kField));
+                g += share[k] * uint32_t(v >> kField & kMask);
+                b += share[k] * uint32_t(v & kMask);
             }
             d[x] = (r >> 16) << red_shift_ | (g >> 16) << green_shift_ | (b >> 16) << blue_shift_ | alpha_bits_;
         }

@@ -51,7 +51,8 @@ private:
     // Kept between frames of one fit, so that a scaled frame allocates nothing.
     FILTER_TAPS columns_;
     FILTER_TAPS rows_;
-    std::vector<uint32_t> row_sums_;  // a destination row's source rows, three channels a pixel
+    std::vector<uint64_t> spread_;    // a pixel's channels apart, for weighing them at once
+    std::vector<uint64_t> row_sums_;  // a destination row's weighted source rows
 };
 
 // c x 255 / 31 truncated, for a five-bit channel.
