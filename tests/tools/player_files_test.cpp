@@ -15,7 +15,7 @@
 #include "tools/gen_data/generator.h"
 
 bool GenerateGameConfig(const GEN_CONTEXT& ctx);
-bool GenerateStartupFiles(const GEN_CONTEXT& ctx);
+bool GenerateLanguageControl(const GEN_CONTEXT& ctx);
 
 namespace {
 
@@ -96,16 +96,16 @@ TEST_F(PlayerFiles, ASettingsFileWithoutAKeyOfThisBuildIsWrittenAnewWithItsValue
 
 TEST_F(PlayerFiles, TheLanguageControlFileIsKeptWhileItHoldsAName) {
     const fs::path control = fs::path(folder_.Path()) / "Init" / "language.ctl";
-    ASSERT_TRUE(GenerateStartupFiles(ctx_));
+    ASSERT_TRUE(GenerateLanguageControl(ctx_));
     EXPECT_EQ(ReadText(control), std::string("\x07\x00RUSSIAN", 9));
     const std::string english("\x07\x00" "ENGLISH", 9);
     WriteText(control, english);
-    ASSERT_TRUE(GenerateStartupFiles(ctx_));
+    ASSERT_TRUE(GenerateLanguageControl(ctx_));
     EXPECT_EQ(ReadText(control), english);
     // Not a whole name (a text typed into it, a cut file): the generated one again.
     for (const std::string& broken : {std::string("ENGLISH\n"), std::string("\x07\x00" "ENG", 5), std::string()}) {
         WriteText(control, broken);
-        ASSERT_TRUE(GenerateStartupFiles(ctx_));
+        ASSERT_TRUE(GenerateLanguageControl(ctx_));
         EXPECT_EQ(ReadText(control), std::string("\x07\x00RUSSIAN", 9)) << broken.size();
     }
 }

@@ -80,16 +80,19 @@ bool HoldsOneName(const Bytes& bytes) {
 
 }  // namespace
 
+// What a first run copies into the settings folder; a player may have named another language
+// there.
+bool GenerateLanguageControl(const GEN_CONTEXT& ctx) {
+    const Bytes language = FileString("RUSSIAN");
+    return WritePlayerFile(ctx, "Init/language.ctl",
+                           {reinterpret_cast<const char*>(language.data()), language.size()}, HoldsOneName);
+}
+
 bool GenerateStartupFiles(const GEN_CONTEXT& ctx) {
     const Bytes cursor = CursorPng();
     if (cursor.empty() || !WriteGeneratedFile(ctx, "cursor.png", cursor.data(), cursor.size())) return false;
 
-    // What a first run copies into the settings folder; a player may have named another
-    // language there.
-    const Bytes language = FileString("RUSSIAN");
-    if (!WritePlayerFile(ctx, "Init/language.ctl", {reinterpret_cast<const char*>(language.data()), language.size()},
-                         HoldsOneName))
-        return false;
+    if (!GenerateLanguageControl(ctx)) return false;
 
     constexpr int kWidth = 1024;
     constexpr int kHeight = 768;
