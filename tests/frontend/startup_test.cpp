@@ -56,14 +56,10 @@ void CopySampleData(const fs::path& to) {
     }
 }
 
-std::string ReadText(const fs::path& path) {
-    std::vector<uint8_t> bytes;
-    if (!kl::ReadWholeFile(path, bytes)) return {};
-    return std::string(bytes.begin(), bytes.end());
-}
+std::string ReadText(const fs::path& path) { return kl::ReadTextFile(path.string()); }
 
 void WriteText(const fs::path& path, const std::string& text) {
-    ASSERT_TRUE(kl::WriteFileReplacing(path, text.data(), text.size())) << path;
+    ASSERT_TRUE(kl::WriteTextFile(path.string(), text)) << path;
 }
 
 std::vector<std::string> progress_seen;
@@ -93,6 +89,14 @@ protected:
         auto game = std::make_unique<GGameKarvonia_DX9>(root_.string(), &clock_);
         EXPECT_TRUE(game->Init(nullptr));
         return game;
+    }
+    void TurnSplashOn() {
+        const std::string off = "Использовать заставку = Нет"_cp.c_str();
+        std::string config = ReadText(root_ / "game.cfg");
+        const size_t at = config.find(off);
+        ASSERT_NE(at, std::string::npos);
+        config.replace(at, off.size(), "Использовать заставку = Да"_cp.c_str());
+        WriteText(root_ / "game.cfg", config);
     }
     GComponent* MenuButton(GGame& game, int id) {
         return GComponent::FindChildById(game.GetScene(kSceneMenuMain), id);
@@ -187,12 +191,7 @@ TEST_F(StartupFirstRun, IconWithoutItsSpriteIsSkippedWithALine) {
 }
 
 TEST_F(StartupFirstRun, SplashShowsThePicturesAndTheBar) {
-    const std::string off = "Использовать заставку = Нет"_cp.c_str();
-    std::string config = ReadText(root_ / "game.cfg");
-    const size_t at = config.find(off);
-    ASSERT_NE(at, std::string::npos);
-    config.replace(at, off.size(), "Использовать заставку = Да"_cp.c_str());
-    WriteText(root_ / "game.cfg", config);
+    ASSERT_NO_FATAL_FAILURE(TurnSplashOn());
     loading_picture_path = std::string(KL_TEST_OUTPUT_DIR) + "/loading.png";
 
     auto game = Start();
@@ -234,12 +233,7 @@ private:
 };
 
 TEST_F(StartupFirstRun, TheLoadingSceneIsShownWhileItLoads) {
-    const std::string off = "Использовать заставку = Нет"_cp.c_str();
-    std::string config = ReadText(root_ / "game.cfg");
-    const size_t at = config.find(off);
-    ASSERT_NE(at, std::string::npos);
-    config.replace(at, off.size(), "Использовать заставку = Да"_cp.c_str());
-    WriteText(root_ / "game.cfg", config);
+    ASSERT_NO_FATAL_FAILURE(TurnSplashOn());
     FrameRecorder frames;
     {
         RecordedGame game(root_, &clock_, &frames);

@@ -21,14 +21,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadText(const fs::path& path) {
-    std::vector<uint8_t> bytes;
-    if (!kl::ReadWholeFile(path, bytes)) return {};
-    return std::string(bytes.begin(), bytes.end());
-}
+std::string ReadText(const fs::path& path) { return kl::ReadTextFile(path.string()); }
 
 void WriteText(const fs::path& path, const std::string& text) {
-    ASSERT_TRUE(kl::WriteFileReplacing(path, text.data(), text.size())) << path;
+    ASSERT_TRUE(kl::WriteTextFile(path.string(), text)) << path;
 }
 
 // The value the game reads for a key (UTF-8) from the text.
