@@ -124,6 +124,13 @@ struct Options {
     int32_t saveAt = -1;      // --save-at T FILE
     std::string saveFile;
     std::string loadFile;     // --load FILE
+    // --restore R:S:C: what a load leaves of the random state, the draw sum and STATS_COUNTDOWN
+    // is set to the values a save printed, so that the loaded game plays on as the saved one.
+    bool restore = false;
+    uint32_t restoreRandom = 0, restoreSum = 0;
+    int32_t restoreStats = 0;
+    int32_t reloadAt = -1;    // --reload-at T FILE: saved at T and loaded into a new session
+    std::string reloadFile;
     bool hashSave = false;    // --hash save: each tick line ends with the digest of a save
     int32_t runs = 1;         // --runs N: the whole session N times in this process
     int32_t battleUnits = 500;  // --units N: each side's army
@@ -227,8 +234,13 @@ Histories and saved games
   --frame-history         keeps the frame history "input.log" beside the command history
   --demo DIR              plays DIR's demo "Demo/demo.hsr" and "Demo/demo.inp" (the build
                           records it with the skirmish)
-  --save-at T FILE        saves the game at tick T
-  --load FILE             starts from a saved game
+  --save-at T FILE        saves the game at tick T and prints "saved tick T restore R:S:C"
+                          (the random state, the draw sum and the statistics countdown, which
+                          no save holds)
+  --load FILE             starts from a saved game (the orders below its tick are dropped)
+  --restore R:S:C         puts those three back after the load, so that the loaded game plays
+                          on tick for tick as the saved one
+  --reload-at T FILE      both in one process: saved at T, loaded into a new session
   --hash save             adds to each tick line the digest of a save made there
 
 Benchmarks
@@ -265,12 +277,27 @@ bool ParseObjectRef(const std::string& text, ObjectRef& out) {
     return true;
 }
 
+// "R:S:C", as the line of a save prints them.
+bool ParseRestore(const std::string& text, Options& o) {
+    const size_t first = text.find(':');
+    const size_t second = first == std::string::npos ? first : text.find(':', first + 1);
+    int64_t random = 0, sum = 0, stats = 0;
+    if (second == std::string::npos || !ParseInt(text.substr(0, first), 0, UINT32_MAX, random) ||
+        !ParseInt(text.substr(first + 1, second - first - 1), 0, UINT32_MAX, sum) ||
+        !ParseInt(text.substr(second + 1), INT32_MIN, INT32_MAX, stats))
+        return false;
+    o.restoreRandom = static_cast<uint32_t>(random);
+    o.restoreSum = static_cast<uint32_t>(sum);
+    o.restoreStats = static_cast<int32_t>(stats);
+    return true;
+}
+
 bool ParseOptions(int argc, char** argv, Options& o) {
     static const std::set<std::string> kValued = {
         "--data", "--record",  "--replay", "--replay-save", "--demo",  "--hash-every", "--save-at",
         "--load", "--runs",    "--hash",   "--map",         "--campaign", "--mission", "--ticks",
         "--speed", "--path",   "--seed",   "--orders",      "--queue",  "--trace",     "--anim-trace",
-        "--print", "--scene",  "--units",  "--set",         "--type-life"};
+        "--print", "--scene",  "--units",  "--set",         "--type-life", "--restore", "--reload-at"};
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](std::string& out) {
@@ -315,6 +342,10 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             o.saveAt = static_cast<int32_t>(n);
         } else if (arg == "--load") {
             o.loadFile = v;
+        } else if (arg == "--restore" && ParseRestore(v, o)) {
+            o.restore = true;
+        } else if (arg == "--reload-at" && ParseInt(v, 1, INT32_MAX, n) && value(o.reloadFile)) {
+            o.reloadAt = static_cast<int32_t>(n);
         } else if (arg == "--runs" && ParseInt(v, 1, 100, n)) {
             o.runs = static_cast<int32_t>(n);
         } else if (arg == "--hash" && v == "save") {
@@ -979,6 +1010,23 @@ uint64_t SaveDigest() {
     return h;
 }
 
+// What a save does not hold and a continuation puts back (--restore).
+struct RESTORED_STATE {
+    bool pending = false;
+    uint32_t random = 0, sum = 0;
+    int32_t stats = 0;
+};
+
+// Saves the game and prints "saved tick T restore R:S:C": what --restore puts back after a load.
+bool SaveAndPrint(const std::string& file) {
+    if (!SaveGame(String(file.c_str()))) {
+        std::fprintf(stderr, "sim_run: the game was not saved to %s\n", file.c_str());
+        return false;
+    }
+    std::printf("saved tick %d restore %u:%u:%d\n", GAME_TICK, RANDOM_STATE, RANDOM_DRAW_SUM, STATS_COUNTDOWN);
+    return true;
+}
+
 // "T units P N" for each of the first two players: their living units.
 void PrintUnits() {
     int32_t counts[2] = {};
@@ -1142,8 +1190,10 @@ int RunSession(const Options& options, const std::vector<Order>& orders, GManual
     const ObjectRef trace_ref{options.tracePool, options.traceSlot};
     const ObjectRef anim_ref{options.animTracePool, options.animTraceSlot};
     int32_t trace_ticks = 0;
-    if (options.battle) std::printf("battle placed %d units\n", SetUpBattle(options.battleUnits));
-    if (options.spellScene) std::printf("spells placed %d units\n", SetUpSpellBattle(kSpellSceneCasters));
+    // A loaded game brings its armies along.
+    const bool place_scene = options.loadFile.empty();
+    if (options.battle && place_scene) std::printf("battle placed %d units\n", SetUpBattle(options.battleUnits));
+    if (options.spellScene && place_scene) std::printf("spells placed %d units\n", SetUpSpellBattle(kSpellSceneCasters));
     if (options.traceCasts) GetSpellServices().onCast = PrintCast;
     if (options.skirmish) StartSkirmish();
     if (options.stocksEvery > 0 && !options.bench) PrintStocks();
@@ -1154,6 +1204,17 @@ int RunSession(const Options& options, const std::vector<Order>& orders, GManual
     uint64_t hash = 0;
     int64_t frames_since_tick = 0;
     auto tick_start = std::chrono::steady_clock::now();
+    // A load leaves the game at its saved tick; the orders below it were given before the save.
+    bool loaded = false, reloaded = false, reload_failed = false;
+    RESTORED_STATE restore{options.restore, options.restoreRandom, options.restoreSum, options.restoreStats};
+    SetLoadedGameHook([&] {
+        loaded = true;
+        if (!restore.pending) return;
+        restore.pending = false;
+        RANDOM_STATE = restore.random;
+        RANDOM_DRAW_SUM = restore.sum;
+        STATS_COUNTDOWN = restore.stats;
+    });
     while (GAME_TICK < options.ticks && SESSION_RUNNING) {
         ApplyOrders(orders, next_order, menu_pause_frames, frames_since_tick);
         if (options.skirmish) SkirmishTick();
@@ -1162,6 +1223,10 @@ int RunSession(const Options& options, const std::vector<Order>& orders, GManual
         const int32_t before = GAME_TICK;
         RunGameFrame(rect);
         clock.Advance(kFrameMs);
+        if (loaded) {
+            loaded = false;
+            while (next_order < orders.size() && orders[next_order].tick < GAME_TICK) ++next_order;
+        }
         if (GAME_TICK == before) {
             if (++frames_since_tick > kMaxFramesPerTick) {
                 std::fprintf(stderr, "sim_run: no tick in %" PRId64 " frames\n", frames_since_tick);
@@ -1181,8 +1246,20 @@ int RunSession(const Options& options, const std::vector<Order>& orders, GManual
             if (options.hashSave) std::printf(" save %016" PRIx64, SaveDigest());
             std::printf("\n");
         }
-        if (GAME_TICK == options.saveAt && !SaveGame(String(options.saveFile.c_str())))
-            std::fprintf(stderr, "sim_run: the game was not saved to %s\n", options.saveFile.c_str());
+        if (GAME_TICK == options.saveAt) SaveAndPrint(options.saveFile);
+        if (GAME_TICK == options.reloadAt && !reloaded) {
+            // The new session loads the save on its first frame and gets what the save lacks.
+            reloaded = true;
+            reload_failed = !SaveAndPrint(options.reloadFile);
+            if (reload_failed) break;
+            restore = RESTORED_STATE{true, RANDOM_STATE, RANDOM_DRAW_SUM, STATS_COUNTDOWN};
+            SAVE_LOAD_PATH = String(std::filesystem::absolute(options.reloadFile, error).string().c_str());
+            if (!StartSession()) {
+                std::fprintf(stderr, "sim_run: the session for the reload did not start\n");
+                reload_failed = true;
+                break;
+            }
+        }
         if (options.showQueue && !options.bench) PrintQueue(options);
         if (options.trace && !options.bench) std::printf("%s\n", TraceText(trace_ref).c_str());
         if (options.animTrace && !options.bench) std::printf("%s\n", AnimTraceText(anim_ref).c_str());
@@ -1191,6 +1268,8 @@ int RunSession(const Options& options, const std::vector<Order>& orders, GManual
         ++trace_ticks;
         if (options.battle && BattleOver()) break;
     }
+    SetLoadedGameHook({});
+    if (reload_failed) return 1;
     if (options.battle) {
         if (BattleOver())
             PrintBattleEnd();
