@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "data/game_mission.h"
 #include "data/mission.h"
 #include "data/object_type.h"
 #include "data/tag_writer.h"
@@ -85,6 +86,7 @@ void TriggerGame::SetStock(int, TriggerStock, int32_t) {}
 int32_t TriggerGame::GetResearchState(int, int32_t) const { return 0; }
 int32_t TriggerGame::ObjectCount() const { return 0; }
 bool TriggerGame::GetObject(int32_t, TRIGGER_OBJECT&) const { return false; }
+bool TriggerGame::GetPicture(int32_t, TRIGGER_OBJECT& object) const { return object.hasPicture; }
 const OBJECT_TYPE* TriggerGame::GetType(int32_t) const { return nullptr; }
 bool TriggerGame::IsInsideLocation(int32_t, const MISSION_LOCATION&) const { return false; }
 MISSION_LOCATION* TriggerGame::GetOperandLocation(LAW_OPERAND&) { return nullptr; }
@@ -233,13 +235,18 @@ int32_t TriggerObjectUser::GetValue(LAW_OPERAND& operand) {
     TriggerGame& game = GetTriggerGame();
     PrepareSelection(game, 1);
     TRIGGER_OBJECT object;
-    if (objectIndex < 0 || objectIndex >= game.ObjectCount() || !game.GetObject(objectIndex, object)) return 0;
+    if (objectIndex < 0 || objectIndex >= game.ObjectCount()) {
+        ReportLawProblem("Law: trigger \"" + std::string(name.view()) + "\" names object " +
+                         std::to_string(objectIndex) + ", which the session does not have");
+        return 0;
+    }
+    if (!game.GetObject(objectIndex, object)) return 0;
     // A slot reused by another object no longer bears the name.
     if (object.dying || object.name != operand.triggerName.view()) return 0;
     const PLACE place = FindPlace(game, operand);
     if (place.location) {
         const MISSION_LOCATION& l = *place.location;
-        if (object.world != place.world || !object.hasPicture) return 0;
+        if (object.world != place.world || !game.GetPicture(objectIndex, object)) return 0;
         if (!RectsOverlap(object.x0, object.y0, object.x1, object.y1, l.x0, l.y0, l.x1, l.y1)) return 0;
     }
     if (law_selection.objects.empty()) law_selection.objects.resize(1);

@@ -60,8 +60,9 @@ struct TRIGGER_OBJECT {
     int32_t maxHitPoints = 0;
     int32_t world = -1;  // index in the running mission's world list
     std::string_view name;  // its map-object name; valid until the next call
+    // The picture rectangle (drawing position and sprite size), as RectsOverlap compares; a
+    // game may leave it to GetPicture.
     bool hasPicture = false;
-    // The picture rectangle (drawing position and sprite size), as RectsOverlap compares.
     int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
 
@@ -76,6 +77,9 @@ public:
     // Slots of the first object pool; GetObject is false for a free slot.
     virtual int32_t ObjectCount() const;
     virtual bool GetObject(int32_t index, TRIGGER_OBJECT& out) const;
+    // Fills the picture of an object GetObject answered, for the few tests that need it; false
+    // when it has none. By default the picture GetObject gave.
+    virtual bool GetPicture(int32_t index, TRIGGER_OBJECT& object) const;
     virtual const OBJECT_TYPE* GetType(int32_t type) const;
     virtual bool IsInsideLocation(int32_t object, const MISSION_LOCATION& location) const;
     // The operand's location in the running mission, none for "Everywhere" (the law code).

@@ -1,0 +1,29 @@
+#pragma once
+// The triggers' view of the running session: the players' stocks and research, and the units and
+// buildings of the first pool with their types, worlds and pictures. The session start puts it
+// in, its end takes it out (only when it is still the one in place).
+#include "data/law_run.h"
+
+class SessionTriggerGame : public RunningMissionTriggerGame {
+public:
+    int32_t GetStock(int player, TriggerStock stock) const override;
+    void SetStock(int player, TriggerStock stock, int32_t value) override;
+    // 0 for a type beyond the player's research table.
+    int32_t GetResearchState(int player, int32_t type) const override;
+    // The used slots of the first pool; also takes the loaded maps' worlds afresh.
+    int32_t ObjectCount() const override;
+    // False for a free slot. The picture is left to GetPicture, which few triggers ask for.
+    bool GetObject(int32_t index, TRIGGER_OBJECT& out) const override;
+    bool GetPicture(int32_t index, TRIGGER_OBJECT& object) const override;
+    const OBJECT_TYPE* GetType(int32_t type) const override;
+    // The object's picture where the simulation has put it meets the location's rectangle.
+    bool IsInsideLocation(int32_t object, const MISSION_LOCATION& location) const override;
+    String GetSpriteName(int32_t sprite) const override;
+
+private:
+    // The running mission's world of each map layer, -1 none.
+    mutable int32_t layerWorlds_[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+};
+
+void InstallSessionTriggerGame();
+void RemoveSessionTriggerGame();
