@@ -129,6 +129,8 @@ bool LoadGameWorld(GameMission& mission, kl::ByteReader& in) {
 void RunLaws() {
     GameMission* mission = GetRunningMission();
     if (!mission) return;
+    TriggerGame& game = GetTriggerGame();
+    game.BeginLawSecond();
     const int32_t laws = Held(mission->lawCount, kLawCapacity);
     for (int32_t i = 0; i < laws; ++i) {
         if (!mission->laws[i]) continue;
@@ -138,6 +140,7 @@ void RunLaws() {
     SetRunningLaw(-1);
     // Right after the laws, so an order a law made is given in the same tick.
     PruneDeferredOrders(mission->deferredOrders);
+    game.EndLawSecond();
 }
 
 bool RunLawSecond(uint32_t game_tick, int32_t local_player_state) {

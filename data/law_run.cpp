@@ -576,6 +576,7 @@ void RunLawAction(LAW_ACTION& action) {
     int32_t players[kLawActionOperands];
     for (int i = 0; i < kLawActionOperands; ++i) players[i] = action.operands[i].player;
     RunAction(action);
+    GetTriggerGame().ObjectsChanged();
     for (int i = 0; i < kLawActionOperands; ++i) action.operands[i].player = players[i];
     if (action.code == kLawLockControl) {
         services.SetControlLock(1);

@@ -80,22 +80,32 @@ int32_t SessionTriggerGame::ObjectCount() const {
     return pool != nullptr ? std::clamp(pool->count, 0, pool->capacity) : 0;
 }
 
+namespace {
+
+void Describe(const GAME_OBJECT& object, const int32_t layer_worlds[kMaxLoadedMaps], TRIGGER_OBJECT& out) {
+    out.owner = object.owner;
+    out.type = object.type != nullptr ? object.typeIndex : -1;
+    // Its death has begun once it plays its remains, before the last step marks it.
+    out.dying = object.dyingTicks != 0 || object.deathCountdown != 0;
+    out.fullHitPoints = object.builtPoints;
+    out.maxHitPoints = object.maxHitPoints;
+    out.world = object.layer < kMaxLoadedMaps ? layer_worlds[object.layer] : -1;
+    out.name = object.name.view();
+    out.hasPicture = false;
+}
+
+}  // namespace
+
 bool SessionTriggerGame::GetObject(int32_t index, TRIGGER_OBJECT& out) const {
     const GAME_OBJECT* object = SlotObject(index);
     if (object == nullptr) return false;
-    out.owner = object->owner;
-    out.type = object->type != nullptr ? object->typeIndex : -1;
-    // Its death has begun once it plays its remains, before the last step marks it.
-    out.dying = object->dyingTicks != 0 || object->deathCountdown != 0;
-    out.fullHitPoints = object->builtPoints;
-    out.maxHitPoints = object->maxHitPoints;
-    out.world = object->layer < kMaxLoadedMaps ? layerWorlds_[object->layer] : -1;
-    out.name = object->name.view();
-    out.hasPicture = false;
+    Describe(*object, layerWorlds_, out);
     return true;
 }
 
-bool SessionTriggerGame::GetPicture(int32_t index, TRIGGER_OBJECT& object) const {
+namespace {
+
+bool FreshPicture(int32_t index, TRIGGER_OBJECT& object) {
     const GAME_OBJECT* live = SlotObject(index);
     PICTURE_RECT rect;
     object.hasPicture = live != nullptr && GetPictureRect(*live, rect);
@@ -108,14 +118,79 @@ bool SessionTriggerGame::GetPicture(int32_t index, TRIGGER_OBJECT& object) const
     return object.hasPicture;
 }
 
+}  // namespace
+
+bool SessionTriggerGame::GetPicture(int32_t index, TRIGGER_OBJECT& object) const {
+    if (pictures_ && index >= 0 && static_cast<size_t>(index) < objects_.size()) {
+        const TRIGGER_OBJECT& kept = objects_[static_cast<size_t>(index)];
+        object.hasPicture = kept.hasPicture;
+        object.x0 = kept.x0, object.y0 = kept.y0, object.x1 = kept.x1, object.y1 = kept.y1;
+        return object.hasPicture;
+    }
+    return FreshPicture(index, object);
+}
+
 const OBJECT_TYPE* SessionTriggerGame::GetType(int32_t type) const { return SessionTypeAt(type); }
 
 bool SessionTriggerGame::IsInsideLocation(int32_t index, const MISSION_LOCATION& location) const {
-    const GAME_OBJECT* object = SlotObject(index);
-    PICTURE_RECT r;
-    if (object == nullptr || !GetPictureRect(*object, r)) return false;
-    return RectsOverlap(r.x0, r.y0, r.x1, r.y1, location.x0, location.y0, location.x1, location.y1);
+    TRIGGER_OBJECT picture;
+    const TRIGGER_OBJECT* r = &picture;
+    if (pictures_ && index >= 0 && static_cast<size_t>(index) < objects_.size()) {
+        r = &objects_[static_cast<size_t>(index)];
+    } else {
+        FreshPicture(index, picture);
+    }
+    return r->hasPicture && RectsOverlap(r->x0, r->y0, r->x1, r->y1, location.x0, location.y0, location.x1, location.y1);
 }
+
+const std::vector<TRIGGER_OBJECT>& SessionTriggerGame::Objects() {
+    if (kept_) return objects_;
+    const int32_t count = ObjectCount();
+    objects_.resize(static_cast<size_t>(count));
+    // GetObject and "Team"'s type test of every slot, in one pass over the pool: the law second's
+    // cost is mostly this walk. Where the mission has locations the pictures are worked out in the
+    // same pass, while the objects are at hand.
+    const GameMission* mission = GetRunningMission();
+    const bool pictures = keep_ && mission != nullptr && mission->locationCount > 0;
+    const OBJECT_POOL* pool = GetPool(kPoolMain);
+    for (std::vector<int32_t>& slots : typeSlots_) slots.clear();
+    PICTURE_RECT rect;
+    for (int32_t i = 0; i < count; ++i) {
+        const GAME_OBJECT& object = (*pool)[i];
+        TRIGGER_OBJECT& out = objects_[static_cast<size_t>(i)];
+        out.used = object.inUse != 0;
+        if (!out.used) continue;
+        Describe(object, layerWorlds_, out);
+        const OBJECT_TYPE* type = object.type;
+        out.inTeam = type != nullptr && IsSelectableType(*type) && (type->kind == kObjectUnit || type->kind == kObjectBuilding);
+        if (!keep_ || out.type < 0) continue;
+        if (static_cast<size_t>(out.type) >= typeSlots_.size()) typeSlots_.resize(static_cast<size_t>(out.type) + 1);
+        typeSlots_[static_cast<size_t>(out.type)].push_back(i);
+        if (pictures && GetPictureRect(object, rect)) {
+            out.hasPicture = true;
+            out.x0 = rect.x0, out.y0 = rect.y0, out.x1 = rect.x1, out.y1 = rect.y1;
+        }
+    }
+    kept_ = keep_;
+    pictures_ = pictures;
+    return objects_;
+}
+
+const std::vector<int32_t>* SessionTriggerGame::SlotsOfType(int32_t type) {
+    Objects();  // kept, or kept from now on
+    if (!kept_) return nullptr;
+    static const std::vector<int32_t> none;
+    return type >= 0 && static_cast<size_t>(type) < typeSlots_.size() ? &typeSlots_[static_cast<size_t>(type)] : &none;
+}
+
+void SessionTriggerGame::BeginLawSecond() {
+    keep_ = true;
+    kept_ = pictures_ = false;
+}
+
+void SessionTriggerGame::ObjectsChanged() { kept_ = pictures_ = false; }
+
+void SessionTriggerGame::EndLawSecond() { keep_ = kept_ = pictures_ = false; }
 
 String SessionTriggerGame::GetSpriteName(int32_t sprite) const {
     const Sprite* entry = CurrentSpriteManager != nullptr ? CurrentSpriteManager->GetSprite(sprite) : nullptr;

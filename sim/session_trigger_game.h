@@ -2,9 +2,11 @@
 // The triggers' view of the running session: the players' stocks and research, and the units and
 // buildings of the first pool with their types, worlds and pictures. The session start puts it
 // in, its end takes it out (only when it is still the one in place).
+#include <vector>
+
 #include "data/law_run.h"
 
-class SessionTriggerGame : public RunningMissionTriggerGame {
+class SessionTriggerGame final : public RunningMissionTriggerGame {
 public:
     int32_t GetStock(int player, TriggerStock stock) const override;
     void SetStock(int player, TriggerStock stock, int32_t value) override;
@@ -20,9 +22,24 @@ public:
     bool IsInsideLocation(int32_t object, const MISSION_LOCATION& location) const override;
     String GetSpriteName(int32_t sprite) const override;
 
+    // Within a law second the pool is described once, and again after each action, with the
+    // pictures when the mission has locations to test them against. Outside one every call
+    // looks afresh.
+    const std::vector<TRIGGER_OBJECT>& Objects() override;
+    // Kept with the objects of a law second; none outside one.
+    const std::vector<int32_t>* SlotsOfType(int32_t type) override;
+    void BeginLawSecond() override;
+    void ObjectsChanged() override;
+    void EndLawSecond() override;
+
 private:
     // The running mission's world of each map layer, -1 none.
     mutable int32_t layerWorlds_[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    bool keep_ = false;  // inside a law second
+    bool kept_ = false;  // objects_ holds this law second's description
+    bool pictures_ = false;  // and the pictures of its objects
+    // By type index, the slots of objects_ holding it.
+    std::vector<std::vector<int32_t>> typeSlots_;
 };
 
 void InstallSessionTriggerGame();
