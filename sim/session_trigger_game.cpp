@@ -1,6 +1,7 @@
 #include "sim/session_trigger_game.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "data/game_mission.h"
 #include "data/mission.h"
@@ -105,8 +106,7 @@ bool SessionTriggerGame::GetObject(int32_t index, TRIGGER_OBJECT& out) const {
 
 namespace {
 
-bool FreshPicture(int32_t index, TRIGGER_OBJECT& object) {
-    const GAME_OBJECT* live = SlotObject(index);
+bool FreshPicture(const GAME_OBJECT* live, TRIGGER_OBJECT& object) {
     PICTURE_RECT rect;
     object.hasPicture = live != nullptr && GetPictureRect(*live, rect);
     if (object.hasPicture) {
@@ -118,29 +118,64 @@ bool FreshPicture(int32_t index, TRIGGER_OBJECT& object) {
     return object.hasPicture;
 }
 
+// How far any sprite of the manager reaches from the point it is drawn at, and a step's travel
+// on: a picture can meet no rectangle farther from the object's cell than this.
+int32_t LongestReach(const SpriteManager& sprites) {
+    int32_t reach = 0;
+    for (int i = 0; i < sprites.GetSpriteCount(); ++i) {
+        const Sprite* s = const_cast<SpriteManager&>(sprites).GetSprite(i);
+        if (s == nullptr) continue;
+        const SPRITE_GEOMETRY& g = s->geometry;
+        const int32_t x = std::max(std::abs(g.anchor_x), std::abs(g.width - g.anchor_x));
+        const int32_t y = std::max(std::abs(g.anchor_y) + std::abs(g.lift), std::abs(g.height - g.anchor_y));
+        reach = std::max({reach, x + g.width, y + g.height});
+    }
+    return reach + 2 * 32;
+}
+
 }  // namespace
 
 bool SessionTriggerGame::GetPicture(int32_t index, TRIGGER_OBJECT& object) const {
-    if (pictures_ && index >= 0 && static_cast<size_t>(index) < objects_.size()) {
-        const TRIGGER_OBJECT& kept = objects_[static_cast<size_t>(index)];
-        object.hasPicture = kept.hasPicture;
-        object.x0 = kept.x0, object.y0 = kept.y0, object.x1 = kept.x1, object.y1 = kept.y1;
-        return object.hasPicture;
+    if (!kept_ || index < 0 || static_cast<size_t>(index) >= pictures_.size()) return FreshPicture(SlotObject(index), object);
+    const KEPT_PICTURE& kept = KeptPicture(index);
+    object.hasPicture = kept.state == 2;
+    object.x0 = kept.x0, object.y0 = kept.y0, object.x1 = kept.x1, object.y1 = kept.y1;
+    return object.hasPicture;
+}
+
+const SessionTriggerGame::KEPT_PICTURE& SessionTriggerGame::KeptPicture(int32_t index) const {
+    KEPT_PICTURE& kept = pictures_[static_cast<size_t>(index)];
+    if (kept.state == 0) {
+        TRIGGER_OBJECT fresh;
+        kept.state = FreshPicture(SlotObject(index), fresh) ? 2 : 1;
+        kept.x0 = fresh.x0, kept.y0 = fresh.y0, kept.x1 = fresh.x1, kept.y1 = fresh.y1;
     }
-    return FreshPicture(index, object);
+    return kept;
 }
 
 const OBJECT_TYPE* SessionTriggerGame::GetType(int32_t type) const { return SessionTypeAt(type); }
 
 bool SessionTriggerGame::IsInsideLocation(int32_t index, const MISSION_LOCATION& location) const {
-    TRIGGER_OBJECT picture;
-    const TRIGGER_OBJECT* r = &picture;
-    if (pictures_ && index >= 0 && static_cast<size_t>(index) < objects_.size()) {
-        r = &objects_[static_cast<size_t>(index)];
-    } else {
-        FreshPicture(index, picture);
+    TRIGGER_OBJECT fresh;
+    if (!kept_ || index < 0 || static_cast<size_t>(index) >= pictures_.size()) {
+        return FreshPicture(SlotObject(index), fresh) &&
+               RectsOverlap(fresh.x0, fresh.y0, fresh.x1, fresh.y1, location.x0, location.y0, location.x1, location.y1);
     }
-    return r->hasPicture && RectsOverlap(r->x0, r->y0, r->x1, r->y1, location.x0, location.y0, location.x1, location.y1);
+    // Most objects lie far from the rectangle: their cell tells so before their picture is
+    // worked out. A carried object is drawn at its carrier, not at its own cell; an object
+    // without a sprite covers its footprint's tiles.
+    const GAME_OBJECT* live = SlotObject(index);
+    if (reach_ > 0 && pictures_[static_cast<size_t>(index)].state == 0 && live != nullptr && live->parent == nullptr &&
+        live->type != nullptr) {
+        const int64_t tiles = 16 * (int64_t{live->type->footprintWidth} + live->type->footprintHeight);
+        const int64_t reach = std::max<int64_t>(reach_, tiles);
+        const int64_t x = 16 * (int64_t{live->cellX} + live->cellY);
+        const int64_t y = 8 * (int64_t{live->cellY} - live->cellX) - live->height;
+        if (x < location.x0 - reach || x > location.x1 + reach || y < location.y0 - reach || y > location.y1 + reach)
+            return false;
+    }
+    const KEPT_PICTURE& r = KeptPicture(index);
+    return r.state == 2 && RectsOverlap(r.x0, r.y0, r.x1, r.y1, location.x0, location.y0, location.x1, location.y1);
 }
 
 const std::vector<TRIGGER_OBJECT>& SessionTriggerGame::Objects() {
@@ -148,13 +183,9 @@ const std::vector<TRIGGER_OBJECT>& SessionTriggerGame::Objects() {
     const int32_t count = ObjectCount();
     objects_.resize(static_cast<size_t>(count));
     // GetObject and "Team"'s type test of every slot, in one pass over the pool: the law second's
-    // cost is mostly this walk. Where the mission has locations the pictures are worked out in the
-    // same pass, while the objects are at hand.
-    const GameMission* mission = GetRunningMission();
-    const bool pictures = keep_ && mission != nullptr && mission->locationCount > 0;
+    // cost is mostly this walk.
     const OBJECT_POOL* pool = GetPool(kPoolMain);
     for (std::vector<int32_t>& slots : typeSlots_) slots.clear();
-    PICTURE_RECT rect;
     for (int32_t i = 0; i < count; ++i) {
         const GAME_OBJECT& object = (*pool)[i];
         TRIGGER_OBJECT& out = objects_[static_cast<size_t>(i)];
@@ -166,13 +197,9 @@ const std::vector<TRIGGER_OBJECT>& SessionTriggerGame::Objects() {
         if (!keep_ || out.type < 0) continue;
         if (static_cast<size_t>(out.type) >= typeSlots_.size()) typeSlots_.resize(static_cast<size_t>(out.type) + 1);
         typeSlots_[static_cast<size_t>(out.type)].push_back(i);
-        if (pictures && GetPictureRect(object, rect)) {
-            out.hasPicture = true;
-            out.x0 = rect.x0, out.y0 = rect.y0, out.x1 = rect.x1, out.y1 = rect.y1;
-        }
     }
     kept_ = keep_;
-    pictures_ = pictures;
+    if (kept_) pictures_.assign(objects_.size(), KEPT_PICTURE());
     return objects_;
 }
 
@@ -185,12 +212,19 @@ const std::vector<int32_t>* SessionTriggerGame::SlotsOfType(int32_t type) {
 
 void SessionTriggerGame::BeginLawSecond() {
     keep_ = true;
-    kept_ = pictures_ = false;
+    kept_ = false;
+    // The pictures come from the target services' sprite boxes, which are the manager's own.
+    const SpriteManager* sprites = CurrentSpriteManager;
+    if (sprites != reachOf_ || (sprites != nullptr && sprites->GetSpriteCount() != reachCount_)) {
+        reachOf_ = sprites;
+        reachCount_ = sprites != nullptr ? sprites->GetSpriteCount() : 0;
+        reach_ = sprites != nullptr ? LongestReach(*sprites) : 0;
+    }
 }
 
-void SessionTriggerGame::ObjectsChanged() { kept_ = pictures_ = false; }
+void SessionTriggerGame::ObjectsChanged() { kept_ = false; }
 
-void SessionTriggerGame::EndLawSecond() { keep_ = kept_ = pictures_ = false; }
+void SessionTriggerGame::EndLawSecond() { keep_ = kept_ = false; }
 
 String SessionTriggerGame::GetSpriteName(int32_t sprite) const {
     const Sprite* entry = CurrentSpriteManager != nullptr ? CurrentSpriteManager->GetSprite(sprite) : nullptr;

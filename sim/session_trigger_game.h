@@ -6,6 +6,8 @@
 
 #include "data/law_run.h"
 
+class SpriteManager;
+
 class SessionTriggerGame final : public RunningMissionTriggerGame {
 public:
     int32_t GetStock(int player, TriggerStock stock) const override;
@@ -22,9 +24,9 @@ public:
     bool IsInsideLocation(int32_t object, const MISSION_LOCATION& location) const override;
     String GetSpriteName(int32_t sprite) const override;
 
-    // Within a law second the pool is described once, and again after each action, with the
-    // pictures when the mission has locations to test them against. Outside one every call
-    // looks afresh.
+    // Within a law second the pool is described once, and again after each action; a picture
+    // is worked out when a location test first needs it, unless the object's cell lies too far
+    // from the location for its picture to meet it. Outside one every call looks afresh.
     const std::vector<TRIGGER_OBJECT>& Objects() override;
     // Kept with the objects of a law second; none outside one.
     const std::vector<int32_t>* SlotsOfType(int32_t type) override;
@@ -35,9 +37,21 @@ public:
 private:
     // The running mission's world of each map layer, -1 none.
     mutable int32_t layerWorlds_[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    // A slot's picture as a law second keeps it: 0 not worked out yet, 1 none, 2 the rectangle.
+    struct KEPT_PICTURE {
+        uint8_t state = 0;
+        int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    };
+    const KEPT_PICTURE& KeptPicture(int32_t index) const;
+
     bool keep_ = false;  // inside a law second
     bool kept_ = false;  // objects_ holds this law second's description
-    bool pictures_ = false;  // and the pictures of its objects
+    mutable std::vector<KEPT_PICTURE> pictures_;
+    // How far a picture reaches from its object's cell (0: unknown, every picture is worked
+    // out), for the sprite manager it was found for.
+    const SpriteManager* reachOf_ = nullptr;
+    int32_t reachCount_ = 0;
+    int32_t reach_ = 0;
     // By type index, the slots of objects_ holding it.
     std::vector<std::vector<int32_t>> typeSlots_;
 };
