@@ -56,7 +56,7 @@ public:
 
 // The operand's trigger in the running mission's table, found by name and cached; the cache is
 // checked against the name on every use, since the table's entries move. None when no entry
-// bears the name.
+// bears the name (reported once).
 Trigger* GetOperandTrigger(LAW_OPERAND& operand);
 // The operand's location: none for "Everywhere", an unknown name (reported once) or no running
 // mission;

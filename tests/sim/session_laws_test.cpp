@@ -25,6 +25,7 @@
 #include "sim/session_law_services.h"
 #include "sim/session_messages.h"
 #include "sim/session_trigger_game.h"
+#include "tests/data/law_fixture.h"
 #include "tests/sim/saved_game_scene.h"
 #include "tests/sim/session_fixture.h"
 
@@ -76,27 +77,16 @@ public:
     std::vector<std::string> names, played;
 };
 
+using lawtest::Texts;
+
 LAW_OPERAND Trigger(const char* name, int32_t player, const char* location = "Everywhere") {
-    LAW_OPERAND o;
-    o.kind = kOperandTrigger;
-    o.triggerName = name;
-    o.player = player;
-    o.location = location;
-    return o;
+    return lawtest::TriggerOperand(name, player, location);
 }
 
+// A number operand that names a location, as the move and screen actions take it.
 LAW_OPERAND Number(int32_t n, const char* location = "Everywhere") {
-    LAW_OPERAND o;
-    o.kind = kOperandNumber;
-    o.number = n;
+    LAW_OPERAND o = lawtest::Number(n);
     o.location = location;
-    return o;
-}
-
-LAW_OPERAND Texts(const char* text1, const char* text2 = "") {
-    LAW_OPERAND o;
-    o.texts[0] = text1;
-    o.texts[1] = text2;
     return o;
 }
 
@@ -265,6 +255,27 @@ TEST_F(SessionLaws, TriggersReadTheLiveGame) {
     EXPECT_EQ(Value("Hero", 0, "Field"), 1);
     EXPECT_EQ(Value("Hero", 0, "Far"), 0);
     EXPECT_EQ(ErrorLogLines(), 0);
+}
+
+// Within a law second the pool is described once; an action's changes are seen by the next
+// value all the same.
+TEST_F(SessionLaws, ALawSecondSeesWhatItsLawsChange) {
+    TriggerGame& game = GetTriggerGame();
+    game.BeginLawSecond();
+    EXPECT_EQ(Value("type0", 1), 2);
+    EXPECT_EQ(Value("type0", 1, "Field"), 2);
+    EXPECT_EQ(Value("Team", 1, "Far"), 0);
+    Run(Action(kLawCreate, Trigger("type0", 1, "Field"), Number(2)));
+    EXPECT_EQ(Value("type0", 1), 4);
+    EXPECT_EQ(Value("type0", 1, "Field"), 4);
+    Run(Action(kLawDestroy, Trigger("type0", 1), Number(1)));
+    EXPECT_EQ(Value("type0", 1), 3);
+    EXPECT_EQ(Value("Team", 1), 4);
+    game.EndLawSecond();
+    EXPECT_EQ(Value("type0", 1), 3);
+    // Outside a law second nothing is kept: a change made directly is seen at once.
+    Slot(3).builtPoints = 10;
+    EXPECT_EQ(Value("type0", 1), 2);
 }
 
 // One row per action code, each checked on the session's own state.
