@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds a release build into build/, generates the sample data into build/GameKL/ and starts
-# the game; "./run.sh EditKL" starts the editor instead.
+# the game; "./run.sh EditKL" starts the editor instead (on the sample campaign unless given a
+# file).
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/packages.sh
@@ -13,6 +14,10 @@ cmake --build build --target sample_data
 program="${1:-GameKL}"
 if [ -x "build/GameKL/$program" ]; then
   shift || true
+  # The editor opens the sample campaign when it is given no file.
+  if [ "$program" = EditKL ] && [ $# -eq 0 ]; then
+    set -- build/GameKL/Maps/Campaign/Campaign.klc
+  fi
   exec "build/GameKL/$program" "$@"
 fi
 echo "Built everything into build/. The program $program does not exist yet;"

@@ -13,15 +13,20 @@ function(kl_library name)
   set_property(GLOBAL APPEND PROPERTY KL_ALL_LIBRARIES ${name})
 endfunction()
 
-# kl_test(name LIBS lib... [SOURCES extra...] [SAMPLE_DATA filter]): a GoogleTest program of
-# every *_test.cpp in the calling folder, registered test by test with CTest. The tests that match
-# the GoogleTest filter SAMPLE_DATA read the generated sample data of the program folder: they
-# require the sample_data fixture (tests/CMakeLists.txt), so CTest generates the data first.
+# kl_test(name LIBS lib... [SOURCES extra...] [SAMPLE_DATA filter] [OWN_MAIN]): a GoogleTest
+# program of every *_test.cpp in the calling folder, registered test by test with CTest. The tests
+# that match the GoogleTest filter SAMPLE_DATA read the generated sample data of the program
+# folder: they require the sample_data fixture (tests/CMakeLists.txt), so CTest generates the data
+# first. OWN_MAIN: the program brings its own main (one that makes the QApplication, say) instead
+# of GoogleTest's.
 function(kl_test name)
-  cmake_parse_arguments(ARG "" "SAMPLE_DATA" "LIBS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_MAIN" "SAMPLE_DATA" "LIBS;SOURCES" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   add_executable(${name} ${sources} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
+  if(NOT ARG_OWN_MAIN)
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
   target_compile_definitions(${name} PRIVATE
     KL_TEST_OUTPUT_DIR="${KL_TEST_OUTPUT_DIR}"
     KL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

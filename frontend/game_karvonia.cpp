@@ -6,6 +6,7 @@
 
 #include "data/catalogue.h"
 #include "data/error_log.h"
+#include "data/first_run_setup.h"
 #include "data/game_config.h"
 #include "data/player_profile.h"
 #include "engine/device/device_karvonia_dx9.h"
@@ -43,16 +44,6 @@ std::string InFolder(const char* folder, const char* name) { return NameInFolder
 bool FileExists(GPlatform* platform, const std::string& path) {
     FILE_DATA data;
     return platform->ReadWholeFile(path.c_str(), data);
-}
-
-// Every plain file of from into to under the same name, replacing one there; a copy that
-// fails is skipped.
-void CopyPlainFiles(GPlatform* platform, const char* from, const char* to) {
-    for (const std::string& name : ListNamedFiles(from, "*")) {
-        FILE_DATA data;
-        if (!platform->ReadWholeFile(InFolder(from, name.c_str()).c_str(), data)) continue;
-        platform->WriteWholeFile(InFolder(to, name.c_str()).c_str(), data);
-    }
 }
 
 }  // namespace
@@ -213,17 +204,7 @@ void GGameKarvonia::OnActivateHook(bool active, bool) {
     SilenceSound(active, RUNNING_OPTIONS.musicVolume, RUNNING_OPTIONS.digitalVolume);
 }
 
-void GGameKarvonia::OnFirstRun() {
-    GPlatform* platform = platform_;
-    if (!platform) return;
-    CopyPlainFiles(platform, platform->GetInitFolder(), platform->GetSettingsFolder());
-    CreateFolderPath(platform->GetUsersFolder());
-    platform->SetUserName("Player");
-    if (CEditKLDoc* document = CurrentDocument) {
-        if (SelectProfile(document->profile, CMagicString("Player"))) document->profile.Save();
-        document->WriteMenuCtl();
-    }
-}
+void GGameKarvonia::OnFirstRun() { RunFirstRunSetup(platform_, CurrentDocument); }
 
 GGameKarvonia_DX9::GGameKarvonia_DX9(std::string program_folder, GTickClock* clock)
     : GGameKarvonia(0x4B4C4741, 0x4D452020, 0x00000001, 0x00000000), program_folder_(std::move(program_folder)),

@@ -1,5 +1,5 @@
 // The files the game's start-up reads beside the archives: the mouse cursor, the default files
-// of a first run (the Init folder) and the two loading pictures.
+// of a first run (the Init folder), the game's two loading pictures and the editor's splash.
 #include <stb/stb_image_write.h>
 
 #include <cstdint>
@@ -92,5 +92,15 @@ bool GenerateStartupFiles(const GEN_CONTEXT& ctx) {
     const Bytes start = Picture(kWidth, kHeight, 37, 16, 0x3A2A1C, 0x7A6A4A);
     Bytes jpg;
     if (!stbi_write_jpg_to_func(AppendBytes, &jpg, kWidth, kHeight, 3, start.data(), 85) || jpg.empty()) return false;
-    return WriteGeneratedFile(ctx, "Image/start.jpg", jpg.data(), jpg.size());
+    if (!WriteGeneratedFile(ctx, "Image/start.jpg", jpg.data(), jpg.size())) return false;
+
+    // The editor's splash picture, shown centred while its engine starts.
+    constexpr int kSplashWidth = 480;
+    constexpr int kSplashHeight = 320;
+    const Bytes splash = Picture(kSplashWidth, kSplashHeight, 41, 12, 0x20344A, 0x8AA0B0);
+    Bytes splash_jpg;
+    if (!stbi_write_jpg_to_func(AppendBytes, &splash_jpg, kSplashWidth, kSplashHeight, 3, splash.data(), 85) ||
+        splash_jpg.empty())
+        return false;
+    return WriteGeneratedFile(ctx, "Image/start2.jpg", splash_jpg.data(), splash_jpg.size());
 }

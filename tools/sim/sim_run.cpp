@@ -126,6 +126,13 @@ struct Options {
     int32_t saveAt = -1;      // --save-at T FILE
     std::string saveFile;
     std::string loadFile;     // --load FILE
+    // --restore R:S:C: what a load leaves of the random state, the draw sum and STATS_COUNTDOWN
+    // is set to the values a save printed, so that the loaded game plays on as the saved one.
+    bool restore = false;
+    uint32_t restoreRandom = 0, restoreSum = 0;
+    int32_t restoreStats = 0;
+    int32_t reloadAt = -1;    // --reload-at T FILE: saved at T and loaded into a new session
+    std::string reloadFile;
     bool hashSave = false;    // --hash save: each tick line ends with the digest of a save
     int32_t runs = 1;         // --runs N: the whole session N times in this process
     int32_t battleUnits = 500;  // --units N: each side's army
@@ -174,7 +181,7 @@ void Usage() {
                  "               [--trace laws]\n"
                  "               [--record DIR | --replay DIR | --replay-save DIR] [--frame-history]\n"
                  "               [--demo DIR] [--hash-every K] [--save-at T FILE] [--load FILE] [--hash save]\n"
-                 "               [--runs N] [--type-life NAME=V]\n");
+                 "               [--runs N] [--type-life NAME=V] [--restore R:S:C] [--reload-at T FILE]\n");
 }
 
 bool ParseInt(const std::string& text, int64_t low, int64_t high, int64_t& out) {
@@ -193,6 +200,21 @@ bool ParseObjectRef(const std::string& text, ObjectRef& out) {
         return false;
     out.pool = static_cast<int32_t>(pool);
     out.slot = static_cast<int32_t>(slot);
+    return true;
+}
+
+// "R:S:C", as the line of a save prints them.
+bool ParseRestore(const std::string& text, Options& o) {
+    const size_t first = text.find(':');
+    const size_t second = first == std::string::npos ? first : text.find(':', first + 1);
+    int64_t random = 0, sum = 0, stats = 0;
+    if (second == std::string::npos || !ParseInt(text.substr(0, first), 0, UINT32_MAX, random) ||
+        !ParseInt(text.substr(first + 1, second - first - 1), 0, UINT32_MAX, sum) ||
+        !ParseInt(text.substr(second + 1), INT32_MIN, INT32_MAX, stats))
+        return false;
+    o.restoreRandom = static_cast<uint32_t>(random);
+    o.restoreSum = static_cast<uint32_t>(sum);
+    o.restoreStats = static_cast<int32_t>(stats);
     return true;
 }
 
@@ -236,6 +258,10 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             o.saveAt = static_cast<int32_t>(n);
         } else if (arg == "--load") {
             o.loadFile = v;
+        } else if (arg == "--restore" && ParseRestore(v, o)) {
+            o.restore = true;
+        } else if (arg == "--reload-at" && ParseInt(v, 1, INT32_MAX, n) && value(o.reloadFile)) {
+            o.reloadAt = static_cast<int32_t>(n);
         } else if (arg == "--runs" && ParseInt(v, 1, 100, n)) {
             o.runs = static_cast<int32_t>(n);
         } else if (arg == "--hash" && v == "save") {
@@ -885,6 +911,23 @@ uint64_t SaveDigest() {
     return h;
 }
 
+// What a save does not hold and a continuation puts back (--restore).
+struct RESTORED_STATE {
+    bool pending = false;
+    uint32_t random = 0, sum = 0;
+    int32_t stats = 0;
+};
+
+// Saves the game and prints "saved tick T restore R:S:C": what --restore puts back after a load.
+bool SaveAndPrint(const std::string& file) {
+    if (!SaveGame(String(file.c_str()))) {
+        std::fprintf(stderr, "sim_run: the game was not saved to %s\n", file.c_str());
+        return false;
+    }
+    std::printf("saved tick %d restore %u:%u:%d\n", GAME_TICK, RANDOM_STATE, RANDOM_DRAW_SUM, STATS_COUNTDOWN);
+    return true;
+}
+
 // "T units P N" for each of the first two players: their living units.
 void PrintUnits() {
     int32_t counts[2] = {};
@@ -1047,8 +1090,10 @@ int RunSession(const Options& options, const std::vector<Order>& orders, GManual
     const ObjectRef trace_ref{options.tracePool, options.traceSlot};
     const ObjectRef anim_ref{options.animTracePool, options.animTraceSlot};
     int32_t trace_ticks = 0;
-    if (options.battle) std::printf("battle placed %d units\n", SetUpBattle(options.battleUnits));
-    if (options.spellScene) std::printf("spells placed %d units\n", SetUpSpellBattle(kSpellSceneCasters));
+    // A loaded game brings its armies along.
+    const bool place_scene = options.loadFile.empty();
+    if (options.battle && place_scene) std::printf("battle placed %d units\n", SetUpBattle(options.battleUnits));
+    if (options.spellScene && place_scene) std::printf("spells placed %d units\n", SetUpSpellBattle(kSpellSceneCasters));
     if (options.traceCasts) GetSpellServices().onCast = PrintCast;
     if (options.skirmish) StartSkirmish();
     if (options.stocksEvery > 0 && !options.bench) PrintStocks();
@@ -1059,6 +1104,17 @@ int RunSession(const Options& options, const std::vector<Order>& orders, GManual
     uint64_t hash = 0;
     int64_t frames_since_tick = 0;
     auto tick_start = std::chrono::steady_clock::now();
+    // A load leaves the game at its saved tick; the orders below it were given before the save.
+    bool loaded = false, reloaded = false, reload_failed = false;
+    RESTORED_STATE restore{options.restore, options.restoreRandom, options.restoreSum, options.restoreStats};
+    SetLoadedGameHook([&] {
+        loaded = true;
+        if (!restore.pending) return;
+        restore.pending = false;
+        RANDOM_STATE = restore.random;
+        RANDOM_DRAW_SUM = restore.sum;
+        STATS_COUNTDOWN = restore.stats;
+    });
     while (GAME_TICK < options.ticks && SESSION_RUNNING) {
         ApplyOrders(orders, next_order, menu_pause_frames, frames_since_tick);
         if (options.skirmish) SkirmishTick();
@@ -1067,6 +1123,10 @@ int RunSession(const Options& options, const std::vector<Order>& orders, GManual
         const int32_t before = GAME_TICK;
         RunGameFrame(rect);
         clock.Advance(kFrameMs);
+        if (loaded) {
+            loaded = false;
+            while (next_order < orders.size() && orders[next_order].tick < GAME_TICK) ++next_order;
+        }
         if (GAME_TICK == before) {
             if (++frames_since_tick > kMaxFramesPerTick) {
                 std::fprintf(stderr, "sim_run: no tick in %" PRId64 " frames\n", frames_since_tick);
@@ -1086,8 +1146,20 @@ int RunSession(const Options& options, const std::vector<Order>& orders, GManual
             if (options.hashSave) std::printf(" save %016" PRIx64, SaveDigest());
             std::printf("\n");
         }
-        if (GAME_TICK == options.saveAt && !SaveGame(String(options.saveFile.c_str())))
-            std::fprintf(stderr, "sim_run: the game was not saved to %s\n", options.saveFile.c_str());
+        if (GAME_TICK == options.saveAt) SaveAndPrint(options.saveFile);
+        if (GAME_TICK == options.reloadAt && !reloaded) {
+            // The new session loads the save on its first frame and gets what the save lacks.
+            reloaded = true;
+            reload_failed = !SaveAndPrint(options.reloadFile);
+            if (reload_failed) break;
+            restore = RESTORED_STATE{true, RANDOM_STATE, RANDOM_DRAW_SUM, STATS_COUNTDOWN};
+            SAVE_LOAD_PATH = String(std::filesystem::absolute(options.reloadFile, error).string().c_str());
+            if (!StartSession()) {
+                std::fprintf(stderr, "sim_run: the session for the reload did not start\n");
+                reload_failed = true;
+                break;
+            }
+        }
         if (options.showQueue && !options.bench) PrintQueue(options);
         if (options.trace && !options.bench) std::printf("%s\n", TraceText(trace_ref).c_str());
         if (options.animTrace && !options.bench) std::printf("%s\n", AnimTraceText(anim_ref).c_str());
@@ -1096,6 +1168,8 @@ int RunSession(const Options& options, const std::vector<Order>& orders, GManual
         ++trace_ticks;
         if (options.battle && BattleOver()) break;
     }
+    SetLoadedGameHook({});
+    if (reload_failed) return 1;
     if (options.battle) {
         if (BattleOver())
             PrintBattleEnd();
