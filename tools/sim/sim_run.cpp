@@ -22,7 +22,8 @@
 // "Demo/demo.inp") as the game's demo menu item does. Order lines given to a replay are the
 // player's: the game drops them while recorded orders remain.
 // --runs N runs the whole session N times in one process, each after a line "run K" and each
-// started while the one before still runs.
+// started while the one before still runs. --trace laws prints every action of every law that
+// fires and what it left (tools/sim/law_trace.h).
 #include <algorithm>
 #include <chrono>
 #include <cinttypes>
@@ -70,6 +71,7 @@
 #include "sim/type_database_hooks.h"
 #include "sim/tool_use.h"
 #include "sim/type_flags.h"
+#include "tools/sim/law_trace.h"
 #include "tools/sim/scenes.h"
 #include "tools/sim/skirmish.h"
 
@@ -117,6 +119,7 @@ struct Options {
     bool battle = false;      // --scene battle
     bool spellScene = false;  // --scene spells: ten casters and ten fighters a side
     bool traceCasts = false;  // --trace casts
+    bool traceLaws = false;   // --trace laws
     int32_t history = 0;      // --record DIR: 1, --replay DIR: 2, --replay-save DIR: 3 (the data folder DIR)
     bool frameHistory = false;  // --frame-history
     bool demo = false;        // --demo DIR: a replay as the demo menu item starts it
@@ -224,6 +227,9 @@ What is printed
   --trace casts           every cast
   --trace stream          the orders go through the lock-step command stream; prints every
                           record a turn executes
+  --trace laws            each action of every law that fires: "law tick T mission "M" law L
+                          action C" and what it left (a trigger's value, the players' states,
+                          the selection, ...)
 
 Histories and saved games
   --record DIR            records the session into the data folder DIR ("keyboard.log")
@@ -377,6 +383,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             o.traceCasts = true;
         } else if (arg == "--trace" && v == "stream") {
             o.traceStream = true;
+        } else if (arg == "--trace" && v == "laws") {
+            o.traceLaws = true;
         } else if (ObjectRef ref; arg == "--trace" && ParseObjectRef(v, ref)) {
             o.trace = true;
             o.tracePool = ref.pool;
@@ -1173,6 +1181,8 @@ int RunSession(const Options& options, const std::vector<Order>& orders, GManual
     if (!options.loadFile.empty()) SAVE_LOAD_PATH = String(std::filesystem::absolute(options.loadFile, error).string().c_str());
     // The session draws its own seed from the generator's state.
     if (options.seeded) RANDOM_STATE = options.seed;
+    // Before the start, which looks the laws' samples up.
+    if (options.traceLaws) StartLawTrace();
     if (!StartSession()) {
         std::fprintf(stderr, "sim_run: the session did not start\n");
         return 1;
@@ -1354,6 +1364,7 @@ int main(int argc, char** argv) {
         result = RunSession(options, orders, clock, data);
     }
     FreeSession();
+    StopLawTrace();
     SetSessionMessageView(nullptr);
     FreeGameResources();
     return result;
