@@ -440,8 +440,9 @@ SCREEN_POSITION PositionOf(const GAME_OBJECT& o, int depth) {
         // A carried object is drawn where its carrier is, at the carrier's height.
         return PositionOf(*o.parent, depth + 1);
     }
+    // Only an object part way through a step can be moving; the traits are asked for no other.
     uint16_t move = TYPE_INIT_TRAITS::kNoAnimation;
-    if (o.type != nullptr) move = GetTypeInitTraits(*o.type).moveAnimation;
+    if (o.type != nullptr && o.moveFramesDone > 0) move = GetTypeInitTraits(*o.type).moveAnimation;
     const bool moving = move != TYPE_INIT_TRAITS::kNoAnimation && o.animation == move && o.moveFramesDone > 0;
     const int32_t row = moving ? o.pixelX : o.cellX;
     const int32_t column = moving ? o.pixelY : o.cellY;

@@ -2,12 +2,10 @@
 // The generated program folder copied for a test of its own, without what a run of the game
 // leaves there (control files, logs, the players' folders, caches, the programs), and with or
 // without the demo (with it, a first start plays the demo instead of showing the main menu).
-#include <cstdint>
 #include <filesystem>
 #include <string>
-#include <vector>
 
-#include "engine/base/file_io.h"
+#include "tests/harness/test_folder.h"
 
 namespace kl::test {
 
@@ -24,10 +22,6 @@ inline void CopySampleData(const std::filesystem::path& to, bool with_demo = fal
 }
 
 // A whole file as text; empty when it cannot be read.
-inline std::string ReadText(const std::filesystem::path& path) {
-    std::vector<uint8_t> bytes;
-    if (!kl::ReadWholeFile(path, bytes)) return {};
-    return std::string(bytes.begin(), bytes.end());
-}
+inline std::string ReadText(const std::filesystem::path& path) { return kl::ReadTextFile(path.string()); }
 
 }  // namespace kl::test
