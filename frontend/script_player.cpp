@@ -10,6 +10,8 @@
 
 #include "engine/base/cp1251.h"
 #include "engine/base/file_io.h"
+#include "engine/device/device.h"
+#include "engine/device/frame_fit.h"
 #include "engine/game/game.h"
 #include "engine/game/scene.h"
 #include "engine/gui/combo_box.h"
@@ -42,6 +44,22 @@ constexpr int kTextChunk = 31;  // SDL's text event holds 32 bytes with the term
 Uint32 WindowId() { return MainWindowHandle ? SDL_GetWindowID(MainWindowHandle) : 0; }
 
 void Push(SDL_Event& event) { SDL_PushEvent(&event); }
+
+// The window point the game takes for the game point (x, y): the middle of that game pixel's
+// area where the device shows its picture, as a pointer moved there would report it.
+void GameToWindow(GGame& game, int x, int y, int& wx, int& wy) {
+    wx = x;
+    wy = y;
+    GDevice* device = game.GetDevice();
+    if (!device || device->GetWidth() <= 0 || device->GetHeight() <= 0) return;
+    G_RECT screen{};
+    device->GetScreenRect(screen);
+    const FRAME_FIT fit =
+        FitFrame(device->GetWidth(), device->GetHeight(), screen.right - screen.left, screen.bottom - screen.top);
+    if (fit.width <= 0 || fit.height <= 0) return;
+    wx = screen.left + fit.left + static_cast<int>((int64_t(2 * x + 1) * fit.width) / (2 * int64_t(device->GetWidth())));
+    wy = screen.top + fit.top + static_cast<int>((int64_t(2 * y + 1) * fit.height) / (2 * int64_t(device->GetHeight())));
+}
 
 // The component of this id under `root` (depth first), none when absent.
 GComponent* FindById(GComponent* root, int id) {
@@ -505,10 +523,11 @@ GScriptPlayer::Progress GScriptPlayer::RunActions() {
                 }
                 // The game moves its cursor by the relative motion times its mouse speed.
                 const float speed = game_->GetMouseSpeed() > 0 ? game_->GetMouseSpeed() : 1.0f;
+                // The event carries both forms: the window's position (an ungrabbed pointer) and
+                // the motion since the game's own position (a grabbed one).
                 event.type = SDL_MOUSEMOTION;
                 event.motion.windowID = WindowId();
-                event.motion.x = a.x;
-                event.motion.y = a.y;
+                GameToWindow(*game_, a.x, a.y, event.motion.x, event.motion.y);
                 event.motion.xrel = static_cast<int>(std::lround(dx / speed));
                 event.motion.yrel = static_cast<int>(std::lround(dy / speed));
                 if (event.motion.xrel == 0 && dx != 0) event.motion.xrel = dx > 0 ? 1 : -1;

@@ -455,6 +455,25 @@ TEST_F(FlowTest, AScriptPlaysItsStepsThroughTheEventQueue) {
     EXPECT_EQ(combo->GetCurSel(), 1);
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), static_cast<long>(steps.size()));
     EXPECT_NE(log.find(" scene=9 mode=5 tick=-1 pick 6 #9\n"), std::string::npos) << log;
+
+    // Another game size and a pointer that is not grabbed (it reports window positions, which
+    // the device maps to the game's): the click lands on the button all the same.
+    SDL_SetRelativeMouseMode(SDL_FALSE);
+    game.GetDevice()->SetScreenSwitching(false);
+    ASSERT_TRUE(game.GetDevice()->SetMode({800, 600, 32}));
+    ASSERT_EQ(game.GetDevice()->GetScreenWidth(), 1024);
+    ASSERT_TRUE(ReadInputScript("click 5 90 10\n", steps, error));
+    kl::TestFolder out_centred{"script-out-centred"};
+    GScriptPlayer centred(steps, out_centred.Path(), false);  // the first player, finished, does nothing more
+    ASSERT_TRUE(centred.Begin(game));
+    for (int pass = 0; pass < 200 && !centred.Finished() && !centred.Failed(); ++pass) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) HandleWindowMessage(game, event);
+        RunLoopHandlers();
+        Tick();
+    }
+    EXPECT_TRUE(centred.Finished()) << ReadText(fs::path(out_centred.Path()) / "script.log");
+    EXPECT_EQ(button->Count("Click"), 3);
     DestroyMainWindow();
 }
 
