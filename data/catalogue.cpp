@@ -406,6 +406,40 @@ void CEditKLDoc::SetProfileMap(int map) {
     profile.settings.mapName = entry.name;
     profile.settings.mapFile = entry.fileName;
     profile.settings.mapFolder = entry.folder;
+    profile.settings.mapSelected = 1;
+}
+
+void CEditKLDoc::SelectCampaign(int campaign, int mission) {
+    CAMPAIGN_DESCRIPTION& d = campaignDescription;
+    if (campaign < 0 || campaign >= campaignCount || campaign >= static_cast<int>(campaigns.size())) {
+        d.campaignName = d.missionName = String();
+        return;
+    }
+    const CAMPAIGN_ENTRY& entry = campaigns[static_cast<size_t>(campaign)];
+    d.campaignName = String(entry.name.view());
+    d.campaignDescription = String(entry.description.view());
+    CopyAuthorInfo(d.author, entry.author);
+    if (mission < 0 || mission >= static_cast<int>(entry.missions.size())) {
+        d.missionName = String();
+        return;
+    }
+    const MAP_ENTRY& m = entry.missions[static_cast<size_t>(mission)];
+    d.missionName = String(m.name.view());
+    d.missionDescription = String(m.description.view());
+    d.tasks = String(m.tasks.view());
+}
+
+void CEditKLDoc::SetProfileCampaign(int campaign, int mission) {
+    if (campaign < 0 || campaign >= campaignCount || campaign >= static_cast<int>(campaigns.size())) return;
+    const CAMPAIGN_ENTRY& entry = campaigns[static_cast<size_t>(campaign)];
+    PROFILE_SETTINGS& s = profile.settings;
+    s.campaignName = entry.name;
+    s.campaignFile = entry.fileName;
+    s.campaignFolder = entry.folder;
+    const bool valid = mission >= 0 && mission < static_cast<int>(entry.missions.size());
+    s.missionName = valid ? entry.missions[static_cast<size_t>(mission)].name : CMagicString();
+    // Start needs a mission: a campaign alone is no selection to play.
+    s.campaignSelected = valid ? 1 : 0;
 }
 
 void CEditKLDoc::RebuildPlayerSlots(const LOBBY_SETTINGS& lobby) {

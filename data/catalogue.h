@@ -56,6 +56,7 @@ enum PlayerSlotState : int32_t {
     kSlotMapPlayer = 0,
     kSlotLocalPlayer = 1,
     kSlotOpen = 2,  // a place for a joining player
+    kSlotClosed = 3,  // closed in the lobby, or absent from a campaign mission
     kSlotAbsent = 4,
 };
 
@@ -73,6 +74,11 @@ struct PLAYER_SLOT {
     int32_t state = kSlotMapPlayer;
 };
 constexpr size_t kPlayerSlotBytes = 39;
+// What the lobby may change in a slot is what the map leaves open: a player with start points
+// chooses its race, one without a preset alliance its union, one without objects its state.
+inline bool IsRaceChoosable(const PLAYER_SLOT& slot) { return slot.hasStartPoints != 0; }
+inline bool IsUnionFree(const PLAYER_SLOT& slot) { return slot.noAlliance != 0; }
+inline bool IsStateChangeable(const PLAYER_SLOT& slot) { return slot.noObjects != 0; }
 // Keeps the first 14 bytes of a longer name; the name is always terminated.
 void SetPlayerSlotName(PLAYER_SLOT& slot, std::string_view name);
 void WritePlayerSlot(kl::ByteWriter& out, const PLAYER_SLOT& slot);
@@ -141,8 +147,16 @@ public:
     void SelectMap(int map, const LOBBY_SETTINGS& lobby);
     // The map description from an entry (a map's, or a campaign mission's), the slots unchanged.
     void DescribeMap(const MAP_ENTRY& entry);
-    // With a map index inside the maps the profile's current map becomes the entry.
+    // With a map index inside the maps the profile's current map becomes the entry, marked
+    // selected.
     void SetProfileMap(int map);
+    // With a campaign index inside the campaigns the campaign description takes the campaign's
+    // name, description and author, and the mission's name, description and tasks for a mission
+    // index inside its missions (else an empty mission name); outside, both names empty.
+    void SelectCampaign(int campaign, int mission);
+    // With a campaign index inside the campaigns the profile's current campaign becomes the
+    // entry with the mission's name (empty outside its missions), selected only with a mission.
+    void SetProfileCampaign(int campaign, int mission);
     // Without a map name every slot is absent; otherwise each slot from its map player.
     void RebuildPlayerSlots(const LOBBY_SETTINGS& lobby);
     // Slot `slot` from the map description's player of that row, into `out` or, without one, into

@@ -604,12 +604,64 @@ TEST(LobbySlots, SelectMapFillsTheSlotsFromTheMapsPlayers) {
     doc.maps[0].folder = CMagicString("Island");
     doc.SetProfileMap(-1);
     EXPECT_TRUE(doc.profile.settings.mapName.IsEmpty());
+    EXPECT_EQ(doc.profile.settings.mapSelected, 0);
     doc.SetProfileMap(0);
+    EXPECT_EQ(doc.profile.settings.mapSelected, 1);  // the lobby's Select and Start go by it
     EXPECT_EQ(std::string(doc.profile.settings.mapFile.view()), "ISLAND.KLC");
     EXPECT_EQ(std::string(doc.profile.settings.mapFolder.view()), "Island");
     EXPECT_EQ(doc.FindMap("Island"), 0);
     EXPECT_EQ(doc.FindMap("island"), -1);
     doc.profile.playerName = CMagicString();  // nothing to save
+}
+
+// The campaign scene's choice: the description from the campaign and mission, and the profile's
+// campaign marked selected only with a mission of it (Start goes by the byte).
+TEST(LobbySlots, ACampaignAndMissionChosen) {
+    CEditKLDoc doc;
+    doc.campaignCount = 1;
+    doc.campaigns.resize(1);
+    CAMPAIGN_ENTRY& c = doc.campaigns[0];
+    c.name = CMagicString("Camp");
+    c.fileName = CMagicString("Camp.klc");
+    c.folder = CMagicString("F");
+    c.description = CMagicString("About the campaign");
+    c.author.name = String("Author");
+    c.missions.resize(2);
+    c.missionCount = 2;
+    c.missions[0].name = CMagicString("M1");
+    c.missions[1].name = CMagicString("M2");
+    c.missions[1].description = CMagicString("About M2");
+    c.missions[1].tasks = CMagicString("Win");
+    struct CASE {
+        int campaign, mission;
+        const char* campaign_name;
+        const char* mission_name;
+        const char* profile_mission;  // null: the profile keeps the last choice
+        uint8_t selected;
+    } cases[] = {
+        {0, 1, "Camp", "M2", "M2", 1},  {0, 0xFFFF, "Camp", "", "", 0}, {0, 0, "Camp", "M1", "M1", 1},
+        {0, -1, "Camp", "", "", 0},     {0, 2, "Camp", "", "", 0},      {0, 1, "Camp", "M2", "M2", 1},
+        {1, 0, "", "", nullptr, 1},     {-1, 0, "", "", nullptr, 1},
+    };
+    for (const CASE& k : cases) {
+        SCOPED_TRACE(std::to_string(k.campaign) + " " + std::to_string(k.mission));
+        doc.SelectCampaign(k.campaign, k.mission);
+        doc.SetProfileCampaign(k.campaign, k.mission);
+        const CAMPAIGN_DESCRIPTION& d = doc.campaignDescription;
+        EXPECT_EQ(std::string(d.campaignName.view()), k.campaign_name);
+        EXPECT_EQ(std::string(d.missionName.view()), k.mission_name);
+        const PROFILE_SETTINGS& p = doc.profile.settings;
+        EXPECT_EQ(p.campaignSelected, k.selected);
+        EXPECT_EQ(std::string(p.missionName.view()), k.profile_mission ? k.profile_mission : "M2");
+        EXPECT_EQ(std::string(p.campaignName.view()), "Camp");
+        EXPECT_EQ(std::string(p.campaignFile.view()), "Camp.klc");
+        EXPECT_EQ(std::string(p.campaignFolder.view()), "F");
+    }
+    doc.SelectCampaign(0, 1);
+    EXPECT_EQ(std::string(doc.campaignDescription.campaignDescription.view()), "About the campaign");
+    EXPECT_EQ(std::string(doc.campaignDescription.missionDescription.view()), "About M2");
+    EXPECT_EQ(std::string(doc.campaignDescription.tasks.view()), "Win");
+    EXPECT_EQ(std::string(doc.campaignDescription.author.name.view()), "Author");
 }
 
 TEST(LobbySlots, DescriptionsRoundTripTheirSavedForms) {
