@@ -93,7 +93,7 @@ TEST_F(SampleWorlds, TheCatalogueListsTheCampaignsAndMaps) {
     EXPECT_EQ(karvon->missionCount, 3);
     EXPECT_EQ(rovivadi->missionCount, 1);
     EXPECT_EQ(trials->missionCount, 4);
-    ASSERT_EQ(doc.mapCount, 4);
+    ASSERT_EQ(doc.mapCount, 5);
     bool duel = false, four = false, bench = false, battle = false;
     for (const MAP_ENTRY& m : doc.maps) {
         if (m.name.view() == "Duel") {

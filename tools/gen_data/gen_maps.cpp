@@ -373,6 +373,30 @@ bool GenerateFourCorners(const GEN_CONTEXT& ctx, const GENERATED_LANDSCAPE& land
            WriteCampaignBytes(ctx, "Maps/FourCorners/FourCorners.klc", writer);
 }
 
+// Four players on start points only, no union preset, each choosing its side in the lobby: every
+// item of the lobby's slot popup applies to its computer players.
+bool GenerateMeadow(const GEN_CONTEXT& ctx, const GENERATED_LANDSCAPE& land) {
+    Mission mission;
+    mission.name = "Meadow";
+    mission.description = "Four commanders, one open meadow: sides and alliances are chosen before the game.";
+    mission.tasks = "Defeat every other alliance.";
+    const char* const names[] = {"Meadow North", "Meadow East", "Meadow South", "Meadow West"};
+    const int32_t colours[] = {0xF06000, 0x0000C8, 0x00A000, 0x00C8C8};  // 0x00BBGGRR
+    for (int p = 0; p < 4; ++p) {
+        SetPlayer(mission, p, names[p], kRaceKarvon, 0);
+        mission.players[p].colour = colours[p];
+    }
+    std::vector<MAP_OBJECT> objects;
+    AddStartPoint(land, objects, 0, 10, 10);
+    AddStartPoint(land, objects, 1, 10, 52);
+    AddStartPoint(land, objects, 2, 52, 52);
+    AddStartPoint(land, objects, 3, 52, 10);
+    std::unique_ptr<World> world = MakeWorld(mission, "Meadow", 203, land, objects);
+    CampaignFileWriter writer;
+    if (!writer.AddSingleMission(mission) || !writer.AddWorld(*world)) return false;
+    return WriteWorld(ctx, "Meadow", *world, land, objects) && WriteCampaignBytes(ctx, "Maps/Meadow/Meadow.klc", writer);
+}
+
 struct MISSION_PLAN {
     const char* name;
     const char* world;
@@ -710,5 +734,5 @@ bool GenerateTrials(const GEN_CONTEXT& ctx) {
 bool GenerateMaps(const GEN_CONTEXT& ctx) {
     const GENERATED_LANDSCAPE land = GenerateSampleLandscape();
     return GenerateDuel(ctx, GenerateDuelLandscape()) && GenerateFourCorners(ctx, land) && GenerateCampaigns(ctx, land) &&
-           GenerateBench(ctx) && GenerateBattle(ctx) && GenerateTrials(ctx);
+           GenerateBench(ctx) && GenerateBattle(ctx) && GenerateTrials(ctx) && GenerateMeadow(ctx, land);
 }

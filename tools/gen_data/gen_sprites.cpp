@@ -2364,6 +2364,111 @@ GenSprite DrawCursor(int art, int frame) {
     return s;
 }
 
+// --- The lobby's slot markers and colour wheel ----------------------------------------------
+
+// A slot marker (56 x 51) on a dark plate: 0 forbidden, 1 closed, 2 open; then per side (3, 4
+// Rovivadi, 5, 6 Karvon, 7, 8 either) ready and not ready. A player's figure is team-coloured.
+GenSprite DrawLobbyMarker(int kind) {
+    constexpr int kW = 56, kH = 51;
+    GenSprite s = FlatCanvas(kW, kH);
+    Picture& p = s.picture;
+    const int32_t plate = Rgb(44, 46, 52), rim = Rgb(120, 116, 104);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) p.Set(x, y, x == 0 || y == 0 || x == kW - 1 || y == kH - 1 ? rim : plate);
+    const double cx = kW / 2.0, cy = 23;
+    switch (kind) {
+        case 0:  // a struck-out ring
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x) {
+                    const bool ring = InEllipse(x, y, cx, cy, 16, 16) && !InEllipse(x, y, cx, cy, 12, 12);
+                    const bool bar = std::abs((x - cx) - (y - cy)) < 3 && InEllipse(x, y, cx, cy, 13, 13);
+                    if (ring || bar) p.Set(x, y, Rgb(200, 40, 36));
+                }
+            break;
+        case 1:  // a padlock
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x) {
+                    if (InEllipse(x, y, cx, 18, 9, 9) && !InEllipse(x, y, cx, 18, 6, 6) && y < 24)
+                        p.Set(x, y, Rgb(168, 168, 172));
+                }
+            FillRect(p, 17, 23, 22, 16, Rgb(190, 150, 60));
+            FillRect(p, 27, 28, 3, 6, Rgb(60, 44, 20));
+            break;
+        case 2:  // an open doorway with light in it
+            FillRect(p, 18, 8, 20, 32, Rgb(110, 80, 50));
+            FillRect(p, 21, 11, 14, 29, Rgb(236, 222, 150));
+            break;
+        default: {
+            const int side = (kind - 3) / 2;  // 0 Rovivadi, 1 Karvon, 2 either
+            const bool ready = (kind - 3) % 2 == 0;
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x) {
+                    // Shoulders and body in the team colour, a head above.
+                    const bool body = InEllipse(x, y, cx, 40, 15, 13) && y < kH - 3;
+                    const bool head = InEllipse(x, y, cx, 17, 8, 9);
+                    if (body) p.Set(x, y, kTeam);
+                    if (!head) continue;
+                    if (side == 0) p.Set(x, y, y < 12 ? Rgb(96, 70, 40) : Rgb(176, 120, 84));   // fur cap
+                    else if (side == 1) p.Set(x, y, y < 15 ? Rgb(170, 174, 184) : Rgb(232, 190, 160));  // helmet
+                    else p.Set(x, y, Rgb(210, 210, 214));
+                }
+            if (side == 2) {  // a question mark on the head
+                DrawLine(p, 25, 12, 30, 12, Rgb(40, 40, 48));
+                DrawLine(p, 30, 12, 30, 16, Rgb(40, 40, 48));
+                DrawLine(p, 30, 16, 28, 18, Rgb(40, 40, 48));
+                FillRect(p, 27, 21, 2, 2, Rgb(40, 40, 48));
+            }
+            // Ready: a green tick; not ready: a grey bar.
+            if (ready) {
+                for (int d = 0; d <= 1; ++d) {
+                    DrawLine(p, 41, 41 + d, 45, 45 + d, Rgb(40, 200, 60));
+                    DrawLine(p, 45, 45 + d, 52, 36 + d, Rgb(40, 200, 60));
+                }
+            } else {
+                FillRect(p, 41, 42, 11, 3, Rgb(150, 150, 150));
+            }
+            break;
+        }
+    }
+    return s;
+}
+
+// An opaque colour wheel (64 x 64): 24 hues round it, paler towards the middle, white in it.
+// Outside the disc the sprite is transparent; no pixel is black.
+GenSprite DrawColourWheel() {
+    constexpr int kSide = 64;
+    constexpr double kPi = 3.14159265358979323846;
+    GenSprite s = FlatCanvas(kSide, kSide);
+    Picture& p = s.picture;
+    const double c = kSide / 2.0, radius = kSide / 2.0 - 1;
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const double dx = x + 0.5 - c, dy = y + 0.5 - c;
+            const double d = std::sqrt(dx * dx + dy * dy);
+            if (d > radius) continue;
+            const int ring = std::min(7, static_cast<int>(d / radius * 8));  // 0 middle .. 7 rim
+            double angle = std::atan2(dy, dx) / (2 * kPi);
+            if (angle < 0) angle += 1;
+            const int hue = std::min(23, static_cast<int>(angle * 24));
+            // The hue's full colour, mixed with white by the ring.
+            const double h = hue / 4.0;  // six sectors of four
+            const double f = h - std::floor(h);
+            double r = 0, g = 0, b = 0;
+            switch (static_cast<int>(h)) {
+                case 0: r = 1, g = f; break;
+                case 1: r = 1 - f, g = 1; break;
+                case 2: g = 1, b = f; break;
+                case 3: g = 1 - f, b = 1; break;
+                case 4: r = f, b = 1; break;
+                default: r = 1, b = 1 - f; break;
+            }
+            const double white = ring == 0 ? 1.0 : (7 - ring) / 7.0 * 0.85;
+            auto channel = [&](double v) { return static_cast<int>(255 * (v + (1 - v) * white)); };
+            p.Set(x, y, Rgb(channel(r), channel(g), channel(b)));
+        }
+    return s;
+}
+
 // --- Archives -------------------------------------------------------------------------------
 
 GenSprite DrawRowSprite(const SPRITE_MANIFEST_ROW& row, int i, int fog_palette) {
@@ -2399,6 +2504,8 @@ GenSprite DrawRowSprite(const SPRITE_MANIFEST_ROW& row, int i, int fog_palette) 
         case SPRITE_ART::kDust: return DrawDust(i % 4);
         case SPRITE_ART::kDebris: return DrawDebris(i % 4);
         case SPRITE_ART::kCursor: return DrawCursor(row.variant, i);
+        case SPRITE_ART::kLobbyMarker: return DrawLobbyMarker(row.variant);
+        case SPRITE_ART::kColourWheel: return DrawColourWheel();
     }
     return FlatCanvas(1, 1);
 }

@@ -149,6 +149,17 @@ const std::vector<SPRITE_MANIFEST_ROW> kRows = {
     {kInterfaceFile, "1_TargetResourseCur", kNumbered, 3, kCursor, 33},
     {kInterfaceFile, "1_RecreationCur", kNumbered, 2, kCursor, 34},
     {kInterfaceFile, "1_HealthCur", kNumbered, 2, kCursor, 35},
+    // The map lobby's slot markers and its colour picker.
+    {kInterfaceFile, "М_Запрещено"_cp, kSingle, 1, kLobbyMarker, 0},
+    {kInterfaceFile, "М_Закрыто"_cp, kSingle, 1, kLobbyMarker, 1},
+    {kInterfaceFile, "М_Открыто"_cp, kSingle, 1, kLobbyMarker, 2},
+    {kInterfaceFile, "М_Аборигены_Готовность"_cp, kSingle, 1, kLobbyMarker, 3},
+    {kInterfaceFile, "М_Аборигены_Неготовность"_cp, kSingle, 1, kLobbyMarker, 4},
+    {kInterfaceFile, "М_Карвоны_Готовность"_cp, kSingle, 1, kLobbyMarker, 5},
+    {kInterfaceFile, "М_Карвоны_Неготовность"_cp, kSingle, 1, kLobbyMarker, 6},
+    {kInterfaceFile, "М_Все_Готовность"_cp, kSingle, 1, kLobbyMarker, 7},
+    {kInterfaceFile, "М_Все_Неготовность"_cp, kSingle, 1, kLobbyMarker, 8},
+    {kInterfaceFile, "М_Цвет"_cp, kSingle, 1, kColourWheel, 0},
 
     // Ground textures: per terrain the plain group and the "Л_", "П_" and "ЛП_" edge groups.
     {kLandscapeFile, "Земля"_cp, kNumbered, 4, kGround, 0},

@@ -51,6 +51,8 @@ enum class SPRITE_ART {
     kDust,         // sprite i: frame i of the dust a fallen unit leaves
     kDebris,       // sprite i: frame i of a building's collapse
     kCursor,       // variant: the cursor picture (gen_sprites.cpp); sprite i: frame i
+    kLobbyMarker,  // variant: the lobby's slot marker 0-8 (gen_sprites.cpp)
+    kColourWheel,  // the lobby's colour picker
 };
 
 // The footprint (rows = columns) of building variant v.
