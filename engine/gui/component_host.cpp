@@ -19,6 +19,13 @@ GComponentHost::~GComponentHost() {
     if (CurrentComponentHost == this) CurrentComponentHost = nullptr;
 }
 
+void GComponentHost::TakeOverPress(GComponent* component, int part) {
+    capture_ = component;
+    capture_part_ = part;
+    pressed_ = component;
+    pressed_part_ = part;
+}
+
 GComponent* GComponentHost::AddDirtyComponent(GComponent* component) {
     if (component && !component->queued_) {
         component->queued_ = true;

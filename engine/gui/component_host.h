@@ -75,6 +75,10 @@ public:
     void SetFocusComponent(GComponent* component) { focus_ = component; }
     GComponent* GetHover() const { return hover_; }
     int GetHoverPart() const { return hover_part_; }
+    // The held button goes on to the component as if it had been pressed there (a popup that a
+    // press opens takes that press over): it gets the moves, in client coordinates, and the
+    // release.
+    void TakeOverPress(GComponent* component, int part);
     GComponent* GetCapture() const { return capture_; }
     int GetCapturePart() const { return capture_part_; }
     GComponent* GetPressed() const { return pressed_; }

@@ -354,7 +354,8 @@ void GStatic::AlignLines() {
     if (align_ == 0) return;
     G_RECT padding;
     painter_->GetPadding(padding);
-    const int available = content_width_ - padding.left - padding.right;
+    // A fixed width is the content area's own: lines align in it, not in the widest line.
+    const int available = fixed_width_ != 0 ? fixed_width_ : content_width_ - padding.left - padding.right;
     size_t first = 0;
     while (first < runs_.size()) {
         size_t end = first + 1;

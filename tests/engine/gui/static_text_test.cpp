@@ -235,6 +235,11 @@ TEST_F(StaticTextTest, AlignmentMovesEachLine) {
     s->SetAlign(2);
     s->ParseText();
     EXPECT_EQ(s->GetRun(1).x, 60);
+    // With a fixed width the lines align in that width, not in the widest line's.
+    GStatic* fixed = Make(std::string(10, 'y').c_str(), 3 + 100, 0);
+    fixed->SetAlign(1);
+    fixed->ParseText();
+    EXPECT_EQ(fixed->GetRun(0).x, 30);
 }
 
 TEST_F(StaticTextTest, SizesToItsTextWithoutFixedSize) {
