@@ -51,6 +51,34 @@ void Enter(GButtonKL&) {
 
 void PlayDemo(GButtonKL&) { StartDemo(CurrentGame); }
 
+// The campaign and lobby's Start: the game starts in the profile's screen mode.
+void StartChosenGame(GButtonKL&) {
+    if (CurrentDocument) RUNNING_OPTIONS.screenMode = CurrentDocument->profile.settings.screenMode;
+    SwitchTo(kSceneStarting);
+}
+
+// Another filter of the campaigns' sides fills the tree again; the current one does nothing.
+template <int Filter>
+void ChooseRaceFilter(GButtonKL& button) {
+    CEditKLDoc* document = CurrentDocument;
+    if (!document || document->profile.settings.raceFilter == Filter) return;
+    document->profile.settings.raceFilter = Filter;
+    if (auto* scene = dynamic_cast<GSceneCampaign*>(button.GetParent())) scene->FillTree();
+}
+
+// Select confirms the map as a double click on the map list does (the list's hook takes no
+// notice of where or with which keys).
+void ConfirmMap(GButtonKL& button) {
+    if (GComponent* list = GComponent::FindChildById(button.GetParent(), 52)) list->OnDoubleClick(0, -1, -1);
+}
+
+void BackToMapChoice(GButtonKL& button) {
+    auto* scene = dynamic_cast<GScene*>(button.GetParent());
+    if (!scene) return;
+    scene->Reset();
+    scene->MarkDirty();
+}
+
 void ShowBadServer(GButtonKL& button) {
     if (auto* menu = dynamic_cast<GSceneMenuMain*>(button.GetParent())) menu->ShowBadServer();
 }
@@ -77,6 +105,15 @@ constexpr BUTTON_ROW kButtonRows[] = {
     {8, Enter<kSceneCampaign>},
     {12, Enter<kSceneResultsOwn>},
     {13, Enter<kSceneResultsBest>},
+    {26, ChooseRaceFilter<3>},
+    {27, ChooseRaceFilter<1>},
+    {28, ChooseRaceFilter<2>},
+    {29, StartChosenGame},
+    {30, Enter<kSceneMenuMain>},
+    {57, StartChosenGame},
+    {58, ConfirmMap},
+    {61, Enter<kSceneMenuMain>},
+    {62, BackToMapChoice},
     {kButtonMenuDemo, PlayDemo},
     {113, ShowBadServer},
     {123, ReplayHistory},

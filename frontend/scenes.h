@@ -5,6 +5,8 @@
 
 #include "data/player_profile.h"
 #include "engine/game/scene.h"
+#include "frontend/scene_campaign.h"
+#include "frontend/scene_map.h"
 #include "frontend/session_globals.h"
 
 class GGame;
@@ -25,10 +27,6 @@ enum SceneIndex : int {
     kSceneCount = 10,
 };
 
-// The map lobby.
-class GSceneMap : public GScene {};
-// The campaign choice.
-class GSceneCampaign : public GScene {};
 // The result screens.
 class GSceneResults : public GScene {};
 class GSceneResultsBest : public GSceneResults {};

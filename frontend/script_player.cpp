@@ -17,6 +17,7 @@
 #include "engine/gui/combo_box.h"
 #include "engine/gui/component.h"
 #include "engine/gui/list_base.h"
+#include "engine/gui/tree.h"
 #include "engine/platform/main_window.h"
 #include "engine/surface/colour.h"
 #include "engine/surface/png_encode.h"
@@ -39,7 +40,8 @@ constexpr int kMoveTries = 8;
 constexpr int kDragStepPixels = 16;
 constexpr int kDragMinSteps = 4;
 constexpr int kDragMaxSteps = 32;
-constexpr int kTextChunk = 31;  // SDL's text event holds 32 bytes with the terminator
+constexpr int kTextChunk = 31;
+constexpr int kMaxTreeOpens = 16;  // SDL's text event holds 32 bytes with the terminator
 
 Uint32 WindowId() { return MainWindowHandle ? SDL_GetWindowID(MainWindowHandle) : 0; }
 
@@ -94,7 +96,8 @@ std::string VerbWord(const SCRIPT_STEP& step) {
     return line.substr(0, line.find(' '));
 }
 
-// The centre of an item of a list in screen coordinates.
+// The centre of an item of a list in screen coordinates; on a tree, the start of its text (a
+// tree item takes a press only on its picture or text).
 void ItemPoint(GListBase* list, GItem* item, int& x, int& y) {
     G_RECT rect;
     item->GetRect(rect);
@@ -102,6 +105,11 @@ void ItemPoint(GListBase* list, GItem* item, int& x, int& y) {
     list->GetScreenPosition(sx, sy);
     list->GetClientOffset(cx, cy);
     list->GetContentOffset(ox, oy);
+    G_RECT text;
+    if (dynamic_cast<GTree*>(list) && list->GetPainter()->GetItemTextRect(item, text)) {
+        rect.right = rect.left + text.right;
+        rect.left += text.left;
+    }
     const int left = std::max(rect.left, 0);
     x = sx + cx + ox + left + std::min(8, std::max(1, (rect.right - left) / 2));
     y = sy + cy + oy + (rect.top + rect.bottom) / 2;
@@ -117,6 +125,27 @@ GItem* FindRow(GListBase* list, int number, const std::string& start) {
     for (GItem* item = list->GetFirstItem(); item; item = item->GetNext()) {
         ++n;
         if (number > 0 ? n == number : StartsWith(item->GetText(), start)) return item;
+    }
+    return nullptr;
+}
+
+GItemTree* FindHiddenRow(GItemTree* parent, const std::string& start) {
+    for (int i = 0; i < parent->GetChildCount(); ++i) {
+        GItemTree* child = parent->GetChild(i);
+        if (StartsWith(child->GetText(), start)) return child;
+        if (GItemTree* found = FindHiddenRow(child, start)) return found;
+    }
+    return nullptr;
+}
+
+// The shown item of a tree that hides a row starting with `start` (a collapsed ancestor of it):
+// a person opens it first.
+GItemTree* FindCollapsedHolder(GListBase* list, const std::string& start) {
+    if (!dynamic_cast<GTree*>(list)) return nullptr;
+    for (GItem* item = list->GetFirstItem(); item; item = item->GetNext()) {
+        auto* tree_item = dynamic_cast<GItemTree*>(item);
+        if (tree_item && tree_item->HasChildren() && !tree_item->IsExpanded() && FindHiddenRow(tree_item, start))
+            return tree_item;
     }
     return nullptr;
 }
@@ -220,6 +249,7 @@ void GScriptPlayer::OnLoopPass() {
         step_started_ = true;
         resolved_ = false;
         pick_phase_ = 0;
+        tree_opens_ = 0;
         actions_.clear();
         action_ = 0;
         wait_reason_.clear();
@@ -273,9 +303,18 @@ GScriptPlayer::Progress GScriptPlayer::RunStep(const SCRIPT_STEP& step) {
         resolved_ = true;
     }
     const Progress progress = RunActions();
-    if (progress != Progress::kDone || step.verb != ScriptVerb::kPick || pick_phase_ != 1) return progress;
-    // A combo box was opened: its rows are picked in the second phase.
-    pick_phase_ = 2;
+    if (progress != Progress::kDone || step.verb != ScriptVerb::kPick) return progress;
+    if (pick_phase_ == 3) {
+        // A tree's item was opened: the row is looked for again.
+        pick_phase_ = 0;
+    } else if (pick_phase_ == 1) {
+        // A combo box was opened: its rows are picked in the second phase.
+        pick_phase_ = 2;
+    } else {
+        return progress;
+    }
+    actions_.clear();
+    action_ = 0;
     resolved_ = false;
     step_began_ = std::chrono::steady_clock::now();
     return Progress::kBusy;
@@ -392,6 +431,20 @@ GScriptPlayer::Progress GScriptPlayer::Resolve(const SCRIPT_STEP& step) {
                 }
             }
             GItem* row = FindRow(list, step.number, kl::Utf8ToCp1251(step.text));
+            GItemTree* holder = row || step.number > 0 ? nullptr : FindCollapsedHolder(list, kl::Utf8ToCp1251(step.text));
+            if (holder) {
+                // Every opening shows one level more; one that shows nothing would repeat.
+                if (++tree_opens_ > kMaxTreeOpens) {
+                    FailStep(step, "the item holding the row does not open");
+                    return Progress::kFailed;
+                }
+                GListBase::EnsureVisible(holder, list);
+                int x = 0, y = 0;
+                ItemPoint(list, holder, x, y);
+                QueueClick(list, x, y, SDL_BUTTON_LEFT, true);
+                pick_phase_ = 3;
+                return Progress::kDone;
+            }
             if (!row) {
                 wait_reason_ = step.number > 0 ? "no row " + std::to_string(step.number)
                                                : "no row starting \"" + step.text + "\"";

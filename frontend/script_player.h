@@ -76,7 +76,8 @@ private:
     // The running step.
     bool step_started_ = false;
     bool resolved_ = false;
-    int pick_phase_ = 0;
+    int pick_phase_ = 0;  // 1 a combo box opened, 2 its list picked from, 3 a tree's item opened
+    int tree_opens_ = 0;
     uint32_t step_ticks_ = 0;
     std::string wait_reason_;
     std::chrono::steady_clock::time_point began_;

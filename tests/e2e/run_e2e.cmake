@@ -5,10 +5,13 @@
 # Lines "#% ..." of the script are for this runner (the game reads them as comments):
 #   #% run             the steps below go to a new start of the game on the same folder
 #   #% remove PATH     before this start, a file of the program folder is removed
+#   #% touch PATH      before this start, an empty file is made there
 #   #% status N        this start must end with status N (default 0)
 #   #% exists PATH     after this start the file must be there
 #   #% absent PATH     after this start it must not
 #   #% log TEXT        the start's "script.log" must hold TEXT
+#   #% holds PATH TEXT after this start the file must hold the bytes of TEXT, in which \xHH
+#                      stands for the byte HH
 #   #% allow-error-log this start may write "error.log" (without it, no "error.log" or
 #                      "debug.log" may appear)
 # Start 1 writes its log and pictures into OUT, start K into OUT/run-K.
@@ -59,6 +62,9 @@ foreach(k RANGE 1 ${run})
   foreach(path IN LISTS run_${k}_remove)
     file(REMOVE ${WORK}/${path})
   endforeach()
+  foreach(path IN LISTS run_${k}_touch)
+    file(TOUCH ${WORK}/${path})
+  endforeach()
   file(REMOVE ${WORK}/error.log ${WORK}/debug.log)
   execute_process(
     COMMAND ${CMAKE_COMMAND} -E env KL_SCRIPT=${out}/steps.txt KL_SCRIPT_OUT=${out} KL_SCRIPT_SHOTS=1
@@ -94,6 +100,47 @@ foreach(k RANGE 1 ${run})
     string(FIND "${log}" "${text}" at)
     if(at EQUAL -1)
       message(FATAL_ERROR "start ${k}: script.log does not hold \"${text}\"\n${log}")
+    endif()
+  endforeach()
+  foreach(entry IN LISTS run_${k}_holds)
+    string(FIND "${entry}" " " space)
+    string(SUBSTRING "${entry}" 0 ${space} path)
+    math(EXPR from "${space} + 1")
+    string(SUBSTRING "${entry}" ${from} -1 text)
+    set(needle "")
+    set(rest "${text}")
+    while(NOT rest STREQUAL "")
+      if(rest MATCHES "^\\\\x([0-9A-Fa-f][0-9A-Fa-f])(.*)$")
+        string(TOLOWER "${CMAKE_MATCH_1}" byte)
+        set(rest "${CMAKE_MATCH_2}")
+      else()
+        string(SUBSTRING "${rest}" 0 1 char)
+        string(SUBSTRING "${rest}" 1 -1 rest)
+        string(HEX "${char}" byte)
+      endif()
+      string(APPEND needle "${byte}")
+    endwhile()
+    if(NOT EXISTS ${WORK}/${path})
+      message(FATAL_ERROR "start ${k}: no ${path} afterwards\n${log}")
+    endif()
+    file(READ ${WORK}/${path} content HEX)
+    # A match must start on a byte, not between the two digits of one.
+    set(found FALSE)
+    while(NOT found)
+      string(FIND "${content}" "${needle}" at)
+      if(at EQUAL -1)
+        break()
+      endif()
+      math(EXPR odd "${at} % 2")
+      if(odd EQUAL 0)
+        set(found TRUE)
+      else()
+        math(EXPR at "${at} + 1")
+        string(SUBSTRING "${content}" ${at} -1 content)
+      endif()
+    endwhile()
+    if(NOT found)
+      message(FATAL_ERROR "start ${k}: ${path} does not hold \"${text}\"\n${log}")
     endif()
   endforeach()
   foreach(path IN LISTS run_${k}_absent)

@@ -42,6 +42,7 @@
 #include "sim/player_state.h"
 #include "sim/session.h"
 #include "sim/session_mission.h"
+#include "tests/frontend/karvonia_fixture.h"
 #include "tests/frontend/sample_data_copy.h"
 #include "tests/harness/png_writer.h"
 #include "tests/harness/probe.h"
@@ -55,36 +56,10 @@ namespace fs = std::filesystem;
 
 constexpr uint32_t kTickMs = 17;
 
-// GGameKarvonia on the test platform (manual clock, the copy as program folder) and a memory
-// device whose desktop has the given size.
-class GTestKarvonia final : public GGameKarvonia {
-public:
-    GTestKarvonia(std::string folder, GManualTickClock& clock, int desktop_width, int desktop_height)
-        : GGameKarvonia(0, 0, 0, 0), folder_(std::move(folder)), clock_(clock), width_(desktop_width),
-          height_(desktop_height) {}
-    GDevice* CreateDevice(void*) override { return new GTestDevice(width_, height_); }
-    GPlatform* CreatePlatform(GGame* game, const CMagicString& name) override {
-        auto* platform = new GTestPlatform(game, name.c_str(), folder_.c_str(), &clock_);
-        SetErrorLogFolder(platform->GetDataFolder());
-        return platform;
-    }
-    GTestDevice* Device() const { return static_cast<GTestDevice*>(device_); }
-
-private:
-    std::string folder_;
-    GManualTickClock& clock_;
-    int width_, height_;
-};
-
+using kl::test::GTestKarvonia;
 using kl::test::CopySampleData;
 using kl::test::ReadText;
-
-bool WriteFramePng(const GMemoryFrameSink& sink, const std::string& path) {
-    GSurface16 picture;
-    if (sink.GetFrameCount() == 0 || !picture.Allocate(sink.GetWidth(), sink.GetHeight())) return false;
-    std::copy(sink.GetPixels().begin(), sink.GetPixels().end(), picture.GetPixels());
-    return kl::test::WriteSurfacePng(picture, path);
-}
+using kl::test::WriteFramePng;
 
 class FlowTest : public ::testing::Test {
 protected:
