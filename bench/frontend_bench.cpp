@@ -1,7 +1,11 @@
 // The front end's steps on the real game object over a copy of the sample data (a memory display
 // device, a manual clock; run with SDL_AUDIODRIVER=dummy for the music): scene switches and the
 // main menu's paint against the frame memcpy, entering and leaving a game on "Duel" against the
-// warm start-up to the main menu, and the idle main menu's CPU with music against none.
+// warm start-up to the main menu, and the idle main menu's CPU with music against none. The map
+// lobby and the campaign choice: entering the lobby with 500 maps and filling the campaign tree
+// with 50 campaigns of 20 missions, opening and painting a slot's popup, a colour preview that
+// redraws one slot (all against the frame memcpy), and the idle lobby's CPU against the idle
+// main menu's, with the frames it presented meanwhile.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -20,10 +24,15 @@
 #include "data/catalogue.h"
 #include "data/error_log.h"
 #include "engine/audio/squall.h"
+#include "engine/platform/main_window.h"
 #include "engine/platform/tick_clock.h"
 #include "frontend/game_karvonia.h"
 #include "frontend/music.h"
+#include "data/game_config.h"
+#include "frontend/scene_campaign.h"
+#include "frontend/scene_map.h"
 #include "frontend/scenes.h"
+#include "frontend/slot_menu.h"
 #include "sim/session.h"
 #include "tests/harness/test_device.h"
 #include "tests/harness/test_platform.h"
@@ -213,6 +222,189 @@ void BM_IdleMainMenuMusicCpu(benchmark::State& state) {
     state.counters["music_cpu_ratio"] = none > 0 ? music / none : 0;
 }
 BENCHMARK(BM_IdleMainMenuMusicCpu)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The lobby entered with the catalogue's maps copied up to 500 (renamed), the profile's map among
+// them: the list rebuilt and its map chosen, described and its slots drawn.
+void BM_LobbyEnter500Maps(benchmark::State& state) {
+    FrontEnd front;
+    BenchKarvonia& game = front.Start();
+    CEditKLDoc& doc = *front.document;
+    const std::vector<MAP_ENTRY> sample = doc.maps;
+    doc.maps.clear();
+    for (int i = 0; i < 500; ++i) {
+        doc.maps.push_back(sample[size_t(i) % sample.size()]);
+        doc.maps.back().name = CMagicString(("Map " + std::to_string(i)).c_str());
+    }
+    doc.mapCount = 500;
+    doc.SetProfileMap(250);
+    GameMode = 1;
+    game.SwitchScene(kSceneMap);
+    auto& lobby = *static_cast<GSceneMap*>(game.GetScene(kSceneMap));
+    kl::bench::ReportFrameBatches(state, [&] { lobby.OnEnter(); });
+    state.counters["items"] = lobby.GetMapList()->GetItemCount();
+}
+BENCHMARK(BM_LobbyEnter500Maps);
+
+// The campaign tree filled with 50 campaigns of 20 missions, every mission listed, a mission in
+// the middle chosen.
+void BM_CampaignFillTree50x20(benchmark::State& state) {
+    FrontEnd front;
+    BenchKarvonia& game = front.Start();
+    CEditKLDoc& doc = *front.document;
+    const CAMPAIGN_ENTRY sample = doc.campaigns[0];
+    doc.campaigns.assign(50, sample);
+    for (int i = 0; i < 50; ++i) {
+        CAMPAIGN_ENTRY& c = doc.campaigns[size_t(i)];
+        c.name = CMagicString(("Campaign " + std::to_string(i)).c_str());
+        c.missions.assign(20, sample.missions[0]);
+        for (int j = 0; j < 20; ++j) c.missions[size_t(j)].name = CMagicString(("Mission " + std::to_string(j)).c_str());
+        c.missionCount = 20;
+    }
+    doc.campaignCount = 50;
+    doc.SetProfileCampaign(25, 10);
+    GAME_CONFIG.openAllMissions = true;
+    game.SwitchScene(kSceneCampaign);
+    auto& campaigns = *static_cast<GSceneCampaign*>(game.GetScene(kSceneCampaign));
+    kl::bench::ReportFrameBatches(state, [&] { campaigns.FillTree(); });
+    GAME_CONFIG.openAllMissions = false;
+}
+BENCHMARK(BM_CampaignFillTree50x20);
+
+// "Meadow" confirmed in the lobby, the frame painted: the setup stage at rest.
+GSceneMap& MeadowSetUp(FrontEnd& front) {
+    BenchKarvonia& game = *front.game;
+    GameMode = 1;
+    const int meadow = front.document->FindMap("Meadow");
+    front.document->SetProfileMap(meadow);
+    game.SwitchScene(kSceneMap);
+    auto& lobby = *static_cast<GSceneMap*>(game.GetScene(kSceneMap));
+    lobby.ShowMissionSetup();
+    game.PaintDirtyComponents();
+    return lobby;
+}
+
+// The whole lobby in its player setup painted into the back surface (what an idle tick paints
+// while the scene has the focus), against the same of the main menu above.
+void BM_LobbySetupPaint(benchmark::State& state) {
+    FrontEnd front;
+    BenchKarvonia& game = front.Start();
+    GSceneMap& lobby = MeadowSetUp(front);
+    kl::bench::ReportFrameBatches(state, [&] {
+        lobby.MarkDirty();
+        game.PaintDirtyComponents();
+    });
+}
+BENCHMARK(BM_LobbySetupPaint);
+
+// Slot 2's popup made, opened and painted (then closed, its repaint of the scene left out).
+void BM_SlotPopupOpenAndPaint(benchmark::State& state) {
+    FrontEnd front;
+    BenchKarvonia& game = front.Start();
+    GSceneMap& lobby = MeadowSetUp(front);
+    GComponent* slot = GComponent::FindChildById(&lobby, GSceneMap::kFirstPicture + 2);
+    int sx = 0, sy = 0;
+    slot->GetScreenPosition(sx, sy);
+    game.SetMousePosition(sx + 20, sy + 20);
+    kl::bench::ReportFrameBatches(state, [&] {
+        slot->OnLeftDown(0, 20, 20);
+        game.PaintDirtyComponents();
+        lobby.GetSlotMenu().EndModal();
+        game.ClearRepaintList();
+    });
+    state.counters["items"] = lobby.GetSlotMenu().GetItemCount();
+}
+BENCHMARK(BM_SlotPopupOpenAndPaint);
+
+// The pointer moving between two colours of the picker: each move previews its colour on the
+// slot, which is drawn again and painted.
+void BM_PreviewMoveRedrawsOneSlot(benchmark::State& state) {
+    FrontEnd front;
+    BenchKarvonia& game = front.Start();
+    GSceneMap& lobby = MeadowSetUp(front);
+    GComponent* slot = GComponent::FindChildById(&lobby, GSceneMap::kFirstPicture + 2);
+    int sx = 0, sy = 0;
+    slot->GetScreenPosition(sx, sy);
+    game.SetMousePosition(sx + 20, sy + 20);
+    slot->OnLeftDown(0, 20, 20);
+    GMenuCfg& menu = lobby.GetSlotMenu();
+    game.PaintDirtyComponents();
+    // Two points of the wheel of different colours.
+    GItem* picker = menu.GetFirstItem();
+    G_RECT rect;
+    picker->GetRect(rect);
+    int mx = 0, my = 0, cx = 0, cy = 0, ox = 0, oy = 0;
+    menu.GetScreenPosition(mx, my);
+    menu.GetClientOffset(cx, cy);
+    menu.GetContentOffset(ox, oy);
+    const int x = mx + cx + ox + (rect.left + rect.right) / 2, y = my + cy + oy + (rect.top + rect.bottom) / 2;
+    const int points[2][2] = {{x + 20, y}, {x - 20, y}};
+    int n = 0;
+    int32_t seen[2] = {-1, -1};
+    kl::bench::ReportFrameBatches(state, [&] {
+        game.SetMousePosition(points[n][0], points[n][1]);
+        game.OnMouseMove(0);
+        game.PaintDirtyComponents();
+        seen[n] = menu.GetPreviewColour();
+        n ^= 1;
+    });
+    // Every move previews another colour, so every step redraws the slot.
+    state.counters["colours_differ"] = seen[0] != seen[1] ? 1 : 0;
+    menu.EndModal();
+}
+BENCHMARK(BM_PreviewMoveRedrawsOneSlot);
+
+// The idle main menu and the idle lobby for five seconds each at the game's 17 ms ticks, no
+// music: the process's CPU time of each and the frames presented meanwhile (none: nothing
+// changed). The focused component is painted on every tick, so the cost follows the focus: the
+// main menu and the lobby's map choice as a switch leaves them (the scene focused, painted whole
+// every tick), and "Meadow"'s player setup as a player reaches it (Select clicked, which hides
+// it: nothing focused).
+void BM_IdleLobbyCpu(benchmark::State& state) {
+    FrontEnd front;
+    BenchKarvonia& game = front.Start();
+    if (Music.channel != -1) SQUALL_Channel_Stop(Music.channel);
+    Music.channel = -1;
+    int presented = 0;
+    auto idle_cpu = [&] {
+        for (int i = 0; i < 5; ++i) front.Tick();  // what a switch left to paint
+        const int before = game.GetPresentedFrameCount();
+        const double cpu = ProcessCpuSeconds();
+        Clock::time_point next = Clock::now();
+        const Clock::time_point end = next + std::chrono::seconds(5);
+        while (Clock::now() < end) {
+            front.Tick();
+            next += std::chrono::milliseconds(17);
+            std::this_thread::sleep_until(next);
+        }
+        presented += game.GetPresentedFrameCount() - before;
+        return ProcessCpuSeconds() - cpu;
+    };
+    double menu = 0, choice = 0, setup = 0;
+    for (auto _ : state) {
+        game.SwitchScene(kSceneMenuMain);
+        menu = idle_cpu();
+        GameMode = 1;
+        front.document->SetProfileMap(front.document->FindMap("Meadow"));
+        game.SwitchScene(kSceneMap);
+        choice = idle_cpu();
+        GComponent* select = GComponent::FindChildById(game.GetCurrentScene(), 58);
+        int sx = 0, sy = 0;
+        select->GetScreenPosition(sx, sy);
+        game.SetMousePosition(sx + 10, sy + 10);
+        PressMouseButton(game, 0);
+        ReleaseMouseButton(game, 0);
+        setup = idle_cpu();
+    }
+    state.counters["cpu_menu_ms"] = menu * 1e3;
+    state.counters["cpu_map_choice_ms"] = choice * 1e3;
+    state.counters["cpu_setup_ms"] = setup * 1e3;
+    state.counters["map_choice_cpu_ratio"] = menu > 0 ? choice / menu : 0;
+    state.counters["setup_cpu_ratio"] = menu > 0 ? setup / menu : 0;
+    state.counters["setup_reached"] =
+        static_cast<GSceneMap*>(game.GetScene(kSceneMap))->GetStage() == GSceneMap::kPlayerSetup ? 1 : 0;
+    state.counters["frames_presented"] = presented;
+}
+BENCHMARK(BM_IdleLobbyCpu)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 BENCHMARK_MAIN();

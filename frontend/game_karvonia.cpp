@@ -1,5 +1,6 @@
 #include "frontend/game_karvonia.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -195,20 +196,38 @@ void GGameKarvonia::EndRunningGame() {
 void GGameKarvonia::Repaint() {
     if (!platform_ || !platform_->IsActive()) return;
     const bool painted = GetRepaintCount() > 0;
+    // The focused component is painted on every tick, mostly to the picture it had.
+    const bool focus_only = idle_tick_ && GetRepaintCount() == 1 && GetRepaintEntry(0) == GetFocus();
     PaintDirtyComponents();
     ChooseCursorImage();
     IMAGE_HOTSPOT* cursor = cursor_image_ ? cursor_image_ : GetDefaultCursor();
-    const bool same = !painted && !frame_changed_ && !show_fps_ && GetCurrentSceneIndex() != kSceneGame &&
-                      mouse_x_ == shown_mouse_x_ && mouse_y_ == shown_mouse_y_ && cursor == shown_cursor_ &&
-                      IsCursorShown() == shown_cursor_on_ && device_ && !device_->IsDeviceLost();
+    const bool game_scene = GetCurrentSceneIndex() == kSceneGame;
+    const uint16_t* pixels = back_surface_ ? back_surface_->GetPixels() : nullptr;
+    const size_t count = back_surface_ ? size_t(back_surface_->GetWidth()) * size_t(back_surface_->GetHeight()) : 0;
+    const bool same_picture = !painted || (focus_only && pixels && shown_picture_.size() == count &&
+                                           std::equal(shown_picture_.begin(), shown_picture_.end(), pixels));
+    const bool same = same_picture && !frame_changed_ && !show_fps_ && !game_scene && mouse_x_ == shown_mouse_x_ &&
+                      mouse_y_ == shown_mouse_y_ && cursor == shown_cursor_ && IsCursorShown() == shown_cursor_on_ &&
+                      device_ && !device_->IsDeviceLost();
     if (same) return;
     PresentFrame();
     ++presented_frames_;
+    if (game_scene || !pixels) {
+        shown_picture_.clear();
+    } else {
+        shown_picture_.assign(pixels, pixels + count);
+    }
     frame_changed_ = false;
     shown_mouse_x_ = mouse_x_;
     shown_mouse_y_ = mouse_y_;
     shown_cursor_ = cursor;
     shown_cursor_on_ = IsCursorShown();
+}
+
+void GGameKarvonia::Tick() {
+    idle_tick_ = GetRepaintCount() == 0;
+    GGame::Tick();
+    idle_tick_ = false;
 }
 
 int GGameKarvonia::LoadCampaignStateIcons() {

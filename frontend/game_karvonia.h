@@ -3,6 +3,7 @@
 // the entry makes, on the SDL platform and display device.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "data/catalogue.h"
 #include "engine/device/display_mode.h"
@@ -38,9 +39,13 @@ public:
     // Music and effects go silent while the window is inactive.
     void OnActivateHook(bool active, bool minimised) override;
     // Outside the game scene a frame equal to the one last shown is not presented again: no
-    // component painted, the cursor where and as it was, no frame-rate text and no drawing
-    // announced through FrameChanged. The game scene draws every frame and is always shown.
+    // component painted (or, in a tick that had nothing to paint but the focused component's
+    // own repaint, the picture as it was shown), the cursor where and as it was, no frame-rate
+    // text and no drawing announced through FrameChanged. The game scene draws every frame and
+    // is always shown.
     void Repaint() override;
+    // Notes whether anything waits to be painted before the focused component's tick.
+    void Tick() override;
     // Drawing into the back surface outside the components (the loading bar) calls this.
     void FrameChanged() { frame_changed_ = true; }
     int GetPresentedFrameCount() const { return presented_frames_; }
@@ -71,6 +76,10 @@ private:
     int shown_mouse_y_ = -1;
     IMAGE_HOTSPOT* shown_cursor_ = nullptr;
     bool shown_cursor_on_ = false;
+    // The back surface as it was last presented outside the game scene; empty in it.
+    std::vector<uint16_t> shown_picture_;
+    // In a tick that found nothing to paint: only the focused component's tick repaint follows.
+    bool idle_tick_ = false;
     int presented_frames_ = 0;
 };
 
