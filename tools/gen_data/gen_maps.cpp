@@ -22,10 +22,14 @@
 #include "map/world_file.h"
 #include "tools/gen_data/gen_landscape.h"
 #include "tools/gen_data/generator.h"
+#include "tools/gen_data/sample_types.h"
 
 bool GenerateMaps(const GEN_CONTEXT& ctx);
 
 namespace {
+
+// The loaded types the missions are made on, while GenerateMaps runs.
+const OBJECT_TYPE_LIST* g_types = nullptr;
 
 // Type names of the generated object types (tools/gen_data/gen_objects.cpp), CP1251.
 struct RACE_NAMES {
@@ -292,7 +296,7 @@ std::vector<MAP_OBJECT> BenchObjects(const GENERATED_LANDSCAPE& land) {
 
 bool GenerateBench(const GEN_CONTEXT& ctx) {
     const GENERATED_LANDSCAPE land = GenerateLargeLandscape();
-    Mission mission;
+    Mission mission(g_types);
     mission.name = "Bench256";
     mission.description = "Two crowded bases on a large map.";
     mission.tasks = "Destroy the enemy.";
@@ -310,7 +314,7 @@ bool GenerateBench(const GEN_CONTEXT& ctx) {
 // armies in front of them.
 bool GenerateBattle(const GEN_CONTEXT& ctx) {
     const GENERATED_LANDSCAPE land = GenerateOpenLandscape();
-    Mission mission;
+    Mission mission(g_types);
     mission.name = "Battle";
     mission.description = "An open field between two strongholds.";
     mission.tasks = "Destroy the enemy.";
@@ -332,7 +336,7 @@ bool GenerateBattle(const GEN_CONTEXT& ctx) {
 }
 
 bool GenerateDuel(const GEN_CONTEXT& ctx, const GENERATED_LANDSCAPE& land) {
-    Mission mission;
+    Mission mission(g_types);
     mission.name = "Duel";
     mission.description = "Two commanders, one valley.";
     mission.tasks = "Destroy the enemy.";
@@ -346,7 +350,7 @@ bool GenerateDuel(const GEN_CONTEXT& ctx, const GENERATED_LANDSCAPE& land) {
 }
 
 bool GenerateFourCorners(const GEN_CONTEXT& ctx, const GENERATED_LANDSCAPE& land) {
-    Mission mission;
+    Mission mission(g_types);
     mission.name = "Four Corners";
     mission.description = "Two allies against one, watched by a fourth.";
     mission.tasks = "Defeat the enemy alliance.";
@@ -400,7 +404,7 @@ bool GenerateCampaigns(const GEN_CONTEXT& ctx, const GENERATED_LANDSCAPE& land) 
         if (!writer.AddCampaign(*campaign)) return false;
         const int32_t enemy = plan.race == kRaceKarvon ? kRaceRovivadi : kRaceKarvon;
         for (const MISSION_PLAN& m : plan.missions) {
-            auto mission = std::make_unique<Mission>();
+            auto mission = std::make_unique<Mission>(g_types);
             mission->name = m.name;
             mission->description = "Hold out until the timer runs out.";
             mission->tasks = "Survive.";
@@ -424,7 +428,12 @@ bool GenerateCampaigns(const GEN_CONTEXT& ctx, const GENERATED_LANDSCAPE& land) 
 }  // namespace
 
 bool GenerateMaps(const GEN_CONTEXT& ctx) {
+    // Missions list the loaded types in their race tables, as the editor writes them.
+    const SampleTypes types(ctx);
+    g_types = types.List();
     const GENERATED_LANDSCAPE land = GenerateSampleLandscape();
-    return GenerateDuel(ctx, GenerateDuelLandscape()) && GenerateFourCorners(ctx, land) && GenerateCampaigns(ctx, land) &&
-           GenerateBench(ctx) && GenerateBattle(ctx);
+    const bool written = GenerateDuel(ctx, GenerateDuelLandscape()) && GenerateFourCorners(ctx, land) &&
+                         GenerateCampaigns(ctx, land) && GenerateBench(ctx) && GenerateBattle(ctx);
+    g_types = nullptr;
+    return written;
 }
