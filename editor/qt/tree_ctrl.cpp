@@ -1,6 +1,5 @@
 #include "editor/qt/tree_ctrl.h"
 
-#include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -154,16 +153,18 @@ void ATreeCtr::OnSelectionChanged() {
 }
 
 void ATreeCtr::OnEndLabelEdit(QTreeWidgetItem* item, const QString& text) {
-    CAMPAIGN_TREE_NODE* node = NodeOf(item);
-    if (!tree_ || !node) return;
-    const QByteArray utf8 = text.toUtf8();
-    const RenameResult result = RenameNode(*tree_, *node, std::string(utf8.constData(), size_t(utf8.size())));
-    if (result != RenameResult::kNotCodePage && result != RenameResult::kNotAFileName) return;
-    const char* label = result == RenameResult::kNotCodePage ? LngLabel("Name outside code page")
-                                                              : LngLabel("Name not a file name");
-    // Not while the editor is closing.
-    QTimer::singleShot(0, this, [this, label] {
-        QMessageBox::warning(this, LabelText(LngLabel("Ошибка"_cp)), LabelText(label));
+    const CAMPAIGN_TREE_NODE* edited = NodeOf(item);
+    if (!tree_ || !edited) return;
+    // Once the editor has closed: the tree changes the item and the selection.
+    QTimer::singleShot(0, this, [this, edited, text] {
+        CAMPAIGN_TREE_NODE* node = const_cast<CAMPAIGN_TREE_NODE*>(edited);
+        if (!tree_ || !ItemOf(node)) return;  // gone meanwhile
+        const QByteArray utf8 = text.toUtf8();
+        const RenameResult result = RenameNode(*tree_, *node, std::string(utf8.constData(), size_t(utf8.size())));
+        if (result != RenameResult::kNotCodePage && result != RenameResult::kNotAFileName) return;
+        QMessageBox::warning(this, LabelText(LngLabel("Ошибка"_cp)),
+                             LabelText(result == RenameResult::kNotCodePage ? LngLabel("Name outside code page")
+                                                                            : LngLabel("Name not a file name")));
     });
 }
 
