@@ -1,6 +1,7 @@
 #include "editor/campaign_tree_file.h"
 
 #include <filesystem>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -263,11 +264,12 @@ private:
     std::string& CurrentFile(Node& node) const { return autosave_ ? node.autosaveFile : node.mapFile; }
 
     void Claim(const std::string& file, const Node* node) {
-        if (!file.empty()) claimed_.insert({file, node});
+        if (!file.empty()) claimed_.emplace(file, node);
     }
     // Some other map names the file now or is about to.
     bool ClaimedByOther(const std::string& file, const Node* node) const {
-        for (auto it = claimed_.lower_bound({file, nullptr}); it != claimed_.end() && it->first == file; ++it)
+        const auto [first, last] = claimed_.equal_range(file);
+        for (auto it = first; it != last; ++it)
             if (it->second != node) return true;
         return false;
     }
@@ -374,7 +376,7 @@ private:
     const std::string folder_;
     std::vector<KEPT> worlds_;
     std::vector<WRITTEN> written_;
-    std::set<std::pair<std::string, const Node*>> claimed_;
+    std::multimap<std::string, const Node*> claimed_;
 };
 
 }  // namespace

@@ -104,6 +104,8 @@ void SelectCampaignNode(CampaignTree& tree, CAMPAIGN_TREE_NODE* node, bool tell_
 
 void ClearCampaignTree(CampaignTree& tree) {
     tree.Clear();
+    // They belong to the campaign file left behind, which still names them.
+    tree.PendingDeletions().clear();
     SelectCampaignNode(tree, nullptr);
     MapActive = false;
 }

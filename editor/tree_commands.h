@@ -38,7 +38,8 @@ constexpr size_t kTreeLabelLimit = 100;
 // panes are asked to refresh. The view hears it only when `tell_view` (the view's own
 // selection change does not come back to it).
 void SelectCampaignNode(CampaignTree& tree, CAMPAIGN_TREE_NODE* node, bool tell_view = true);
-// Deletes every node, selects none and clears the map-active flag (command 207).
+// Deletes every node (and forgets the files waiting for deletion), selects none and clears the
+// map-active flag (command 207).
 void ClearCampaignTree(CampaignTree& tree);
 // The record of the selected node's parent, none at the top level or without a selection.
 CMW* GetSelectedParentObject(const CampaignTree& tree);
