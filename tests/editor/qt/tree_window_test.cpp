@@ -1,9 +1,6 @@
 // The campaign tree in the editor's window on copies of the sample campaign: what it shows,
 // saving in place and under a new path, the autosave across a restart, a user's script of
 // renames, an addition and a deletion that the game then plays, and the program's --save-as.
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QMenu>
 #include <QProcess>
 
 #include <algorithm>
@@ -14,8 +11,6 @@
 #include "editor/campaign_tree_file.h"
 #include "editor/editor_selection.h"
 #include "editor/left_pane.h"
-#include "editor/qt/tree_ctrl.h"
-#include "editor/qt/view_left.h"
 #include "editor/tree_commands.h"
 #include "engine/base/cp1251.h"
 #include "tests/editor/qt/editor_window_fixture.h"
@@ -33,14 +28,6 @@ std::map<std::string, std::string> FilesBelow(const fs::path& folder) {
     return files;
 }
 
-bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
-    for (int waited = 0; waited < ms; waited += 10) {
-        if (done()) return true;
-        QTest::qWait(10);
-    }
-    return done();
-}
-
 // The labels of the items in the order the tree shows them, children indented by two spaces.
 std::vector<std::string> ShownItems(const QTreeWidget& tree) {
     std::vector<std::string> shown;
@@ -56,66 +43,7 @@ const std::vector<std::string> kSampleTree = {
     "Karvon Frontier", "  Outpost", "    Outpost",       "  Crossing", "    Crossing",
     "  Stronghold",    "    Stronghold", "Rovivadi Awakening", "  Shrine", "    Shrine"};
 
-class EditorWindowTree : public EditorWindowTest {
-protected:
-    ATreeCtr& Tree() { return LeftPaneView->Tree(); }
-    QTreeWidgetItem* Item(const std::string& label_utf8, int nth = 0) {
-        const QList<QTreeWidgetItem*> found =
-            Tree().findItems(QString::fromStdString(label_utf8), Qt::MatchExactly | Qt::MatchRecursive);
-        return nth < found.size() ? found[nth] : nullptr;
-    }
-    void Click(QTreeWidgetItem* item) {
-        ASSERT_NE(item, nullptr);
-        Tree().scrollToItem(item);
-        QTest::mouseClick(Tree().viewport(), Qt::LeftButton, {}, Tree().visualItemRect(item).center());
-    }
-    // A right click on the item and the popup's entry of that text.
-    void ChooseFromPopup(QTreeWidgetItem* item, const QString& text) {
-        Click(item);  // a right click keeps the selection
-        bool chosen = false;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu) return;
-            poll.stop();
-            for (QAction* action : menu->actions())
-                if (action->text() == text) {
-                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-                    chosen = true;
-                    return;
-                }
-            menu->close();
-        });
-        poll.start(5);
-        QTest::mouseClick(Tree().viewport(), Qt::RightButton, {}, Tree().visualItemRect(item).center());
-        EXPECT_TRUE(chosen) << text.toStdString();
-    }
-    // Types the text into the open label editor and ends the editing with Enter.
-    void TypeLabel(const QString& text) {
-        QLineEdit* line = nullptr;
-        ASSERT_TRUE(WaitFor([&] {
-            line = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-            return line && line->isVisible() && Tree().isAncestorOf(line);
-        }));
-        line->selectAll();
-        // Typed as the keyboard gives text (QTest's key clicks take Latin letters only).
-        for (const QChar c : text) {
-            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-            QApplication::sendEvent(line, &press);
-            QApplication::sendEvent(line, &release);
-        }
-        QTest::keyClick(line, Qt::Key_Return);
-        ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == &Tree(); })) << "the editor closed";
-        QTest::qWait(20);  // the tree takes the text once the editor has gone
-    }
-    void Rename(QTreeWidgetItem* item, const QString& text) {
-        Click(item);
-        ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == &Tree(); })) << "the last editor closed";
-        QTest::keyClick(&Tree(), Qt::Key_F2);
-        TypeLabel(text);
-    }
-};
+class EditorWindowTree : public EditorWindowTest {};
 
 TEST_F(EditorWindowTree, TheSampleCampaignShowsItsTreeWithThePicturesOfItsKinds) {
     CMainFrame& frame = Start();
