@@ -209,8 +209,8 @@ void IntellectCommandWait::GiveOrder(GAME_OBJECT& unit, QUEUED_COMMAND& order) {
     order.x = order.y = -1;
     order.target = nullptr;
     // The worker follows its group's leader; the work cell is left to the gather order.
-    unit.following = leader;
-    unit.followingTick = leader->creationTick;
+    unit.sourceObject = leader;
+    unit.sourceTick = leader->creationTick;
 }
 
 bool IntellectCommandWait::Think() {

@@ -71,6 +71,7 @@ SavedCursorState null_cursor;
 SavedComputerPlayers null_computer_players;
 SavedMessageLog null_message_log;
 SavedRadar null_radar;
+std::function<void()> loaded_game_hook;
 SavedCursorState* cursor_provider = &null_cursor;
 SavedComputerPlayers* computer_provider = &null_computer_players;
 SavedMessageLog* message_provider = &null_message_log;
@@ -823,9 +824,13 @@ bool LoadGame(const String& path) {
         // The selections outlive the pools the session end frees.
         for (int p = 0; p < kSelectionPlayers; ++p) ClearSelection(PlayerSelection(p));
         EndSessionToScene(8);
+    } else if (loaded_game_hook) {
+        loaded_game_hook();
     }
     return read;
 }
+
+void SetLoadedGameHook(std::function<void()> hook) { loaded_game_hook = std::move(hook); }
 
 void InstallSavedGames() {
     // What a loaded game set belongs to its session alone: a new one starts without it.

@@ -9,7 +9,9 @@
 //
 // Loading restarts the random state at SESSION_SEED (0 during play) and leaves RANDOM_DRAW_SUM
 // as the running session has it (no section holds it; a session started for the load begins
-// at 0), so a loaded game goes on differently from the saved one.
+// at 0); STATS_COUNTDOWN starts again as the session start sets it. Everything else that plays
+// is saved or rebuilt alike, so a loaded game with these three put back (SetLoadedGameHook)
+// goes on tick for tick as the saved one.
 //
 // What the save does not hold is rebuilt from what it does: the objects' records of the sight
 // they put on the map and whose sight the display shows (from the players' records), so that
@@ -21,6 +23,7 @@
 // the section sizes must add up to the file; a set of the same size with other types loads.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -144,3 +147,7 @@ bool SaveGame(const String& path);
 bool LoadGame(const String& path);
 // Puts SaveGame and LoadGame into the session's services.
 void InstallSavedGames();
+// A test seam: runs after LoadGame has read a saved game, before the game plays on, so that a
+// test can put back what no section holds (the random state, the draw sum, STATS_COUNTDOWN).
+// None by default; an empty function removes it.
+void SetLoadedGameHook(std::function<void()> hook);

@@ -15,6 +15,7 @@
 #include "map/game_world_loader.h"
 #include "map/minimap.h"
 #include "map/route_areas.h"
+#include "map/route_planner.h"
 #include "map/unit_route.h"
 #include "map/world_file.h"
 #include "sim/game_speed.h"
@@ -305,6 +306,9 @@ bool StartSession() {
         SetTickHandler(object, next);
     };
     InstallSessionMapHooks();
+    // Cut trees and placed or removed buildings rebuild the route zones in every session, a
+    // loaded one too (its mission is not read).
+    InstallRoutePlanner();
     // What the session places while it starts (the start objects) goes where no player has
     // seen yet: the seen-area rule waits until the start is done.
     IgnoreSeenArea = true;

@@ -109,6 +109,8 @@ public:
     bool IsKeyDown(int key) const;
     void SetMousePosition(int x, int y);
     void OnRawMouseMove(int dx, int dy) override;
+    // The cursor goes to the picture position under the pointer, whatever the mouse speed.
+    void OnMousePosition(int x, int y) override;
     // The component that gets a mouse event now and the event's position and hit part: the
     // capture component in client coordinates; else into the top modal component, wherever
     // the mouse is; else the component of the current scene under the mouse.

@@ -1,13 +1,16 @@
 // The game's start-up on a copy of the generated data: a first run writes its control files,
 // copies the Init folder and ends in the main menu with the player "Player"; later runs copy
 // nothing; the loading bar shows only with the splash setting on; the real program starts,
-// reaches its loop and ends with status 0 when its window is closed.
+// reaches its loop and ends with status 0 when its window is closed; the loading scene's frames
+// are shown; the window's pointer moves the cursor.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -19,11 +22,14 @@
 #include "data/catalogue.h"
 #include "engine/base/cp1251.h"
 #include "engine/base/file_io.h"
+#include "engine/device/device_karvonia_dx9.h"
 #include "engine/game/scene.h"
 #include "engine/gui/component.h"
+#include "engine/platform/main_window.h"
 #include "engine/platform/tick_clock.h"
 #include "frontend/game_karvonia.h"
 #include "frontend/loading_progress.h"
+#include "frontend/scene_menu_main.h"
 #include "frontend/scenes.h"
 #include "map/game_resources.h"
 #include "tests/harness/png_writer.h"
@@ -50,14 +56,10 @@ void CopySampleData(const fs::path& to) {
     }
 }
 
-std::string ReadText(const fs::path& path) {
-    std::vector<uint8_t> bytes;
-    if (!kl::ReadWholeFile(path, bytes)) return {};
-    return std::string(bytes.begin(), bytes.end());
-}
+std::string ReadText(const fs::path& path) { return kl::ReadTextFile(path.string()); }
 
 void WriteText(const fs::path& path, const std::string& text) {
-    ASSERT_TRUE(kl::WriteFileReplacing(path, text.data(), text.size())) << path;
+    ASSERT_TRUE(kl::WriteTextFile(path.string(), text)) << path;
 }
 
 std::vector<std::string> progress_seen;
@@ -87,6 +89,14 @@ protected:
         auto game = std::make_unique<GGameKarvonia_DX9>(root_.string(), &clock_);
         EXPECT_TRUE(game->Init(nullptr));
         return game;
+    }
+    void TurnSplashOn() {
+        const std::string off = "Использовать заставку = Нет"_cp.c_str();
+        std::string config = ReadText(root_ / "game.cfg");
+        const size_t at = config.find(off);
+        ASSERT_NE(at, std::string::npos);
+        config.replace(at, off.size(), "Использовать заставку = Да"_cp.c_str());
+        WriteText(root_ / "game.cfg", config);
     }
     GComponent* MenuButton(GGame& game, int id) {
         return GComponent::FindChildById(game.GetScene(kSceneMenuMain), id);
@@ -181,12 +191,7 @@ TEST_F(StartupFirstRun, IconWithoutItsSpriteIsSkippedWithALine) {
 }
 
 TEST_F(StartupFirstRun, SplashShowsThePicturesAndTheBar) {
-    const std::string off = "Использовать заставку = Нет"_cp.c_str();
-    std::string config = ReadText(root_ / "game.cfg");
-    const size_t at = config.find(off);
-    ASSERT_NE(at, std::string::npos);
-    config.replace(at, off.size(), "Использовать заставку = Да"_cp.c_str());
-    WriteText(root_ / "game.cfg", config);
+    ASSERT_NO_FATAL_FAILURE(TurnSplashOn());
     loading_picture_path = std::string(KL_TEST_OUTPUT_DIR) + "/loading.png";
 
     auto game = Start();
@@ -198,6 +203,102 @@ TEST_F(StartupFirstRun, SplashShowsThePicturesAndTheBar) {
     EXPECT_EQ(progress_seen.back(), "70");
     EXPECT_TRUE(fs::exists(loading_picture_path));
     EXPECT_EQ(game->GetCurrentSceneIndex(), kSceneMenuMain);
+}
+
+// Every frame the device shows, with the scene it showed and whether the loading bar's first
+// block was drawn.
+class FrameRecorder : public GFrameSink {
+public:
+    void OnFrame(const uint16_t* pixels, int width, int height, int pitch) override {
+        scenes.push_back(CurrentGame ? CurrentGame->GetCurrentSceneIndex() : -1);
+        const bool inside = width > 374 && height > 225;
+        bar.push_back(inside && (pixels[225 * (pitch / 2) + 374] & 0x7FFF) == 0);
+    }
+    std::vector<int> scenes;
+    std::vector<bool> bar;
+};
+
+class RecordedGame : public GGameKarvonia_DX9 {
+public:
+    RecordedGame(const fs::path& root, GTickClock* clock, GFrameSink* sink)
+        : GGameKarvonia_DX9(root.string(), clock), sink_(sink) {}
+    GDevice* CreateDevice(void* instance) override {
+        PRESENT_OPTIONS options;
+        options.sink = sink_;
+        return new GDeviceKarvoniaDX9(instance, options);
+    }
+
+private:
+    GFrameSink* sink_;
+};
+
+TEST_F(StartupFirstRun, TheLoadingSceneIsShownWhileItLoads) {
+    ASSERT_NO_FATAL_FAILURE(TurnSplashOn());
+    FrameRecorder frames;
+    {
+        RecordedGame game(root_, &clock_, &frames);
+        ASSERT_TRUE(game.Init(nullptr));
+        ASSERT_EQ(game.GetCurrentSceneIndex(), kSceneMenuMain);
+        game.Repaint();
+    }
+    const auto first_menu = std::find(frames.scenes.begin(), frames.scenes.end(), int(kSceneMenuMain));
+    ASSERT_NE(first_menu, frames.scenes.end()) << "the menu was never shown";
+    const size_t menu_at = size_t(first_menu - frames.scenes.begin());
+    int loading = 0, with_bar = 0;
+    for (size_t i = 0; i < menu_at; ++i) {
+        EXPECT_EQ(frames.scenes[i], kSceneLoading) << "frame " << i;
+        ++loading;
+        with_bar += frames.bar[i];
+    }
+    // The two pictures, then the bar as it grows.
+    EXPECT_GE(loading, 3);
+    EXPECT_GE(with_bar, 1);
+}
+
+// The window's pointer on the dummy driver: a grabbed pointer's deltas and an absolute
+// position in a window larger than the picture (centred 1:1) put the cursor on the same
+// picture pixel, and a click there presses the button under it.
+TEST_F(StartupFirstRun, AbsoluteAndRelativeMotionMoveTheCursorAlike) {
+    auto game = Start();
+    ASSERT_EQ(game->GetCurrentSceneIndex(), kSceneMenuMain);
+    ASSERT_NE(MainWindowHandle, nullptr);
+    SDL_SetWindowSize(MainWindowHandle, 1280, 960);  // the picture from (128, 96)
+    GComponent* exit = MenuButton(*game, 6);
+    ASSERT_NE(exit, nullptr);
+    int x = 0, y = 0;
+    exit->GetScreenPosition(x, y);
+    x += exit->GetWidth() / 2;
+    y += exit->GetHeight() / 2;
+
+    game->SetMousePosition(10, 10);
+    SDL_MouseMotionEvent delta{};
+    delta.xrel = x - 10;
+    delta.yrel = y - 10;
+    SendMouseMotion(*game, delta, true);
+    EXPECT_EQ(game->GetMouseX(), x);
+    EXPECT_EQ(game->GetMouseY(), y);
+
+    game->SetMousePosition(10, 10);
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.x = 128 + x;
+    motion.motion.y = 96 + y;
+    HandleWindowMessage(*game, motion);
+    EXPECT_EQ(game->GetMouseX(), x);
+    EXPECT_EQ(game->GetMouseY(), y);
+    EXPECT_EQ(game->GetHover(), exit);
+
+    SDL_Event press{};
+    press.type = SDL_MOUSEBUTTONDOWN;
+    press.button.button = SDL_BUTTON_LEFT;
+    press.button.clicks = 1;
+    SDL_Event release = press;
+    release.type = SDL_MOUSEBUTTONUP;
+    HandleWindowMessage(*game, press);
+    HandleWindowMessage(*game, release);
+    auto* menu = static_cast<GSceneMenuMain*>(game->GetScene(kSceneMenuMain));
+    EXPECT_TRUE(menu->GetQuitBox().IsModal());
+    SDL_SetWindowSize(MainWindowHandle, 1024, 768);
 }
 
 TEST(StartupLoadingBar, WidthIsClampedToTheBar) {

@@ -73,15 +73,26 @@ Bytes FileString(const std::string& text) {
     return out;
 }
 
+// The control file's one String: its length, then exactly that many bytes.
+bool HoldsOneName(const Bytes& bytes) {
+    return bytes.size() > 2 && bytes.size() == 2 + size_t(bytes[0] | bytes[1] << 8);
+}
+
 }  // namespace
+
+// What a first run copies into the settings folder; a player may have named another language
+// there.
+bool GenerateLanguageControl(const GEN_CONTEXT& ctx) {
+    const Bytes language = FileString("RUSSIAN");
+    return WritePlayerFile(ctx, "Init/language.ctl",
+                           {reinterpret_cast<const char*>(language.data()), language.size()}, HoldsOneName);
+}
 
 bool GenerateStartupFiles(const GEN_CONTEXT& ctx) {
     const Bytes cursor = CursorPng();
     if (cursor.empty() || !WriteGeneratedFile(ctx, "cursor.png", cursor.data(), cursor.size())) return false;
 
-    // What a first run copies into the settings folder.
-    const Bytes language = FileString("RUSSIAN");
-    if (!WriteGeneratedFile(ctx, "Init/language.ctl", language.data(), language.size())) return false;
+    if (!GenerateLanguageControl(ctx)) return false;
 
     constexpr int kWidth = 1024;
     constexpr int kHeight = 768;

@@ -22,7 +22,8 @@
 // "Demo/demo.inp") as the game's demo menu item does. Order lines given to a replay are the
 // player's: the game drops them while recorded orders remain.
 // --runs N runs the whole session N times in one process, each after a line "run K" and each
-// started while the one before still runs.
+// started while the one before still runs. --trace laws prints every action of every law that
+// fires and what it left (tools/sim/law_trace.h).
 #include <algorithm>
 #include <chrono>
 #include <cinttypes>
@@ -33,6 +34,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -69,6 +71,7 @@
 #include "sim/type_database_hooks.h"
 #include "sim/tool_use.h"
 #include "sim/type_flags.h"
+#include "tools/sim/law_trace.h"
 #include "tools/sim/scenes.h"
 #include "tools/sim/skirmish.h"
 
@@ -116,6 +119,7 @@ struct Options {
     bool battle = false;      // --scene battle
     bool spellScene = false;  // --scene spells: ten casters and ten fighters a side
     bool traceCasts = false;  // --trace casts
+    bool traceLaws = false;   // --trace laws
     int32_t history = 0;      // --record DIR: 1, --replay DIR: 2, --replay-save DIR: 3 (the data folder DIR)
     bool frameHistory = false;  // --frame-history
     bool demo = false;        // --demo DIR: a replay as the demo menu item starts it
@@ -123,9 +127,17 @@ struct Options {
     int32_t saveAt = -1;      // --save-at T FILE
     std::string saveFile;
     std::string loadFile;     // --load FILE
+    // --restore R:S:C: what a load leaves of the random state, the draw sum and STATS_COUNTDOWN
+    // is set to the values a save printed, so that the loaded game plays on as the saved one.
+    bool restore = false;
+    uint32_t restoreRandom = 0, restoreSum = 0;
+    int32_t restoreStats = 0;
+    int32_t reloadAt = -1;    // --reload-at T FILE: saved at T and loaded into a new session
+    std::string reloadFile;
     bool hashSave = false;    // --hash save: each tick line ends with the digest of a save
     int32_t runs = 1;         // --runs N: the whole session N times in this process
     int32_t battleUnits = 500;  // --units N: each side's army
+    bool help = false;
 };
 
 // An object by pool and slot, as "P:S" names it.
@@ -161,17 +173,96 @@ const std::map<std::string, std::string>& BuiltInScripts() {
     return scripts;
 }
 
-void Usage() {
-    std::fprintf(stderr,
-                 "usage: sim_run --data DIR --map NAME|FILE [--campaign C --mission M] --ticks N [--speed S]\n"
-                 "               [--path split|inline] [--seed S] [--orders FILE|NAME] [--set KEY=VALUE] [--bench]\n"
-                 "               [--bench move|mixed] [--census] [--players] [--queue P:S] [--trace P:S]\n"
-                 "               [--anim-trace P:S] [--print stocks:N] [--print units:N]\n"
-                 "               [--scene battle [--units N]] [--scene spells] [--trace casts] [--trace stream]\n"
-                 "               [--record DIR | --replay DIR | --replay-save DIR] [--frame-history]\n"
-                 "               [--demo DIR] [--hash-every K] [--save-at T FILE] [--load FILE] [--hash save]\n"
-                 "               [--runs N] [--type-life NAME=V]\n");
-}
+constexpr const char* kSynopsis =
+    "usage: sim_run --data DIR --map NAME|FILE --ticks N [options]\n"
+    "       sim_run --replay DIR --ticks N [options]\n";
+
+// What every option does; --help prints it.
+constexpr const char* kOptions = R"(Runs a game session headless and prints a line a tick:
+  tick T frame F seconds S sum D hash H
+
+The session
+  --data DIR              the program folder whose data is played (Maps, Object, game.cfg)
+  --map NAME|FILE         a map or campaign of DIR's Maps by its name or its folder's name
+                          ("Four Corners" or "FourCorners"), or a campaign file
+  --campaign C --mission M  the campaign and the mission played of a campaign file
+  --ticks N               plays until game tick N
+  --speed S               the game speed (2)
+  --seed S                the generator's state at the start
+  --path split|inline     the game frame with its steps apart or inline (split)
+  --set KEY=VALUE         a setting of game.cfg, KEY as the file names it
+  --type-life NAME=V      gives the type NAME V hit points, so that a replay with changed data
+                          goes out of step
+  --runs N                the whole session N times in one process, each started while the
+                          one before still runs
+
+Orders
+  --orders FILE           order lines ("#" starts a comment):
+                            TICK speed|pause|lawpause|request VALUE [PATH]
+                            TICK order P:S CODE (cell X Y | object P:S) [shift]
+                                a player's order for the object in slot S of pool P
+                            TICK issue P:S MODE ORIGIN CODE (cell X Y | object P:S) [type T]
+                            TICK gather    every worker goes to the nearest tree
+                            TICK chat TEXT, TICK gamespeed S, TICK diplomacy P A
+                                session messages, sent with --trace stream
+                          a line "TICK+F ..." is given F frames into a held tick
+  --orders gather         every worker gathers from tick 1
+  --orders skirmish       plays both sides of "Duel": they gather, produce and attack every two
+                          game minutes
+
+Scenes
+  --scene battle          with --map Battle: N units a side (--units N, 500) in front of the two
+                          buildings, sent at each other until one player is out
+  --scene spells          ten casters and ten fighters a side against each other
+
+What is printed
+  --census                the objects by pool, at the end
+  --players               the player records, at the start and the end
+  --print stocks:N        the players' stocks every N ticks
+  --print units:N         each side's units every N ticks
+  --hash-every K          every K-th tick line only
+  --queue P:S             that object's queue each tick
+  --trace P:S             its command, action, waits and cell each tick
+  --anim-trace P:S        its animation, frame, sprite, strikes, launches and cell switches
+  --trace casts           every cast
+  --trace stream          the orders go through the lock-step command stream; prints every
+                          record a turn executes
+  --trace laws            each action of every law that fires: "law tick T mission "M" law L
+                          action C" and what it left (a trigger's value, the players' states,
+                          the selection, ...)
+
+Histories and saved games
+  --record DIR            records the session into the data folder DIR ("keyboard.log")
+  --replay DIR            replays it from there; stops with "replay out of step at tick T"
+                          and a "debug.log" record when it goes another way
+  --replay-save DIR       also saves "Save/debug.kls" at the end of the recorded turns and
+                          records on into the same history
+  --frame-history         keeps the frame history "input.log" beside the command history
+  --demo DIR              plays DIR's demo "Demo/demo.hsr" and "Demo/demo.inp" (the build
+                          records it with the skirmish)
+  --save-at T FILE        saves the game at tick T and prints "saved tick T restore R:S:C"
+                          (the random state, the draw sum and the statistics countdown, which
+                          no save holds)
+  --load FILE             starts from a saved game (the orders below its tick are dropped)
+  --restore R:S:C         puts those three back after the load, so that the loaded game plays
+                          on tick for tick as the saved one
+  --reload-at T FILE      both in one process: saved at T, loaded into a new session
+  --hash save             adds to each tick line the digest of a save made there
+
+Benchmarks
+  --bench                 ticks a second and tick times instead of the tick lines
+  --bench move            the same while every unit of "Bench256" marches across the map
+  --bench mixed           a full session, part of its units marching
+
+  --help                  this text
+
+For example
+  printf '1 order 0:2 2 cell 26 32\n' > walk.txt
+  sim_run --data build/GameKL --map Duel --ticks 600 --orders walk.txt --trace 0:2
+walks a worker round the wall of trees.
+)";
+
+void Usage() { std::fprintf(stderr, "%ssim_run --help describes the options.\n", kSynopsis); }
 
 bool ParseInt(const std::string& text, int64_t low, int64_t high, int64_t& out) {
     char* end = nullptr;
@@ -192,7 +283,27 @@ bool ParseObjectRef(const std::string& text, ObjectRef& out) {
     return true;
 }
 
+// "R:S:C", as the line of a save prints them.
+bool ParseRestore(const std::string& text, Options& o) {
+    const size_t first = text.find(':');
+    const size_t second = first == std::string::npos ? first : text.find(':', first + 1);
+    int64_t random = 0, sum = 0, stats = 0;
+    if (second == std::string::npos || !ParseInt(text.substr(0, first), 0, UINT32_MAX, random) ||
+        !ParseInt(text.substr(first + 1, second - first - 1), 0, UINT32_MAX, sum) ||
+        !ParseInt(text.substr(second + 1), INT32_MIN, INT32_MAX, stats))
+        return false;
+    o.restoreRandom = static_cast<uint32_t>(random);
+    o.restoreSum = static_cast<uint32_t>(sum);
+    o.restoreStats = static_cast<int32_t>(stats);
+    return true;
+}
+
 bool ParseOptions(int argc, char** argv, Options& o) {
+    static const std::set<std::string> kValued = {
+        "--data", "--record",  "--replay", "--replay-save", "--demo",  "--hash-every", "--save-at",
+        "--load", "--runs",    "--hash",   "--map",         "--campaign", "--mission", "--ticks",
+        "--speed", "--path",   "--seed",   "--orders",      "--queue",  "--trace",     "--anim-trace",
+        "--print", "--scene",  "--units",  "--set",         "--type-life", "--restore", "--reload-at"};
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](std::string& out) {
@@ -202,7 +313,9 @@ bool ParseOptions(int argc, char** argv, Options& o) {
         };
         std::string v;
         int64_t n = 0;
-        if (arg == "--bench") {
+        if (arg == "--help" || arg == "-h") {
+            o.help = true;
+        } else if (arg == "--bench") {
             o.bench = true;
             if (i + 1 < argc && std::string(argv[i + 1]) == "move") {
                 o.benchMove = true;
@@ -217,6 +330,9 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             o.players = true;
         } else if (arg == "--frame-history") {
             o.frameHistory = true;
+        } else if (!kValued.contains(arg)) {
+            std::fprintf(stderr, "sim_run: unknown option %s\n", arg.c_str());
+            return false;
         } else if (!value(v)) {
             std::fprintf(stderr, "sim_run: %s needs a value\n", arg.c_str());
             return false;
@@ -232,6 +348,10 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             o.saveAt = static_cast<int32_t>(n);
         } else if (arg == "--load") {
             o.loadFile = v;
+        } else if (arg == "--restore" && ParseRestore(v, o)) {
+            o.restore = true;
+        } else if (arg == "--reload-at" && ParseInt(v, 1, INT32_MAX, n) && value(o.reloadFile)) {
+            o.reloadAt = static_cast<int32_t>(n);
         } else if (arg == "--runs" && ParseInt(v, 1, 100, n)) {
             o.runs = static_cast<int32_t>(n);
         } else if (arg == "--hash" && v == "save") {
@@ -263,6 +383,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             o.traceCasts = true;
         } else if (arg == "--trace" && v == "stream") {
             o.traceStream = true;
+        } else if (arg == "--trace" && v == "laws") {
+            o.traceLaws = true;
         } else if (ObjectRef ref; arg == "--trace" && ParseObjectRef(v, ref)) {
             o.trace = true;
             o.tracePool = ref.pool;
@@ -290,6 +412,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             return false;
         }
     }
+    if (o.help) return true;
     if (o.data.empty() || (o.map.empty() && o.history < 2)) return false;
     return true;
 }
@@ -440,9 +563,10 @@ bool ApplySetting(const std::string& setting) {
     return false;
 }
 
-// A map file by path, or a map (or a campaign's file) of the data folder's catalogue by name;
-// empty when the catalogue has no such entry.
-std::string MapFile(const Options& o) {
+// A map file by path, or a map (or a campaign's file) of the data folder's catalogue by its
+// name or its folder's name; empty when there is none, with the names the catalogue has in
+// `known` (UTF-8).
+std::string MapFile(const Options& o, std::string& known) {
     namespace fs = std::filesystem;
     std::error_code error;
     if (fs::is_regular_file(o.map, error)) return fs::absolute(o.map, error).string();
@@ -454,10 +578,25 @@ std::string MapFile(const Options& o) {
     auto file_of = [&](const CMagicString& folder, const CMagicString& file) {
         return NameInFolder(NameInFolder(maps.c_str(), folder.c_str()).c_str(), file.c_str());
     };
-    for (const MAP_ENTRY& entry : catalogue.maps)
-        if (entry.name.view() == wanted) return file_of(entry.folder, entry.fileName);
-    for (const CAMPAIGN_ENTRY& entry : catalogue.campaigns)
-        if (entry.name.view() == wanted) return file_of(entry.folder, entry.fileName);
+    for (const bool by_folder : {false, true}) {
+        for (const MAP_ENTRY& entry : catalogue.maps)
+            if ((by_folder ? entry.folder : entry.name).view() == wanted) return file_of(entry.folder, entry.fileName);
+        for (const CAMPAIGN_ENTRY& entry : catalogue.campaigns)
+            if ((by_folder ? entry.folder : entry.name).view() == wanted) return file_of(entry.folder, entry.fileName);
+    }
+    const auto name_of = [](const CMagicString& name, const CMagicString& folder) {
+        std::string text = "\"" + kl::Cp1251ToUtf8(name.view()) + "\"";
+        if (folder.view() != name.view()) text += " (" + kl::Cp1251ToUtf8(folder.view()) + ")";
+        return text;
+    };
+    known = "maps";
+    for (size_t i = 0; i < catalogue.maps.size(); ++i)
+        known += (i ? ", " : " ") + name_of(catalogue.maps[i].name, catalogue.maps[i].folder);
+    if (catalogue.maps.empty()) known += " none";
+    known += "; campaigns";
+    for (size_t i = 0; i < catalogue.campaigns.size(); ++i)
+        known += (i ? ", " : " ") + name_of(catalogue.campaigns[i].name, catalogue.campaigns[i].folder);
+    if (catalogue.campaigns.empty()) known += " none";
     return {};
 }
 
@@ -879,6 +1018,23 @@ uint64_t SaveDigest() {
     return h;
 }
 
+// What a save does not hold and a continuation puts back (--restore).
+struct RESTORED_STATE {
+    bool pending = false;
+    uint32_t random = 0, sum = 0;
+    int32_t stats = 0;
+};
+
+// Saves the game and prints "saved tick T restore R:S:C": what --restore puts back after a load.
+bool SaveAndPrint(const std::string& file) {
+    if (!SaveGame(String(file.c_str()))) {
+        std::fprintf(stderr, "sim_run: the game was not saved to %s\n", file.c_str());
+        return false;
+    }
+    std::printf("saved tick %d restore %u:%u:%d\n", GAME_TICK, RANDOM_STATE, RANDOM_DRAW_SUM, STATS_COUNTDOWN);
+    return true;
+}
+
 // "T units P N" for each of the first two players: their living units.
 void PrintUnits() {
     int32_t counts[2] = {};
@@ -1010,9 +1166,12 @@ int RunSession(const Options& options, const std::vector<Order>& orders, GManual
         GAME_SPEED = kDemoGameSpeed;
     }
     // A replay takes its map from the history.
-    const std::string map_file = options.history >= 2 && options.map.empty() ? std::string("-") : MapFile(options);
+    std::string known;
+    const std::string map_file =
+        options.history >= 2 && options.map.empty() ? std::string("-") : MapFile(options, known);
     if (map_file.empty()) {
-        std::fprintf(stderr, "sim_run: no map or campaign named %s in %sMaps\n", options.map.c_str(), data.c_str());
+        std::fprintf(stderr, "sim_run: no map or campaign named \"%s\" in %sMaps (%s)\n", options.map.c_str(),
+                     data.c_str(), known.c_str());
         return 2;
     }
     SESSION_MAP_FILE = String(map_file.c_str());
@@ -1022,6 +1181,8 @@ int RunSession(const Options& options, const std::vector<Order>& orders, GManual
     if (!options.loadFile.empty()) SAVE_LOAD_PATH = String(std::filesystem::absolute(options.loadFile, error).string().c_str());
     // The session draws its own seed from the generator's state.
     if (options.seeded) RANDOM_STATE = options.seed;
+    // Before the start, which looks the laws' samples up.
+    if (options.traceLaws) StartLawTrace();
     if (!StartSession()) {
         std::fprintf(stderr, "sim_run: the session did not start\n");
         return 1;
@@ -1039,8 +1200,10 @@ int RunSession(const Options& options, const std::vector<Order>& orders, GManual
     const ObjectRef trace_ref{options.tracePool, options.traceSlot};
     const ObjectRef anim_ref{options.animTracePool, options.animTraceSlot};
     int32_t trace_ticks = 0;
-    if (options.battle) std::printf("battle placed %d units\n", SetUpBattle(options.battleUnits));
-    if (options.spellScene) std::printf("spells placed %d units\n", SetUpSpellBattle(kSpellSceneCasters));
+    // A loaded game brings its armies along.
+    const bool place_scene = options.loadFile.empty();
+    if (options.battle && place_scene) std::printf("battle placed %d units\n", SetUpBattle(options.battleUnits));
+    if (options.spellScene && place_scene) std::printf("spells placed %d units\n", SetUpSpellBattle(kSpellSceneCasters));
     if (options.traceCasts) GetSpellServices().onCast = PrintCast;
     if (options.skirmish) StartSkirmish();
     if (options.stocksEvery > 0 && !options.bench) PrintStocks();
@@ -1051,6 +1214,17 @@ int RunSession(const Options& options, const std::vector<Order>& orders, GManual
     uint64_t hash = 0;
     int64_t frames_since_tick = 0;
     auto tick_start = std::chrono::steady_clock::now();
+    // A load leaves the game at its saved tick; the orders below it were given before the save.
+    bool loaded = false, reloaded = false, reload_failed = false;
+    RESTORED_STATE restore{options.restore, options.restoreRandom, options.restoreSum, options.restoreStats};
+    SetLoadedGameHook([&] {
+        loaded = true;
+        if (!restore.pending) return;
+        restore.pending = false;
+        RANDOM_STATE = restore.random;
+        RANDOM_DRAW_SUM = restore.sum;
+        STATS_COUNTDOWN = restore.stats;
+    });
     while (GAME_TICK < options.ticks && SESSION_RUNNING) {
         ApplyOrders(orders, next_order, menu_pause_frames, frames_since_tick);
         if (options.skirmish) SkirmishTick();
@@ -1059,6 +1233,10 @@ int RunSession(const Options& options, const std::vector<Order>& orders, GManual
         const int32_t before = GAME_TICK;
         RunGameFrame(rect);
         clock.Advance(kFrameMs);
+        if (loaded) {
+            loaded = false;
+            while (next_order < orders.size() && orders[next_order].tick < GAME_TICK) ++next_order;
+        }
         if (GAME_TICK == before) {
             if (++frames_since_tick > kMaxFramesPerTick) {
                 std::fprintf(stderr, "sim_run: no tick in %" PRId64 " frames\n", frames_since_tick);
@@ -1078,8 +1256,20 @@ int RunSession(const Options& options, const std::vector<Order>& orders, GManual
             if (options.hashSave) std::printf(" save %016" PRIx64, SaveDigest());
             std::printf("\n");
         }
-        if (GAME_TICK == options.saveAt && !SaveGame(String(options.saveFile.c_str())))
-            std::fprintf(stderr, "sim_run: the game was not saved to %s\n", options.saveFile.c_str());
+        if (GAME_TICK == options.saveAt) SaveAndPrint(options.saveFile);
+        if (GAME_TICK == options.reloadAt && !reloaded) {
+            // The new session loads the save on its first frame and gets what the save lacks.
+            reloaded = true;
+            reload_failed = !SaveAndPrint(options.reloadFile);
+            if (reload_failed) break;
+            restore = RESTORED_STATE{true, RANDOM_STATE, RANDOM_DRAW_SUM, STATS_COUNTDOWN};
+            SAVE_LOAD_PATH = String(std::filesystem::absolute(options.reloadFile, error).string().c_str());
+            if (!StartSession()) {
+                std::fprintf(stderr, "sim_run: the session for the reload did not start\n");
+                reload_failed = true;
+                break;
+            }
+        }
         if (options.showQueue && !options.bench) PrintQueue(options);
         if (options.trace && !options.bench) std::printf("%s\n", TraceText(trace_ref).c_str());
         if (options.animTrace && !options.bench) std::printf("%s\n", AnimTraceText(anim_ref).c_str());
@@ -1088,6 +1278,8 @@ int RunSession(const Options& options, const std::vector<Order>& orders, GManual
         ++trace_ticks;
         if (options.battle && BattleOver()) break;
     }
+    SetLoadedGameHook({});
+    if (reload_failed) return 1;
     if (options.battle) {
         if (BattleOver())
             PrintBattleEnd();
@@ -1123,6 +1315,10 @@ int main(int argc, char** argv) {
     if (!ParseOptions(argc, argv, options)) {
         Usage();
         return 2;
+    }
+    if (options.help) {
+        std::printf("%s%s", kSynopsis, kOptions);
+        return 0;
     }
     std::vector<Order> orders;
     if (!LoadOrders(options.orders, orders)) return 2;
@@ -1168,6 +1364,7 @@ int main(int argc, char** argv) {
         result = RunSession(options, orders, clock, data);
     }
     FreeSession();
+    StopLawTrace();
     SetSessionMessageView(nullptr);
     FreeGameResources();
     return result;
