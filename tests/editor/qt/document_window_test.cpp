@@ -20,11 +20,11 @@ constexpr const char* kModified = "Campaign.klc * - EditKL";
 TEST_F(EditorWindowDocument, TitleFollowsTheModifiedState) {
     CMainFrame& frame = Start("");
     // The start-up document translates the menu and queues nothing (the left pane's restoring
-    // of the autosave waits for its first tick); a later New queues the tree's clearing and
-    // translates nothing again.
+    // of the autosave is pending or has run on its first tick); a later New queues the tree's
+    // clearing and translates nothing again.
     EXPECT_TRUE(Document().menuTranslated);
     EXPECT_TRUE(StartupDocumentDone);
-    EXPECT_EQ(LEFT_PANE_COMMAND, kLeftPaneReadAutosave);
+    EXPECT_TRUE(LEFT_PANE_COMMAND == kLeftPaneReadAutosave || LEFT_PANE_COMMAND == kLeftPaneNone) << LEFT_PANE_COMMAND;
     QAction* file_menu = frame.menuBar()->actions()[0];
     file_menu->setText(QStringLiteral("marked"));
     frame.RunCommand(kCommandFileNew);

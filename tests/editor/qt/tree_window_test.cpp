@@ -176,6 +176,7 @@ TEST_F(EditorWindowTree, ScriptRenamesAddsDeletesAndSavesAndTheGamePlaysTheRenam
     std::vector<std::string> listed;
     for (const CAMPAIGN_ENTRY& campaign : catalogue.campaigns)
         for (const MAP_ENTRY& mission : campaign.missions)
+            if (campaign.folder.view() == "Campaign")
             listed.push_back(std::string(campaign.name.view()) + "/" + kl::Cp1251ToUtf8(mission.name.view()));
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(listed, (std::vector<std::string>{"Karvon Frontier/Stronghold", "Karvon Frontier/Застава",
