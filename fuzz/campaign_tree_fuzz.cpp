@@ -7,33 +7,12 @@
 
 #include "editor/campaign_tree.h"
 #include "editor/campaign_tree_file.h"
+#include "fuzz/fuzz_types.h"
 
 namespace {
 
-// A few types of every race table, so that stored table entries find types by name.
-const OBJECT_TYPE_LIST& Types() {
-    static OBJECT_TYPE_LIST* list = [] {
-        auto* l = new OBJECT_TYPE_LIST;
-        const struct {
-            const char* name;
-            int side, kind;
-        } types[] = {{"KHall", 2, 4}, {"KMan", 2, 3}, {"KLore", 2, 1}, {"RHut", 1, 4}, {"RMan", 1, 3}, {"RLore", 1, 1}};
-        l->types.reserve(6);
-        for (const auto& t : types) {
-            OBJECT_TYPE& type = l->types.emplace_back();
-            type.name = String(t.name);
-            type.side = static_cast<uint8_t>(t.side);
-            type.kind = static_cast<uint8_t>(t.kind);
-            type.costWood = 5;
-        }
-        l->typeCount = 6;
-        return l;
-    }();
-    return *list;
-}
-
 bool Read(const uint8_t* data, size_t size, bool autosave, CampaignTree& tree) {
-    tree.types = &Types();
+    tree.types = &FuzzRaceTypes();
     kl::ByteReader in(data, size);
     const bool read = ReadCampaignTree(in, autosave, String(), tree);
     if (in.position() > size) __builtin_trap();

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 
@@ -174,6 +175,22 @@ protected:
     TestFolder folder_{"editor-window"};
     std::filesystem::path root_ = folder_.Path();
     std::unique_ptr<CEditKLApp> app_;
+};
+
+// The real program on its own copy of the program folder (with the programs).
+class EditorProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override { CopyEditorSampleData(root_, true); }
+    // The program's exit code; -1 when it did not end within a minute, -2 when it crashed.
+    int Run(const QStringList& arguments) {
+        QProcess program;
+        program.setWorkingDirectory(QString::fromStdString(root_.string()));
+        program.start(QString::fromStdString((root_ / "EditKL").string()), arguments);
+        if (!program.waitForFinished(60000)) return -1;
+        return program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -2;
+    }
+    TestFolder folder_{"editor-program"};
+    std::filesystem::path root_ = folder_.Path();
 };
 
 }  // namespace kl::test

@@ -198,20 +198,7 @@ TEST_F(EditorWindowTree, ScriptRenamesAddsDeletesAndSavesAndTheGamePlaysTheRenam
     EXPECT_EQ(ReadFileText(copy / "error.log"), "");
 }
 
-// The real program on its own copy of the program folder.
-class EditorProgramSave : public ::testing::Test {
-protected:
-    void SetUp() override { CopyEditorSampleData(root_, true); }
-    int Run(const QStringList& arguments) {
-        QProcess program;
-        program.setWorkingDirectory(QString::fromStdString(root_.string()));
-        program.start(QString::fromStdString((root_ / "EditKL").string()), arguments);
-        if (!program.waitForFinished(60000)) return -1;
-        return program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -2;
-    }
-    TestFolder folder_{"editor-program-save"};
-    fs::path root_ = folder_.Path();
-};
+class EditorProgramSave : public EditorProgramTest {};
 
 TEST_F(EditorProgramSave, SaveAsThroughTheDocumentEndsWithZeroOnlyWhenOpenedAndSaved) {
     const QString file = QStringLiteral("Maps/Campaign/Campaign.klc");
