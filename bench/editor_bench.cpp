@@ -51,7 +51,7 @@ fs::path FreshCopy() {
     for (const auto& entry : fs::directory_iterator(kl::bench::SampleProgramFolder())) {
         const std::string name = entry.path().filename().string();
         if (name == "GameKL" || name == "EditKL" || name.ends_with(".ctl") || name == "Users" || name == "error.log" ||
-            name == "listgia.lig" || name.ends_with(".aac") || name == "EditKL.ini")
+            name == "listgia.lig" || name.ends_with(".aac") || name == "EditKL.ini" || name == "EditorWork")
             continue;
         fs::copy(entry.path(), to / name, fs::copy_options::recursive);
     }
