@@ -11,6 +11,7 @@
 #include "map/iso_view.h"
 #include "map/map_grid.h"
 #include "map/world_file.h"
+#include "sim/command_history.h"
 #include "sim/game_object.h"
 #include "sim/landing.h"
 #include "sim/object_create.h"
@@ -38,14 +39,10 @@ constexpr int kStartUnits = 5;
 constexpr int kResultUnitsCreated = 8;
 constexpr int kResultBuildingsCreated = 10;
 
-PLAYER_SLOT& DefaultSlot(int slot) {
-    static PLAYER_SLOT slots[kPlayerSlotCount];
-    return slots[std::clamp(slot, 0, kPlayerSlotCount - 1)];
-}
-
+// Without a lobby the set-up reads the slots the history writes and reads: one table for both.
 PLAYER_SLOT& LobbySlot(int slot) {
     SESSION_PLAYER_HOOKS& hooks = GetSessionPlayerHooks();
-    return hooks.lobbySlot ? hooks.lobbySlot(slot) : DefaultSlot(slot);
+    return hooks.lobbySlot ? hooks.lobbySlot(slot) : HistoryLobbySlot(slot);
 }
 
 const OBJECT_TYPE_LIST* Types() { return GetObjectCreationHooks().types; }
@@ -116,7 +113,9 @@ void SetUpPlayingPlayer(int p, const GameMission& mission) {
     }
     for (GAME_OBJECT* object : lifted) AddObjectSight(*object);
     ComputerPlayers& computers = GetComputerPlayers();
-    if (MENUS_INSTALLED && GAME_MODE != 0 && GAME_MODE != 1) {
+    if (const auto& choose = GetSessionPlayerHooks().computerPlayer) {
+        if (choose(p)) PLAYER_AI[p] = computers.Create(p);
+    } else if (MENUS_INSTALLED && GAME_MODE != 0 && GAME_MODE != 1) {
         if (slot.state == kSlotMapPlayer)
             PLAYER_AI[p] = computers.Create(p);
         else
@@ -323,13 +322,16 @@ void TakeOverStartObjects() {
     for (int p = 0; p < kPlayerCount; ++p) {
         Intellect* ai = PLAYER_AI[p].get();
         if (ai == nullptr) continue;
-        // Types without a linked type first (research objects wait), then those with one.
-        for (int round = 0; round < 2; ++round) {
+        // The buildings first, so that the units find bases to join; in each part the types
+        // without a linked type first (research objects wait), then those with one.
+        for (int round = 0; round < 4; ++round) {
+            const bool buildings = round < 2;
             ForEachMainObject([&](GAME_OBJECT& object) {
                 if (object.owner != p || !IsCommandedType(object.type)) return;
+                if ((object.type->kind == kObjectBuilding) != buildings) return;
                 const bool linked = HasLinkedType(*object.type);
                 const bool first = !linked && object.type->kind != kObjectResearch;
-                if ((round == 0) == first) ai->AddUnit(object, 0);
+                if ((round % 2 == 0) == first) ai->AddUnit(object, 1);
             });
         }
     }

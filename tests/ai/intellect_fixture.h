@@ -53,6 +53,7 @@ protected:
     }
     ~IntellectTest() override {
         for (auto& ai : PLAYER_AI) ai.reset();
+        ai::StagedKindsMade = false;
         GAME_MODE = saved_mode_;
         for (int p = 0; p < kPlayerCount; ++p) ALLY_LIST[p] = saved_allies_[p];
     }

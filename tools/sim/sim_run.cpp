@@ -23,6 +23,11 @@
 // player's: the game drops them while recorded orders remain.
 // --runs N runs the whole session N times in one process, each after a line "run K" and each
 // started while the one before still runs.
+// --ai LIST gives exactly the listed players computer players: the lobby's slots say so as a
+// lobby writes them (state 0 for the listed, 1 for the others, with the map's alliances), and a
+// history keeps them, so a replay makes the same ones; without --ai nobody gets one. Loaded
+// games bring their own. --print ai:K prints each computer player's bases, groups, commands
+// and units every K ticks; --check ai checks the bookkeeping of every think round.
 #include <algorithm>
 #include <chrono>
 #include <cinttypes>
@@ -71,6 +76,11 @@
 #include "sim/type_flags.h"
 #include "tools/sim/scenes.h"
 #include "tools/sim/skirmish.h"
+#include "ai/ai_timing.h"
+#include "ai/intellect.h"
+#include "ai/unit_traits.h"
+#include "sim/command_history.h"
+#include "sim/session_players.h"
 
 namespace {
 
@@ -126,6 +136,9 @@ struct Options {
     bool hashSave = false;    // --hash save: each tick line ends with the digest of a save
     int32_t runs = 1;         // --runs N: the whole session N times in this process
     int32_t battleUnits = 500;  // --units N: each side's army
+    std::vector<int32_t> aiPlayers;  // --ai LIST: the players with a computer player
+    int32_t aiEvery = 0;      // --print ai:K; 0 prints none
+    bool checkAi = false;     // --check ai
 };
 
 // An object by pool and slot, as "P:S" names it.
@@ -170,7 +183,10 @@ void Usage() {
                  "               [--scene battle [--units N]] [--scene spells] [--trace casts] [--trace stream]\n"
                  "               [--record DIR | --replay DIR | --replay-save DIR] [--frame-history]\n"
                  "               [--demo DIR] [--hash-every K] [--save-at T FILE] [--load FILE] [--hash save]\n"
-                 "               [--runs N] [--type-life NAME=V]\n");
+                 "               [--runs N] [--type-life NAME=V] [--ai LIST] [--print ai:K] [--check ai]\n"
+                 "  --ai LIST     computer players for the listed players (\"0,1\"), none without it\n"
+                 "  --print ai:K  every K ticks a line per computer player: bases, groups, commands, units\n"
+                 "  --check ai    check every think round's bookkeeping; a failure exits with 3\n");
 }
 
 bool ParseInt(const std::string& text, int64_t low, int64_t high, int64_t& out) {
@@ -190,6 +206,20 @@ bool ParseObjectRef(const std::string& text, ObjectRef& out) {
     out.pool = static_cast<int32_t>(pool);
     out.slot = static_cast<int32_t>(slot);
     return true;
+}
+
+// "0,1,3": distinct players 0-7.
+bool ParsePlayerList(const std::string& text, std::vector<int32_t>& players) {
+    players.clear();
+    std::istringstream items(text);
+    std::string item;
+    while (std::getline(items, item, ',')) {
+        int64_t p = 0;
+        if (!ParseInt(item, 0, kPlayerCount - 1, p)) return false;
+        if (std::find(players.begin(), players.end(), p) != players.end()) return false;
+        players.push_back(static_cast<int32_t>(p));
+    }
+    return !players.empty();
 }
 
 bool ParseOptions(int argc, char** argv, Options& o) {
@@ -275,6 +305,11 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             o.stocksEvery = static_cast<int32_t>(n);
         } else if (arg == "--print" && v.rfind("units:", 0) == 0 && ParseInt(v.substr(6), 1, INT32_MAX, n)) {
             o.unitsEvery = static_cast<int32_t>(n);
+        } else if (arg == "--print" && v.rfind("ai:", 0) == 0 && ParseInt(v.substr(3), 1, INT32_MAX, n)) {
+            o.aiEvery = static_cast<int32_t>(n);
+        } else if (arg == "--check" && v == "ai") {
+            o.checkAi = true;
+        } else if (arg == "--ai" && ParsePlayerList(v, o.aiPlayers)) {
         } else if (arg == "--scene" && v == "battle") {
             o.battle = true;
         } else if (arg == "--scene" && v == "spells") {
@@ -480,6 +515,127 @@ std::string RefText(const GAME_OBJECT* object) {
 }
 
 std::string RefText(const ObjectRef& ref) { return std::to_string(ref.pool) + ":" + std::to_string(ref.slot); }
+
+// The mission players of the map the options name as the catalogue lists them (a single map,
+// or a campaign's mission by name); all default for a map file given by path.
+void CatalogueMapPlayers(const Options& o, MISSION_PLAYER (&players)[kMissionPlayerCount]) {
+    namespace fs = std::filesystem;
+    for (MISSION_PLAYER& player : players) player = MISSION_PLAYER{};
+    std::error_code error;
+    if (o.map.empty() || fs::is_regular_file(o.map, error)) return;
+    CEditKLDoc catalogue;
+    catalogue.ScanCatalogueIn((fs::absolute(o.data, error) / "Maps").string().c_str());
+    const std::string wanted = kl::Utf8ToCp1251(o.map);
+    const std::string mission = kl::Utf8ToCp1251(o.mission);
+    const MAP_ENTRY* found = nullptr;
+    for (const MAP_ENTRY& entry : catalogue.maps)
+        if (found == nullptr && entry.name.view() == wanted) found = &entry;
+    for (const CAMPAIGN_ENTRY& campaign : catalogue.campaigns)
+        if (found == nullptr && campaign.name.view() == wanted)
+            for (const MAP_ENTRY& entry : campaign.missions)
+                if (found == nullptr && entry.name.view() == mission) found = &entry;
+    if (found != nullptr)
+        for (int p = 0; p < kMissionPlayerCount; ++p) players[p] = found->players[p];
+}
+
+// The lobby's slots of a headless game, the one table the history writes (and a replay reads
+// back) and the players' set-up reads: the listed players are taken by the computer (state 0),
+// the others are local players (state 1); each keeps the map's alliance.
+PLAYER_SLOT LOBBY_SLOTS[kPlayerSlotCount];
+
+void FillLobbySlots(const Options& o) {
+    MISSION_PLAYER players[kMissionPlayerCount];
+    CatalogueMapPlayers(o, players);
+    for (int p = 0; p < kPlayerSlotCount; ++p) {
+        PLAYER_SLOT& slot = LOBBY_SLOTS[p];
+        slot = PLAYER_SLOT{};
+        const bool listed = std::find(o.aiPlayers.begin(), o.aiPlayers.end(), p) != o.aiPlayers.end();
+        slot.state = listed ? kSlotMapPlayer : kSlotLocalPlayer;
+        slot.alliance = p < kMissionPlayerCount ? players[p].alliance : 0;
+    }
+    SetHistoryLobbySlots(LOBBY_SLOTS);
+    GetSessionPlayerHooks().computerPlayer = [](int p) {
+        return p >= 0 && p < kPlayerSlotCount && LOBBY_SLOTS[p].state == kSlotMapPlayer;
+    };
+}
+
+// "T ai P bases B groups G commands C units U placed N" for each computer player: its present
+// bases, their groups, its active dynamic commands, and its live objects that take orders with
+// those of them a command holds.
+void PrintAi() {
+    for (int p = 0; p < kPlayerCount; ++p) {
+        const kl::ai::Intellect* ai = kl::ai::IntellectOf(p);
+        if (ai == nullptr) continue;
+        int32_t bases = 0, groups = 0, commands = 0, units = 0, placed = 0;
+        for (int32_t i = 0; i < ai->bases.count; ++i) {
+            const kl::ai::INTELLECT_BASE* base = ai->Base(i);
+            if (base == nullptr || !base->present) continue;
+            ++bases;
+            for (int32_t g = 0; g < base->groups.count; ++g) groups += base->groups.At(g) != nullptr ? 1 : 0;
+        }
+        for (int32_t slot = kl::ai::kFirstDynamicSlot; slot < ai->highestSlot; ++slot)
+            if (const kl::ai::IntellectCommand* c = ai->Command(slot); c != nullptr && c->active) ++commands;
+        if (const OBJECT_POOL* pool = GetPool(kPoolMain)) {
+            const int32_t end = std::clamp(pool->count, 0, pool->capacity);
+            for (int32_t slot = 0; slot < end; ++slot) {
+                const GAME_OBJECT& o = (*pool)[slot];
+                if (!o.inUse || o.dyingTicks != 0 || o.owner != p || !kl::ai::IsControllableType(o.type)) continue;
+                ++units;
+                if (ai->FindUnitCommand(o) != nullptr) ++placed;
+            }
+        }
+        std::printf("%d ai %d bases %d groups %d commands %d units %d placed %d\n", GAME_TICK, p, bases, groups,
+                    commands, units, placed);
+    }
+}
+
+// --check ai: the first failure of a think round's bookkeeping, empty while none.
+std::string ai_check_failure;
+
+void FailAiCheck(const kl::ai::Intellect& ai, const std::string& why) {
+    if (!ai_check_failure.empty()) return;
+    ai_check_failure = "ai check failed tick " + std::to_string(GAME_TICK) + " player " + std::to_string(ai.player) +
+                       ": " + why;
+}
+
+void CheckAiRound(const kl::ai::Intellect& ai, int step) {
+    using namespace kl::ai;
+    if (step == 2) {
+        bool full = true;
+        for (int32_t slot = kFirstDynamicSlot; slot < kCommandSlotCount && full; ++slot)
+            full = ai.Command(slot) != nullptr;
+        for (int32_t i = 0; i < ai.unassignedCount && !full; ++i) {
+            const GAME_OBJECT* unit = ai.unassigned[static_cast<size_t>(i)].Get();
+            if (unit == nullptr || unit->dyingTicks != 0 || IsCarried(*unit) || ai.FindUnitCommand(*unit) != nullptr)
+                continue;
+            full = true;
+            for (int32_t slot = kFirstDynamicSlot; slot < kCommandSlotCount && full; ++slot)
+                full = ai.Command(slot) != nullptr;
+            if (!full) FailAiCheck(ai, "unit " + RefText(unit) + " placed in no command");
+        }
+        return;
+    }
+    const OBJECT_POOL* pool = GetPool(kPoolMain);
+    if (pool == nullptr) return;
+    const int32_t end = std::clamp(pool->count, 0, pool->capacity);
+    for (int32_t slot = 0; slot < end; ++slot) {
+        const GAME_OBJECT& o = (*pool)[slot];
+        if (!o.inUse || o.dyingTicks != 0 || o.owner != ai.player) continue;
+        const int32_t b = BaseIndexOf(o);
+        const INTELLECT_BASE* base = ai.Base(b);
+        if (b != -1 && (base == nullptr || !base->present))
+            return FailAiCheck(ai, "object " + RefText(&o) + " names base " + std::to_string(b) + ", which is not there");
+        if (o.type != nullptr && HasStoreFlags(*o.type) && GroupIndexOf(o) != -1) {
+            const INTELLECT_GROUP* group = base != nullptr ? base->groups.At(GroupIndexOf(o)) : nullptr;
+            if (group == nullptr || group->leader.Get() != &o)
+                return FailAiCheck(ai, "store " + RefText(&o) + " names group " + std::to_string(GroupIndexOf(o)) +
+                                           ", which it does not lead");
+        }
+        if (o.aiCommand >= ai.highestSlot && o.aiCommand >= kFirstDynamicSlot)
+            return FailAiCheck(ai, "object " + RefText(&o) + " names command " + std::to_string(o.aiCommand) +
+                                       " at or above the highest slot " + std::to_string(ai.highestSlot));
+    }
+}
 
 // What a queue holds, to tell an order that changed nothing.
 std::vector<QUEUED_COMMAND> QueueOf(const GAME_OBJECT& object) {
@@ -1022,6 +1178,11 @@ int RunSession(const Options& options, const std::vector<Order>& orders, GManual
     if (!options.loadFile.empty()) SAVE_LOAD_PATH = String(std::filesystem::absolute(options.loadFile, error).string().c_str());
     // The session draws its own seed from the generator's state.
     if (options.seeded) RANDOM_STATE = options.seed;
+    FillLobbySlots(options);
+    ai_check_failure.clear();
+    kl::ai::IntellectRoundObserver = options.checkAi ? CheckAiRound : nullptr;
+    kl::ai::AiTiming = kl::ai::AI_TIMING{};
+    kl::ai::AiTiming.enabled = options.bench;
     if (!StartSession()) {
         std::fprintf(stderr, "sim_run: the session did not start\n");
         return 1;
@@ -1048,6 +1209,10 @@ int RunSession(const Options& options, const std::vector<Order>& orders, GManual
     size_t next_order = 0;
     int32_t menu_pause_frames = 0;
     std::vector<double> tick_ms;
+    // The computer players' time of each tick and of the ticks with a round, in clock counts
+    // until the end turns them into milliseconds.
+    std::vector<double> ai_ms, round_ms;
+    const kl::ai::AiClockRate ai_rate;
     uint64_t hash = 0;
     int64_t frames_since_tick = 0;
     auto tick_start = std::chrono::steady_clock::now();
@@ -1057,8 +1222,13 @@ int RunSession(const Options& options, const std::vector<Order>& orders, GManual
         MENU_PAUSE = menu_pause_frames > 0;
         if (menu_pause_frames > 0) --menu_pause_frames;
         const int32_t before = GAME_TICK;
+        const uint64_t ai_before = kl::ai::AiTiming.counts;
         RunGameFrame(rect);
         clock.Advance(kFrameMs);
+        if (!ai_check_failure.empty()) {
+            std::printf("%s\n", ai_check_failure.c_str());
+            return 3;
+        }
         if (GAME_TICK == before) {
             if (++frames_since_tick > kMaxFramesPerTick) {
                 std::fprintf(stderr, "sim_run: no tick in %" PRId64 " frames\n", frames_since_tick);
@@ -1070,6 +1240,12 @@ int RunSession(const Options& options, const std::vector<Order>& orders, GManual
         // The times are the game's ticks, without the driver's hash of them.
         const auto now = std::chrono::steady_clock::now();
         tick_ms.push_back(std::chrono::duration<double, std::milli>(now - tick_start).count());
+        if (options.bench) {
+            const double spent = static_cast<double>(kl::ai::AiTiming.counts - ai_before);
+            ai_ms.push_back(spent);
+            if (AI_ROUND_PLAYER >= 0 && AI_ROUND_PLAYER < kPlayerCount && PLAYER_AI[AI_ROUND_PLAYER])
+                round_ms.push_back(spent);
+        }
         hash = CurrentHash();
         tick_start = std::chrono::steady_clock::now();
         if (!options.bench && GAME_TICK % options.hashEvery == 0) {
@@ -1085,6 +1261,7 @@ int RunSession(const Options& options, const std::vector<Order>& orders, GManual
         if (options.animTrace && !options.bench) std::printf("%s\n", AnimTraceText(anim_ref).c_str());
         if (options.stocksEvery > 0 && !options.bench && GAME_TICK % options.stocksEvery == 0) PrintStocks();
         if (options.unitsEvery > 0 && !options.bench && GAME_TICK % options.unitsEvery == 0) PrintUnits();
+        if (options.aiEvery > 0 && !options.bench && GAME_TICK % options.aiEvery == 0) PrintAi();
         ++trace_ticks;
         if (options.battle && BattleOver()) break;
     }
@@ -1104,6 +1281,19 @@ int RunSession(const Options& options, const std::vector<Order>& orders, GManual
         const double p99 = sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
         std::printf("ticks %zu ticks/s %.1f mean_ms %.4f p99_ms %.4f hash %016" PRIx64 "\n", tick_ms.size(),
                     total > 0 ? tick_ms.size() * 1000.0 / total : 0.0, total / tick_ms.size(), p99, hash);
+        if (!round_ms.empty() || !ai_ms.empty()) {
+            const double per_ms = ai_rate.CountsPerSecond() / 1000.0;
+            for (double& v : ai_ms) v /= per_ms;
+            for (double& v : round_ms) v /= per_ms;
+            double ai_total = 0;
+            for (double ms : ai_ms) ai_total += ms;
+            std::vector<double> rounds = round_ms;
+            std::sort(rounds.begin(), rounds.end());
+            const double round_p99 = rounds.empty() ? 0.0 : rounds[std::min(rounds.size() - 1, rounds.size() * 99 / 100)];
+            std::printf("ai mean_ms %.4f share %.4f round_p99_ms %.4f round_max_ms %.4f\n",
+                        ai_ms.empty() ? 0.0 : ai_total / ai_ms.size(), total > 0 ? ai_total / total : 0.0, round_p99,
+                        rounds.empty() ? 0.0 : rounds.back());
+        }
         if (options.benchMove || options.benchMixed) {
             const double copy_ms = FrameMemcpyMs();
             std::printf("bench %s memcpy_ms %.4f mean_ratio %.2f p99_ratio %.2f\n", options.benchMove ? "move" : "mixed", copy_ms,
@@ -1158,6 +1348,7 @@ int main(int argc, char** argv) {
     }
     PrintingMessageView message_view;
     SetSessionMessageView(&message_view);
+    kl::ai::InstallComputerPlayers();
     int result = 0;
     for (int32_t run = 1; run <= options.runs && result == 0; ++run) {
         if (options.runs > 1) std::printf("run %d\n", run);
@@ -1168,6 +1359,7 @@ int main(int argc, char** argv) {
         result = RunSession(options, orders, clock, data);
     }
     FreeSession();
+    kl::ai::RemoveComputerPlayers();
     SetSessionMessageView(nullptr);
     FreeGameResources();
     return result;
