@@ -10,8 +10,8 @@
 
 #include "ai/intellect.h"
 #include "ai/intellect_commands.h"
-#include "data/error_log.h"
 #include "engine/base/byte_io.h"
+#include "engine/base/error_sink.h"
 #include "sim/object_create.h"
 #include "sim/object_persistence.h"
 #include "sim/player_state.h"
@@ -412,9 +412,9 @@ public:
 
 private:
     static bool Fail(int player) {
-        WriteErrorLog(String(("Computer player " + std::to_string(player) + ": " +
-                              (refusal != nullptr ? refusal : "damaged"))
-                                 .c_str()));
+        const std::string line =
+            "Computer player " + std::to_string(player) + ": " + (refusal != nullptr ? refusal : "damaged");
+        kl::ReportErrorLine(line.c_str());
         for (auto& ai : PLAYER_AI) ai.reset();
         return false;
     }

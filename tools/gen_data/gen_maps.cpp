@@ -58,6 +58,7 @@ constexpr int kWorkersPerBase = 3;
 constexpr int kBenchUnitsPerPlayer = 500;
 // A world holds 1200 placed objects: four players of four buildings and 296 units (60 workers).
 constexpr int kBench4UnitsPerPlayer = 296;
+constexpr int kBench4WorkersPerPlayer = 60;
 
 const RACE_NAMES& NamesOf(int32_t race) { return race == kRaceKarvon ? kKarvonNames : kRovivadiNames; }
 
@@ -288,7 +289,7 @@ void AddBenchBase(const GENERATED_LANDSCAPE& land, Occupancy& held, std::vector<
 }
 
 // A base of the four-player benchmark near (row, column): a store, a barracks, a house and a
-// tower side by side, a fifth of the units as workers behind them and the soldiers in a crowd
+// tower side by side, 60 of the units as workers behind them and the soldiers in a crowd
 // in front of them.
 void AddBench4Base(const GENERATED_LANDSCAPE& land, Occupancy& held, std::vector<MAP_OBJECT>& objects, int owner,
                    int32_t race, int row, int column) {
@@ -313,7 +314,7 @@ void AddBench4Base(const GENERATED_LANDSCAPE& land, Occupancy& held, std::vector
     }
     // The workers between the store and the grove north of it, the soldiers in front (south).
     for (int i = 0; i < kBench4UnitsPerPlayer; ++i) {
-        const bool worker = i < kBench4UnitsPerPlayer / 5;
+        const bool worker = i < kBench4WorkersPerPlayer;
         const bool melee = !worker && i % 2 == 0;
         int r = worker ? row - 3 : row + kStoreCells + 6, at = worker ? column + 2 : column + 8;
         if (!FindFree(land, r, at, 1, &held)) break;
