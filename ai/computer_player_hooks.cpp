@@ -22,8 +22,6 @@
 
 namespace kl::ai {
 
-SavedComputerPlayers& SavedIntellectProvider();
-
 namespace {
 
 constexpr int32_t kStandCode = 3;

@@ -496,6 +496,8 @@ void Intellect::MergeWaitCommand(int32_t from_slot, int32_t base, int32_t into_s
     ForEachPoolObject([&](GAME_OBJECT& object) {
         if (!IsLiveObject(&object) || object.owner != player || object.aiCommand != from_slot) return;
         if (base != -1) {
+            // The Wait is given up: its units take the base's standing commands.
+            object.aiCommand = kStandingWait;
             SetBaseIndex(object, base);
             AssignStandingAICommand(object);
         } else {

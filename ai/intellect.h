@@ -17,6 +17,7 @@
 
 struct GAME_OBJECT;
 struct QUEUED_COMMAND;
+class SavedComputerPlayers;
 namespace kl {
 class ByteReader;
 class ByteWriter;
@@ -259,6 +260,9 @@ public:
     void ChooseAllyForJointAttack(int player) override;
     void InstallSessionHooks() override;
 };
+// The computer players' part of a saved game (section 13): for each player its presence byte
+// and, after a 1, its Intellect's record.
+SavedComputerPlayers& SavedIntellectProvider();
 // Puts the computer players into the session (their making, their hooks in the simulation and
 // their part of saved games); Remove puts the null providers back.
 void InstallComputerPlayers();

@@ -41,7 +41,7 @@ private:
 
 class IntellectTest : public SearchMap {
 protected:
-    IntellectTest() {
+    explicit IntellectTest(int32_t side = 24) : SearchMap(side) {
         saved_mode_ = GAME_MODE;
         GAME_MODE = 2;
         for (int p = 0; p < kPlayerCount; ++p) {
