@@ -531,7 +531,8 @@ void Intellect::PlaceUnit(GAME_OBJECT& unit) {
         return;
     }
     int32_t b = -1, b2 = -1, c = -1, c2 = -1;
-    FindNearbyAICommands(unit, b, b2, c, c2, true, OwnObjects());
+    // A mobile unit reads only b, c and c2.
+    FindNearbyAICommands(unit, b, b2, c, c2, true, OwnObjects(), building);
     if (Base(b) == nullptr) b = -1;
     if (Base(b2) == nullptr) b2 = -1;
     if (building) {

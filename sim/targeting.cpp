@@ -697,7 +697,8 @@ void FindNearbyAICommands(const GAME_OBJECT& object, int32_t& base, int32_t& bas
 }
 
 void FindNearbyAICommands(const GAME_OBJECT& object, int32_t& base, int32_t& base2, int32_t& command,
-                          int32_t& command2, bool flag, std::span<const GAME_OBJECT* const> candidates) {
+                          int32_t& command2, bool flag, std::span<const GAME_OBJECT* const> candidates,
+                          bool wants_base2) {
     base = base2 = command = command2 = -1;
     if (!IsComputer(object.owner)) return;
     TARGETING_AI_HOOKS& ai = GetTargetingAiHooks();
@@ -717,6 +718,7 @@ void FindNearbyAICommands(const GAME_OBJECT& object, int32_t& base, int32_t& bas
             command = other.aiCommand;
         else if (command2 < 0 && other.aiCommand != command)
             command2 = other.aiCommand;
+        if (base >= 0 && command2 >= 0 && (base2 >= 0 || !wants_base2)) break;
     }
     if (base2 == base) base2 = -1;
 }

@@ -94,9 +94,12 @@ int32_t RouteAreaAround(const GAME_OBJECT& object);
 void FindNearbyAICommands(const GAME_OBJECT& object, int32_t& base, int32_t& base2, int32_t& command,
                           int32_t& command2, bool flag);
 // The same over the objects of pool 0 given in pool order (a caller that asks for many objects
-// of one owner passes that owner's objects instead of the whole pool).
+// of one owner passes that owner's objects instead of the whole pool). Each answer is the first
+// found, so the walk ends once all are known; a caller that does not read base2 says so, and
+// the walk ends once the three others are (base2 may then stay -1).
 void FindNearbyAICommands(const GAME_OBJECT& object, int32_t& base, int32_t& base2, int32_t& command,
-                          int32_t& command2, bool flag, std::span<const GAME_OBJECT* const> candidates);
+                          int32_t& command2, bool flag, std::span<const GAME_OBJECT* const> candidates,
+                          bool wants_base2 = true);
 bool IsNearbyAIMate(const GAME_OBJECT& object, const GAME_OBJECT& other);
 void AssignStandingAICommand(GAME_OBJECT& object);
 void JoinNearbyBase(GAME_OBJECT& object);
