@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ai/ai_objects.h"
 #include "ai/ai_geometry.h"
 #include "ai/ai_timing.h"
 #include "ai/intellect_commands.h"
@@ -41,37 +42,6 @@ constexpr int32_t kNoBaseMeasure = 10000;
 
 // The tick the store-site cooldown runs out: it falls by one a tick without anyone counting.
 int32_t store_site_cooldown_end = 0;
-
-template <typename Visit>
-void ForEachPoolObject(Visit visit) {
-    OBJECT_POOL* pool = GetPool(kPoolMain);
-    if (pool == nullptr) return;
-    const int32_t end = std::clamp(pool->count, 0, pool->capacity);
-    for (int32_t i = 0; i < end; ++i) visit((*pool)[i]);
-}
-
-size_t TypeCount() {
-    const OBJECT_TYPE_LIST* types = CurrentTypeList();
-    return types != nullptr ? static_cast<size_t>(std::max(types->typeCount, 0)) : 0;
-}
-
-const OBJECT_TYPE* TypeAt(int32_t index) {
-    const OBJECT_TYPE_LIST* types = CurrentTypeList();
-    if (types == nullptr || index < 0 || index >= types->typeCount || index >= static_cast<int32_t>(types->types.size()))
-        return nullptr;
-    return &types->types[static_cast<size_t>(index)];
-}
-
-COST CostOf(int32_t type, int player) {
-    COST cost;
-    if (const OBJECT_TYPE* t = TypeAt(type)) {
-        ORDER_REQUEST request;
-        request.kind = kRequestType;
-        request.type = t;
-        GetOrderCost(cost, player, request);
-    }
-    return cost;
-}
 
 bool IsStagedKind(int32_t type_id) {
     return type_id == kIntellectAttach || type_id == kIntellectAttack || type_id == kIntellectSiege ||

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "ai/ai_objects.h"
 #include "ai/ai_geometry.h"
 #include "ai/intellect.h"
 #include "ai/intellect_commands.h"
@@ -40,27 +41,6 @@ constexpr int32_t kBalanceEvery = 100;
 constexpr int32_t kWorkerList = 4;  // the per-layer list of wood gatherers: the workers
 constexpr int32_t kSpotTries = 3;
 constexpr int32_t kScoutsAtMost = 5;
-
-size_t TypeCount() {
-    const OBJECT_TYPE_LIST* types = CurrentTypeList();
-    return types != nullptr ? static_cast<size_t>(std::max(types->typeCount, 0)) : 0;
-}
-
-const OBJECT_TYPE* TypeAt(int32_t index) {
-    const OBJECT_TYPE_LIST* types = CurrentTypeList();
-    if (types == nullptr || index < 0 || index >= types->typeCount || index >= static_cast<int32_t>(types->types.size()))
-        return nullptr;
-    return &types->types[static_cast<size_t>(index)];
-}
-
-template <typename Visit>
-void ForEachPoolObject(Visit visit) {
-    OBJECT_POOL* pool = GetPool(kPoolMain);
-    if (pool == nullptr) return;
-    const int32_t end = std::clamp(pool->count, 0, pool->capacity);
-    for (int32_t i = 0; i < end; ++i)
-        if (visit((*pool)[i])) return;
-}
 
 void Raise(std::vector<uint16_t>& table, int32_t index) {
     if (index >= 0 && index < static_cast<int32_t>(table.size()) && table[static_cast<size_t>(index)] < 0xFFFF)

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <string>
 
+#include "ai/ai_objects.h"
 #include "ai/intellect.h"
 #include "ai/intellect_commands.h"
 #include "engine/base/byte_io.h"
@@ -28,11 +29,6 @@ const char* refusal = nullptr;
 bool Refuse(const char* why) {
     if (refusal == nullptr) refusal = why;
     return false;
-}
-
-int32_t TypeCount() {
-    const OBJECT_TYPE_LIST* types = CurrentTypeList();
-    return types != nullptr ? std::min<int32_t>(types->typeCount, static_cast<int32_t>(types->types.size())) : 0;
 }
 
 bool ValidType(int32_t type) { return type == -1 || (type >= 0 && type < TypeCount()); }

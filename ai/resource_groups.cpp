@@ -3,6 +3,7 @@
 // planner that asks for towers, outposts, the first race's main factory, units and research.
 #include <algorithm>
 
+#include "ai/ai_objects.h"
 #include "ai/intellect.h"
 #include "ai/intellect_base.h"
 #include "ai/intellect_commands.h"
@@ -31,41 +32,9 @@ constexpr int32_t kRichTotal = 12000;
 constexpr int32_t kRaceOne = 1;
 constexpr int32_t kRaceTwo = 2;
 
-const OBJECT_TYPE* TypeAt(int32_t index) {
-    const OBJECT_TYPE_LIST* types = CurrentTypeList();
-    if (types == nullptr || index < 0 || index >= types->typeCount || index >= static_cast<int32_t>(types->types.size()))
-        return nullptr;
-    return &types->types[static_cast<size_t>(index)];
-}
-
-int32_t TypeCount() {
-    const OBJECT_TYPE_LIST* types = CurrentTypeList();
-    return types != nullptr ? std::min<int32_t>(types->typeCount, static_cast<int32_t>(types->types.size())) : 0;
-}
-
 template <typename T>
 T Entry(const std::vector<T>& table, int32_t index) {
     return index >= 0 && index < static_cast<int32_t>(table.size()) ? table[static_cast<size_t>(index)] : T{};
-}
-
-template <typename Visit>
-void ForEachPoolObject(Visit visit) {
-    OBJECT_POOL* pool = GetPool(kPoolMain);
-    if (pool == nullptr) return;
-    const int32_t end = std::clamp(pool->count, 0, pool->capacity);
-    for (int32_t i = 0; i < end; ++i)
-        if (visit((*pool)[i])) return;
-}
-
-COST CostOf(int32_t type, int player) {
-    COST cost;
-    if (const OBJECT_TYPE* t = TypeAt(type)) {
-        ORDER_REQUEST request;
-        request.kind = kRequestType;
-        request.type = t;
-        GetOrderCost(cost, player, request);
-    }
-    return cost;
 }
 
 bool IsFreeWorker(const GAME_OBJECT& object, const INTELLECT_BASE& base) {

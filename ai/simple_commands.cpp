@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ai/ai_objects.h"
 #include "ai/ai_geometry.h"
 #include "ai/intellect.h"
 #include "ai/intellect_commands.h"
@@ -35,22 +36,6 @@ constexpr int32_t kIdleRecountEvery = 15;
 constexpr int32_t kScoutAttempts = 30;
 constexpr int32_t kScoutTargetCapacity = 200;
 constexpr int32_t kDetectRadius = 6;
-
-template <typename Visit>
-void ForEachPoolObject(Visit visit) {
-    OBJECT_POOL* pool = GetPool(kPoolMain);
-    if (pool == nullptr) return;
-    const int32_t end = std::clamp(pool->count, 0, pool->capacity);
-    for (int32_t i = 0; i < end; ++i)
-        if (visit((*pool)[i])) return;
-}
-
-const OBJECT_TYPE* TypeAt(int32_t index) {
-    const OBJECT_TYPE_LIST* types = CurrentTypeList();
-    if (types == nullptr || index < 0 || index >= types->typeCount || index >= static_cast<int32_t>(types->types.size()))
-        return nullptr;
-    return &types->types[static_cast<size_t>(index)];
-}
 
 }  // namespace
 
