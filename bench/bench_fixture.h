@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,12 @@
 #include "engine/theme/theme_windows.h"
 
 namespace kl::bench {
+
+// The generated program folder: $KL_PROGRAM_DIR, else the one beside the benchmark's build folder.
+inline std::filesystem::path SampleProgramFolder() {
+    if (const char* dir = std::getenv("KL_PROGRAM_DIR")) return dir;
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "GameKL";
+}
 
 constexpr int kFrameWidth = 1024;
 constexpr int kFrameHeight = 768;

@@ -71,6 +71,22 @@ void BM_TableConversionFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_TableConversionFloor);
 
+// The window surface's conversion of a picture shown smaller (an 800 x 600 desktop): every
+// screen pixel averages the 1.28 x 1.28 picture pixels it covers. Target: within 8x the
+// conversion floor (about 3 ms, a sixth of a frame at the game's rate).
+void BM_ScaledConversion(benchmark::State& state) {
+    const std::vector<uint16_t> source = MakeFrame();
+    GFrameConverter converter;
+    converter.SetFormat(16, 8, 0, 0);
+    const FRAME_FIT fit = FitFrame(kWidth, kHeight, 800, 600);
+    std::vector<uint32_t> target(800 * 600);
+    for (auto _ : state) {
+        converter.Convert(source.data(), kWidth * 2, kWidth, kHeight, target.data(), 800 * 4, fit);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_ScaledConversion);
+
 // The game's frame sequence on a real device under the current video driver: the back surface
 // presented as it is (conversion, upload, present).
 // through_frame: the sequence before the back surface was shown as it is (a copy into the

@@ -93,6 +93,11 @@ int32_t GameMission::FindWorldIndex(const String& world_name) const {
 void SetRunningMission(GameMission* mission) { running_mission = mission; }
 GameMission* GetRunningMission() { return running_mission; }
 
+void ReportLawProblem(std::string_view line) {
+    if (!running_mission || !running_mission->reportedProblems.emplace(line).second) return;
+    Report("Mission \"" + std::string(running_mission->name.view()) + "\": " + std::string(line));
+}
+
 GAME_WORLD_SEAM& GetGameWorldSeam() {
     static GAME_WORLD_SEAM seam;
     return seam;
@@ -124,11 +129,18 @@ bool LoadGameWorld(GameMission& mission, kl::ByteReader& in) {
 void RunLaws() {
     GameMission* mission = GetRunningMission();
     if (!mission) return;
+    TriggerGame& game = GetTriggerGame();
+    game.BeginLawSecond();
     const int32_t laws = Held(mission->lawCount, kLawCapacity);
-    for (int32_t i = 0; i < laws; ++i)
-        if (mission->laws[i]) StepLaw(*mission->laws[i]);
+    for (int32_t i = 0; i < laws; ++i) {
+        if (!mission->laws[i]) continue;
+        SetRunningLaw(i);
+        StepLaw(*mission->laws[i]);
+    }
+    SetRunningLaw(-1);
     // Right after the laws, so an order a law made is given in the same tick.
     PruneDeferredOrders(mission->deferredOrders);
+    game.EndLawSecond();
 }
 
 bool RunLawSecond(uint32_t game_tick, int32_t local_player_state) {

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
+#include <string>
+#include <string_view>
 
 #include "data/law_services.h"
 #include "data/mission.h"
@@ -58,6 +61,9 @@ public:
     std::unique_ptr<GameWorld> worlds[kGameWorldCapacity];
     DEFERRED_ORDER_LIST deferredOrders;
 
+    // The faults of its laws already written to "error.log": each once, not once a second.
+    std::set<std::string> reportedProblems;
+
     GameWorld* WorldAt(int32_t index) const;
     // The first world of the name in load order, -1 when none.
     int32_t FindWorldIndex(const String& world_name) const;
@@ -67,6 +73,9 @@ public:
 // current. None until then.
 void SetRunningMission(GameMission* mission);
 GameMission* GetRunningMission();
+// A fault of the running mission's laws (a name the session has nothing of): one "error.log"
+// line the first time, nothing after; nothing without a running mission.
+void ReportLawProblem(std::string_view line);
 
 // What loading a world's map asks of the world-file code, which sits above this file: make the
 // world's map and its layer, read its world file, put it into the map cache (where it becomes

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/game_mission.h"
@@ -19,6 +20,25 @@ bool ValidPlayer(int32_t player) { return player >= 0 && player < kLawPlayers; }
 bool IsPlayerSet(int32_t player) {
     return player == kPlayersInGame || player == kPlayerZeroEnemies || player == kPlayerZeroAllies;
 }
+
+// A player or a player set the session knows.
+bool KnownPlayer(int32_t player) { return ValidPlayer(player) || IsPlayerSet(player); }
+
+constexpr int32_t kMissingLocation = -2;
+
+std::string Quoted(const String& text) { return "\"" + std::string(text.view()) + "\""; }
+
+// An operand whose player is none of the session's: one line, and the caller does nothing.
+// `named` is the player the operand named before a set was drawn from (an empty set is no fault).
+bool ActionPlayer(const LAW_OPERAND& operand, int32_t named) {
+    if (ValidPlayer(operand.player)) return true;
+    if (!IsPlayerSet(named)) ReportLawProblem("Law action: no player " + std::to_string(named) + " in the session");
+    return false;
+}
+
+// The trace of the law the running mission steps, -1 outside RunLaws.
+int32_t running_law = -1;
+LAW_ACTION_TRACE action_trace;
 
 // The session's members of a player set, at most kLawPlayers.
 int32_t PlayersOfSet(int32_t set, int32_t players[kLawPlayers]) {
@@ -109,12 +129,21 @@ void HideTimers() {
         if (mission->triggers[i]) mission->triggers[i]->SetShown(false);
 }
 
+int32_t LookUpLocation(LAW_OPERAND& operand);
+
 void CreateObjects(LAW_ACTION& action) {
     LAW_OPERAND& what = action.operands[0];
-    PickPlayerFromSet(what);
+    const int32_t named = PickPlayerFromSet(what);
     const auto* type = dynamic_cast<const TriggerResearch*>(GetOperandTrigger(what));
     const int32_t player = what.player;
-    if (!type || !ValidPlayer(player)) return;
+    if (!type) {
+        ReportLawProblem("Law action " + std::to_string(kLawCreate) + ": " + Quoted(what.triggerName) +
+                         " is no type of the mission");
+        return;
+    }
+    if (!ActionPlayer(what, named)) return;
+    const int32_t place = LookUpLocation(what);
+    if (place == kMissingLocation) return;
     // A count of 0 or less (a valueless operand reads -1) makes nothing, rather than filling the map.
     int32_t remaining = GetOperandValue(action.operands[1]);
     if (remaining <= 0) return;
@@ -123,8 +152,8 @@ void CreateObjects(LAW_ACTION& action) {
     int32_t rows = 0, columns = 0;
     if (!services.GetMapSize(map, rows, columns) || rows <= 0 || columns <= 0) return;
     LAW_CELL start;
-    if (const MISSION_LOCATION* location = GetOperandLocation(what)) {
-        start = CellUnderLocation(map, *location);
+    if (place >= 0) {
+        start = CellUnderLocation(map, GetRunningMission()->locations[place]);
     } else if (!RandomCell(map, start)) {
         return;
     }
@@ -161,7 +190,8 @@ void MoveObjects(LAW_ACTION& action, int32_t command) {
 
     GameMission* mission = GetRunningMission();
     const int32_t map = services.GetCurrentMap();
-    const int32_t location = GetOperandLocationIndex(action.operands[1]);
+    const int32_t location = LookUpLocation(action.operands[1]);
+    if (location == kMissingLocation) return;
     LAW_CELL target;
     if (location >= 0) {
         target = CellUnderLocation(map, mission->locations[location]);
@@ -171,10 +201,9 @@ void MoveObjects(LAW_ACTION& action, int32_t command) {
     // The working selection takes the kind of its first object: only units are moved.
     if (!services.IsUnit(objects.front())) return;
     const int32_t owner = services.GetObjectOwner(objects.front());
-    if (ValidPlayer(owner) && services.HasIntellect(owner)) {
-        services.StartIntellectAttack(owner, target, objects);
+    // A computer player without a free command slot leaves them to the orders below.
+    if (ValidPlayer(owner) && services.HasIntellect(owner) && services.StartIntellectAttack(owner, target, objects))
         return;
-    }
     for (int32_t object : objects) {
         if (location >= 0) {
             // Given, and given again, by the law tick until the unit stands in the location.
@@ -194,7 +223,7 @@ void MoveObjects(LAW_ACTION& action, int32_t command) {
 }
 
 void MoveScreen(LAW_ACTION& action) {
-    const int32_t location = GetOperandLocationIndex(action.operands[0]);
+    const int32_t location = LookUpLocation(action.operands[0]);
     if (location < 0) return;  // the screen needs somewhere to go
     const MISSION_LOCATION& l = GetRunningMission()->locations[location];
     LawServices& services = GetLawServices();
@@ -225,9 +254,9 @@ void SelectObjects(LAW_ACTION& action) {
 }
 
 void Win(LAW_OPERAND& operand) {
-    PickPlayerFromSet(operand);
+    const int32_t named = PickPlayerFromSet(operand);
     const int32_t winner = operand.player;
-    if (!ValidPlayer(winner)) return;
+    if (!ActionPlayer(operand, named)) return;
     LawServices& services = GetLawServices();
     services.SetPlayerState(winner, 2);
     services.StopPlayerObjects(winner);
@@ -246,8 +275,8 @@ void Win(LAW_OPERAND& operand) {
 }
 
 void Lose(LAW_OPERAND& operand) {
-    PickPlayerFromSet(operand);
-    if (!ValidPlayer(operand.player)) return;
+    const int32_t named = PickPlayerFromSet(operand);
+    if (!ActionPlayer(operand, named)) return;
     LawServices& services = GetLawServices();
     services.SetPlayerState(operand.player, 1);
     services.StopPlayerObjects(operand.player);
@@ -255,9 +284,9 @@ void Lose(LAW_OPERAND& operand) {
 }
 
 void SwitchIntellect(LAW_OPERAND& operand, bool on) {
-    PickPlayerFromSet(operand);
+    const int32_t named = PickPlayerFromSet(operand);
     const int32_t player = operand.player;
-    if (!ValidPlayer(player)) return;
+    if (!ActionPlayer(operand, named)) return;
     LawServices& services = GetLawServices();
     if (!on) {
         if (!services.HasIntellect(player)) return;
@@ -273,10 +302,10 @@ void SwitchIntellect(LAW_OPERAND& operand, bool on) {
 void ChangeTeam(LAW_ACTION& action) {
     LawServices& services = GetLawServices();
     LAW_OPERAND& to = action.operands[1];
-    PickPlayerFromSet(to);
+    const int32_t named = PickPlayerFromSet(to);
     std::vector<int32_t> objects = CountedObjects(action.operands[0]);
     KeepFirst(objects, GetOperandValue(action.operands[2]));
-    if (objects.empty() || !ValidPlayer(to.player)) return;
+    if (!ActionPlayer(to, named) || objects.empty()) return;
     const int32_t old_owner = services.GetObjectOwner(objects.front());
     for (int32_t object : objects) services.ChangeOwner(object, to.player);
     if (!ValidPlayer(old_owner) || !services.HasBuildingFlag(old_owner) || services.OwnsLiveBuilding(old_owner, true))
@@ -318,10 +347,11 @@ void RunAction(LAW_ACTION& action) {
             SetValueOf(UserVariable(3), dividend % divisor);
             break;
         }
-        case kLawKilledEnemies:
-            PickPlayerFromSet(op1);
-            if (ValidPlayer(op1.player)) SetValueOf(UserVariable(4), services.GetKilledEnemies(op1.player));
+        case kLawKilledEnemies: {
+            const int32_t named = PickPlayerFromSet(op1);
+            if (ActionPlayer(op1, named)) SetValueOf(UserVariable(4), services.GetKilledEnemies(op1.player));
             break;
+        }
         case kLawShowTimer:
             HideTimers();
             if (Trigger* timer = GetOperandTrigger(op1)) timer->SetShown(true);
@@ -344,29 +374,31 @@ void RunAction(LAW_ACTION& action) {
         case kLawSound: PlaySound(action); break;
         case kLawSelect: SelectObjects(action); break;
         case kLawDeselect: services.ClearSelection(); break;
-        case kLawAttack:
-            PickPlayerFromSet(op1);
-            PickPlayerFromSet(op2);
-            if (ValidPlayer(op1.player) && ValidPlayer(op2.player) && services.HasIntellect(op1.player))
+        case kLawAttack: {
+            const int32_t attacker = PickPlayerFromSet(op1);
+            const int32_t target = PickPlayerFromSet(op2);
+            if (ActionPlayer(op1, attacker) && ActionPlayer(op2, target) && services.HasIntellect(op1.player))
                 services.SetAttackOrder(op1.player, op2.player);
             break;
+        }
         case kLawVictory: Win(op1); break;
         case kLawDefeat: Lose(op1); break;
         case kLawIntellectOff: SwitchIntellect(op1, false); break;
         case kLawIntellectOn: SwitchIntellect(op1, true); break;
         case kLawForbidStorehouses:
-            if (ValidPlayer(op1.player) && services.HasIntellect(op1.player)) services.ForbidStorehouses(op1.player);
+            if (ActionPlayer(op1, op1.player) && services.HasIntellect(op1.player)) services.ForbidStorehouses(op1.player);
             break;
         case kLawForbidBarracks:
-            if (ValidPlayer(op1.player) && services.HasIntellect(op1.player)) services.ForbidBarracks(op1.player);
+            if (ActionPlayer(op1, op1.player) && services.HasIntellect(op1.player)) services.ForbidBarracks(op1.player);
             break;
         case kLawChangeTeam: ChangeTeam(action); break;
-        case kLawRevealTeam:
-            PickPlayerFromSet(op1);
-            if (!ValidPlayer(op1.player)) break;
+        case kLawRevealTeam: {
+            const int32_t named = PickPlayerFromSet(op1);
+            if (!ActionPlayer(op1, named)) break;
             services.RevealMap(op1.player);
             services.SetVisionSharing(op1.player, 0, 1);
             break;
+        }
         default: break;
     }
 }
@@ -382,10 +414,16 @@ Trigger* GetOperandTrigger(LAW_OPERAND& operand) {
         mission->triggers[cached]->name.view() == operand.triggerName.view())
         return mission->triggers[cached];
     operand.triggerIndex = FindTriggerByName(*mission, operand.triggerName.view());
-    return operand.triggerIndex >= 0 ? mission->triggers[operand.triggerIndex] : nullptr;
+    if (operand.triggerIndex >= 0) return mission->triggers[operand.triggerIndex];
+    ReportLawProblem("Law: no trigger " + Quoted(operand.triggerName) + " in the mission");
+    return nullptr;
 }
 
-int32_t GetOperandLocationIndex(LAW_OPERAND& operand) {
+namespace {
+
+// The operand's location index, -1 for none ("Everywhere") and kMissingLocation for a name the
+// mission has no location of, which is reported once.
+int32_t LookUpLocation(LAW_OPERAND& operand) {
     GameMission* mission = GetRunningMission();
     if (!mission) return -1;
     const int32_t used = Held(mission->locationCount, kLocationCapacity);
@@ -393,17 +431,28 @@ int32_t GetOperandLocationIndex(LAW_OPERAND& operand) {
     // Removing a world's locations moves others into its place: the cache must still name it.
     if (cached >= 0 && cached < used && mission->locations[cached].name == operand.location) return cached;
     operand.locationIndex = -1;
+    if (operand.location.IsEmpty()) return -1;
     const int special = FindLocationIndex(operand.location.view());
     if (special == 0) return -1;
+    int32_t index = -1;
+    std::string name;
     if (special > 0) {
         Trigger* variable = UserVariable(special);
-        if (!variable) return -1;
-        return FindLocationByName(*mission, std::to_string(ValueOf(*variable)));
+        name = variable ? std::to_string(ValueOf(*variable)) : std::string();
+        index = variable ? FindLocationByName(*mission, name) : -1;
+    } else {
+        name = std::string(operand.location.view());
+        index = FindLocationByName(*mission, name);
+        if (index >= 0) operand.locationIndex = index;
     }
-    const int32_t index = FindLocationByName(*mission, operand.location.view());
-    if (index >= 0) operand.locationIndex = index;
-    return index;
+    if (index >= 0) return index;
+    ReportLawProblem("Law: no location \"" + name + "\" in the mission (named as " + Quoted(operand.location) + ")");
+    return kMissingLocation;
 }
+
+}  // namespace
+
+int32_t GetOperandLocationIndex(LAW_OPERAND& operand) { return std::max(LookUpLocation(operand), -1); }
 
 MISSION_LOCATION* GetOperandLocation(LAW_OPERAND& operand) {
     const int32_t index = GetOperandLocationIndex(operand);
@@ -426,6 +475,14 @@ int32_t GetOperandValue(LAW_OPERAND& operand) {
     if (operand.kind != kOperandTrigger) return -1;
     Trigger* trigger = GetOperandTrigger(operand);
     if (!trigger) return -1;
+    // What the session has none of gives no value, rather than a count of nothing or of the
+    // whole map.
+    if (trigger->HasPlayer() && !KnownPlayer(operand.player)) {
+        ReportLawProblem("Law: trigger " + Quoted(operand.triggerName) + " for no player of the session (" +
+                         std::to_string(operand.player) + ")");
+        return -1;
+    }
+    if (trigger->HasLocation() && LookUpLocation(operand) == kMissingLocation) return -1;
     int32_t players[kLawPlayers] = {};
     int32_t count = 1;
     if (IsPlayerSet(operand.player)) {
@@ -496,7 +553,10 @@ void StepLaw(LAW_RECORD& law) {
     }
     if (!fires) return;
     const int32_t actions = law.UsedActions();
-    for (int32_t i = 0; i < actions; ++i) RunLawAction(law.actions[i]);
+    for (int32_t i = 0; i < actions; ++i) {
+        RunLawAction(law.actions[i]);
+        if (action_trace) action_trace(running_law, law.actions[i]);
+    }
     if (law.mode != 0 && law.mode != 1) {
         law.mode -= 2;
         StepLawLocations(law);
@@ -505,6 +565,10 @@ void StepLaw(LAW_RECORD& law) {
     }
 }
 
+void SetLawActionTrace(LAW_ACTION_TRACE trace) { action_trace = std::move(trace); }
+
+void SetRunningLaw(int32_t law) { running_law = law; }
+
 void RunLawAction(LAW_ACTION& action) {
     LawServices& services = GetLawServices();
     const uint8_t control_lock = services.GetControlLock();
@@ -512,6 +576,7 @@ void RunLawAction(LAW_ACTION& action) {
     int32_t players[kLawActionOperands];
     for (int i = 0; i < kLawActionOperands; ++i) players[i] = action.operands[i].player;
     RunAction(action);
+    GetTriggerGame().ObjectsChanged();
     for (int i = 0; i < kLawActionOperands; ++i) action.operands[i].player = players[i];
     if (action.code == kLawLockControl) {
         services.SetControlLock(1);

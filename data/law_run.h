@@ -4,6 +4,7 @@
 // change in the game goes through LawServices (law_services.h), what triggers read of it
 // through TriggerGame (trigger.h).
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "data/law.h"
@@ -55,16 +56,18 @@ public:
 
 // The operand's trigger in the running mission's table, found by name and cached; the cache is
 // checked against the name on every use, since the table's entries move. None when no entry
-// bears the name.
+// bears the name (reported once).
 Trigger* GetOperandTrigger(LAW_OPERAND& operand);
-// The operand's location: none for "Everywhere", an unknown name or no running mission;
+// The operand's location: none for "Everywhere", an unknown name (reported once) or no running
+// mission;
 // "User1" to "User5" name the location whose name is that variable's value in decimal (found
 // afresh on every call); any other name is found once and cached.
 MISSION_LOCATION* GetOperandLocation(LAW_OPERAND& operand);
 // The same as an index into the running mission's locations, -1 for none.
 int32_t GetOperandLocationIndex(LAW_OPERAND& operand);
 // A number operand its number; a trigger operand the sum of its trigger's values over the
-// operand's player or player set (-1 without a trigger); anything else -1.
+// operand's player or player set; anything else -1. A trigger, player or location the running
+// mission has none of gives -1 and one line.
 int32_t GetOperandValue(LAW_OPERAND& operand);
 // For the player sets 8 to 10, the operand's player becomes one member drawn at random (the
 // draw added to RANDOM_DRAW_SUM); an empty set makes it -1 without a draw. Answers the
@@ -78,6 +81,13 @@ bool TestLawCondition(LAW_CONDITION& condition);
 // steps the law's numbered locations.
 void StepLaw(LAW_RECORD& law);
 void RunLawAction(LAW_ACTION& action);
+
+// Called after each action a firing law runs, with the law's index in the running mission
+// (-1 outside RunLaws); empty: nothing. For the headless driver's trace.
+using LAW_ACTION_TRACE = std::function<void(int32_t law, const LAW_ACTION& action)>;
+void SetLawActionTrace(LAW_ACTION_TRACE trace);
+// RunLaws names the law it steps.
+void SetRunningLaw(int32_t law);
 
 // "Base1" becomes "Base2" when the mission has that location. Empty names, "Everywhere" and
 // "User1" to "User5" stay. An operand that is not a number takes the position where the trailing

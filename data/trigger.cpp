@@ -2,7 +2,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "data/game_mission.h"
 #include "data/mission.h"
 #include "data/object_type.h"
 #include "data/tag_writer.h"
@@ -44,8 +46,7 @@ TRIGGER_PLAYER_LIST player_list;
 std::function<CMagicString(const char*)> caption_lookup;
 
 // Room for every object the pool holds once per listed player.
-void PrepareSelection(TriggerGame& game, int32_t players) {
-    const int64_t pool = game.ObjectCount() > 0 ? game.ObjectCount() : 0;
+void PrepareSelection(int64_t pool, int32_t players) {
     const int64_t room = pool * (players > 0 ? players : 1);
     if (static_cast<int64_t>(law_selection.objects.size()) < room)
         law_selection.objects.resize(static_cast<size_t>(room));
@@ -85,11 +86,28 @@ void TriggerGame::SetStock(int, TriggerStock, int32_t) {}
 int32_t TriggerGame::GetResearchState(int, int32_t) const { return 0; }
 int32_t TriggerGame::ObjectCount() const { return 0; }
 bool TriggerGame::GetObject(int32_t, TRIGGER_OBJECT&) const { return false; }
+bool TriggerGame::GetPicture(int32_t, TRIGGER_OBJECT& object) const { return object.hasPicture; }
 const OBJECT_TYPE* TriggerGame::GetType(int32_t) const { return nullptr; }
 bool TriggerGame::IsInsideLocation(int32_t, const MISSION_LOCATION&) const { return false; }
 MISSION_LOCATION* TriggerGame::GetOperandLocation(LAW_OPERAND&) { return nullptr; }
 int32_t TriggerGame::FindWorldIndex(const String&) const { return -1; }
 String TriggerGame::GetSpriteName(int32_t) const { return String(); }
+
+void TriggerGame::DescribeObject(int32_t index, TRIGGER_OBJECT& out) const {
+    out = TRIGGER_OBJECT();
+    out.used = GetObject(index, out);
+    const OBJECT_TYPE* type = out.used ? GetType(out.type) : nullptr;
+    out.inTeam = type != nullptr && IsSelectableType(*type) && (type->kind == 3 || type->kind == 4);
+}
+
+const std::vector<int32_t>* TriggerGame::SlotsOfType(int32_t) { return nullptr; }
+
+const std::vector<TRIGGER_OBJECT>& TriggerGame::Objects() {
+    const int32_t count = ObjectCount();
+    objects_.resize(static_cast<size_t>(count > 0 ? count : 0));
+    for (size_t i = 0; i < objects_.size(); ++i) DescribeObject(static_cast<int32_t>(i), objects_[i]);
+    return objects_;
+}
 
 void SetTriggerGame(TriggerGame* game) { current_game = game; }
 TriggerGame& GetTriggerGame() { return current_game ? *current_game : EmptyGame(); }
@@ -166,15 +184,14 @@ int32_t TriggerPlayer::GetValue(LAW_OPERAND& operand) {
     TriggerGame& game = GetTriggerGame();
     const PLACE place = FindPlace(game, operand);
     const int32_t listed = ListedPlayers();
-    PrepareSelection(game, listed);
-    const int32_t pool = game.ObjectCount();
-    TRIGGER_OBJECT object;
-    for (int32_t i = 0; i < pool; ++i) {
-        if (!game.GetObject(i, object)) continue;
+    const std::vector<TRIGGER_OBJECT>& objects = game.Objects();
+    PrepareSelection(static_cast<int64_t>(objects.size()), listed);
+    for (int32_t i = 0; i < static_cast<int32_t>(objects.size()); ++i) {
+        const TRIGGER_OBJECT& object = objects[static_cast<size_t>(i)];
+        if (!object.used) continue;
         for (int32_t p = 0; p < listed; ++p) {
             if (object.owner != player_list.players[p]) continue;
-            const OBJECT_TYPE* type = game.GetType(object.type);
-            if (object.dying || !type || !IsSelectableType(*type) || (type->kind != 3 && type->kind != 4)) break;
+            if (object.dying || !object.inTeam) break;
             if (InPlace(game, place, i, object)) {
                 Select(i);
                 break;
@@ -213,15 +230,21 @@ int32_t TriggerObject::GetValue(LAW_OPERAND& operand) {
     TriggerGame& game = GetTriggerGame();
     const PLACE place = FindPlace(game, operand);
     const int32_t listed = ListedPlayers();
-    PrepareSelection(game, listed);
-    const int32_t pool = game.ObjectCount();
-    TRIGGER_OBJECT object;
-    for (int32_t i = 0; i < pool; ++i) {
-        if (!game.GetObject(i, object)) continue;
-        if (object.type != typeIndex || object.fullHitPoints != object.maxHitPoints || object.dying) continue;
+    const std::vector<TRIGGER_OBJECT>& objects = game.Objects();
+    PrepareSelection(static_cast<int64_t>(objects.size()), listed);
+    auto consider = [&](int32_t i) {
+        const TRIGGER_OBJECT& object = objects[static_cast<size_t>(i)];
+        if (!object.used || object.type != typeIndex || object.fullHitPoints != object.maxHitPoints || object.dying)
+            return;
         // Every listed entry that owns it counts it, so a player listed twice counts it twice.
         for (int32_t p = 0; p < listed; ++p)
             if (object.owner == player_list.players[p] && InPlace(game, place, i, object)) Select(i);
+    };
+    if (const std::vector<int32_t>* slots = game.SlotsOfType(typeIndex)) {
+        for (int32_t i : *slots)
+            if (i >= 0 && i < static_cast<int32_t>(objects.size())) consider(i);
+    } else {
+        for (int32_t i = 0; i < static_cast<int32_t>(objects.size()); ++i) consider(i);
     }
     player_list.count = 0;
     return law_selection.count;
@@ -231,15 +254,20 @@ int32_t TriggerObject::GetValue(LAW_OPERAND& operand) {
 
 int32_t TriggerObjectUser::GetValue(LAW_OPERAND& operand) {
     TriggerGame& game = GetTriggerGame();
-    PrepareSelection(game, 1);
+    PrepareSelection(1, 1);
     TRIGGER_OBJECT object;
-    if (objectIndex < 0 || objectIndex >= game.ObjectCount() || !game.GetObject(objectIndex, object)) return 0;
+    if (objectIndex < 0 || objectIndex >= game.ObjectCount()) {
+        ReportLawProblem("Law: trigger \"" + std::string(name.view()) + "\" names object " +
+                         std::to_string(objectIndex) + ", which the session does not have");
+        return 0;
+    }
+    if (!game.GetObject(objectIndex, object)) return 0;
     // A slot reused by another object no longer bears the name.
     if (object.dying || object.name != operand.triggerName.view()) return 0;
     const PLACE place = FindPlace(game, operand);
     if (place.location) {
         const MISSION_LOCATION& l = *place.location;
-        if (object.world != place.world || !object.hasPicture) return 0;
+        if (object.world != place.world || !game.GetPicture(objectIndex, object)) return 0;
         if (!RectsOverlap(object.x0, object.y0, object.x1, object.y1, l.x0, l.y0, l.x1, l.y1)) return 0;
     }
     if (law_selection.objects.empty()) law_selection.objects.resize(1);

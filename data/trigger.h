@@ -53,16 +53,19 @@ constexpr int32_t kTriggerTypeColour = 0xFFFFFF;
 
 // What a trigger reads of one object of the first object pool.
 struct TRIGGER_OBJECT {
+    bool used = false;  // a live object holds the slot (set by Objects)
+    bool inTeam = false;  // a selectable unit or building, which "Team" counts (set by Objects)
+    bool dying = false;
+    // The picture rectangle (drawing position and sprite size), as RectsOverlap compares; a
+    // game may leave it to GetPicture.
+    bool hasPicture = false;
     int32_t owner = -1;
     int32_t type = -1;
-    bool dying = false;
     int32_t fullHitPoints = 0;  // what its construction has reached
     int32_t maxHitPoints = 0;
     int32_t world = -1;  // index in the running mission's world list
-    std::string_view name;  // its map-object name; valid until the next call
-    bool hasPicture = false;
-    // The picture rectangle (drawing position and sprite size), as RectsOverlap compares.
     int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    std::string_view name;  // its map-object name; valid until the next call
 };
 
 // The live game as triggers see it. Players are 0 to 7; every answer has an empty default.
@@ -76,6 +79,9 @@ public:
     // Slots of the first object pool; GetObject is false for a free slot.
     virtual int32_t ObjectCount() const;
     virtual bool GetObject(int32_t index, TRIGGER_OBJECT& out) const;
+    // Fills the picture of an object GetObject answered, for the few tests that need it; false
+    // when it has none. By default the picture GetObject gave.
+    virtual bool GetPicture(int32_t index, TRIGGER_OBJECT& object) const;
     virtual const OBJECT_TYPE* GetType(int32_t type) const;
     virtual bool IsInsideLocation(int32_t object, const MISSION_LOCATION& location) const;
     // The operand's location in the running mission, none for "Everywhere" (the law code).
@@ -84,6 +90,24 @@ public:
     virtual int32_t FindWorldIndex(const String& world_name) const;
     // The name of a sprite, for the saved form of user-object triggers.
     virtual String GetSpriteName(int32_t sprite) const;
+
+    // Every slot of the first pool as "Team" and the object triggers walk it. By default asked
+    // afresh of ObjectCount, GetObject and GetType on every call.
+    virtual const std::vector<TRIGGER_OBJECT>& Objects();
+    // The slots of Objects that hold the type, in pool order, for the object triggers; none
+    // (the default) when the game keeps no such list, and they look at every slot.
+    virtual const std::vector<int32_t>* SlotsOfType(int32_t type);
+    // The law tick brackets its second with these, and says after each action that the objects
+    // may have changed; in between nothing else changes them, so a game may answer Objects (and
+    // the location tests) from what it found before.
+    virtual void BeginLawSecond() {}
+    virtual void ObjectsChanged() {}
+    virtual void EndLawSecond() {}
+
+protected:
+    // Fills one entry of Objects: GetObject, then "Team"'s test of the type.
+    void DescribeObject(int32_t index, TRIGGER_OBJECT& out) const;
+    std::vector<TRIGGER_OBJECT> objects_;
 };
 
 // Null puts the empty game back.

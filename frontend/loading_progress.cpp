@@ -73,6 +73,8 @@ bool LoadGameResources(GGame* game) {
 
 void ShowLoadingProgress(GGame* game, const char* text) {
     if (!game || !text) return;
+    // The window's focus is known only from its events, which nothing reads while loading.
+    if (GPlatform* platform = game->GetPlatform()) platform->RefreshWindowState();
     GScene* scene = game->GetCurrentScene();
     if (text[0] < '0' || text[0] > '9') {
         if (scene && CurrentPlatform) scene->SetBackgroundImage(NameInFolder(CurrentPlatform->GetImageFolder(), text).c_str());

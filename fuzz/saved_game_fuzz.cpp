@@ -4,7 +4,9 @@
 // the same bytes.
 //
 // With KL_SAVED_GAME_SEEDS set to a folder, the program writes its seed inputs there instead:
-// saves of the session at three ticks, a save of two layers and cut copies.
+// saves of the session at three ticks, a save of two layers and cut copies. The seed
+// "older_build.kls" is kept from a build whose saves held no route or combat fields in the rows
+// left to the implementation (52, 73, 98, 130 and 139 as 0 or none).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -69,6 +71,9 @@ public:
             t.maxLife.base = 100;
             t.name = String(("type" + std::to_string(i)).c_str());
         }
+        // A tool, so that the seeds hold the use record the unit last aimed with.
+        types->types[kUnitType].effects[0] = std::make_unique<EFFECT_RECORD>();
+        types->types[kUnitType].effects[0]->firstWeapons.resize(2);
         GetGameResources().types = std::move(types);
         GAME_MODE = 1;
         LOCAL_PLAYER = 0;

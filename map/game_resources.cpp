@@ -110,6 +110,7 @@ bool LoadGameResourceData(const GAME_RESOURCE_OPTIONS& options) {
         progress("50");
         progress("60");
     }
+    if (options.afterObjectTypes) options.afterObjectTypes();
 
     resources.checkBoxSprite = Lookup(sprites, "CheckBox");
     resources.checkBoxFixedSprite = Lookup(sprites, "CheckBoxFixed");
@@ -137,6 +138,7 @@ bool LoadGameResourceData(const GAME_RESOURCE_OPTIONS& options) {
 
     SetupFixedTriggers([&](const char* label) { return CMagicString(texts->GetText(label)); },
                        [&](const char* sprite) { return Lookup(sprites, sprite); });
+    if (options.operandPictures) options.operandPictures(sprites);
     for (int i = 0; i < kComparisonIconCount; ++i) resources.comparisonIcons[i] = Lookup(sprites, kComparisonIcons[i]);
     progress("70");
     return true;

@@ -55,6 +55,11 @@ struct GAME_RESOURCE_OPTIONS {
     std::function<void()> helpTexts;   // the help panel's texts
     std::function<void()> menuLayouts;  // the panel windows and the in-game menu pages
     std::function<void(SpriteManager& sprites)> cursorFamilies;  // right after LoadCursorTable
+    // The editor's parts: its law action table right after the object types, and the law
+    // windows' operand pictures after the fixed triggers' pictures (before the comparison
+    // pictures, so the editor's answer file replays them at their place).
+    std::function<void()> afterObjectTypes;
+    std::function<void(SpriteManager& sprites)> operandPictures;
 };
 
 // The whole loading, in its fixed order. Leaves the Object folder current. True.

@@ -117,6 +117,8 @@ public:
     bool view_frame_shown = true;
     // The ring of each block in its relation colour.
     bool relation_colours = false;
+    // The editor's "Diagnostic map" switch (on at first); no drawing reads it yet.
+    uint8_t diagnostic = 1;
     GSurfaceKL terrain, landscape, framed, output;
     std::vector<uint8_t> explored;  // width columns of height bytes: [x * height + y]
     std::vector<MINIMAP_POINT> cell_shape;

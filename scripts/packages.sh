@@ -4,6 +4,7 @@ KL_PACKAGES=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libsdl2-dev libsdl2-mixer-dev libstb-dev fonts-dejavu-core
+  qt6-base-dev libqt6gui6  # the editor's widgets; libqt6gui6 holds the offscreen platform plugin
 )
 
 kl_install_packages() {

@@ -75,7 +75,7 @@ void ResetActionMoveHooks() { move_hooks = MakeDefaultHooks(); }
 
 int EnableTargetChecks(GAME_OBJECT& object, QUEUED_COMMAND*) {
     object.targetChecksOn = 1;
-    object.freshAction = 0;
+    object.actionStarted = 0;
     return 0;
 }
 

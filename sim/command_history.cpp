@@ -1,6 +1,5 @@
 #include "sim/command_history.h"
 
-#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <span>
@@ -147,7 +146,6 @@ void CloseHistory(COMMAND_STREAM& stream) {
 }  // namespace
 
 void SetHistoryLobbySlots(PLAYER_SLOT* slots) { lobby_slots = slots; }
-PLAYER_SLOT& HistoryLobbySlot(int slot) { return LobbySlots()[static_cast<size_t>(std::clamp(slot, 0, kPlayerSlotCount - 1))]; }
 int32_t HistoryMismatchTick() { return mismatch_tick; }
 
 void InstallCommandHistory() {

@@ -10,8 +10,6 @@
 void InstallCommandHistory();
 // The lobby's eight slots the history writes and reads; null: the history's own.
 void SetHistoryLobbySlots(PLAYER_SLOT* slots);
-// Slot 0-7 of that table: the players' set-up reads the slots a replay brought back.
-PLAYER_SLOT& HistoryLobbySlot(int slot);
 // The tick at which the last replay went out of step; -1 while it is in step (reset when the
 // next session starts).
 int32_t HistoryMismatchTick();

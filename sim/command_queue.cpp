@@ -213,7 +213,7 @@ void StartTopCommand(GAME_OBJECT& object) {
 }
 
 void StartAction(GAME_OBJECT& object) {
-    object.freshAction = 1;
+    object.actionStarted = 1;
     const COMMAND_INFO* info = InfoOf(object.commandCodeByte);
     int32_t action = -1;
     if (info != nullptr && object.actionStep >= 0 && object.actionStep < info->ActionCount())

@@ -41,7 +41,7 @@ struct COMMAND_QUEUE_SERVICES {
     // Whether the object's type has a move animation.
     std::function<bool(const GAME_OBJECT&)> hasMoveAnimation = [](const GAME_OBJECT&) { return true; };
     // Drops the object's follow link.
-    std::function<void(GAME_OBJECT&)> clearFollow = [](GAME_OBJECT& o) { o.following = nullptr; };
+    std::function<void(GAME_OBJECT&)> clearFollow = [](GAME_OBJECT& o) { o.sourceObject = nullptr; };
     // Resets the object's route state (state 1, no target rectangle, counters 0).
     std::function<void(GAME_OBJECT&)> resetRoute = [](GAME_OBJECT&) {};
 };

@@ -215,8 +215,8 @@ bool StreamBuildOrder(SELECTION& selection, int32_t type_index, int32_t x, int32
 void AllowStreamPlacement() { BUILD_CURSOR_VERDICT = kPlacementAllowed; }
 
 void SetFollowLink(GAME_OBJECT& object, GAME_OBJECT& target) {
-    object.following = &target;
-    object.followingTick = target.creationTick;
+    object.sourceObject = &target;
+    object.sourceTick = target.creationTick;
 }
 
 void InstallCommandStream() {

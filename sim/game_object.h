@@ -120,7 +120,7 @@ struct GAME_OBJECT {
     int32_t scriptPosition = -1;  // in 16-bit words of the frame-script store; -1 none
     uint16_t frameWait = 0;
     uint16_t stateWord51 = 0xFFFF;
-    uint16_t stateWord52 = 0;
+    uint16_t lastWait = 0;  // the last wait a route step asked for
     uint16_t sprite = 0xFFFF;
     uint16_t sound = 0;
     uint16_t runLoop = 0;  // loop count or follow-up id of the run
@@ -129,7 +129,6 @@ struct GAME_OBJECT {
     uint16_t repeatsDone = 0;
     int32_t direction = 0;
     uint8_t mirrored = 0, nextMirrored = 0, turnState = 0;
-    uint8_t drawnMirrored = 0;
     uint16_t turnSavedAnimation = 0xFFFF;
     uint16_t reservedCellX = kNoCell, reservedCellY = kNoCell;
     int32_t cellWordA = 0xFFFF, cellWordB = 0xFFFF;  // the two further cell words
@@ -156,11 +155,10 @@ struct GAME_OBJECT {
     int32_t commandCode = 200;
     int32_t previousCommandCode = 3;
     int32_t turnIdleState = 0;
-    int32_t stateWord98 = 0;
     uint16_t effectValue = 0;  // value word of projectiles, effects and fires
     uint8_t targetChecksOn = 0;
     int32_t retargetHandler = -1, checkHandler = -1, tickHandler = -1;  // table indexes
-    int32_t stateWord73 = 0;
+    int32_t blockingObject = 0;  // the object number a route step waits on, 0 none
     int32_t stateWords79[4] = {};
     uint16_t storeX = 0xFFFF, storeY = 0xFFFF;
     GAME_OBJECT* storeObject = nullptr;
@@ -170,23 +168,16 @@ struct GAME_OBJECT {
     uint8_t stateByte106 = 0;
     uint8_t queueChanged = 0;
     uint8_t resourceWait = 0;
-    uint8_t freshAction = 1;
     uint8_t passengerRelease = 0;
     uint8_t hasOrders = 0;
     uint8_t useWindUp = 0, useRepeat = 0;
     uint8_t holdsPosition = 0;
-    // The followed object (a move order after a moving target) and its creation tick.
-    GAME_OBJECT* following = nullptr;
-    int32_t followingTick = 0;
     uint16_t pendingType = 0xFFFF;  // pending transformation
     uint16_t hitState131 = 0;
     uint16_t sightingCountdown = 0;
     double stateValue133 = 0, stateValue134 = 0;
     uint16_t waitTicks = 0;
     uint16_t stuckTicks = 0;
-    uint16_t lastWait = 0;        // the last wait a route step asked for
-    int32_t blockingObject = 0;   // the object number a route step waits on, 0 none
-    GAME_OBJECT* driverObject = nullptr;
     uint8_t driverState = 0;
     uint8_t neutralPairMark = 0;
     int32_t toolSlot = -1;  // 0-21 among the type's tool slots
@@ -195,7 +186,7 @@ struct GAME_OBJECT {
     uint16_t savedAnimation = 0xFFFF;
     const void* pendingTool = nullptr;
     uint8_t weaponSwap = 0;
-    uint8_t actionStarted = 0;
+    uint8_t actionStarted = 0;  // set when an action starts, cleared by EnableTargetChecks
     uint8_t stateByte148 = 0;
     uint8_t fireCounters[2] = {};
     uint8_t aiPointFlag = 0;
@@ -231,10 +222,12 @@ struct GAME_OBJECT {
     uint8_t childCount = 0;
     uint8_t carriedLoad = 0;
     uint16_t parentTypeIndex = kNoTypeIndex;
+    // What a projectile, effect, ghost or remains came from; for a unit the object it follows
+    // (a move order after a moving target).
     GAME_OBJECT* sourceObject = nullptr;
     GAME_OBJECT* hitLinks[2] = {};  // set by hits and landings
     GAME_OBJECT* attacker = nullptr;
-    GAME_OBJECT* lastHostile = nullptr;
+    GAME_OBJECT* lastHostile = nullptr;  // the engaged enemy: the object this one last fought
     std::array<void*, 8> playerLinks{};
     // The two 16-bit fields the session start sets to 0xFFFF for units and buildings.
     uint16_t aiBase = 0xFFFF, aiGroup = 0xFFFF;

@@ -128,13 +128,18 @@ void DecideHold() {
 void UpdateEndOfPlayMenu() {
     const int32_t state = LocalPlayer().state;
     CommandStream& stream = GetCommandStream();
+    int32_t menu = -1;
     if (state != kPlayerPlaying && state != kPlayerObserver && state != kPlayerAbsent) {
-        OPEN_MENU = state == kPlayerOut ? 0 : 1;
-        MOUSE_MODE = 4;
+        menu = state == kPlayerOut ? 0 : 1;
     } else if (stream.IsReplaying() && !stream.FrameLogOn()) {
-        OPEN_MENU = 4;
-        MOUSE_MODE = 4;
+        menu = 4;
     }
+    if (menu < 0) return;
+    // Set again on every logic tick while it holds; the view hears of it once.
+    const bool changed = OPEN_MENU != menu;
+    OPEN_MENU = menu;
+    MOUSE_MODE = 4;
+    if (changed) GetSessionView().RequestEndOfPlayMenu(menu);
 }
 
 void RunStatistics() {

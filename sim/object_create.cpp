@@ -481,7 +481,7 @@ void CopyObjectState(GAME_OBJECT& d, const GAME_OBJECT& s) {
     d.scriptPosition = s.scriptPosition;
     d.frameWait = s.frameWait;
     d.stateWord51 = s.stateWord51;
-    d.stateWord52 = s.stateWord52;
+    d.lastWait = s.lastWait;
     d.sprite = s.sprite;
     d.sound = s.sound;
     d.runLoop = s.runLoop;
@@ -492,7 +492,6 @@ void CopyObjectState(GAME_OBJECT& d, const GAME_OBJECT& s) {
     d.mirrored = s.mirrored;
     d.nextMirrored = s.nextMirrored;
     d.turnState = s.turnState;
-    d.drawnMirrored = s.drawnMirrored;
     d.turnSavedAnimation = s.turnSavedAnimation;
     d.reservedCellX = s.reservedCellX;
     d.reservedCellY = s.reservedCellY;
@@ -516,13 +515,12 @@ void CopyObjectState(GAME_OBJECT& d, const GAME_OBJECT& s) {
     d.commandCode = s.commandCode;
     d.previousCommandCode = s.previousCommandCode;
     d.turnIdleState = s.turnIdleState;
-    d.stateWord98 = s.stateWord98;
     d.effectValue = s.effectValue;
     d.targetChecksOn = s.targetChecksOn;
     d.retargetHandler = s.retargetHandler;
     d.checkHandler = s.checkHandler;
     d.tickHandler = s.tickHandler;
-    d.stateWord73 = s.stateWord73;
+    d.blockingObject = s.blockingObject;
     std::copy(std::begin(s.stateWords79), std::end(s.stateWords79), std::begin(d.stateWords79));
     d.storeX = s.storeX;
     d.storeY = s.storeY;
@@ -531,7 +529,6 @@ void CopyObjectState(GAME_OBJECT& d, const GAME_OBJECT& s) {
     d.stateByte106 = s.stateByte106;
     d.queueChanged = s.queueChanged;
     d.resourceWait = s.resourceWait;
-    d.freshAction = s.freshAction;
     d.passengerRelease = s.passengerRelease;
     d.hasOrders = s.hasOrders;
     d.useWindUp = s.useWindUp;
@@ -544,7 +541,6 @@ void CopyObjectState(GAME_OBJECT& d, const GAME_OBJECT& s) {
     d.stateValue134 = s.stateValue134;
     d.waitTicks = s.waitTicks;
     d.stuckTicks = s.stuckTicks;
-    d.driverObject = s.driverObject;
     d.driverState = s.driverState;
     d.neutralPairMark = s.neutralPairMark;
     d.toolSlot = s.toolSlot;

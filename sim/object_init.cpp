@@ -74,7 +74,9 @@ void ClearOtherSteps(GAME_OBJECT& o) {
     o.scriptPosition = blank.scriptPosition;
     o.frameWait = blank.frameWait;
     o.stateWord51 = blank.stateWord51;
-    o.stateWord52 = blank.stateWord52;
+    // A new occupant of a slot waits on nothing the old one waited on.
+    o.lastWait = blank.lastWait;
+    o.blockingObject = blank.blockingObject;
     o.landingState = blank.landingState;
     o.verticalOffset = blank.verticalOffset;
     o.placementByte = blank.placementByte;
@@ -82,9 +84,7 @@ void ClearOtherSteps(GAME_OBJECT& o) {
     o.actionCount = blank.actionCount;
     o.actionStep = blank.actionStep;
     o.turnIdleState = blank.turnIdleState;
-    o.stateWord98 = blank.stateWord98;
     o.effectValue = blank.effectValue;
-    o.stateWord73 = blank.stateWord73;
     o.stateByte106 = blank.stateByte106;
     o.queueChanged = blank.queueChanged;
     o.resourceWait = blank.resourceWait;
@@ -93,11 +93,9 @@ void ClearOtherSteps(GAME_OBJECT& o) {
     o.sightingCountdown = blank.sightingCountdown;
     o.stateValue133 = blank.stateValue133;
     o.stateValue134 = blank.stateValue134;
-    o.driverObject = blank.driverObject;
     o.driverState = blank.driverState;
     o.neutralPairMark = blank.neutralPairMark;
     o.weaponSwap = blank.weaponSwap;
-    o.actionStarted = blank.actionStarted;
     o.stateByte148 = blank.stateByte148;
     o.stateByte160 = blank.stateByte160;
     o.transportTicks = blank.transportTicks;
@@ -127,7 +125,6 @@ void ClearPreviousOccupant(GAME_OBJECT& o) {
     o.deathCountdown = 0;
     o.visibleToLocal = 0;
     o.attacker = nullptr;
-    o.following = nullptr;
     o.magicCountdown = 0;  // the cast timer
     o.allySpell = o.enemySpell = nullptr;
     o.madnessTicks = 0;
@@ -154,7 +151,7 @@ void ClearPreviousOccupant(GAME_OBJECT& o) {
     o.parentSlotNumber = 255;
     o.scatterX = o.scatterY = 2;
     o.targetChecksOn = 0;
-    o.freshAction = 1;
+    o.actionStarted = 1;
     o.cellWordA = o.cellWordB = 0xFFFF;
     o.aiBase = 0xFFFF;
 }
@@ -192,7 +189,9 @@ void InitObjectFromType(GAME_OBJECT& object, const OBJECT_TYPE_LIST& types, int3
     object.pendingType = 0xFFFF;
     object.turnSavedAnimation = 0xFFFF;
     object.pendingTool = nullptr;
-    object.sourceObject = nullptr;
+    // A unit keeps the object it follows through a transformation.
+    const bool keeps_follow = reinit && type.kind == kObjectUnit;
+    if (!keeps_follow) object.sourceObject = nullptr;
     object.speedPatternPosition = 0;
     object.repeatsDone = 0;
 
@@ -213,7 +212,7 @@ void InitObjectFromType(GAME_OBJECT& object, const OBJECT_TYPE_LIST& types, int3
 
     object.parent = context.parent;
     object.parentTick = context.parent != nullptr ? context.parent->creationTick : 0;
-    object.sourceTick = 0;
+    if (!keeps_follow) object.sourceTick = 0;
     if (context.parent != nullptr) {
         object.linkSlot = context.linkSlot;
         object.linkRecord = context.linkRecord;
@@ -287,7 +286,6 @@ void InitObjectFromType(GAME_OBJECT& object, const OBJECT_TYPE_LIST& types, int3
     if (type.kind != kObjectResearch && object.queueCount == 0)
         object.animation = PlaceObjectAtCell(object, x, y);
 
-    object.drawnMirrored = object.mirrored;
     if (!traits.keepsHeight && type.kind != kObjectResearch) ComputeScreenPosition(object, true);
 }
 
@@ -357,7 +355,7 @@ void ResetObjectState(GAME_OBJECT& object) {
     object.savedAnimation = object.pendingType = object.parentTypeIndex = 0xFFFF;
     object.turnSavedAnimation = object.runLoop = object.sprite = 0xFFFF;
     object.parentSlotNumber = object.nextAnimation = 255;
-    object.freshAction = 1;
+    object.actionStarted = 1;
     object.trajectoryFlags = 0;
     object.scatterX = object.scatterY = 2;
     object.root = object.partner = &object;
@@ -366,7 +364,6 @@ void ResetObjectState(GAME_OBJECT& object) {
     object.seenByMask = GAME_CONFIG.separateGraphicsThread ? 0xFFFFFFFFu : 0u;
     object.cellX = object.pixelX;
     object.cellY = object.pixelY;
-    object.drawnMirrored = object.mirrored;
 }
 
 uint16_t PlaceObjectAtCell(GAME_OBJECT& object, int32_t x, int32_t y) {
@@ -443,8 +440,9 @@ SCREEN_POSITION PositionOf(const GAME_OBJECT& o, int depth) {
         // A carried object is drawn where its carrier is, at the carrier's height.
         return PositionOf(*o.parent, depth + 1);
     }
+    // Only an object part way through a step can be moving; the traits are asked for no other.
     uint16_t move = TYPE_INIT_TRAITS::kNoAnimation;
-    if (o.type != nullptr) move = GetTypeInitTraits(*o.type).moveAnimation;
+    if (o.type != nullptr && o.moveFramesDone > 0) move = GetTypeInitTraits(*o.type).moveAnimation;
     const bool moving = move != TYPE_INIT_TRAITS::kNoAnimation && o.animation == move && o.moveFramesDone > 0;
     const int32_t row = moving ? o.pixelX : o.cellX;
     const int32_t column = moving ? o.pixelY : o.cellY;

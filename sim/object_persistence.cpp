@@ -250,6 +250,18 @@ struct ObjectWriteIO {
         out.I32(-1);
         return true;
     }
+    bool LastUseRecord(GAME_OBJECT& o) {
+        out.I32(StoredUsePlace(o, o.lastUseRecord));
+        return true;
+    }
+    bool FollowLink(GAME_OBJECT& o) {
+        WriteObjectRef(out, StoredSourceObject(o));
+        return true;
+    }
+    bool BlockingObject(GAME_OBJECT& o) {
+        out.I32(o.blockingObject);
+        return true;
+    }
     bool Name(GAME_OBJECT& o) {
         const std::string_view bytes = o.name.view().substr(0, 255);
         out.U8(static_cast<uint8_t>(bytes.size()));
@@ -305,6 +317,8 @@ struct ObjectReadIO {
         return true;
     }
     bool ResearchRead(GAME_OBJECT& o) {
+        // Research objects are never freed, so a research record is a live one.
+        o.inUse = 1;
         o.builtPoints = o.maxHitPoints = o.hitPoints;
         o.dyingTicks = o.hidden = o.stateByte169 = 0;
         o.seenByMask = context.separateDrawThread ? 0xFFFFFFFFu : 0u;
@@ -412,6 +426,24 @@ struct ObjectReadIO {
         record = &(*uses)[static_cast<size_t>(index)];
         return true;
     }
+    bool LastUseRecord(GAME_OBJECT& o) {
+        const int32_t stored = in.I32();
+        o.lastUseRecord = nullptr;
+        if (stored == 0) return Check(true, "");
+        const int32_t place = stored - 1;
+        const int32_t slot = (place >> 16) / kUseLists, list = (place >> 16) % kUseLists, index = place & 0xFFFF;
+        const std::vector<EFFECT_ENTRY>* uses = stored > 0 ? UseListAt(o.type, list, slot) : nullptr;
+        if (!Check(uses != nullptr && static_cast<size_t>(index) < uses->size(), "last use record")) return false;
+        o.lastUseRecord = &(*uses)[static_cast<size_t>(index)];
+        return true;
+    }
+    bool FollowLink(GAME_OBJECT& o) { return Ref(o.sourceObject, &o.sourceTick); }
+    // An object number of pool 0, 0 none; the slot it names may be free (the number is not
+    // cleared when its object goes).
+    bool BlockingObject(GAME_OBJECT& o) {
+        o.blockingObject = in.I32();
+        return Check(o.blockingObject >= 0 && o.blockingObject < kPoolCapacity[kPoolMain], "blocking object");
+    }
     bool Name(GAME_OBJECT& o) {
         const uint8_t length = in.U8();
         if (!in.Require(length)) return Fail("cut short");
@@ -516,7 +548,7 @@ bool TransferObject(IO& io, GAME_OBJECT& o, int pool) {
     }
     io.U16(o.frameWait);               // 50
     io.U16(o.stateWord51);             // 51
-    io.U16(o.stateWord52);             // 52
+    io.U16(o.lastWait);                // 52
     io.I16(o.pixelX);                  // 53
     io.I16(o.pixelY);                  // 54
     io.I16(o.cellX);                   // 55
@@ -540,7 +572,7 @@ bool TransferObject(IO& io, GAME_OBJECT& o, int pool) {
     if (!io.Check(o.retargetHandler >= -1 && o.retargetHandler < kActionCodeCount, "retarget handler") ||
         !io.Check(o.checkHandler >= -1 && o.checkHandler < kActionCodeCount, "check handler"))
         return false;
-    io.I32(o.stateWord73);             // 73
+    if (!io.BlockingObject(o)) return false;  // 73
     io.I32(o.flightX);                 // 74
     io.I32(o.flightY);                 // 75
     io.F64(o.flightDX);                // 76
@@ -563,7 +595,7 @@ bool TransferObject(IO& io, GAME_OBJECT& o, int pool) {
     io.I32(o.commandCode);             // 95
     io.I32(o.previousCommandCode);     // 96
     io.I32(o.turnIdleState);           // 97
-    io.I32(o.stateWord98);             // 98
+    if (!io.LastUseRecord(o)) return false;  // 98
     io.U16(o.effectValue);             // 99
     io.U8(o.inUse);                    // 100
     io.U8(o.dyingTicks);               // 101
@@ -592,7 +624,7 @@ bool TransferObject(IO& io, GAME_OBJECT& o, int pool) {
     io.U8(o.holdsPosition);            // 125
     io.U16(o.pendingType);             // 126
     if (!io.Ref(o.hitLinks[0]) || !io.Ref(o.hitLinks[1]) || !io.Ref(o.attacker) ||
-        !io.Ref(o.sourceObject, &o.sourceTick))
+        !io.FollowLink(o))
         return false;                  // 127-130
     io.U16(o.hitState131);             // 131
     io.U16(o.sightingCountdown);       // 132
@@ -602,7 +634,7 @@ bool TransferObject(IO& io, GAME_OBJECT& o, int pool) {
     io.U8(o.buildingFogState);         // 136
     io.U16(o.waitTicks);               // 137
     io.U16(o.stuckTicks);              // 138
-    if (!io.Ref(o.driverObject)) return false;  // 139
+    if (!io.Ref(o.lastHostile)) return false;  // 139
     io.U8(o.driverState);              // 140
     io.U8(o.neutralPairMark);          // 141
     io.I32(o.toolSlot);                // 142
@@ -640,12 +672,28 @@ bool TransferObject(IO& io, GAME_OBJECT& o, int pool) {
     if (!io.Queue(o) || !io.Route(o)) return false;  // 175-178
     io.U8(o.placementByte);            // 179
     for (int32_t& word : o.placementWords) io.I32(word);  // 180-182
-    // Not stored: what the screen shows follows the stored mirror flag.
-    if constexpr (IO::kReading) o.drawnMirrored = o.mirrored;
     return io.Check(true, "");
 }
 
 }  // namespace
+
+int32_t StoredUsePlace(const GAME_OBJECT& object, const void* record) {
+    const OBJECT_TYPE* type = TypeOfWritten(object);
+    for (int32_t slot = 0; record != nullptr && slot < kToolSlots; ++slot)
+        for (int32_t list = 0; list < kUseLists; ++list) {
+            const std::vector<EFFECT_ENTRY>* uses = UseListAt(type, list, slot);
+            for (size_t i = 0; uses != nullptr && i < uses->size() && i <= 0xFFFF; ++i)
+                if (&(*uses)[i] == record) return (((slot * kUseLists + list) << 16) | static_cast<int32_t>(i)) + 1;
+        }
+    return 0;
+}
+
+const GAME_OBJECT* StoredSourceObject(const GAME_OBJECT& object) {
+    const OBJECT_TYPE* type = TypeOfWritten(object);
+    const bool follows = type != nullptr && type->kind == kObjectUnit;
+    if (follows && !LinkStillAims(object.sourceObject, object.sourceTick)) return nullptr;
+    return object.sourceObject;
+}
 
 void WriteObjectRef(kl::ByteWriter& out, const GAME_OBJECT* object) {
     int32_t pool = 0, slot = 0;

@@ -11,6 +11,12 @@
 // reader takes from the targets) read back as a fresh slot has them. The owner's own player
 // link is a mark only: stored as 0, 0, or as -1 where the object has none (a fog ghost).
 //
+// Rows the record leaves to the implementation hold what the route step, combat and the use
+// chain go on from: 52 the last wait a route step asked for, 73 the object number it waits on,
+// 98 the use record last aimed with (StoredUsePlace), 130 a unit's follow link, 139 the engaged
+// enemy, 147 the action-started byte. A save of a build that kept them out has 0 or none there,
+// which reads as nothing.
+//
 // Tick handlers are stored as their place in TickHandlerIndexList (sim/action_table.h): places
 // 0-31 are the action tick handlers in the table's order, place 32 the projectile step. Handlers
 // added later take the places after 32, so a stored place keeps its meaning.
@@ -38,6 +44,14 @@ struct OBJECT_FILE_CONTEXT {
     int32_t layerCount = 1;                   // an object's layer lies below it
     bool separateDrawThread = false;          // the seen-by mask a read object gets
 };
+
+// Row 98 holds the use record the use chain last aimed with: 0 none, else 1 + its place among
+// the tools of the object's type ((tool slot * 2 + list) << 16 | entry). A record the type does
+// not hold (one kept through a transformation) is none, as for the other use-record rows.
+int32_t StoredUsePlace(const GAME_OBJECT& object, const void* record);
+// What row 130 stores: a unit's follow link whose object left its slot to a newcomer is none,
+// as the unit's next step drops it; any other source link as it stands.
+const GAME_OBJECT* StoredSourceObject(const GAME_OBJECT& object);
 
 // A reference: -1 (4 bytes) for none or an object that lies in no pool below its used count,
 // else the pool id and slot (8 bytes).

@@ -306,10 +306,10 @@ void TransportUnloadRequest(GAME_OBJECT& object) {
 }
 
 void FollowStep(GAME_OBJECT& object) {
-    GAME_OBJECT* followed = object.following;
+    GAME_OBJECT* followed = object.sourceObject;  // a unit's follow link
     if (followed == nullptr) return;
-    if (!LinkStillAims(followed, object.followingTick) || followed->dyingTicks != 0) {
-        object.following = nullptr;
+    if (!LinkStillAims(followed, object.sourceTick) || followed->dyingTicks != 0) {
+        object.sourceObject = nullptr;
         return;
     }
     if (object.GetCurrentCommand().code != 3) return;

@@ -9,7 +9,9 @@
 //
 // Loading restarts the random state at SESSION_SEED (0 during play) and leaves RANDOM_DRAW_SUM
 // as the running session has it (no section holds it; a session started for the load begins
-// at 0), so a loaded game goes on differently from the saved one.
+// at 0); STATS_COUNTDOWN starts again as the session start sets it. Everything else that plays
+// is saved or rebuilt alike, so a loaded game with these three put back (SetLoadedGameHook)
+// goes on tick for tick as the saved one.
 //
 // What the save does not hold is rebuilt from what it does: the objects' records of the sight
 // they put on the map and whose sight the display shows (from the players' records), so that
@@ -21,6 +23,7 @@
 // the section sizes must add up to the file; a set of the same size with other types loads.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -56,20 +59,7 @@ extern String LAW_TEXT;
 // True once the running session came from a saved game (the result screen reads it).
 extern bool SESSION_FROM_SAVED_GAME;
 
-// The running map's and campaign's descriptions (sections 3 and 4).
-struct MAP_DESCRIPTION {
-    String name, description, tasks;
-    AUTHOR_INFO author;
-    int32_t rows = 0, columns = 0;
-    MISSION_PLAYER players[kMissionPlayerCount];
-};
-struct CAMPAIGN_DESCRIPTION {
-    String campaignName, missionName, campaignDescription, missionDescription;
-    AUTHOR_INFO author;
-    String tasks;
-};
-extern MAP_DESCRIPTION RUNNING_MAP_DESCRIPTION;
-extern CAMPAIGN_DESCRIPTION RUNNING_CAMPAIGN_DESCRIPTION;
+// Sections 3 and 4 are the catalogue's map and campaign descriptions (data/catalogue.h).
 
 // Section 6's two cursor values: the cursor-set byte and the day-and-night value.
 class SavedCursorState {
@@ -144,3 +134,7 @@ bool SaveGame(const String& path);
 bool LoadGame(const String& path);
 // Puts SaveGame and LoadGame into the session's services.
 void InstallSavedGames();
+// A test seam: runs after LoadGame has read a saved game, before the game plays on, so that a
+// test can put back what no section holds (the random state, the draw sum, STATS_COUNTDOWN).
+// None by default; an empty function removes it.
+void SetLoadedGameHook(std::function<void()> hook);

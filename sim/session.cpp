@@ -6,6 +6,7 @@
 #include "data/error_log.h"
 #include "data/game_mission.h"
 #include "data/law_run.h"
+#include "data/sound_samples.h"
 #include "engine/base/cp1251.h"
 #include "engine/base/file_io.h"
 #include "engine/base/random.h"
@@ -15,6 +16,7 @@
 #include "map/game_world_loader.h"
 #include "map/minimap.h"
 #include "map/route_areas.h"
+#include "map/route_planner.h"
 #include "map/unit_route.h"
 #include "map/world_file.h"
 #include "sim/game_speed.h"
@@ -47,6 +49,7 @@
 
 int32_t GAME_MODE = 1;
 uint8_t DEMO_SESSION = 0;
+uint8_t SESSION_RECORD_FLAG = 0;
 String SESSION_MAP_FILE;
 String SESSION_CAMPAIGN_NAME;
 String SESSION_MISSION_NAME;
@@ -196,6 +199,7 @@ void ReadMissionAndPlayers() {
             SESSION_START_FAILED = true;
             return;
         }
+        SESSION_RECORD_FLAG = SessionLobbySlot(LOCAL_PLAYER).state != kSlotMapPlayer;
     } else {
         ReserveMainSlotZero();
     }
@@ -261,6 +265,7 @@ bool StartSession() {
     if (LOCAL_PLAYER < 0 || LOCAL_PLAYER >= kPlayerCount) LOCAL_PLAYER = 0;
     ReadTurnSettings();
     SESSION_START_FAILED = false;
+    SESSION_RECORD_FLAG = 0;
 
     // 1. The interface.
     view.ResetInterface();
@@ -305,6 +310,9 @@ bool StartSession() {
         SetTickHandler(object, next);
     };
     InstallSessionMapHooks();
+    // Cut trees and placed or removed buildings rebuild the route zones in every session, a
+    // loaded one too (its mission is not read).
+    InstallRoutePlanner();
     // What the session places while it starts (the start objects) goes where no player has
     // seen yet: the seen-area rule waits until the start is done.
     IgnoreSeenArea = true;
@@ -398,8 +406,9 @@ void FreeSession() {
     CURRENT_MISSION.reset();
     ReleaseMinimaps();
     RemoveSessionLawServices();
-    // The selections point into the pools.
+    // The selections and the sounds placed at objects point into the pools.
     for (int player = 0; player < kSelectionPlayers; ++player) ClearSelection(PlayerSelection(player));
+    GetSoundManager().StopPlacedSounds();
     FreeObjectPools();
 }
 

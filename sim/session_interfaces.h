@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "engine/text/string.h"
 
@@ -65,6 +66,9 @@ public:
     virtual void TakeMinimapMarkBatch() {}
     virtual void DropMinimapMarkBatch() {}
     virtual void CloseGameMenu() {}
+    // The end of play, or a replay's history menu, is requested (OPEN_MENU 0 defeat, 1 victory,
+    // 4 history; the mouse in mode 4): once each time the request changes.
+    virtual void RequestEndOfPlayMenu(int32_t menu) { (void)menu; }
 };
 
 // One computer player, as the simulation step calls it.
@@ -86,6 +90,15 @@ public:
     virtual void SetForcedTarget(int player) { (void)player; }
     virtual void ForbidStores() {}
     virtual void ForbidBarracks() {}
+    // A law's move: an attack command in the first free command slot, aimed at the cell, with
+    // the units handed to it. False when none was made (the laws then order the units
+    // themselves); no computer player makes one yet.
+    virtual bool StartAttack(int32_t row, int32_t column, const std::vector<GAME_OBJECT*>& units) {
+        (void)row;
+        (void)column;
+        (void)units;
+        return false;
+    }
 };
 
 // Makes the computer players; the null provider makes none.

@@ -11,7 +11,6 @@
 #include "map/iso_view.h"
 #include "map/map_grid.h"
 #include "map/world_file.h"
-#include "sim/command_history.h"
 #include "sim/game_object.h"
 #include "sim/landing.h"
 #include "sim/object_create.h"
@@ -39,11 +38,12 @@ constexpr int kStartUnits = 5;
 constexpr int kResultUnitsCreated = 8;
 constexpr int kResultBuildingsCreated = 10;
 
-// Without a lobby the set-up reads the slots the history writes and reads: one table for both.
-PLAYER_SLOT& LobbySlot(int slot) {
-    SESSION_PLAYER_HOOKS& hooks = GetSessionPlayerHooks();
-    return hooks.lobbySlot ? hooks.lobbySlot(slot) : HistoryLobbySlot(slot);
+PLAYER_SLOT& DefaultSlot(int slot) {
+    static PLAYER_SLOT slots[kPlayerSlotCount];
+    return slots[std::clamp(slot, 0, kPlayerSlotCount - 1)];
 }
+
+PLAYER_SLOT& LobbySlot(int slot) { return SessionLobbySlot(slot); }
 
 const OBJECT_TYPE_LIST* Types() { return GetObjectCreationHooks().types; }
 
@@ -113,14 +113,13 @@ void SetUpPlayingPlayer(int p, const GameMission& mission) {
     }
     for (GAME_OBJECT* object : lifted) AddObjectSight(*object);
     ComputerPlayers& computers = GetComputerPlayers();
-    if (const auto& choose = GetSessionPlayerHooks().computerPlayer) {
-        if (choose(p)) PLAYER_AI[p] = computers.Create(p);
-    } else if (MENUS_INSTALLED && GAME_MODE != 0 && GAME_MODE != 1) {
-        if (slot.state == kSlotMapPlayer)
-            PLAYER_AI[p] = computers.Create(p);
-        else
+    const auto& choose = GetSessionPlayerHooks().computerPlayer;
+    if (MENUS_INSTALLED && GAME_MODE != 0 && GAME_MODE != 1) {
+        if (slot.state != kSlotMapPlayer)
             record.isRemote = 1;
-    } else if (p != LOCAL_PLAYER) {
+        else if (!choose || choose(p))
+            PLAYER_AI[p] = computers.Create(p);
+    } else if (choose ? choose(p) : p != LOCAL_PLAYER) {
         PLAYER_AI[p] = computers.Create(p);
     }
     PlaceStartObjects(p);
@@ -171,6 +170,11 @@ SESSION_PLAYER_HOOKS& GetSessionPlayerHooks() {
 }
 
 void ResetSessionPlayerHooks() { GetSessionPlayerHooks() = SESSION_PLAYER_HOOKS{}; }
+
+PLAYER_SLOT& SessionLobbySlot(int slot) {
+    SESSION_PLAYER_HOOKS& hooks = GetSessionPlayerHooks();
+    return hooks.lobbySlot ? hooks.lobbySlot(std::clamp(slot, 0, kPlayerSlotCount - 1)) : DefaultSlot(slot);
+}
 
 void CountCreatedObject(PLAYER_STATE& record, const OBJECT_TYPE& type, int32_t player) {
     if (!IsSelectableType(type)) return;  // types outside the statistics
@@ -338,8 +342,8 @@ void TakeOverStartObjects() {
 }
 
 void ApplyLobbyToMission(GameMission& mission) {
-    // Without a lobby (a headless run) the mission's own players stand.
-    if (!MENUS_INSTALLED || !GetSessionPlayerHooks().lobbySlot) return;
+    // Without a lobby (a game without its menus, a headless run) the mission's own players stand.
+    if (!GetSessionPlayerHooks().lobbySlot) return;
     if (GAME_MODE == 1 || GAME_MODE == 2 || GAME_MODE == 3) {
         for (int p = 0; p < kMissionPlayerCount && p < kPlayerSlotCount; ++p) {
             const PLAYER_SLOT& slot = LobbySlot(p);

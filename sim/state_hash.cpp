@@ -7,6 +7,7 @@
 #include "engine/base/random.h"
 #include "data/object_type.h"
 #include "map/map_grid.h"
+#include "sim/object_persistence.h"
 #include "sim/object_pool.h"
 #include "sim/player_state.h"
 
@@ -36,24 +37,20 @@ public:
     void Bytes(const std::array<T, N>& a) {
         for (T v : a) U32(static_cast<uint32_t>(v));
     }
-    // An object link as pool and slot: 0xFF 0xFFFF for none, 0xFE for one outside the pools.
+    // An object link as pool and slot, 0xFF 0xFFFF for none. As a save stores links, one to a
+    // slot at or above its pool's used count or outside the pools is none.
     void Ref(const void* object) {
-        if (object == nullptr) {
-            Byte(0xFF);
-            U16(0xFFFF);
-            return;
-        }
-        for (int id = 0; id < kPoolCount; ++id) {
+        for (int id = 0; object != nullptr && id < kPoolCount; ++id) {
             const OBJECT_POOL* pool = OBJECT_POOLS[id].get();
             if (pool == nullptr) continue;
-            int32_t slot = pool->SlotOf(static_cast<const GAME_OBJECT*>(object));
-            if (slot >= 0) {
-                Byte(static_cast<uint8_t>(id));
-                U16(static_cast<uint16_t>(slot));
-                return;
-            }
+            const int32_t slot = pool->SlotOf(static_cast<const GAME_OBJECT*>(object));
+            if (slot < 0) continue;
+            if (slot >= pool->count) break;
+            Byte(static_cast<uint8_t>(id));
+            U16(static_cast<uint16_t>(slot));
+            return;
         }
-        Byte(0xFE);
+        Byte(0xFF);
         U16(0xFFFF);
     }
     uint64_t value() const { return h_; }
@@ -70,22 +67,6 @@ void HashCommand(Hasher& h, const QUEUED_COMMAND& c) {
     h.Ref(c.target);
     h.I32(c.origin);
     h.Byte(c.abilityItem);
-}
-
-// A use record as its place among the type's tools: slot * 2 + list, then the entry; -1 for
-// none, -2 for one the type does not hold (kept from a type the object no longer has).
-int32_t UseRecordPlace(const GAME_OBJECT& o, const void* record) {
-    if (record == nullptr) return -1;
-    if (o.type == nullptr) return -2;
-    for (int slot = 0; slot < kEffectKindCount; ++slot) {
-        const EFFECT_RECORD* tool = o.type->effects[slot].get();
-        if (tool == nullptr) continue;
-        const std::vector<EFFECT_ENTRY>* lists[2] = {&tool->firstWeapons, &tool->secondWeapons};
-        for (int list = 0; list < 2; ++list)
-            for (size_t i = 0; i < lists[list]->size(); ++i)
-                if (&(*lists[list])[i] == record) return ((slot * 2 + list) << 16) | static_cast<int32_t>(i);
-    }
-    return -2;
 }
 
 // The state of the command driver, the actions, movement, economy and spells; links as pool
@@ -124,14 +105,13 @@ void HashObjectState(Hasher& h, const GAME_OBJECT& o) {
     h.I32(o.scriptPosition);
     h.U16(o.frameWait);
     h.U16(o.stateWord51);
-    h.U16(o.stateWord52);
+    h.U16(o.lastWait);
     h.U16(o.sprite);
     h.U16(o.sound);
     h.U16(o.runLoop);
     h.Byte(o.endMode);
     h.Byte(o.nextAnimation);
     h.U16(o.repeatsDone);
-    h.Byte(o.drawnMirrored);
     h.U16(o.turnSavedAnimation);
     h.I32(o.cellWordA);
     h.I32(o.cellWordB);
@@ -151,16 +131,14 @@ void HashObjectState(Hasher& h, const GAME_OBJECT& o) {
     h.I32(o.commandCode);
     h.I32(o.previousCommandCode);
     h.I32(o.turnIdleState);
-    h.I32(o.stateWord98);
     h.U16(o.effectValue);
     h.Byte(o.targetChecksOn);
-    h.I32(o.stateWord73);
+    h.I32(o.blockingObject);
     for (int32_t w : o.stateWords79) h.I32(w);
     h.Byte(o.alarmDelay);
     h.Byte(o.stateByte106);
     h.Byte(o.queueChanged);
     h.Byte(o.resourceWait);
-    h.Byte(o.freshAction);
     h.Byte(o.passengerRelease);
     h.Byte(o.hasOrders);
     h.Byte(o.useWindUp);
@@ -173,11 +151,13 @@ void HashObjectState(Hasher& h, const GAME_OBJECT& o) {
     h.F64(o.stateValue134);
     h.U16(o.waitTicks);
     h.U16(o.stuckTicks);
-    h.Ref(o.driverObject);
     h.Byte(o.driverState);
     h.Byte(o.neutralPairMark);
     h.I32(o.toolSlot);
-    h.I32(UseRecordPlace(o, o.lastUseRecord));
+    // The use records as a save holds them.
+    h.I32(StoredUsePlace(o, o.useRecord));
+    h.I32(StoredUsePlace(o, o.pendingTool));
+    h.I32(StoredUsePlace(o, o.lastUseRecord));
     h.U16(o.savedAnimation);
     h.Byte(o.weaponSwap);
     h.Byte(o.actionStarted);
@@ -228,8 +208,9 @@ void HashObject(Hasher& h, const GAME_OBJECT& o) {
     h.Byte(o.inUse);
     h.Byte(o.keepSlot);
     h.Byte(o.undoHold);  // a held slot is not handed out again
-    h.Byte(o.dyingTicks);
+    // What a freed slot kept of its object plays no more: it hashes as an empty slot.
     if (!o.inUse) return;
+    h.Byte(o.dyingTicks);
     h.U16(o.typeIndex);
     h.I32(o.creationTick);
     h.Byte(o.owner);
@@ -272,7 +253,7 @@ void HashObject(Hasher& h, const GAME_OBJECT& o) {
     h.Byte(o.childCount);
     h.Byte(o.carriedLoad);
     h.U16(o.parentTypeIndex);
-    h.Ref(o.sourceObject);
+    h.Ref(StoredSourceObject(o));
     h.U16(o.aiBase);
     h.U16(o.aiGroup);
     h.Ref(o.layerTarget);
@@ -309,10 +290,11 @@ void HashPool(Hasher& h, const OBJECT_POOL* pool) {
 
 // The records' game state: their saved bytes without the packet flags, remote marks, the shown
 // view, chat recipients and the display-format colour, which differ between the machines of
-// one game.
-void HashPlayer(Hasher& h, const PLAYER_STATE& p) {
+// one game. Every record hashes as many research bytes as the longest record holds, the missing
+// ones as 0, as a save writes them (the neutral side holds none until a load gives it one a type).
+void HashPlayer(Hasher& h, const PLAYER_STATE& p, int32_t type_count) {
     kl::ByteWriter out;
-    const PLAYER_FILE_SHAPE shape{.layerCount = LoadedMapCount, .typeCount = p.researchCount};
+    const PLAYER_FILE_SHAPE shape{.layerCount = LoadedMapCount, .typeCount = type_count};
     kl::WritePlayerStateForHash(out, p, shape);
     for (uint8_t b : out.bytes()) h.Byte(b);
     h.Byte(p.revealed);
@@ -326,7 +308,10 @@ uint64_t SimStateHash(const SIM_HASH_COUNTERS& counters) {
     h.U32(counters.turnCounter);
     h.U32(RANDOM_STATE);
     h.U32(RANDOM_DRAW_SUM);
-    for (const PLAYER_STATE& p : PLAYERS) HashPlayer(h, p);
+    int32_t type_count = 0;
+    for (const PLAYER_STATE& p : PLAYERS)
+        if (p.research && p.researchCount > type_count) type_count = p.researchCount;
+    for (const PLAYER_STATE& p : PLAYERS) HashPlayer(h, p, type_count);
     for (int id : {kPoolMain, kPoolProjectiles, kPoolPassive, kPoolResearch}) HashPool(h, OBJECT_POOLS[id].get());
     return h.value();
 }

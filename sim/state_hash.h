@@ -4,7 +4,9 @@
 // 4. No pointers (links are hashed as pool and slot), no clocks, no frame counter and no draw
 // pattern (a machine's pacing: the game speed, pauses and waits for other players change them,
 // not the game), no fog ghosts (pool 2) and nothing that only the local view uses: two machines
-// in step give the same hash, and so does a replay at another game speed.
+// in step give the same hash, and so does a replay at another game speed. What a save leaves out
+// because it plays no more (what a freed slot kept, a link beyond its pool's used count, a unit's
+// follow link to a newcomer in the followed slot) hashes as the load rebuilds it, empty.
 #include <cstdint>
 
 struct SIM_HASH_COUNTERS {

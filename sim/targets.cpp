@@ -188,15 +188,46 @@ bool IsPickable(const GAME_OBJECT& object, bool flag) {
     return false;
 }
 
-bool IsInsideLocation(const GAME_OBJECT& object, const MISSION_LOCATION& location) {
+namespace {
+
+// The rectangle of the object's sprite drawn at the point (its hot spot there); false without
+// a sprite box.
+bool SpriteRectAt(const GAME_OBJECT& object, int32_t x, int32_t y, bool mirrored, PICTURE_RECT& rect) {
     uint16_t sprite = object.sprite;
     if (sprite == kNoSprite && object.type != nullptr) sprite = GetTargetServices().defaultSprite(*object.type);
     SPRITE_BOX box;
     if (sprite == kNoSprite || !GetTargetServices().spriteBox(sprite, box)) return false;
-    const int32_t left = object.screenX - box.anchorX, top = object.screenY - box.anchorY;
-    const int32_t right = left + box.width - 1, bottom = top + box.height - 1;
     if (box.width <= 0 || box.height <= 0) return false;
-    return left <= location.x1 && right >= location.x0 && top <= location.y1 && bottom >= location.y0;
+    rect.x0 = mirrored ? x + box.anchorX - box.width : x - box.anchorX;
+    rect.y0 = y - box.anchorY;
+    rect.x1 = rect.x0 + box.width - 1;
+    rect.y1 = rect.y0 + box.height - 1;
+    return true;
+}
+
+}  // namespace
+
+bool IsInsideLocation(const GAME_OBJECT& object, const MISSION_LOCATION& location) {
+    PICTURE_RECT r;
+    if (!SpriteRectAt(object, object.screenX, object.screenY, false, r)) return false;
+    return r.x0 <= location.x1 && r.x1 >= location.x0 && r.y0 <= location.y1 && r.y1 >= location.y0;
+}
+
+bool GetPictureRect(const GAME_OBJECT& object, PICTURE_RECT& rect) {
+    if (object.type == nullptr) return false;
+    // Only the position is wanted: the shared height the drawing reads stays as it was.
+    const int32_t shared_height = SHARED_SCREEN_HEIGHT;
+    const SCREEN_POSITION p = ComputeScreenPosition(const_cast<GAME_OBJECT&>(object), false);
+    SHARED_SCREEN_HEIGHT = shared_height;
+    if (SpriteRectAt(object, p.x, p.y - p.height, object.mirrored != 0, rect)) return true;
+    // A footprint of w rows and h columns covers these tiles' diamonds.
+    const int32_t w = std::max<int32_t>(1, object.type->footprintWidth);
+    const int32_t h = std::max<int32_t>(1, object.type->footprintHeight);
+    rect.x0 = p.x;
+    rect.y0 = p.y - p.height - 8 * w;
+    rect.x1 = p.x + 16 * (w + h) - 1;
+    rect.y1 = p.y - p.height + 8 * h - 1;
+    return true;
 }
 
 const EFFECT_ENTRY* SelectTool(const GAME_OBJECT& object, int32_t distance, bool air, int32_t* range) {

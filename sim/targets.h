@@ -39,6 +39,16 @@ bool IsPickable(const GAME_OBJECT& object, bool flag);
 // Whether the object's sprite rectangle at its screen position overlaps the location.
 bool IsInsideLocation(const GAME_OBJECT& object, const MISSION_LOCATION& location);
 
+// A rectangle of map pixels, both corners included.
+struct PICTURE_RECT {
+    int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+// The object's picture where the simulation has put it (its drawing position from its cell,
+// movement and carrier, less its height), which the view's drawn position only follows: its
+// sprite's rectangle, or without a sprite box (no sprite manager) the tiles of its footprint.
+// False for an object without a type.
+bool GetPictureRect(const GAME_OBJECT& object, PICTURE_RECT& rect);
+
 // The tool of the object's current use entry (the type's tool slot toolSlot, the weapon slot
 // when none; its air tools for an air target) for the distance; none when the entry has no
 // tools. range (when given) gets the tool's reach.

@@ -1,7 +1,10 @@
 #include "engine/device/device.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+
+#include "engine/device/frame_fit.h"
 
 GDevice* CurrentDevice = nullptr;
 GDeviceClient* CurrentDeviceClient = nullptr;
@@ -115,6 +118,20 @@ void GDevice::GetMaxModeSize(int& width, int& height) {
 }
 
 void GDevice::GetScreenRect(G_RECT& rect) { rect = {0, 0, game_width_, game_height_}; }
+
+void GDevice::ScreenToGame(int x, int y, float& game_x, float& game_y) {
+    G_RECT screen{};
+    GetScreenRect(screen);
+    const FRAME_FIT fit = FitFrame(game_width_, game_height_, screen.right - screen.left, screen.bottom - screen.top);
+    if (fit.width <= 0 || fit.height <= 0) {
+        game_x = static_cast<float>(x);
+        game_y = static_cast<float>(y);
+        return;
+    }
+    // The game pixel whose screen area holds the position: exact for a picture shown 1:1.
+    game_x = static_cast<float>(int64_t(x - screen.left - fit.left) * game_width_ / fit.width);
+    game_y = static_cast<float>(int64_t(y - screen.top - fit.top) * game_height_ / fit.height);
+}
 
 void GDevice::RestoreGameMode() {
     HideCursor();

@@ -53,6 +53,10 @@ public:
     virtual void GetMinModeSize(int& width, int& height);
     virtual void GetMaxModeSize(int& width, int& height);
     virtual void GetScreenRect(G_RECT& rect);
+    // The picture position under a window position (GetScreenRect's pixels), with the picture
+    // fitted into the screen rectangle as it is shown; outside the picture it lies beyond its
+    // edges.
+    void ScreenToGame(int x, int y, float& game_x, float& game_y);
     virtual void Present() = 0;
     virtual GSurface* CreateSurface() = 0;
     // Shows the finished back surface as the next frame; false when there is no frame to show

@@ -60,11 +60,22 @@ void GDeviceKarvoniaDX9::ApplyMode(bool screen_changed, bool game_changed) {
             ReportFailure();
     }
     if (!screen_changed && !game_changed) return;
+    KeepPointerOnPicture();
     const size_t size = game_width_ > 0 && game_height_ > 0
                             ? size_t(game_width_) * size_t(game_height_)
                             : 0;
     frame_.assign(size, 0);
     presenter_.ClearScreen();
+}
+
+void GDeviceKarvoniaDX9::KeepPointerOnPicture() {
+    if (MainWindowHandle == nullptr) return;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(MainWindowHandle, &width, &height);
+    // The system pointer stops at the picture's edge, where the game's cursor stops.
+    const FRAME_FIT fit = FitFrame(game_width_, game_height_, width, height);
+    const SDL_Rect rect{fit.left, fit.top, fit.width, fit.height};
+    SDL_SetWindowMouseRect(MainWindowHandle, fit.width > 0 && fit.height > 0 ? &rect : nullptr);
 }
 
 void GDeviceKarvoniaDX9::ReportFailure() {

@@ -54,6 +54,7 @@ public:
 
 private:
     void ReportFailure();
+    void KeepPointerOnPicture();
 
     PRESENT_OPTIONS options_;
     GFramePresenter presenter_;

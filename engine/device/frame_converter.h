@@ -17,7 +17,9 @@ public:
     uint32_t ConvertPixel(uint16_t pixel) const { return table_[pixel]; }
 
     // The width x height source into the fit rectangle of the destination (which the caller
-    // keeps inside it); a scaled fit samples the nearest source pixel.
+    // keeps inside it). A scaled fit averages the source pixels each destination pixel covers,
+    // by the share it covers, so a one-pixel line of the picture still shows when it is shown
+    // smaller.
     void Convert(const uint16_t* source, int source_pitch, int width, int height,
                  uint32_t* destination, int destination_pitch, const FRAME_FIT& fit);
 
@@ -33,9 +35,24 @@ private:
     int green_shift_ = -1;
     int blue_shift_ = -1;
     uint32_t alpha_bits_ = 0;
-    // Source column of each destination column of a scaled fit, kept between frames.
-    std::vector<int> columns_;
-    int columns_source_width_ = 0;
+    // The source lines one destination line of a scaled fit covers, and their shares.
+    struct FILTER_TAPS {
+        int source_size = 0;
+        int size = 0;
+        int per_line = 0;             // room for the taps of a line
+        std::vector<int> first;       // the first source line of each destination line
+        std::vector<int> count;       // the source lines it covers
+        std::vector<uint32_t> share;  // per_line shares a line, in 1/256, summing to 256
+    };
+    static void MakeTaps(FILTER_TAPS& taps, int source_size, int size);
+    void ConvertScaled(const unsigned char* source, int source_pitch, int width, int height,
+                       unsigned char* out_row, int destination_pitch, const FRAME_FIT& fit);
+
+    // Kept between frames of one fit, so that a scaled frame allocates nothing.
+    FILTER_TAPS columns_;
+    FILTER_TAPS rows_;
+    std::vector<uint64_t> spread_;    // a pixel's channels apart, for weighing them at once
+    std::vector<uint64_t> row_sums_;  // a destination row's weighted source rows
 };
 
 // c x 255 / 31 truncated, for a five-bit channel.

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "engine/device/direct_rendering.h"
+
 namespace {
 
 constexpr unsigned kGlRenderer = 0x1F01;  // GL_RENDERER
@@ -81,7 +83,8 @@ bool GFramePresenter::Create(SDL_Window* window, PresentPath path, int attempts,
         bool made = false;
         switch (path) {
         case PresentPath::Automatic:
-            made = TryRenderer(true) || TryWindowSurface() || TryRenderer(false);
+            made = (MayHaveAcceleratedRenderer(window_) && TryRenderer(true)) || TryWindowSurface() ||
+                   TryRenderer(false);
             break;
         case PresentPath::Renderer:
             made = TryRenderer(true) || TryRenderer(false);

@@ -141,6 +141,13 @@ void GGame::OnRawMouseMove(int dx, int dy) {
                 mouse_fy_ + static_cast<float>(dy) * mouse_speed_);
 }
 
+void GGame::OnMousePosition(int x, int y) {
+    float fx = static_cast<float>(x);
+    float fy = static_cast<float>(y);
+    if (device_) device_->ScreenToGame(x, y, fx, fy);
+    MoveMouseTo(fx, fy);
+}
+
 void GGame::MoveMouseTo(float fx, float fy) {
     int x = static_cast<int>(std::trunc(fx));
     int y = static_cast<int>(std::trunc(fy));

@@ -111,17 +111,17 @@ int CreateMainWindow() {
     if (!MainWindowHandle) return 0;
     SDL_RaiseWindow(MainWindowHandle);
     SDL_StartTextInput();
-    // The game draws its own cursor from relative motion, as from raw input: the system pointer
-    // must neither stop at a screen edge before the game's cursor does nor leave the window
-    // (onto another monitor, where a click would take the focus away). Drivers without a
-    // relative mode (dummy, offscreen) refuse it; motion then comes from the pointer.
-    SDL_SetRelativeMouseMode(SDL_TRUE);
+    // The game draws its own cursor where the pointer is. No relative mode: SDL's drops the
+    // motion of absolute pointers (tablets of virtual machines, remote desktops, injected
+    // input). The pointer stays inside the window, so a click never lands on another monitor
+    // and takes the focus away; the device keeps it on the picture (SDL_SetWindowMouseRect).
+    SDL_ShowCursor(SDL_DISABLE);
+    SDL_SetWindowMouseGrab(MainWindowHandle, SDL_TRUE);
     return 1;
 }
 
 void DestroyMainWindow() {
     if (!MainWindowHandle) return;
-    SDL_SetRelativeMouseMode(SDL_FALSE);
     ForgetPressedKeys();
     SDL_DestroyWindow(MainWindowHandle);
     MainWindowHandle = nullptr;
@@ -181,6 +181,14 @@ void DoubleClickMouseButton(GPlatformClient& game, int button) {
     }
 }
 
+void SendMouseMotion(GPlatformClient& game, const SDL_MouseMotionEvent& motion, bool grabbed) {
+    if (!grabbed) {
+        game.OnMousePosition(motion.x, motion.y);
+    } else if (motion.xrel != 0 || motion.yrel != 0) {
+        game.OnRawMouseMove(motion.xrel, motion.yrel);
+    }
+}
+
 void MainWindowProc(const SDL_Event& event) {
     if (!MainWindowHandle || !CurrentPlatform || !CurrentPlatform->GetGame()) return;
     HandleWindowMessage(*CurrentPlatform->GetGame(), event);
@@ -218,9 +226,7 @@ void HandleWindowMessage(GPlatformClient& game, const SDL_Event& event) {
             break;
         }
         case SDL_TEXTINPUT: SendText(game, event.text.text); break;
-        case SDL_MOUSEMOTION:
-            if (event.motion.xrel != 0 || event.motion.yrel != 0) game.OnRawMouseMove(event.motion.xrel, event.motion.yrel);
-            break;
+        case SDL_MOUSEMOTION: SendMouseMotion(game, event.motion, SDL_GetRelativeMouseMode() == SDL_TRUE); break;
         case SDL_MOUSEBUTTONDOWN:
             // The second press of a double click becomes the double click itself, so the
             // release after it finds the button up and sends nothing.

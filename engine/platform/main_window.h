@@ -6,6 +6,7 @@
 
 struct SDL_Window;
 union SDL_Event;
+struct SDL_MouseMotionEvent;
 class GPlatformClient;
 
 // The main window; none until CreateMainWindow succeeds.
@@ -44,6 +45,9 @@ void HandleWindowMessage(GPlatformClient& game, const SDL_Event& event);
 void PressMouseButton(GPlatformClient& game, int button);
 void ReleaseMouseButton(GPlatformClient& game, int button);
 void DoubleClickMouseButton(GPlatformClient& game, int button);
+// Mouse motion: the pointer's position in the window; only a grabbed pointer (SDL's relative
+// mode, which reports no position of its own) moves the cursor by its deltas.
+void SendMouseMotion(GPlatformClient& game, const SDL_MouseMotionEvent& motion, bool grabbed);
 
 // The Windows virtual-key code that an SDL scancode's key reports, keypad keys included: with
 // Num Lock off the keypad digits are the cursor keys, keypad Enter is Enter; 0 for none.

@@ -43,6 +43,9 @@ public:
     virtual bool IsMinimised() = 0;
     virtual void Minimise() = 0;
     virtual void ShowMaximised() = 0;
+    // Outside the main loop (the start-up loading runs without it): takes in what the window
+    // system reported, so that IsActive answers for now; the events wait for the loop.
+    virtual void RefreshWindowState() {}
     // Milliseconds, wrapping like GetTickCount.
     virtual uint32_t GetTime() = 0;
 

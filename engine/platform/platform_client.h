@@ -39,6 +39,8 @@ public:
 
     // Relative mouse motion in window pixels.
     virtual void OnRawMouseMove(int dx, int dy) = 0;
+    // The pointer's position in the window, in window pixels.
+    virtual void OnMousePosition(int x, int y) = 0;
     virtual void OnKeyPressed(int key, int repeat) = 0;
     virtual void OnKeyReleased(int key) = 0;
     virtual void ResetKeyRepeat() = 0;

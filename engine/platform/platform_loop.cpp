@@ -53,3 +53,7 @@ bool GPlatformWindows::IsActive() { return IsMainWindowActive(); }
 bool GPlatformWindows::IsMinimised() { return IsMainWindowMinimised(); }
 void GPlatformWindows::Minimise() { MinimiseMainWindow(); }
 void GPlatformWindows::ShowMaximised() { ShowMainWindowMaximised(); }
+void GPlatformWindows::RefreshWindowState() {
+    // Focus and mapping arrive as events only; a window nobody reads counts as inactive.
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_PumpEvents();
+}

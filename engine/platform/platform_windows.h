@@ -25,6 +25,7 @@ public:
     bool IsMinimised() override;
     void Minimise() override;
     void ShowMaximised() override;
+    void RefreshWindowState() override;
     uint32_t GetTime() override { return clock_->GetTime(); }
 
     const char* GetProgramFolder() override;

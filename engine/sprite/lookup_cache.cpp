@@ -1,7 +1,9 @@
 // The lookup cache: "listgia.lig", the archives as they were at the last start, and the answer
 // file, the lookups of a start with their answers. When the archives are unchanged a start
-// replays the answers instead of searching; each answer carries its question, so a start
-// that asks differently notices and searches again.
+// replays the answers instead of searching. The file starts with the key of the look-up list it
+// answers, written once the list is complete, and each answer carries its question: a start
+// that asks another list (another build, or the game and sim_run taking turns) searches and
+// writes the file anew, and a file cut short or never finished is not taken as right.
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -75,6 +77,28 @@ bool SameArchive(const GIA_LIST_ENTRY& a, const GIA_LIST_ENTRY& b) {
 void PutI32(uint8_t* out, int32_t v) {
     const uint32_t u = static_cast<uint32_t>(v);
     for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(u >> (8 * i));
+}
+
+// The key, then the three counts; then {question, answer} records.
+constexpr size_t kAnswersHead = 16;
+constexpr size_t kMaxAnswerFileSize = size_t(1) << 26;
+
+// FNV-1a over the questions in order; never 0, the key of a file not finished.
+uint32_t ListKey(const uint8_t* records, size_t count, size_t stride) {
+    uint32_t h = 2166136261u;
+    for (size_t k = 0; k < count; ++k)
+        for (int i = 0; i < 4; ++i) h = (h ^ records[k * stride + i]) * 16777619u;
+    return h == 0 ? 1 : h;
+}
+
+// The file holds whole records whose questions give its key.
+bool AnswersKeepTheirKey(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    if (!kl::ReadWholeFile(path, bytes, kMaxAnswerFileSize) || bytes.size() < kAnswersHead ||
+        (bytes.size() - kAnswersHead) % 8 != 0)
+        return false;
+    const uint32_t key = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+    return key == ListKey(bytes.data() + kAnswersHead, (bytes.size() - kAnswersHead) / 8, 8);
 }
 
 }  // namespace
@@ -152,10 +176,12 @@ void SpriteManager::OpenLookupCache(const char* data_folder, bool editor) {
     if (!kl::WriteFileReplacing(list_path_, list.bytes().data(), list.size()))
         kl::ReportErrorLine(("Cannot write the sprite archive list " + list_path_).c_str());
 
-    if (valid) {
+    // A file of another look-up list is no fault: it is written anew without a line.
+    if (valid && AnswersKeepTheirKey(answer_path_)) {
         answers_ = std::fopen(answer_path_.c_str(), "rb");
-        if (!answers_) valid = false;
+        if (answers_ && std::fseek(answers_, 4, SEEK_SET) != 0) CloseLookupCache();
     }
+    if (!answers_) valid = false;
     if (!valid) {
         answers_ = std::fopen(answer_path_.c_str(), "wb");
         if (!answers_)
@@ -166,6 +192,14 @@ void SpriteManager::OpenLookupCache(const char* data_folder, bool editor) {
 }
 
 void SpriteManager::CloseLookupCache() {
+    if (answers_ && !answers_reading_) {
+        // The list is complete: its key goes in front.
+        std::vector<uint8_t> questions(4 * asked_.size());
+        for (size_t k = 0; k < asked_.size(); ++k) PutI32(&questions[4 * k], static_cast<int32_t>(asked_[k].first));
+        uint8_t key[4];
+        PutI32(key, static_cast<int32_t>(ListKey(questions.data(), asked_.size(), 4)));
+        if (std::fseek(answers_, 0, SEEK_SET) == 0) std::fwrite(key, 1, sizeof key, answers_);
+    }
     if (answers_) std::fclose(answers_);
     answers_ = nullptr;
     answers_reading_ = false;
@@ -182,8 +216,7 @@ bool SpriteManager::ReadCachedAnswer(uint32_t question, int32_t& answer) {
     const uint32_t asked = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
     const uint32_t value = uint32_t(b[4]) | uint32_t(b[5]) << 8 | uint32_t(b[6]) << 16 | uint32_t(b[7]) << 24;
     if (asked != question) {
-        kl::ReportErrorLine("Sprite lookup answers out of step; rebuilding the answers");
-        SwitchAnswersToWriting();
+        SwitchAnswersToWriting();  // another look-up list from here on
         return false;
     }
     answer = static_cast<int32_t>(value);
@@ -208,11 +241,11 @@ void SpriteManager::SwitchAnswersToWriting() {
         kl::ReportErrorLine(("Cannot write the sprite lookup answers " + answer_path_).c_str());
         return;
     }
-    std::vector<uint8_t> bytes(12 + 8 * asked_.size());
-    for (int i = 0; i < 3; ++i) PutI32(&bytes[4 * i], counts_[i]);
+    std::vector<uint8_t> bytes(kAnswersHead + 8 * asked_.size());  // key 0 until the list is complete
+    for (int i = 0; i < 3; ++i) PutI32(&bytes[4 + 4 * i], counts_[i]);
     for (size_t k = 0; k < asked_.size(); ++k) {
-        PutI32(&bytes[12 + 8 * k], static_cast<int32_t>(asked_[k].first));
-        PutI32(&bytes[16 + 8 * k], asked_[k].second);
+        PutI32(&bytes[kAnswersHead + 8 * k], static_cast<int32_t>(asked_[k].first));
+        PutI32(&bytes[kAnswersHead + 4 + 8 * k], asked_[k].second);
     }
     std::fwrite(bytes.data(), 1, bytes.size(), answers_);
 }

@@ -233,6 +233,11 @@ void LANGUAGE_TEXTS::Load(const LNG_FILES& files, const String& language_name) {
     Adopt(std::make_unique<LANGUAGE_RESOURCE>(files, language_name));
 }
 
+void LANGUAGE_TEXTS::Release() {
+    pattern_ = String();
+    resource_.reset();
+}
+
 void LANGUAGE_TEXTS::Adopt(std::unique_ptr<LANGUAGE_RESOURCE> resource) {
     if (resource->LanguageCount() == 0) return;
     pattern_ = "*.lng";

@@ -119,6 +119,9 @@ public:
     // and LABEL, no table is loaded.
     void Load(const LNG_FILES& files, const String& language_name);
     bool IsLoaded() const { return resource_ != nullptr; }
+    // Forgets the table, so that a program started again in the same process (a benchmark, a
+    // test) loads its language anew. Texts found before are no longer valid.
+    void Release();
 
     // The label's text, else the default text; "Error of the resource file." with no table.
     // The answer stays valid until the next GetText, TextOrDefault or GetLanguageName.

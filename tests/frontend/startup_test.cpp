@@ -1,13 +1,16 @@
 // The game's start-up on a copy of the generated data: a first run writes its control files,
 // copies the Init folder and ends in the main menu with the player "Player"; later runs copy
 // nothing; the loading bar shows only with the splash setting on; the real program starts,
-// reaches its loop and ends with status 0 when its window is closed.
+// reaches its loop and ends with status 0 when its window is closed; the loading scene's frames
+// are shown; the window's pointer moves the cursor.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -19,45 +22,29 @@
 #include "data/catalogue.h"
 #include "engine/base/cp1251.h"
 #include "engine/base/file_io.h"
+#include "engine/device/device_karvonia_dx9.h"
 #include "engine/game/scene.h"
 #include "engine/gui/component.h"
+#include "engine/platform/main_window.h"
 #include "engine/platform/tick_clock.h"
 #include "frontend/game_karvonia.h"
 #include "frontend/loading_progress.h"
+#include "frontend/scene_menu_main.h"
 #include "frontend/scenes.h"
 #include "map/game_resources.h"
 #include "tests/harness/png_writer.h"
 #include "tests/harness/test_folder.h"
+#include "tests/frontend/sample_data_copy.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// What a run leaves in the program folder; the copy starts without it.
-const char* const kRunFiles[] = {"nofirst.ctl", "menu.ctl",   "demo.ctl",  "listgia.lig", "rizud_game.aac",
-                                 "error.log",   "input.log", "keyboard.log", "language.ctl", "GameKL",
-                                 "EditKL",      "Users",     "autosave"};
-
-// The copy leaves out the demo as well: with it a first start plays the demo instead of
-// showing the main menu.
-void CopySampleData(const fs::path& to) {
-    const fs::path from = KL_PROGRAM_DIR;
-    for (const auto& entry : fs::directory_iterator(from)) {
-        const std::string name = entry.path().filename().string();
-        bool skip = name == "Demo";
-        for (const char* run : kRunFiles) skip = skip || name == run;
-        if (!skip) fs::copy(entry.path(), to / name, fs::copy_options::recursive);
-    }
-}
-
-std::string ReadText(const fs::path& path) {
-    std::vector<uint8_t> bytes;
-    if (!kl::ReadWholeFile(path, bytes)) return {};
-    return std::string(bytes.begin(), bytes.end());
-}
+using kl::test::CopySampleData;
+using kl::test::ReadText;
 
 void WriteText(const fs::path& path, const std::string& text) {
-    ASSERT_TRUE(kl::WriteFileReplacing(path, text.data(), text.size())) << path;
+    ASSERT_TRUE(kl::WriteTextFile(path.string(), text)) << path;
 }
 
 std::vector<std::string> progress_seen;
@@ -87,6 +74,14 @@ protected:
         auto game = std::make_unique<GGameKarvonia_DX9>(root_.string(), &clock_);
         EXPECT_TRUE(game->Init(nullptr));
         return game;
+    }
+    void TurnSplashOn() {
+        const std::string off = "Использовать заставку = Нет"_cp.c_str();
+        std::string config = ReadText(root_ / "game.cfg");
+        const size_t at = config.find(off);
+        ASSERT_NE(at, std::string::npos);
+        config.replace(at, off.size(), "Использовать заставку = Да"_cp.c_str());
+        WriteText(root_ / "game.cfg", config);
     }
     GComponent* MenuButton(GGame& game, int id) {
         return GComponent::FindChildById(game.GetScene(kSceneMenuMain), id);
@@ -181,12 +176,7 @@ TEST_F(StartupFirstRun, IconWithoutItsSpriteIsSkippedWithALine) {
 }
 
 TEST_F(StartupFirstRun, SplashShowsThePicturesAndTheBar) {
-    const std::string off = "Использовать заставку = Нет"_cp.c_str();
-    std::string config = ReadText(root_ / "game.cfg");
-    const size_t at = config.find(off);
-    ASSERT_NE(at, std::string::npos);
-    config.replace(at, off.size(), "Использовать заставку = Да"_cp.c_str());
-    WriteText(root_ / "game.cfg", config);
+    ASSERT_NO_FATAL_FAILURE(TurnSplashOn());
     loading_picture_path = std::string(KL_TEST_OUTPUT_DIR) + "/loading.png";
 
     auto game = Start();
@@ -198,6 +188,102 @@ TEST_F(StartupFirstRun, SplashShowsThePicturesAndTheBar) {
     EXPECT_EQ(progress_seen.back(), "70");
     EXPECT_TRUE(fs::exists(loading_picture_path));
     EXPECT_EQ(game->GetCurrentSceneIndex(), kSceneMenuMain);
+}
+
+// Every frame the device shows, with the scene it showed and whether the loading bar's first
+// block was drawn.
+class FrameRecorder : public GFrameSink {
+public:
+    void OnFrame(const uint16_t* pixels, int width, int height, int pitch) override {
+        scenes.push_back(CurrentGame ? CurrentGame->GetCurrentSceneIndex() : -1);
+        const bool inside = width > 374 && height > 225;
+        bar.push_back(inside && (pixels[225 * (pitch / 2) + 374] & 0x7FFF) == 0);
+    }
+    std::vector<int> scenes;
+    std::vector<bool> bar;
+};
+
+class RecordedGame : public GGameKarvonia_DX9 {
+public:
+    RecordedGame(const fs::path& root, GTickClock* clock, GFrameSink* sink)
+        : GGameKarvonia_DX9(root.string(), clock), sink_(sink) {}
+    GDevice* CreateDevice(void* instance) override {
+        PRESENT_OPTIONS options;
+        options.sink = sink_;
+        return new GDeviceKarvoniaDX9(instance, options);
+    }
+
+private:
+    GFrameSink* sink_;
+};
+
+TEST_F(StartupFirstRun, TheLoadingSceneIsShownWhileItLoads) {
+    ASSERT_NO_FATAL_FAILURE(TurnSplashOn());
+    FrameRecorder frames;
+    {
+        RecordedGame game(root_, &clock_, &frames);
+        ASSERT_TRUE(game.Init(nullptr));
+        ASSERT_EQ(game.GetCurrentSceneIndex(), kSceneMenuMain);
+        game.Repaint();
+    }
+    const auto first_menu = std::find(frames.scenes.begin(), frames.scenes.end(), int(kSceneMenuMain));
+    ASSERT_NE(first_menu, frames.scenes.end()) << "the menu was never shown";
+    const size_t menu_at = size_t(first_menu - frames.scenes.begin());
+    int loading = 0, with_bar = 0;
+    for (size_t i = 0; i < menu_at; ++i) {
+        EXPECT_EQ(frames.scenes[i], kSceneLoading) << "frame " << i;
+        ++loading;
+        with_bar += frames.bar[i];
+    }
+    // The two pictures, then the bar as it grows.
+    EXPECT_GE(loading, 3);
+    EXPECT_GE(with_bar, 1);
+}
+
+// The window's pointer on the dummy driver: a grabbed pointer's deltas and an absolute
+// position in a window larger than the picture (centred 1:1) put the cursor on the same
+// picture pixel, and a click there presses the button under it.
+TEST_F(StartupFirstRun, AbsoluteAndRelativeMotionMoveTheCursorAlike) {
+    auto game = Start();
+    ASSERT_EQ(game->GetCurrentSceneIndex(), kSceneMenuMain);
+    ASSERT_NE(MainWindowHandle, nullptr);
+    SDL_SetWindowSize(MainWindowHandle, 1280, 960);  // the picture from (128, 96)
+    GComponent* exit = MenuButton(*game, 6);
+    ASSERT_NE(exit, nullptr);
+    int x = 0, y = 0;
+    exit->GetScreenPosition(x, y);
+    x += exit->GetWidth() / 2;
+    y += exit->GetHeight() / 2;
+
+    game->SetMousePosition(10, 10);
+    SDL_MouseMotionEvent delta{};
+    delta.xrel = x - 10;
+    delta.yrel = y - 10;
+    SendMouseMotion(*game, delta, true);
+    EXPECT_EQ(game->GetMouseX(), x);
+    EXPECT_EQ(game->GetMouseY(), y);
+
+    game->SetMousePosition(10, 10);
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.x = 128 + x;
+    motion.motion.y = 96 + y;
+    HandleWindowMessage(*game, motion);
+    EXPECT_EQ(game->GetMouseX(), x);
+    EXPECT_EQ(game->GetMouseY(), y);
+    EXPECT_EQ(game->GetHover(), exit);
+
+    SDL_Event press{};
+    press.type = SDL_MOUSEBUTTONDOWN;
+    press.button.button = SDL_BUTTON_LEFT;
+    press.button.clicks = 1;
+    SDL_Event release = press;
+    release.type = SDL_MOUSEBUTTONUP;
+    HandleWindowMessage(*game, press);
+    HandleWindowMessage(*game, release);
+    auto* menu = static_cast<GSceneMenuMain*>(game->GetScene(kSceneMenuMain));
+    EXPECT_TRUE(menu->GetQuitBox().IsModal());
+    SDL_SetWindowSize(MainWindowHandle, 1024, 768);
 }
 
 TEST(StartupLoadingBar, WidthIsClampedToTheBar) {
@@ -259,6 +345,44 @@ TEST_F(StartupProgram, ErrorLogLandsInTheDataFolderWhereverTheProgramStarts) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_TRUE(fs::exists(root_ / "error.log"));
     EXPECT_FALSE(fs::exists(fs::path(elsewhere_.Path()) / "error.log"));
+}
+
+// The program run to its own end with extra environment settings; its wait status (-1 when it
+// had to be killed after 60 s).
+int RunToEnd(const fs::path& root, const std::vector<std::pair<std::string, std::string>>& environment) {
+    const pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+        const std::string path = (root / "GameKL").string();
+        execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return status;
+}
+
+TEST_F(StartupProgram, AFailedStartEndsWithStatusOne) {
+    const int status = RunToEnd(root_, {{"SDL_VIDEODRIVER", "no-such-driver"}});
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+}
+
+TEST_F(StartupProgram, AScriptWithoutItsOutputFolderEndsWithStatusThree) {
+    WriteText(root_ / "steps.txt", "quit\n");
+    const int status = RunToEnd(root_, {{"KL_SCRIPT", (root_ / "steps.txt").string()}});
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+    EXPECT_FALSE(fs::exists(root_ / "nofirst.ctl"));  // the game never started
 }
 
 }  // namespace

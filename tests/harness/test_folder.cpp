@@ -5,6 +5,9 @@
 #include <atomic>
 #include <filesystem>
 #include <system_error>
+#include <vector>
+
+#include "engine/base/file_io.h"
 
 namespace kl {
 
@@ -23,6 +26,16 @@ TestFolder::TestFolder(const char* tag) {
 TestFolder::~TestFolder() {
     std::error_code error;
     std::filesystem::remove_all(path_, error);
+}
+
+std::string ReadTextFile(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(path, bytes)) return {};
+    return std::string(bytes.begin(), bytes.end());
+}
+
+bool WriteTextFile(const std::string& path, const std::string& text) {
+    return WriteFileReplacing(path, text.data(), text.size());
 }
 
 }  // namespace kl

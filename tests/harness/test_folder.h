@@ -20,4 +20,9 @@ private:
     std::string path_;
 };
 
+// A whole file as text, empty when it cannot be read; text written as a whole file (replacing
+// one there), false when it cannot be.
+std::string ReadTextFile(const std::string& path);
+bool WriteTextFile(const std::string& path, const std::string& text);
+
 }  // namespace kl

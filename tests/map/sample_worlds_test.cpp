@@ -78,17 +78,21 @@ TEST_F(SampleWorlds, TheCatalogueListsTheCampaignsAndMaps) {
     CEditKLDoc doc;
     doc.ScanCatalogueIn((kProgram / "Maps").string().c_str());
     EXPECT_TRUE(Lines().empty()) << Lines().front();
-    ASSERT_EQ(doc.campaignCount, 2);
+    ASSERT_EQ(doc.campaignCount, 3);
     const CAMPAIGN_ENTRY* karvon = nullptr;
     const CAMPAIGN_ENTRY* rovivadi = nullptr;
+    const CAMPAIGN_ENTRY* trials = nullptr;
     for (const CAMPAIGN_ENTRY& c : doc.campaigns) {
         if (c.name.view() == "Karvon Frontier") karvon = &c;
         if (c.name.view() == "Rovivadi Awakening") rovivadi = &c;
+        if (c.name.view() == "Law Trials") trials = &c;
     }
     ASSERT_NE(karvon, nullptr);
     ASSERT_NE(rovivadi, nullptr);
+    ASSERT_NE(trials, nullptr);
     EXPECT_EQ(karvon->missionCount, 3);
     EXPECT_EQ(rovivadi->missionCount, 1);
+    EXPECT_EQ(trials->missionCount, 4);
     ASSERT_EQ(doc.mapCount, 5);
     bool duel = false, four = false, bench = false, bench4 = false, battle = false;
     for (const MAP_ENTRY& m : doc.maps) {
@@ -290,7 +294,7 @@ TEST(MapGeneration, WritesTheSameBytesEveryRun) {
         ASSERT_TRUE(kl::ReadWholeFile(std::filesystem::path(second.Path()) / relative, b)) << relative;
         EXPECT_EQ(a, b) << relative;
     }
-    EXPECT_EQ(files, 15);  // six campaign files and nine world files
+    EXPECT_EQ(files, 20);  // seven campaign files and thirteen world files
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -154,6 +155,14 @@ protected:
         RestoreTickHandler(a, 11);
         a.route = new UnitRoute(SampleRoute());
         a.playerLinks[0] = &a;  // the owner's mark, whatever it points to
+        // What the route step and combat go on from: the last wait, the blocker, the engaged
+        // enemy, the record the use chain last aimed with, and the unit it follows.
+        a.lastWait = 3;
+        a.blockingObject = 2;
+        a.lastHostile = &c;
+        a.lastUseRecord = &unit_type.effects[0]->firstWeapons[0];
+        a.sourceObject = &c;
+        a.sourceTick = c.creationTick;
         VISIBLE_LIST& seen = PLAYERS[1].visibleLists[0][0];
         seen.Clear();
         seen.AddVisibleObject(&a);
@@ -299,6 +308,12 @@ TEST_F(ObjectPersistence, WriteReadWriteGivesEqualBytes) {
     EXPECT_EQ(a.playerLinks[1], &PLAYERS[1].visibleLists[0][0].items[0]);
     EXPECT_NE(a.playerLinks[0], nullptr);
     EXPECT_EQ(a.playerLinks[2], nullptr);
+    EXPECT_EQ(a.lastWait, 3);
+    EXPECT_EQ(a.blockingObject, 2);
+    EXPECT_EQ(a.lastHostile, &c);
+    EXPECT_EQ(a.lastUseRecord, &unit_type.effects[0]->firstWeapons[0]);
+    EXPECT_EQ(a.sourceObject, &c);
+    EXPECT_TRUE(LinkStillAims(a.sourceObject, a.sourceTick));
 
     EXPECT_EQ(Slot(kPoolProjectiles, 0).speedX, 7);
     EXPECT_EQ(Slot(kPoolProjectiles, 0).speedY, 9);
@@ -350,6 +365,37 @@ TEST_F(ObjectPersistence, StoredSizes) {
     EXPECT_EQ(Record(a).size(), before.size() - 4);
 }
 
+TEST_F(ObjectPersistence, AStaleFollowLinkAndTheRowsOfAnOlderBuildReadAsNone) {
+    GAME_OBJECT& a = Slot(kPoolMain, 0);
+    GAME_OBJECT& c = Slot(kPoolMain, 3);
+    // The followed unit died and a newcomer took its slot: the unit's next step drops the link.
+    c.creationTick = 40;
+    // A record of another type's tool is none to this type, as for the current use record.
+    OBJECT_TYPE& building_type = types_.types[kBuildingType];
+    building_type.effects[0] = std::make_unique<EFFECT_RECORD>();
+    building_type.effects[0]->firstWeapons.resize(1);
+    a.lastUseRecord = &building_type.effects[0]->firstWeapons[0];
+    std::vector<uint8_t> bytes = Section();
+    ASSERT_TRUE(Load(bytes, bytes.size()));
+    EXPECT_EQ(a.sourceObject, nullptr);
+    EXPECT_EQ(a.lastUseRecord, nullptr);
+    // The shot's source link is no follow link: it stays as it stands.
+    EXPECT_EQ(Slot(kPoolProjectiles, 0).sourceObject, &a);
+
+    // An older build wrote 0 in rows 52, 73 and 98 and no reference in row 139.
+    Build();
+    a.lastWait = a.blockingObject = 0;
+    a.lastUseRecord = nullptr;
+    a.lastHostile = nullptr;
+    bytes = Section();
+    Build();
+    ASSERT_TRUE(Load(bytes, bytes.size()));
+    EXPECT_EQ(a.lastWait, 0);
+    EXPECT_EQ(a.blockingObject, 0);
+    EXPECT_EQ(a.lastUseRecord, nullptr);
+    EXPECT_EQ(a.lastHostile, nullptr);
+}
+
 TEST_F(ObjectPersistence, HostileSectionsAreRefused) {
     struct Case {
         const char* what;  // and what the line names
@@ -359,6 +405,19 @@ TEST_F(ObjectPersistence, HostileSectionsAreRefused) {
     GAME_OBJECT& unit = Slot(kPoolMain, 0);
     auto put_i32 = [](std::vector<uint8_t>& bytes, size_t at, int32_t v) {
         for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
+    };
+    // Row 98 of the unit's record within the section: where two records differing only there part.
+    auto last_use_row = [&]() {
+        const std::vector<uint8_t> with = Record(unit);
+        const void* kept = unit.lastUseRecord;
+        unit.lastUseRecord = nullptr;
+        const std::vector<uint8_t> without = Record(unit);
+        unit.lastUseRecord = kept;
+        size_t row = 0;
+        while (with[row] == without[row]) ++row;
+        const std::vector<uint8_t> section = Section();
+        const auto record = std::search(section.begin(), section.end(), with.begin(), with.end());
+        return static_cast<size_t>(record - section.begin()) + row;
     };
     const Case cases[] = {
         {"type index", [&] { unit.typeIndex = 99; }, {}},
@@ -371,6 +430,12 @@ TEST_F(ObjectPersistence, HostileSectionsAreRefused) {
         {"player link",
          [&] { PLAYERS[1].visibleLists[0][0].items[0] = nullptr; }, {}},
         {"object reference", {}, [&](std::vector<uint8_t>& b) { put_i32(b, kTreeStoreRef, 5); }},
+        {"blocking object", [&] { unit.blockingObject = kPoolCapacity[kPoolMain]; }, {}},
+        {"blocking object", [&] { unit.blockingObject = -1; }, {}},
+        {"last use record", {}, [&](std::vector<uint8_t>& b) { put_i32(b, last_use_row(), -5); }},
+        // Tool slot 0, list 1, entry 1: the type's second list holds one entry.
+        {"last use record", {}, [&](std::vector<uint8_t>& b) { put_i32(b, last_use_row(), ((0 * 2 + 1) << 16 | 1) + 1); }},
+        {"last use record", {}, [&](std::vector<uint8_t>& b) { put_i32(b, last_use_row(), (kEffectKindCount * 2) << 16 | 1); }},
         {"object reference", {}, [&](std::vector<uint8_t>& b) { put_i32(b, kTreeStoreRef + 4, 4000); }},
         {"beyond the pool's used count", {}, [&](std::vector<uint8_t>& b) { put_i32(b, kTreeStoreRef + 4, 9); }},
         {"used count beyond the pool", {}, [&](std::vector<uint8_t>& b) { put_i32(b, 0, kPoolCapacity[kPoolPassive] + 1); }},

@@ -460,8 +460,8 @@ TEST_F(ObjectUpdate, AFollowerWalksAfterTheFollowedObjectUntilItIsGone) {
     QUEUED_COMMAND stand = DefaultCommand;
     stand.code = 3;
     IssueCommand(kIssueReplace, kOriginSimulation, object_, stand, kNoAbilityItem);
-    object_.following = &leader;
-    object_.followingTick = leader.creationTick;
+    object_.sourceObject = &leader;
+    object_.sourceTick = leader.creationTick;
 
     leader.cellX = 11, leader.cellY = 10;  // next to it: it stays
     FollowStep(object_);
@@ -471,16 +471,16 @@ TEST_F(ObjectUpdate, AFollowerWalksAfterTheFollowedObjectUntilItIsGone) {
     EXPECT_EQ(object_.GetCurrentCommand().code, 2);
     EXPECT_EQ(object_.GetCurrentCommand().target, &leader);
     EXPECT_EQ(object_.GetCurrentCommand().x, 14);
-    EXPECT_EQ(object_.following, &leader);
+    EXPECT_EQ(object_.sourceObject, &leader);
 
     leader.creationTick = 9;  // another object in the slot
     FollowStep(object_);
-    EXPECT_EQ(object_.following, nullptr);
-    object_.following = &leader;
-    object_.followingTick = 9;
+    EXPECT_EQ(object_.sourceObject, nullptr);
+    object_.sourceObject = &leader;
+    object_.sourceTick = 9;
     leader.dyingTicks = 200;
     FollowStep(object_);
-    EXPECT_EQ(object_.following, nullptr);
+    EXPECT_EQ(object_.sourceObject, nullptr);
 }
 
 }  // namespace

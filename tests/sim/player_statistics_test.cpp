@@ -381,7 +381,7 @@ TEST_F(PlayerStatisticsTest, AttackListsTakeFreeLeadingOrAttackingObjects) {
     Type(kUnit).tickHandlers = {16, 17};
     GetPropertyHandlerHooks().leadingType = [](const OBJECT_TYPE&) { return true; };
     GetPropertyHandlerHooks().commandMode = [](const GAME_OBJECT& o) { return o.commandValue; };
-    GetPropertyHandlerHooks().stateWord = [](const GAME_OBJECT& o) { return o.stateWord98; };
+    GetPropertyHandlerHooks().stateWord = [](const GAME_OBJECT& o) { return o.stateWords173[1]; };
     struct Case {
         bool with_parent, invisible;
         int32_t mode, state;
@@ -401,7 +401,7 @@ TEST_F(PlayerStatisticsTest, AttackListsTakeFreeLeadingOrAttackingObjects) {
         o.parent = c.with_parent ? &carrier : nullptr;
         o.invisibleMode = c.invisible ? 1 : 0;
         o.commandValue = c.mode;
-        o.stateWord98 = c.state;
+        o.stateWords173[1] = c.state;
         UpdatePlayerStatistics();
         EXPECT_EQ(List(0, 0, 11).count, c.listed) << c.mode << " " << c.state;
         EXPECT_EQ(List(0, 0, 12).count, c.listed) << c.mode << " " << c.state;

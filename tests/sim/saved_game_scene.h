@@ -1,7 +1,7 @@
 // A small running session built in code for the saved-game tests and the fuzz target: three
 // types (unit, building, research), one or two layers of different sizes, a named unit with a
-// queue and a route carried by a building, a free slot below the used count, a research in
-// progress and a selection. The session and the three types must be there already.
+// queue and a route carried by a building (which it follows and last fought), a free slot below
+// the used count, a research in progress and a selection. The session and the three types must be there already.
 #pragma once
 
 #include <cstdint>
@@ -99,6 +99,15 @@ inline bool BuildSavedGameScene(int layers, int32_t tick = 2000) {
     unit.parentTick = building.creationTick;
     unit.parentTypeIndex = kSceneBuildingType;
     unit.hidden = 1;
+    // What the route step and combat go on from: the last wait, the blocker, the engaged enemy,
+    // the followed object and, when the type has a tool, the record last aimed with.
+    unit.lastWait = 3;
+    unit.blockingObject = 2;
+    unit.lastHostile = &building;
+    unit.sourceObject = &building;
+    unit.sourceTick = building.creationTick;
+    if (const EFFECT_RECORD* tool = unit.type->effects[0].get(); tool != nullptr && !tool->firstWeapons.empty())
+        unit.lastUseRecord = &tool->firstWeapons.back();
     building.owner = 1;
     building.childCount = 1;
     building.carriedLoad = 1;

@@ -1,4 +1,4 @@
-# Runs sim_run --players on the sample map "FourCorners" for a few ticks: each playing player
+# Runs sim_run --players on the sample map "Four Corners" for a few ticks: each playing player
 # starts at a start location with its main object, one building and its race's units (5, or 9
 # for race 1) and the mission's stocks (no energy for race 1); the observer is allied with
 # everybody and everybody with it; the fifth player is absent. The data is copied first, since

@@ -19,6 +19,8 @@ public:
         types_.types.resize(2);
         types_.types[0].kind = kObjectUnit;
         types_.types[1].kind = kObjectProjectile;
+        types_.types[0].effects[0] = std::make_unique<EFFECT_RECORD>();
+        types_.types[0].effects[0]->firstWeapons.resize(2);
         Build();
     }
     ~StateHash() override {
@@ -89,6 +91,19 @@ TEST_F(StateHash, EverySimulatedFieldCounts) {
         {"script position", [](StateHash&) { (*GetPool(kPoolMain))[0].scriptPosition = 12; }},
         {"height", [](StateHash&) { (*GetPool(kPoolMain))[0].height = 5; }},
         {"attacker", [](StateHash&) { (*GetPool(kPoolMain))[0].attacker = &(*GetPool(kPoolPassive))[0]; }},
+        {"engaged enemy", [](StateHash&) { (*GetPool(kPoolMain))[0].lastHostile = &(*GetPool(kPoolPassive))[0]; }},
+        {"follow link", [](StateHash&) { (*GetPool(kPoolMain))[0].sourceObject = &(*GetPool(kPoolPassive))[0]; }},
+        {"last wait", [](StateHash&) { (*GetPool(kPoolMain))[0].lastWait = 3; }},
+        {"blocking object", [](StateHash&) { (*GetPool(kPoolMain))[0].blockingObject = 2; }},
+        {"use record", [](StateHash& t) {
+             (*GetPool(kPoolMain))[0].useRecord = &t.types_.types[0].effects[0]->firstWeapons[1];
+         }},
+        {"pending tool", [](StateHash& t) {
+             (*GetPool(kPoolMain))[0].pendingTool = &t.types_.types[0].effects[0]->firstWeapons[0];
+         }},
+        {"last use record", [](StateHash& t) {
+             (*GetPool(kPoolMain))[0].lastUseRecord = &t.types_.types[0].effects[0]->firstWeapons[0];
+         }},
         {"sight", [](StateHash&) { (*GetPool(kPoolMain))[0].sight.applied = 1; }},
         {"effect mode", [](StateHash&) { (*GetPool(kPoolProjectiles))[0].effectMode = 2; }},
     };
@@ -121,6 +136,41 @@ TEST_F(StateHash, LocalViewFieldsAndGhostsDoNotCount) {
     for (const Case& c : cases) {
         Build();
         c.change();
+        EXPECT_EQ(Hash(), base) << c.what;
+    }
+}
+
+// What a save leaves out because it plays no more, and a load therefore rebuilds as empty, hashes
+// as the load leaves it.
+TEST_F(StateHash, WhatALoadRebuildsAsEmptyDoesNotCount) {
+    struct Case {
+        const char* what;
+        std::function<void(StateHash&)> change;
+    };
+    const Case cases[] = {
+        // The neutral side has no research bytes until a load gives it zeros.
+        {"neutral research", [](StateHash&) { SizePlayerResearch(PLAYERS[kNeutralOwner], 2); }},
+        {"freed slot", [](StateHash&) { (*GetPool(kPoolResearch))[0].dyingTicks = 5; }},
+        // A save stores a link beyond the used count as none.
+        {"link above the used count", [](StateHash&) { (*GetPool(kPoolMain))[0].attacker = &(*GetPool(kPoolMain))[5]; }},
+        {"stale follow link", [](StateHash&) {
+             GAME_OBJECT& tree = (*GetPool(kPoolPassive))[0];
+             GAME_OBJECT& unit = (*GetPool(kPoolMain))[0];
+             unit.sourceObject = &tree;
+             unit.sourceTick = tree.creationTick + 1;  // a newcomer took the followed one's slot
+         }},
+        {"another type's use record", [](StateHash& t) {
+             t.types_.types[1].effects[0] = std::make_unique<EFFECT_RECORD>();
+             t.types_.types[1].effects[0]->firstWeapons.resize(1);
+             (*GetPool(kPoolMain))[0].lastUseRecord = &t.types_.types[1].effects[0]->firstWeapons[0];
+         }},
+    };
+    for (const Case& c : cases) {
+        Build();
+        for (int p = 0; p < kPlayerCount; ++p) SizePlayerResearch(PLAYERS[p], 2);
+        FreeObjectSlot((*GetPool(kPoolResearch))[0]);
+        const uint64_t base = Hash();
+        c.change(*this);
         EXPECT_EQ(Hash(), base) << c.what;
     }
 }

@@ -1,7 +1,9 @@
 // The settings file "game.cfg", in code page 1251 with CR LF line ends: every key with a value
 // for ordinary play through the menus. The text is read back with the game's own reader
-// before it is written, so a key that another line would shadow fails the build.
+// before it is written, so a key that another line would shadow fails the build. A player's
+// file is kept (GenerateGameConfig).
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -87,23 +89,30 @@ const CONFIG_LINE kLines[] = {
     {nullptr, "Использовать заставку", "Нет"},
 };
 
-std::string BuildConfigFile() {
+// What a player's "game.cfg" holds for each key of kLines (CP1251, as read by the game); none
+// for a key it lacks.
+using KeptValues = std::vector<std::optional<std::string>>;
+
+std::string BuildConfigFile(const KeptValues& kept) {
     std::string out;
     const auto line = [&](const std::string& utf8) { out += kl::Utf8ToCp1251(utf8) + "\r\n"; };
     line("; Настройки игры. Сделано gen_data; ключ ищется по всему тексту, \";\" начинает комментарий.");
     line("; Переключатели: 1, Да или Yes - включено, всё прочее - выключено.");
-    for (const CONFIG_LINE& l : kLines) {
+    for (size_t i = 0; i < std::size(kLines); ++i) {
+        const CONFIG_LINE& l = kLines[i];
         if (l.comment) {
             line("");
             line(std::string("; ") + l.comment);
         }
-        line(std::string(l.key) + " = " + l.value);
+        const std::string value = i < kept.size() && kept[i] ? *kept[i] : kl::Utf8ToCp1251(l.value);
+        out += kl::Utf8ToCp1251(std::string(l.key) + " = ") + value + "\r\n";
     }
     return out;
 }
 
-// Every key of the game is there once, and the game's reader finds each one's own value.
-bool CheckConfigFile(const std::string& file) {
+// Every key of the game is there once, and the game's reader finds each one's own value (the
+// written one: the generated or the kept value). The generated defaults also produce.
+bool CheckConfigFile(const std::string& file, const KeptValues& kept) {
     bool ok = true;
     const auto keys = GetGameConfigKeys();
     if (std::size(kLines) != keys.size()) {
@@ -115,13 +124,14 @@ bool CheckConfigFile(const std::string& file) {
     AddConfigText(store, std::vector<uint8_t>(file.begin(), file.end()));
     for (size_t i = 0; i < std::size(kLines) && i < keys.size(); ++i) {
         const std::string key = kl::Utf8ToCp1251(kLines[i].key);
-        const std::string wanted = kl::Utf8ToCp1251(kLines[i].value);
+        const std::string wanted = i < kept.size() && kept[i] ? *kept[i] : kl::Utf8ToCp1251(kLines[i].value);
         const String read = ParseConfigValue(GetConfigValue(store, key));
         if (key != keys[i].key || read.view() != wanted) {
             std::fprintf(stderr, "gen_data: game.cfg key \"%s\" is not read back as written\n", kLines[i].key);
             ok = false;
         }
     }
+    if (!kept.empty()) return ok;
     ReadGameConfigFrom(store);
     const GAME_CONFIG_VALUES& c = GAME_CONFIG;
     if (c.dearestUnitTime <= 0 || c.dearestBuildingTime <= 0 || (c.improvingResearchTime & 0xFF) == 0 ||
@@ -133,10 +143,49 @@ bool CheckConfigFile(const std::string& file) {
     return ok;
 }
 
+// The values of the keys a player's file has, found as the game finds them; counts the keys
+// of this build it lacks.
+KeptValues ReadKeptValues(const std::vector<uint8_t>& bytes, size_t& missing) {
+    CONFIG_STORE store;
+    InitConfigStore(store);
+    AddConfigText(store, bytes);
+    KeptValues kept(std::size(kLines));
+    missing = 0;
+    for (size_t i = 0; i < std::size(kLines); ++i) {
+        const std::string key = kl::Utf8ToCp1251(kLines[i].key);
+        if (FindConfigKey(store, key) < 0) {
+            ++missing;
+            continue;
+        }
+        kept[i] = std::string(ParseConfigValue(GetConfigValue(store, key)).view());
+    }
+    return kept;
+}
+
 }  // namespace
 
+// The player's "game.cfg" is kept as it is while it has every key this build reads. One that
+// lacks a key (written by a build before the key existed) is written anew with the values it
+// had and the generated ones for the keys it lacked.
 bool GenerateGameConfig(const GEN_CONTEXT& ctx) {
-    const std::string file = BuildConfigFile();
-    if (!CheckConfigFile(file)) return false;
+    std::vector<uint8_t> there;
+    if (ReadPlayerFile(ctx, "game.cfg", there)) {
+        size_t missing = 0;
+        const KeptValues kept = ReadKeptValues(there, missing);
+        if (missing == 0) {
+            NoteKeptFile("game.cfg");
+            return true;
+        }
+        const std::string file = BuildConfigFile(kept);
+        if (!CheckConfigFile(file, kept)) {
+            std::printf("gen_data: game.cfg lacks %zu of this build's keys and its values do not read back; kept as it is\n",
+                        missing);
+            return true;
+        }
+        std::printf("gen_data: game.cfg lacked %zu of this build's keys; written anew with the values it had\n", missing);
+        return WriteGeneratedFile(ctx, "game.cfg", file);
+    }
+    const std::string file = BuildConfigFile({});
+    if (!CheckConfigFile(file, {})) return false;
     return WriteGeneratedFile(ctx, "game.cfg", file);
 }

@@ -2,9 +2,13 @@
 // players, each with a store and workers beside rich resource fields, the west with a tower
 // and a wall of trees east of its base that the way to the east has to go round), a
 // four-player map of start points, the benchmark maps "Bench256" (two hostile bases of 500
-// units each on the large landscape) and "Bench256x4" (two allied pairs of bases of 296 units
-// (60 workers) each), and the campaign file "Maps/Campaign/Campaign.klc": three missions for Karvon and
-// one for Rovivadi, whose laws show a timer and grant the victory.
+// units each on the large landscape) and "Bench256x4" (two allied pairs of bases of 296 units,
+// 60 of them workers, each), and the campaign file "Maps/Campaign/Campaign.klc": three
+// missions for Karvon and one for Rovivadi, whose laws show a timer and grant the victory.
+// The campaign file "Maps/Trials/Trials.klc" holds the campaign "Law Trials": four short missions
+// on the open field whose laws, between them, use every law action and every kind of trigger,
+// each with a result a headless run can see (Conquest is won by destroying the enemy, Last Stand
+// lost with the main building, Alliance won jointly through player sets, Trials runs the rest).
 // Every world has a fixed map id, and its world file lies beside its campaign file.
 #include <algorithm>
 #include <cstdio>
@@ -12,6 +16,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/campaign_file.h"
@@ -491,10 +496,289 @@ bool GenerateCampaigns(const GEN_CONTEXT& ctx, const GENERATED_LANDSCAPE& land) 
     return written;
 }
 
+// ---- the law trials ----
+
+enum Comparison : int32_t { kEqual = 0, kLess = 2, kLessOrEqual = 3, kGreaterOrEqual = 5 };
+
+// Action codes of the laws.
+enum : int32_t {
+    kMessage = 10, kCounterCaption = 15, kSet = 20, kAdd = 30, kSubtract = 40, kRandom = 45,
+    kRemainder = 47, kKilledEnemies = 48, kShowTimer = 50, kHideTimers = 60, kCreate = 80,
+    kDestroy = 90, kAttackMove = 100, kMove = 105, kPause = 110, kMoveScreen = 120,
+    kUnlockScreen = 125, kSound = 130, kSelect = 140, kDeselect = 150, kLockControl = 152,
+    kUnlockControl = 154, kAttack = 156, kVictory = 160, kDefeat = 170, kIntellectOff = 180,
+    kIntellectOn = 181, kForbidStores = 190, kForbidBarracks = 200, kChangeTeam = 210,
+    kRevealTeam = 220,
+};
+constexpr int32_t kInGame = 8, kEnemiesOfZero = 9, kAlliesOfZero = 10;
+
+LAW_OPERAND Within(LAW_OPERAND o, const char* location) {
+    o.location = location;
+    return o;
+}
+
+// A message: text 2 of the operand (the first of the four that are joined).
+LAW_OPERAND MessageText(const char* text) {
+    LAW_OPERAND o;
+    ResetLawOperand(o);
+    o.texts[1] = text;
+    return o;
+}
+
+LAW_OPERAND SampleName(const char* name) {
+    LAW_OPERAND o;
+    ResetLawOperand(o);
+    o.texts[0] = name;
+    return o;
+}
+
+LAW_OPERAND Team(int32_t player) { return TriggerOperand("Team", player); }
+
+class LawWriter {
+public:
+    explicit LawWriter(int32_t mode = 0) : law_(std::make_unique<LAW_RECORD>()) {
+        InitLaw(*law_);
+        law_->mode = mode;
+    }
+    LawWriter& When(const LAW_OPERAND& a, int32_t comparison, const LAW_OPERAND& b) {
+        LAW_CONDITION& c = law_->conditions[law_->conditionCount++];
+        c.comparison = comparison;
+        c.a = a;
+        c.b = b;
+        return *this;
+    }
+    LawWriter& Do(int32_t code, const LAW_OPERAND& op1 = LAW_OPERAND(), const LAW_OPERAND& op2 = LAW_OPERAND(),
+                  const LAW_OPERAND& op3 = LAW_OPERAND()) {
+        LAW_ACTION& a = law_->actions[law_->actionCount++];
+        a.code = code;
+        a.operands[0] = op1;
+        a.operands[1] = op2;
+        a.operands[2] = op3;
+        return *this;
+    }
+    void AddTo(Mission& mission) { mission.laws[mission.lawCount++] = std::move(law_); }
+
+private:
+    std::unique_ptr<LAW_RECORD> law_;
+};
+
+LAW_OPERAND Timer() { return TriggerOperand("System Timer", 0); }
+
+// A named rectangle round the cells within `radius` of (row, column), as map pixels cover them.
+void AddLocation(Mission& mission, const char* name, const char* world, int row, int column, int radius) {
+    MISSION_LOCATION& l = mission.locations[mission.locationCount++];
+    InitMissionLocation(l);
+    l.name = name;
+    l.worldName = world;
+    l.x0 = 16 * (row + column - 2 * radius);
+    l.x1 = 16 * (row + column + 2 * radius) + 31;
+    l.y0 = 8 * (column - row - 2 * radius) - 8;
+    l.y1 = 8 * (column - row + 2 * radius) + 7;
+}
+
+// A building near (row, column) and the given units in a row in front of it.
+void AddCamp(const GENERATED_LANDSCAPE& land, std::vector<MAP_OBJECT>& objects, int owner, const char* building,
+             int32_t building_points, int building_cells, const char* unit, int32_t unit_points, int units, int row,
+             int column) {
+    FindFree(land, row, column, building_cells + 2);
+    objects.push_back(Record(building, row, column, owner, 0, building_points));
+    for (int i = 0; i < units; ++i)
+        objects.push_back(Record(unit, row + building_cells + 1 + i / 8, column + i % 8, owner, kDrawnFacing, unit_points));
+}
+
+struct TRIAL {
+    const char* worldName;
+    std::unique_ptr<Mission> mission;
+    std::unique_ptr<World> world;
+    std::vector<MAP_OBJECT> objects;
+};
+
+TRIAL NewTrial(const char* name, const char* world, const char* description) {
+    TRIAL t;
+    t.worldName = world;
+    t.mission = std::make_unique<Mission>();
+    t.mission->name = name;
+    t.mission->description = description;
+    t.mission->tasks = description;
+    return t;
+}
+
+// Won by destroying the enemy: the raiders and the swordsmen attack-move towards each other's
+// camp and meet on the way, and "Team" of the raiders at 0 gives the victory.
+TRIAL ConquestTrial(const GENERATED_LANDSCAPE& land) {
+    TRIAL t = NewTrial("Conquest", "Conquest", "Destroy the raiders.");
+    Mission& m = *t.mission;
+    SetPlayer(m, 0, "Commander", kRaceKarvon, 1);
+    SetPlayer(m, 1, "Raiders", kRaceRovivadi, 2);
+    const RACE_NAMES& k = kKarvonNames;
+    const RACE_NAMES& r = kRovivadiNames;
+    AddCamp(land, t.objects, 0, k.store, k.storeHitPoints, kStoreCells, k.melee, k.meleeHitPoints, 0, 40, 40);
+    AddLocation(m, "Camp", "Conquest", 70, 70, 2);
+    AddLocation(m, "Citadel", "Conquest", 46, 42, 2);
+    LawWriter().When(Timer(), kGreaterOrEqual, NumberOperand(1))
+        .Do(kCreate, Within(TriggerOperand(k.melee, 0), "Citadel"), NumberOperand(12))
+        .Do(kCreate, Within(TriggerOperand(r.melee, 1), "Camp"), NumberOperand(4))
+        .AddTo(m);
+    LawWriter().When(Timer(), kGreaterOrEqual, NumberOperand(2))
+        .Do(kAttackMove, TriggerOperand(k.melee, 0), Within(NumberOperand(0), "Camp"), NumberOperand(100))
+        .Do(kAttackMove, TriggerOperand(r.melee, 1), Within(NumberOperand(0), "Citadel"), NumberOperand(100))
+        .AddTo(m);
+    LawWriter().When(Timer(), kGreaterOrEqual, NumberOperand(3))
+        .When(Team(1), kEqual, NumberOperand(0))
+        .Do(kVictory, Team(0))
+        .AddTo(m);
+    return t;
+}
+
+// Lost by losing the main building: the named citadel "Keep" falls, and the law of its trigger
+// gives the defeat while the player still has a house.
+TRIAL LastStandTrial(const GENERATED_LANDSCAPE& land) {
+    TRIAL t = NewTrial("Last Stand", "LastStand", "Hold the keep.");
+    Mission& m = *t.mission;
+    SetPlayer(m, 0, "Commander", kRaceKarvon, 1);
+    SetPlayer(m, 1, "Besiegers", kRaceRovivadi, 2);
+    AddBase(land, t.objects, 0, kRaceKarvon, 40, 40);
+    t.objects.front().objectName = "Keep";
+    int row = 40, column = 50;
+    FindFree(land, row, column, 4);
+    t.objects.push_back(Record("Жилище"_cp, row, column, 0, 0, 450));
+    AddBase(land, t.objects, 1, kRaceRovivadi, 80, 80);
+    LawWriter().When(Timer(), kGreaterOrEqual, NumberOperand(3)).Do(kDestroy, TriggerOperand("Keep", 0), NumberOperand(1)).AddTo(m);
+    LawWriter().When(TriggerOperand("Keep", 0), kEqual, NumberOperand(0)).Do(kDefeat, Team(0)).AddTo(m);
+    return t;
+}
+
+// A joint victory through player sets: player 0's allies get wood, the enemy's objects go over
+// to player 0, and with no enemy left player 0 wins with its ally.
+TRIAL AllianceTrial(const GENERATED_LANDSCAPE& land) {
+    TRIAL t = NewTrial("Alliance", "Alliance", "Win together.");
+    Mission& m = *t.mission;
+    SetPlayer(m, 0, "Commander", kRaceKarvon, 1);
+    SetPlayer(m, 1, "Ally", kRaceKarvon, 1);
+    SetPlayer(m, 2, "Rival", kRaceRovivadi, 2);
+    AddBase(land, t.objects, 0, kRaceKarvon, 30, 30);
+    AddBase(land, t.objects, 1, kRaceKarvon, 30, 80);
+    AddBase(land, t.objects, 2, kRaceRovivadi, 80, 60);
+    LawWriter().When(Timer(), kGreaterOrEqual, NumberOperand(1))
+        .Do(kAdd, TriggerOperand("Wood", kAlliesOfZero), NumberOperand(100))
+        .AddTo(m);
+    LawWriter().When(Timer(), kGreaterOrEqual, NumberOperand(2))
+        .Do(kChangeTeam, Team(2), Team(0), NumberOperand(1000))
+        .AddTo(m);
+    LawWriter().When(Team(kEnemiesOfZero), kEqual, NumberOperand(0))
+        .When(TriggerOperand("Wood", kInGame), kGreaterOrEqual, NumberOperand(1))
+        .Do(kVictory, Team(0))
+        .AddTo(m);
+    return t;
+}
+
+// The rest of the actions and triggers, one step after another: each law adds 1 to "User1", the
+// counter line shows it, and the sixth step wins.
+TRIAL TrialsTrial(const GENERATED_LANDSCAPE& land) {
+    TRIAL t = NewTrial("Trials", "Trials", "Pass every trial.");
+    Mission& m = *t.mission;
+    SetPlayer(m, 0, "Commander", kRaceKarvon, 1);
+    SetPlayer(m, 1, "Watchers", kRaceRovivadi, 2);
+    AddBase(land, t.objects, 0, kRaceKarvon, 30, 30);
+    AddBase(land, t.objects, 1, kRaceRovivadi, 90, 90);
+    AddLocation(m, "Spawn", "Trials", 30, 50, 2);
+    AddLocation(m, "Gate", "Trials", 50, 50, 2);
+    AddLocation(m, "7", "Trials", 45, 30, 1);
+    AddLocation(m, "Post1", "Trials", 20, 45, 1);
+    AddLocation(m, "Post2", "Trials", 20, 55, 1);
+    const RACE_NAMES& k = kKarvonNames;
+    const LAW_OPERAND user1 = TriggerOperand("User1", 0);
+    const LAW_OPERAND one = NumberOperand(1);
+    LawWriter().When(Timer(), kGreaterOrEqual, one)
+        .Do(kMessage, MessageText("The trials begin."))
+        .Do(kCounterCaption, MessageText("Trials passed: "))
+        .Do(kShowTimer, TriggerOperand("User Timer back", 0))
+        .Do(kSet, TriggerOperand("User Timer back", 0), NumberOperand(3))
+        .Do(kSet, TriggerOperand("User5", 0), NumberOperand(7))
+        .AddTo(m);
+    LawWriter().When(Timer(), kGreaterOrEqual, NumberOperand(2))
+        .Do(kSet, TriggerOperand("Wood", 0), NumberOperand(1000))
+        .Do(kAdd, TriggerOperand("Stones", 0), NumberOperand(250))
+        .Do(kSubtract, TriggerOperand("Minerals", 0), NumberOperand(50))
+        .Do(kAdd, TriggerOperand("Energy", 0), NumberOperand(25))
+        .Do(kRandom)
+        .Do(kRemainder, TriggerOperand("User2", 0), NumberOperand(7))
+        .Do(kKilledEnemies, Team(0))
+        .Do(kAdd, user1, one)
+        .AddTo(m);
+    // The back timer set to 3 reaches 0 three seconds later.
+    LawWriter().When(TriggerOperand("User Timer back", 0), kEqual, NumberOperand(0))
+        .When(Timer(), kGreaterOrEqual, NumberOperand(3))
+        .Do(kCreate, Within(TriggerOperand(k.melee, 0), "Spawn"), NumberOperand(3))
+        .Do(kCreate, TriggerOperand("Тайное знание"_cp, 0), one)
+        .Do(kCreate, Within(TriggerOperand(k.worker, 0), "User5"), one)
+        .Do(kAdd, user1, one)
+        .AddTo(m);
+    // Twice: at "Post1", then at the next numbered location.
+    LawWriter(2).When(Timer(), kGreaterOrEqual, NumberOperand(3))
+        .Do(kCreate, Within(TriggerOperand(k.worker, 0), "Post1"), one)
+        .AddTo(m);
+    LawWriter().When(TriggerOperand("Тайное знание"_cp, 0), kEqual, one)
+        .Do(kSelect, Within(TriggerOperand(k.melee, 0), "Spawn"))
+        .Do(kMove, TriggerOperand(k.melee, 0), Within(NumberOperand(0), "Gate"), NumberOperand(3))
+        .Do(kAdd, user1, one)
+        .AddTo(m);
+    LawWriter().When(Within(TriggerOperand(k.melee, 0), "Gate"), kGreaterOrEqual, NumberOperand(3))
+        .Do(kDeselect)
+        .Do(kMoveScreen, Within(NumberOperand(0), "Gate"))
+        .Do(kLockControl)
+        .Do(kPause, NumberOperand(48))
+        .Do(kSet, TriggerOperand("User Timer", 0), NumberOperand(0))
+        .Do(kAdd, user1, one)
+        .AddTo(m);
+    LawWriter().When(user1, kGreaterOrEqual, NumberOperand(4))
+        .When(TriggerOperand("User Timer", 0), kGreaterOrEqual, NumberOperand(2))
+        .Do(kUnlockScreen)
+        .Do(kUnlockControl)
+        .Do(kSound, SampleName("Horn.wav"))
+        .Do(kRevealTeam, Team(1))
+        .Do(kHideTimers)
+        .Do(kSet, TriggerOperand("User Timer2 back", 0), NumberOperand(2))
+        .Do(kAdd, user1, one)
+        .AddTo(m);
+    LawWriter().When(user1, kGreaterOrEqual, NumberOperand(5))
+        .When(TriggerOperand("User Timer2 back", 0), kEqual, NumberOperand(0))
+        .Do(kAttack, Team(1), Team(0))
+        .Do(kIntellectOff, Team(1))
+        .Do(kIntellectOn, Team(1))
+        .Do(kForbidStores, Team(1))
+        .Do(kForbidBarracks, Team(1))
+        .Do(kAdd, user1, one)
+        .AddTo(m);
+    LawWriter().When(user1, kGreaterOrEqual, NumberOperand(6)).Do(kVictory, Team(0)).AddTo(m);
+    return t;
+}
+
+bool GenerateTrials(const GEN_CONTEXT& ctx) {
+    const GENERATED_LANDSCAPE land = GenerateOpenLandscape();
+    Company campaign;
+    campaign.name = "Law Trials";
+    campaign.race = kRaceKarvon;
+    campaign.description = "Short missions whose laws show what laws can do.";
+    CampaignFileWriter writer;
+    if (!writer.AddCampaign(campaign)) return false;
+    TRIAL trials[] = {ConquestTrial(land), LastStandTrial(land), AllianceTrial(land), TrialsTrial(land)};
+    int32_t map_id = 501;
+    bool written = true;
+    for (TRIAL& t : trials) {
+        t.world = MakeWorld(*t.mission, t.worldName, map_id++, land, t.objects);
+        if (!writer.AddMission(*t.mission) || !writer.AddWorld(*t.world)) return false;
+        written = written && WriteWorld(ctx, "Trials", *t.world, land, t.objects);
+    }
+    written = written && WriteCampaignBytes(ctx, "Maps/Trials/Trials.klc", writer);
+    for (TRIAL& t : trials) t.world.reset();  // before their missions
+    return written;
+}
+
 }  // namespace
 
 bool GenerateMaps(const GEN_CONTEXT& ctx) {
     const GENERATED_LANDSCAPE land = GenerateSampleLandscape();
     return GenerateDuel(ctx, GenerateDuelLandscape()) && GenerateFourCorners(ctx, land) && GenerateCampaigns(ctx, land) &&
-           GenerateBench(ctx) && GenerateBench4(ctx) && GenerateBattle(ctx);
+           GenerateBench(ctx) && GenerateBattle(ctx) && GenerateTrials(ctx) && GenerateBench4(ctx);
 }

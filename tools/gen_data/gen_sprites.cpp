@@ -864,6 +864,33 @@ GenSprite DrawComparisonIcon(int kind) {
     return s;
 }
 
+// The law windows' operand pictures: none chosen, a number, a location, a text.
+GenSprite DrawOperandIcon(int kind) {
+    GenSprite s = ButtonFace(Rgb(200, 210, 224));
+    Picture& p = s.picture;
+    const int32_t ink = Rgb(24, 32, 56);
+    switch (kind) {
+        case 0: break;
+        case 1:  // "1" and "2" side by side
+            FillRect(p, 10, 8, 2, 16, ink);
+            FillRect(p, 16, 8, 7, 2, ink);
+            FillRect(p, 21, 10, 2, 6, ink);
+            FillRect(p, 16, 15, 7, 2, ink);
+            FillRect(p, 16, 17, 2, 6, ink);
+            FillRect(p, 16, 22, 7, 2, ink);
+            break;
+        case 2:  // a marked rectangle of the map
+            for (int y = 7; y < 25; ++y)
+                for (int x = 6; x < 26; ++x)
+                    if (x < 8 || x >= 24 || y < 9 || y >= 23) p.Set(x, y, Rgb(200, 40, 40));
+            break;
+        case 3:  // lines of text
+            for (int y = 8; y < 24; y += 5) FillRect(p, 7, y, y == 23 ? 10 : 18, 2, ink);
+            break;
+    }
+    return s;
+}
+
 // The rows of kStartupIcon, in manifest order.
 GenSprite DrawStartupIcon(int variant) {
     switch (variant) {
@@ -908,7 +935,8 @@ GenSprite DrawStartupIcon(int variant) {
         }
         default:
             if (variant < 17) return DrawTriggerIcon(variant - 10);
-            return DrawComparisonIcon(variant - 17);
+            if (variant < 23) return DrawComparisonIcon(variant - 17);
+            return DrawOperandIcon(variant - 23);
     }
 }
 

@@ -1,5 +1,6 @@
 // The files the game's start-up reads beside the archives: the mouse cursor, the default files
-// of a first run (the Init folder) and the two loading pictures.
+// of a first run (the Init folder), the game's two loading pictures, the starting screen's
+// picture and the editor's splash.
 #include <stb/stb_image_write.h>
 
 #include <cstdint>
@@ -73,15 +74,26 @@ Bytes FileString(const std::string& text) {
     return out;
 }
 
+// The control file's one String: its length, then exactly that many bytes.
+bool HoldsOneName(const Bytes& bytes) {
+    return bytes.size() > 2 && bytes.size() == 2 + size_t(bytes[0] | bytes[1] << 8);
+}
+
 }  // namespace
+
+// What a first run copies into the settings folder; a player may have named another language
+// there.
+bool GenerateLanguageControl(const GEN_CONTEXT& ctx) {
+    const Bytes language = FileString("RUSSIAN");
+    return WritePlayerFile(ctx, "Init/language.ctl",
+                           {reinterpret_cast<const char*>(language.data()), language.size()}, HoldsOneName);
+}
 
 bool GenerateStartupFiles(const GEN_CONTEXT& ctx) {
     const Bytes cursor = CursorPng();
     if (cursor.empty() || !WriteGeneratedFile(ctx, "cursor.png", cursor.data(), cursor.size())) return false;
 
-    // What a first run copies into the settings folder.
-    const Bytes language = FileString("RUSSIAN");
-    if (!WriteGeneratedFile(ctx, "Init/language.ctl", language.data(), language.size())) return false;
+    if (!GenerateLanguageControl(ctx)) return false;
 
     constexpr int kWidth = 1024;
     constexpr int kHeight = 768;
@@ -89,8 +101,23 @@ bool GenerateStartupFiles(const GEN_CONTEXT& ctx) {
     const Bytes png = kl::EncodePng(developer.data(), kWidth, kHeight, 3);
     if (png.empty() || !WriteGeneratedFile(ctx, "Image/Developer.png", png.data(), png.size())) return false;
 
+    // The starting screen's picture, under its "Loading ..." caption.
+    const Bytes menu = Picture(kWidth, kHeight, 41, 0, 0x102A24, 0x3C5E48);
+    const Bytes menu_png = kl::EncodePng(menu.data(), kWidth, kHeight, 3);
+    if (menu_png.empty() || !WriteGeneratedFile(ctx, "Image/menu0.png", menu_png.data(), menu_png.size())) return false;
+
     const Bytes start = Picture(kWidth, kHeight, 37, 16, 0x3A2A1C, 0x7A6A4A);
     Bytes jpg;
     if (!stbi_write_jpg_to_func(AppendBytes, &jpg, kWidth, kHeight, 3, start.data(), 85) || jpg.empty()) return false;
-    return WriteGeneratedFile(ctx, "Image/start.jpg", jpg.data(), jpg.size());
+    if (!WriteGeneratedFile(ctx, "Image/start.jpg", jpg.data(), jpg.size())) return false;
+
+    // The editor's splash picture, shown centred while its engine starts.
+    constexpr int kSplashWidth = 480;
+    constexpr int kSplashHeight = 320;
+    const Bytes splash = Picture(kSplashWidth, kSplashHeight, 41, 12, 0x20344A, 0x8AA0B0);
+    Bytes splash_jpg;
+    if (!stbi_write_jpg_to_func(AppendBytes, &splash_jpg, kSplashWidth, kSplashHeight, 3, splash.data(), 85) ||
+        splash_jpg.empty())
+        return false;
+    return WriteGeneratedFile(ctx, "Image/start2.jpg", splash_jpg.data(), splash_jpg.size());
 }

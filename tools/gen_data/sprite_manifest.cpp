@@ -106,6 +106,11 @@ const std::vector<SPRITE_MANIFEST_ROW> kRows = {
     {kInterfaceFile, "Logic>", kSingle, 1, kStartupIcon, 20},
     {kInterfaceFile, "Logic<=", kSingle, 1, kStartupIcon, 21},
     {kInterfaceFile, "Logic>=", kSingle, 1, kStartupIcon, 22},
+    // The editor's law windows: the pictures of the operand kinds.
+    {kInterfaceFile, "Trigger Empty", kSingle, 1, kStartupIcon, 23},
+    {kInterfaceFile, "Trigger Digit", kSingle, 1, kStartupIcon, 24},
+    {kInterfaceFile, "Trigger Location", kSingle, 1, kStartupIcon, 25},
+    {kInterfaceFile, "Trigger Text", kSingle, 1, kStartupIcon, 26},
     // The mouse cursors: one family per cursor name behind the first of the prefixes the game
     // tries. Frames play from the last back to the first.
     {kInterfaceFile, "1_DefaultCur", kNumbered, 1, kCursor, 0},

@@ -22,7 +22,8 @@
 // "Demo/demo.inp") as the game's demo menu item does. Order lines given to a replay are the
 // player's: the game drops them while recorded orders remain.
 // --runs N runs the whole session N times in one process, each after a line "run K" and each
-// started while the one before still runs.
+// started while the one before still runs. --trace laws prints every action of every law that
+// fires and what it left (tools/sim/law_trace.h).
 // --ai LIST gives exactly the listed players computer players: the lobby's slots say so as a
 // lobby writes them (state 0 for the listed, 1 for the others, with the map's alliances), and a
 // history keeps them, so a replay makes the same ones; without --ai nobody gets one. Loaded
@@ -38,6 +39,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -68,12 +70,14 @@
 #include "sim/player_state.h"
 #include "sim/saved_game.h"
 #include "sim/session.h"
+#include "sim/session_players.h"
 #include "sim/spells.h"
 #include "sim/session_messages.h"
 #include "sim/state_hash.h"
 #include "sim/type_database_hooks.h"
 #include "sim/tool_use.h"
 #include "sim/type_flags.h"
+#include "tools/sim/law_trace.h"
 #include "tools/sim/scenes.h"
 #include "tools/sim/skirmish.h"
 #include "ai/ai_timing.h"
@@ -126,6 +130,7 @@ struct Options {
     bool battle = false;      // --scene battle
     bool spellScene = false;  // --scene spells: ten casters and ten fighters a side
     bool traceCasts = false;  // --trace casts
+    bool traceLaws = false;   // --trace laws
     int32_t history = 0;      // --record DIR: 1, --replay DIR: 2, --replay-save DIR: 3 (the data folder DIR)
     bool frameHistory = false;  // --frame-history
     bool demo = false;        // --demo DIR: a replay as the demo menu item starts it
@@ -133,12 +138,20 @@ struct Options {
     int32_t saveAt = -1;      // --save-at T FILE
     std::string saveFile;
     std::string loadFile;     // --load FILE
+    // --restore R:S:C: what a load leaves of the random state, the draw sum and STATS_COUNTDOWN
+    // is set to the values a save printed, so that the loaded game plays on as the saved one.
+    bool restore = false;
+    uint32_t restoreRandom = 0, restoreSum = 0;
+    int32_t restoreStats = 0;
+    int32_t reloadAt = -1;    // --reload-at T FILE: saved at T and loaded into a new session
+    std::string reloadFile;
     bool hashSave = false;    // --hash save: each tick line ends with the digest of a save
     int32_t runs = 1;         // --runs N: the whole session N times in this process
     int32_t battleUnits = 500;  // --units N: each side's army
     std::vector<int32_t> aiPlayers;  // --ai LIST: the players with a computer player
     int32_t aiEvery = 0;      // --print ai:K; 0 prints none
     bool checkAi = false;     // --check ai
+    bool help = false;
 };
 
 // An object by pool and slot, as "P:S" names it.
@@ -174,20 +187,111 @@ const std::map<std::string, std::string>& BuiltInScripts() {
     return scripts;
 }
 
-void Usage() {
-    std::fprintf(stderr,
-                 "usage: sim_run --data DIR --map NAME|FILE [--campaign C --mission M] --ticks N [--speed S]\n"
-                 "               [--path split|inline] [--seed S] [--orders FILE|NAME] [--set KEY=VALUE] [--bench]\n"
-                 "               [--bench move|mixed] [--census] [--players] [--queue P:S] [--trace P:S]\n"
-                 "               [--anim-trace P:S] [--print stocks:N] [--print units:N]\n"
-                 "               [--scene battle [--units N]] [--scene spells] [--trace casts] [--trace stream]\n"
-                 "               [--record DIR | --replay DIR | --replay-save DIR] [--frame-history]\n"
-                 "               [--demo DIR] [--hash-every K] [--save-at T FILE] [--load FILE] [--hash save]\n"
-                 "               [--runs N] [--type-life NAME=V] [--ai LIST] [--print ai:K] [--check ai]\n"
-                 "  --ai LIST     computer players for the listed players (\"0,1\"), none without it\n"
-                 "  --print ai:K  every K ticks a line per computer player: bases, groups, commands, units\n"
-                 "  --check ai    check every think round's bookkeeping; a failure exits with 3\n");
-}
+constexpr const char* kSynopsis =
+    "usage: sim_run --data DIR --map NAME|FILE --ticks N [options]\n"
+    "       sim_run --replay DIR --ticks N [options]\n";
+
+// What every option does; --help prints it.
+constexpr const char* kOptions = R"(Runs a game session headless and prints a line a tick:
+  tick T frame F seconds S sum D hash H
+
+The session
+  --data DIR              the program folder whose data is played (Maps, Object, game.cfg)
+  --map NAME|FILE         a map or campaign of DIR's Maps by its name or its folder's name
+                          ("Four Corners" or "FourCorners"), or a campaign file
+  --campaign C --mission M  the campaign and the mission played of a campaign file
+  --ticks N               plays until game tick N
+  --speed S               the game speed (2)
+  --seed S                the generator's state at the start
+  --path split|inline     the game frame with its steps apart or inline (split)
+  --set KEY=VALUE         a setting of game.cfg, KEY as the file names it
+  --type-life NAME=V      gives the type NAME V hit points, so that a replay with changed data
+                          goes out of step
+  --runs N                the whole session N times in one process, each started while the
+                          one before still runs
+
+Orders
+  --orders FILE           order lines ("#" starts a comment):
+                            TICK speed|pause|lawpause|request VALUE [PATH]
+                            TICK order P:S CODE (cell X Y | object P:S) [shift]
+                                a player's order for the object in slot S of pool P
+                            TICK issue P:S MODE ORIGIN CODE (cell X Y | object P:S) [type T]
+                            TICK gather    every worker goes to the nearest tree
+                            TICK chat TEXT, TICK gamespeed S, TICK diplomacy P A
+                                session messages, sent with --trace stream
+                          a line "TICK+F ..." is given F frames into a held tick
+  --orders gather         every worker gathers from tick 1
+  --orders skirmish       plays both sides of "Duel": they gather, produce and attack every two
+                          game minutes
+
+Scenes
+  --scene battle          with --map Battle: N units a side (--units N, 500) in front of the two
+                          buildings, sent at each other until one player is out
+  --scene spells          ten casters and ten fighters a side against each other
+
+What is printed
+  --census                the objects by pool, at the end
+  --players               the player records, at the start and the end
+  --print stocks:N        the players' stocks every N ticks
+  --print units:N         each side's units every N ticks
+  --hash-every K          every K-th tick line only
+  --queue P:S             that object's queue each tick
+  --trace P:S             its command, action, waits and cell each tick
+  --anim-trace P:S        its animation, frame, sprite, strikes, launches and cell switches
+  --trace casts           every cast
+  --trace stream          the orders go through the lock-step command stream; prints every
+                          record a turn executes
+  --trace laws            each action of every law that fires: "law tick T mission "M" law L
+                          action C" and what it left (a trigger's value, the players' states,
+                          the selection, ...)
+
+Histories and saved games
+  --record DIR            records the session into the data folder DIR ("keyboard.log")
+  --replay DIR            replays it from there; stops with "replay out of step at tick T"
+                          and a "debug.log" record when it goes another way
+                          (recorded and replayed sessions take their players from the
+                          lobby's slots, filled from the map and kept in the history, as the
+                          game's do, so histories of both programs replay in both)
+  --replay-save DIR       also saves "Save/debug.kls" at the end of the recorded turns and
+                          records on into the same history
+  --frame-history         keeps the frame history "input.log" beside the command history
+  --demo DIR              plays DIR's demo "Demo/demo.hsr" and "Demo/demo.inp" (the build
+                          records it with the skirmish)
+  --save-at T FILE        saves the game at tick T and prints "saved tick T restore R:S:C"
+                          (the random state, the draw sum and the statistics countdown, which
+                          no save holds)
+  --load FILE             starts from a saved game (the orders below its tick are dropped)
+  --restore R:S:C         puts those three back after the load, so that the loaded game plays
+                          on tick for tick as the saved one
+  --reload-at T FILE      both in one process: saved at T, loaded into a new session
+  --hash save             adds to each tick line the digest of a save made there
+
+Computer players
+  --ai LIST               computer players for exactly the listed players ("0,1"), none
+                          without it; a recording's lobby slots keep them (the listed taken
+                          by the computer, the others local, each with the map's alliance),
+                          so its replay needs no --ai; a loaded game brings its own
+  --print ai:K            every K ticks a line per computer player:
+                            T ai P bases B groups G commands C units U placed N
+  --check ai              checks the bookkeeping of every think round; a failure prints
+                          "ai check failed tick T player P: ..." and exits with 3
+
+Benchmarks
+  --bench                 ticks a second and tick times instead of the tick lines
+                          (with computer players also "ai mean_ms M share S round_p99_ms P
+                          round_max_ms X", their time of a tick and of a think round)
+  --bench move            the same while every unit of "Bench256" marches across the map
+  --bench mixed           a full session, part of its units marching
+
+  --help                  this text
+
+For example
+  printf '1 order 0:2 2 cell 26 32\n' > walk.txt
+  sim_run --data build/GameKL --map Duel --ticks 600 --orders walk.txt --trace 0:2
+walks a worker round the wall of trees.
+)";
+
+void Usage() { std::fprintf(stderr, "%ssim_run --help describes the options.\n", kSynopsis); }
 
 bool ParseInt(const std::string& text, int64_t low, int64_t high, int64_t& out) {
     char* end = nullptr;
@@ -222,7 +326,28 @@ bool ParsePlayerList(const std::string& text, std::vector<int32_t>& players) {
     return !players.empty();
 }
 
+// "R:S:C", as the line of a save prints them.
+bool ParseRestore(const std::string& text, Options& o) {
+    const size_t first = text.find(':');
+    const size_t second = first == std::string::npos ? first : text.find(':', first + 1);
+    int64_t random = 0, sum = 0, stats = 0;
+    if (second == std::string::npos || !ParseInt(text.substr(0, first), 0, UINT32_MAX, random) ||
+        !ParseInt(text.substr(first + 1, second - first - 1), 0, UINT32_MAX, sum) ||
+        !ParseInt(text.substr(second + 1), INT32_MIN, INT32_MAX, stats))
+        return false;
+    o.restoreRandom = static_cast<uint32_t>(random);
+    o.restoreSum = static_cast<uint32_t>(sum);
+    o.restoreStats = static_cast<int32_t>(stats);
+    return true;
+}
+
 bool ParseOptions(int argc, char** argv, Options& o) {
+    static const std::set<std::string> kValued = {
+        "--data", "--record",  "--replay", "--replay-save", "--demo",  "--hash-every", "--save-at",
+        "--load", "--runs",    "--hash",   "--map",         "--campaign", "--mission", "--ticks",
+        "--speed", "--path",   "--seed",   "--orders",      "--queue",  "--trace",     "--anim-trace",
+        "--print", "--scene",  "--units",  "--set",         "--type-life", "--restore", "--reload-at",
+        "--ai",    "--check"};
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](std::string& out) {
@@ -232,7 +357,9 @@ bool ParseOptions(int argc, char** argv, Options& o) {
         };
         std::string v;
         int64_t n = 0;
-        if (arg == "--bench") {
+        if (arg == "--help" || arg == "-h") {
+            o.help = true;
+        } else if (arg == "--bench") {
             o.bench = true;
             if (i + 1 < argc && std::string(argv[i + 1]) == "move") {
                 o.benchMove = true;
@@ -247,6 +374,9 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             o.players = true;
         } else if (arg == "--frame-history") {
             o.frameHistory = true;
+        } else if (!kValued.contains(arg)) {
+            std::fprintf(stderr, "sim_run: unknown option %s\n", arg.c_str());
+            return false;
         } else if (!value(v)) {
             std::fprintf(stderr, "sim_run: %s needs a value\n", arg.c_str());
             return false;
@@ -262,6 +392,10 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             o.saveAt = static_cast<int32_t>(n);
         } else if (arg == "--load") {
             o.loadFile = v;
+        } else if (arg == "--restore" && ParseRestore(v, o)) {
+            o.restore = true;
+        } else if (arg == "--reload-at" && ParseInt(v, 1, INT32_MAX, n) && value(o.reloadFile)) {
+            o.reloadAt = static_cast<int32_t>(n);
         } else if (arg == "--runs" && ParseInt(v, 1, 100, n)) {
             o.runs = static_cast<int32_t>(n);
         } else if (arg == "--hash" && v == "save") {
@@ -293,6 +427,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             o.traceCasts = true;
         } else if (arg == "--trace" && v == "stream") {
             o.traceStream = true;
+        } else if (arg == "--trace" && v == "laws") {
+            o.traceLaws = true;
         } else if (ObjectRef ref; arg == "--trace" && ParseObjectRef(v, ref)) {
             o.trace = true;
             o.tracePool = ref.pool;
@@ -325,6 +461,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             return false;
         }
     }
+    if (o.help) return true;
     if (o.data.empty() || (o.map.empty() && o.history < 2)) return false;
     return true;
 }
@@ -475,9 +612,10 @@ bool ApplySetting(const std::string& setting) {
     return false;
 }
 
-// A map file by path, or a map (or a campaign's file) of the data folder's catalogue by name;
-// empty when the catalogue has no such entry.
-std::string MapFile(const Options& o) {
+// A map file by path, or a map (or a campaign's file) of the data folder's catalogue by its
+// name or its folder's name; empty when there is none, with the names the catalogue has in
+// `known` (UTF-8).
+std::string MapFile(const Options& o, std::string& known) {
     namespace fs = std::filesystem;
     std::error_code error;
     if (fs::is_regular_file(o.map, error)) return fs::absolute(o.map, error).string();
@@ -489,11 +627,68 @@ std::string MapFile(const Options& o) {
     auto file_of = [&](const CMagicString& folder, const CMagicString& file) {
         return NameInFolder(NameInFolder(maps.c_str(), folder.c_str()).c_str(), file.c_str());
     };
-    for (const MAP_ENTRY& entry : catalogue.maps)
-        if (entry.name.view() == wanted) return file_of(entry.folder, entry.fileName);
-    for (const CAMPAIGN_ENTRY& entry : catalogue.campaigns)
-        if (entry.name.view() == wanted) return file_of(entry.folder, entry.fileName);
+    for (const bool by_folder : {false, true}) {
+        for (const MAP_ENTRY& entry : catalogue.maps)
+            if ((by_folder ? entry.folder : entry.name).view() == wanted) return file_of(entry.folder, entry.fileName);
+        for (const CAMPAIGN_ENTRY& entry : catalogue.campaigns)
+            if ((by_folder ? entry.folder : entry.name).view() == wanted) return file_of(entry.folder, entry.fileName);
+    }
+    const auto name_of = [](const CMagicString& name, const CMagicString& folder) {
+        std::string text = "\"" + kl::Cp1251ToUtf8(name.view()) + "\"";
+        if (folder.view() != name.view()) text += " (" + kl::Cp1251ToUtf8(folder.view()) + ")";
+        return text;
+    };
+    known = "maps";
+    for (size_t i = 0; i < catalogue.maps.size(); ++i)
+        known += (i ? ", " : " ") + name_of(catalogue.maps[i].name, catalogue.maps[i].folder);
+    if (catalogue.maps.empty()) known += " none";
+    known += "; campaigns";
+    for (size_t i = 0; i < catalogue.campaigns.size(); ++i)
+        known += (i ? ", " : " ") + name_of(catalogue.campaigns[i].name, catalogue.campaigns[i].folder);
+    if (catalogue.campaigns.empty()) known += " none";
     return {};
+}
+
+// The sessions that are recorded or replayed take their players from the lobby's slots as the
+// game does: a recording fills them from the session file's map (or mission) as the lobby would,
+// a replay reads them from the history. Headless, the local player keeps the map's own name. The
+// slots must outlive the session.
+void InstallLobby(CEditKLDoc& lobby, const Options& o, const std::string& map_file) {
+    ResetSessionPlayerHooks();
+    SetHistoryLobbySlots(nullptr);
+    if (o.history == 0 && !o.demo) return;
+    if (o.history == 1) {
+        std::vector<uint8_t> bytes;
+        if (!ReadNamedFile(map_file.c_str(), bytes)) return;
+        const CMagicString name(map_file.c_str());
+        lobby.campaignCount = lobby.mapCount = 0;
+        kl::ByteReader counting(bytes.data(), bytes.size());
+        lobby.ReadCatalogueFile(counting, name, false);
+        lobby.PrepareFillingPass();
+        kl::ByteReader filling(bytes.data(), bytes.size());
+        lobby.ReadCatalogueFile(filling, name, true);
+        lobby.FinishScan();
+        // The entry the session loads: the named map or mission, else the file's last.
+        const std::string campaign = kl::Utf8ToCp1251(o.campaign);
+        const std::string mission = kl::Utf8ToCp1251(o.mission.empty() ? o.map : o.mission);
+        const MAP_ENTRY* chosen = nullptr;
+        for (const MAP_ENTRY& entry : lobby.maps)
+            if (entry.name.view() == mission) chosen = &entry;
+        for (const CAMPAIGN_ENTRY& entry : lobby.campaigns)
+            for (const MAP_ENTRY& m : entry.missions)
+                if (!chosen && entry.name.view() == campaign && m.name.view() == mission) chosen = &m;
+        if (!chosen && !lobby.maps.empty()) chosen = &lobby.maps.back();
+        if (!chosen && !lobby.campaigns.empty() && !lobby.campaigns.back().missions.empty())
+            chosen = &lobby.campaigns.back().missions.back();
+        if (!chosen) return;  // nothing to fill from: the file will not load either
+        lobby.DescribeMap(*chosen);
+        const int local = std::clamp(LOCAL_PLAYER, 0, kPlayerSlotCount - 1);
+        lobby.profile.playerName = CMagicString(lobby.mapDescription.players[local].name.view());
+        lobby.RebuildPlayerSlots(LOBBY_SETTINGS{LOCAL_PLAYER, 1});
+        lobby.profile.playerName = CMagicString();  // no profile of its own to save
+    }
+    GetSessionPlayerHooks().lobbySlot = [&lobby](int slot) -> PLAYER_SLOT& { return lobby.slots[slot]; };
+    SetHistoryLobbySlots(lobby.slots);
 }
 
 // The live object a reference names; null for a slot out of range or not in use.
@@ -516,47 +711,23 @@ std::string RefText(const GAME_OBJECT* object) {
 
 std::string RefText(const ObjectRef& ref) { return std::to_string(ref.pool) + ":" + std::to_string(ref.slot); }
 
-// The mission players of the map the options name as the catalogue lists them (a single map,
-// or a campaign's mission by name); all default for a map file given by path.
-void CatalogueMapPlayers(const Options& o, MISSION_PLAYER (&players)[kMissionPlayerCount]) {
-    namespace fs = std::filesystem;
-    for (MISSION_PLAYER& player : players) player = MISSION_PLAYER{};
-    std::error_code error;
-    if (o.map.empty() || fs::is_regular_file(o.map, error)) return;
-    CEditKLDoc catalogue;
-    catalogue.ScanCatalogueIn((fs::absolute(o.data, error) / "Maps").string().c_str());
-    const std::string wanted = kl::Utf8ToCp1251(o.map);
-    const std::string mission = kl::Utf8ToCp1251(o.mission);
-    const MAP_ENTRY* found = nullptr;
-    for (const MAP_ENTRY& entry : catalogue.maps)
-        if (found == nullptr && entry.name.view() == wanted) found = &entry;
-    for (const CAMPAIGN_ENTRY& campaign : catalogue.campaigns)
-        if (found == nullptr && campaign.name.view() == wanted)
-            for (const MAP_ENTRY& entry : campaign.missions)
-                if (found == nullptr && entry.name.view() == mission) found = &entry;
-    if (found != nullptr)
-        for (int p = 0; p < kMissionPlayerCount; ++p) players[p] = found->players[p];
-}
-
-// The lobby's slots of a headless game, the one table the history writes (and a replay reads
-// back) and the players' set-up reads: the listed players are taken by the computer (state 0),
-// the others are local players (state 1); each keeps the map's alliance.
-PLAYER_SLOT LOBBY_SLOTS[kPlayerSlotCount];
-
-void FillLobbySlots(const Options& o) {
-    MISSION_PLAYER players[kMissionPlayerCount];
-    CatalogueMapPlayers(o, players);
-    for (int p = 0; p < kPlayerSlotCount; ++p) {
-        PLAYER_SLOT& slot = LOBBY_SLOTS[p];
-        slot = PLAYER_SLOT{};
-        const bool listed = std::find(o.aiPlayers.begin(), o.aiPlayers.end(), p) != o.aiPlayers.end();
-        slot.state = listed ? kSlotMapPlayer : kSlotLocalPlayer;
-        slot.alliance = p < kMissionPlayerCount ? players[p].alliance : 0;
-    }
-    SetHistoryLobbySlots(LOBBY_SLOTS);
-    GetSessionPlayerHooks().computerPlayer = [](int p) {
-        return p >= 0 && p < kPlayerSlotCount && LOBBY_SLOTS[p].state == kSlotMapPlayer;
-    };
+// The computer players of a headless game. A recording writes them into the lobby's slots as a
+// lobby writes them (the listed players taken by the computer, state 0, the others local, state
+// 1, each keeping the map's alliance) and a replay takes them back from the history's slots; a
+// session without a history takes the list as it is. Without --ai nobody gets one.
+void ChooseComputerPlayers(const Options& o, CEditKLDoc& lobby) {
+    static std::vector<int32_t> listed;
+    listed = o.aiPlayers;
+    const auto is_listed = [](int p) { return std::find(listed.begin(), listed.end(), p) != listed.end(); };
+    if (o.history == 1)
+        for (int p = 0; p < kPlayerSlotCount; ++p)
+            if (lobby.slots[p].state != kSlotAbsent) lobby.slots[p].state = is_listed(p) ? kSlotMapPlayer : kSlotLocalPlayer;
+    if (o.history != 0 || o.demo)
+        GetSessionPlayerHooks().computerPlayer = [&lobby](int p) {
+            return p >= 0 && p < kPlayerSlotCount && lobby.slots[p].state == kSlotMapPlayer;
+        };
+    else
+        GetSessionPlayerHooks().computerPlayer = is_listed;
 }
 
 // "T ai P bases B groups G commands C units U placed N" for each computer player: its present
@@ -1035,6 +1206,23 @@ uint64_t SaveDigest() {
     return h;
 }
 
+// What a save does not hold and a continuation puts back (--restore).
+struct RESTORED_STATE {
+    bool pending = false;
+    uint32_t random = 0, sum = 0;
+    int32_t stats = 0;
+};
+
+// Saves the game and prints "saved tick T restore R:S:C": what --restore puts back after a load.
+bool SaveAndPrint(const std::string& file) {
+    if (!SaveGame(String(file.c_str()))) {
+        std::fprintf(stderr, "sim_run: the game was not saved to %s\n", file.c_str());
+        return false;
+    }
+    std::printf("saved tick %d restore %u:%u:%d\n", GAME_TICK, RANDOM_STATE, RANDOM_DRAW_SUM, STATS_COUNTDOWN);
+    return true;
+}
+
 // "T units P N" for each of the first two players: their living units.
 void PrintUnits() {
     int32_t counts[2] = {};
@@ -1131,7 +1319,8 @@ void PrintPlayers(const char* when) {
 
 // One whole session as the options give it, from StartSession to its last tick (the session is
 // left running); 0 when it ran, else the exit code.
-int RunSession(const Options& options, const std::vector<Order>& orders, GManualTickClock& clock, const std::string& data) {
+int RunSession(const Options& options, const std::vector<Order>& orders, GManualTickClock& clock, const std::string& data,
+               CEditKLDoc& lobby) {
     std::error_code error;
     SetSessionClock(&clock);
     // A history is kept as game.cfg would ask for it: the command history, and the frame history
@@ -1166,19 +1355,25 @@ int RunSession(const Options& options, const std::vector<Order>& orders, GManual
         GAME_SPEED = kDemoGameSpeed;
     }
     // A replay takes its map from the history.
-    const std::string map_file = options.history >= 2 && options.map.empty() ? std::string("-") : MapFile(options);
+    std::string known;
+    const std::string map_file =
+        options.history >= 2 && options.map.empty() ? std::string("-") : MapFile(options, known);
     if (map_file.empty()) {
-        std::fprintf(stderr, "sim_run: no map or campaign named %s in %sMaps\n", options.map.c_str(), data.c_str());
+        std::fprintf(stderr, "sim_run: no map or campaign named \"%s\" in %sMaps (%s)\n", options.map.c_str(),
+                     data.c_str(), known.c_str());
         return 2;
     }
     SESSION_MAP_FILE = String(map_file.c_str());
+    InstallLobby(lobby, options, map_file);
     SESSION_CAMPAIGN_NAME = String(kl::Utf8ToCp1251(options.campaign));
     SESSION_MISSION_NAME = String(kl::Utf8ToCp1251(options.mission.empty() ? options.map : options.mission));
     // A saved game is loaded by the session's first frame.
     if (!options.loadFile.empty()) SAVE_LOAD_PATH = String(std::filesystem::absolute(options.loadFile, error).string().c_str());
     // The session draws its own seed from the generator's state.
     if (options.seeded) RANDOM_STATE = options.seed;
-    FillLobbySlots(options);
+    // Before the start, which looks the laws' samples up.
+    if (options.traceLaws) StartLawTrace();
+    ChooseComputerPlayers(options, lobby);
     ai_check_failure.clear();
     kl::ai::IntellectRoundObserver = options.checkAi ? CheckAiRound : nullptr;
     kl::ai::AiTiming = kl::ai::AI_TIMING{};
@@ -1200,8 +1395,10 @@ int RunSession(const Options& options, const std::vector<Order>& orders, GManual
     const ObjectRef trace_ref{options.tracePool, options.traceSlot};
     const ObjectRef anim_ref{options.animTracePool, options.animTraceSlot};
     int32_t trace_ticks = 0;
-    if (options.battle) std::printf("battle placed %d units\n", SetUpBattle(options.battleUnits));
-    if (options.spellScene) std::printf("spells placed %d units\n", SetUpSpellBattle(kSpellSceneCasters));
+    // A loaded game brings its armies along.
+    const bool place_scene = options.loadFile.empty();
+    if (options.battle && place_scene) std::printf("battle placed %d units\n", SetUpBattle(options.battleUnits));
+    if (options.spellScene && place_scene) std::printf("spells placed %d units\n", SetUpSpellBattle(kSpellSceneCasters));
     if (options.traceCasts) GetSpellServices().onCast = PrintCast;
     if (options.skirmish) StartSkirmish();
     if (options.stocksEvery > 0 && !options.bench) PrintStocks();
@@ -1216,6 +1413,17 @@ int RunSession(const Options& options, const std::vector<Order>& orders, GManual
     uint64_t hash = 0;
     int64_t frames_since_tick = 0;
     auto tick_start = std::chrono::steady_clock::now();
+    // A load leaves the game at its saved tick; the orders below it were given before the save.
+    bool loaded = false, reloaded = false, reload_failed = false;
+    RESTORED_STATE restore{options.restore, options.restoreRandom, options.restoreSum, options.restoreStats};
+    SetLoadedGameHook([&] {
+        loaded = true;
+        if (!restore.pending) return;
+        restore.pending = false;
+        RANDOM_STATE = restore.random;
+        RANDOM_DRAW_SUM = restore.sum;
+        STATS_COUNTDOWN = restore.stats;
+    });
     while (GAME_TICK < options.ticks && SESSION_RUNNING) {
         ApplyOrders(orders, next_order, menu_pause_frames, frames_since_tick);
         if (options.skirmish) SkirmishTick();
@@ -1228,6 +1436,10 @@ int RunSession(const Options& options, const std::vector<Order>& orders, GManual
         if (!ai_check_failure.empty()) {
             std::printf("%s\n", ai_check_failure.c_str());
             return 3;
+        }
+        if (loaded) {
+            loaded = false;
+            while (next_order < orders.size() && orders[next_order].tick < GAME_TICK) ++next_order;
         }
         if (GAME_TICK == before) {
             if (++frames_since_tick > kMaxFramesPerTick) {
@@ -1254,8 +1466,20 @@ int RunSession(const Options& options, const std::vector<Order>& orders, GManual
             if (options.hashSave) std::printf(" save %016" PRIx64, SaveDigest());
             std::printf("\n");
         }
-        if (GAME_TICK == options.saveAt && !SaveGame(String(options.saveFile.c_str())))
-            std::fprintf(stderr, "sim_run: the game was not saved to %s\n", options.saveFile.c_str());
+        if (GAME_TICK == options.saveAt) SaveAndPrint(options.saveFile);
+        if (GAME_TICK == options.reloadAt && !reloaded) {
+            // The new session loads the save on its first frame and gets what the save lacks.
+            reloaded = true;
+            reload_failed = !SaveAndPrint(options.reloadFile);
+            if (reload_failed) break;
+            restore = RESTORED_STATE{true, RANDOM_STATE, RANDOM_DRAW_SUM, STATS_COUNTDOWN};
+            SAVE_LOAD_PATH = String(std::filesystem::absolute(options.reloadFile, error).string().c_str());
+            if (!StartSession()) {
+                std::fprintf(stderr, "sim_run: the session for the reload did not start\n");
+                reload_failed = true;
+                break;
+            }
+        }
         if (options.showQueue && !options.bench) PrintQueue(options);
         if (options.trace && !options.bench) std::printf("%s\n", TraceText(trace_ref).c_str());
         if (options.animTrace && !options.bench) std::printf("%s\n", AnimTraceText(anim_ref).c_str());
@@ -1265,6 +1489,8 @@ int RunSession(const Options& options, const std::vector<Order>& orders, GManual
         ++trace_ticks;
         if (options.battle && BattleOver()) break;
     }
+    SetLoadedGameHook({});
+    if (reload_failed) return 1;
     if (options.battle) {
         if (BattleOver())
             PrintBattleEnd();
@@ -1314,6 +1540,10 @@ int main(int argc, char** argv) {
         Usage();
         return 2;
     }
+    if (options.help) {
+        std::printf("%s%s", kSynopsis, kOptions);
+        return 0;
+    }
     std::vector<Order> orders;
     if (!LoadOrders(options.orders, orders)) return 2;
     setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -1350,15 +1580,19 @@ int main(int argc, char** argv) {
     SetSessionMessageView(&message_view);
     kl::ai::InstallComputerPlayers();
     int result = 0;
+    CEditKLDoc lobby;
     for (int32_t run = 1; run <= options.runs && result == 0; ++run) {
         if (options.runs > 1) std::printf("run %d\n", run);
         // Each run starts as a fresh process would: the generator where the process began.
         RANDOM_STATE = initial_random;
         // The session stays up: the next run's StartSession ends it while it runs, as a new game
         // started from a running one does.
-        result = RunSession(options, orders, clock, data);
+        result = RunSession(options, orders, clock, data, lobby);
     }
     FreeSession();
+    ResetSessionPlayerHooks();
+    SetHistoryLobbySlots(nullptr);
+    StopLawTrace();
     kl::ai::RemoveComputerPlayers();
     SetSessionMessageView(nullptr);
     FreeGameResources();

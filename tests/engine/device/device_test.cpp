@@ -46,6 +46,12 @@ public:
     }
     void UnlockFrame() override {}
     bool IsDeviceLost() override { return false; }
+    // The window's client rectangle; empty: the base device's answer (the game size).
+    G_RECT window{};
+    void GetScreenRect(G_RECT& rect) override {
+        if (window.right > window.left) rect = window;
+        else GDevice::GetScreenRect(rect);
+    }
 };
 
 class ResizeRecorder : public GDeviceClient {
@@ -141,6 +147,31 @@ TEST(DeviceTest, ClearedSwitchingFlagChangesTheGameSizeOnly) {
     ASSERT_TRUE(device.SetMode({1024, 768, 16}));
     EXPECT_EQ(device.applied.size(), 1u);
     EXPECT_EQ(client.calls.size(), 1u);
+}
+
+// An absolute pointer lands on the picture pixel under it, however the picture is fitted.
+TEST(DeviceTest, AWindowPositionMapsToThePicturePixelUnderIt) {
+    ScriptedDevice device;
+    device.Init();
+    device.SetScreenSwitching(false);
+    ASSERT_TRUE(device.SetMode({1024, 768, 32}));
+    const struct {
+        int window_width, window_height, x, y, game_x, game_y;
+    } cases[] = {
+        {0, 0, 0, 0, 0, 0},               {0, 0, 700, 500, 700, 500},  // no window: the picture itself
+        {1920, 1080, 448, 156, 0, 0},     {1920, 1080, 1471, 923, 1023, 767},  // 1:1, centred
+        {1920, 1080, 1000, 600, 552, 444}, {1920, 1080, 446, 1000, -2, 844},  // beside the picture
+        {800, 600, 0, 0, 0, 0},           {800, 600, 400, 300, 512, 384},  // scaled down to fit
+        {800, 600, 799, 599, 1022, 766},  {1280, 720, 160, 0, 0, 0},
+        {1280, 720, 1119, 719, 1022, 766}, {1280, 720, 640, 360, 512, 384},
+    };
+    for (const auto& c : cases) {
+        device.window = {0, 0, c.window_width, c.window_height};
+        float x = -100, y = -100;
+        device.ScreenToGame(c.x, c.y, x, y);
+        EXPECT_EQ(x, float(c.game_x)) << c.window_width << "x" << c.window_height << " at " << c.x << "," << c.y;
+        EXPECT_EQ(y, float(c.game_y)) << c.window_width << "x" << c.window_height << " at " << c.x << "," << c.y;
+    }
 }
 
 TEST(DeviceTest, SwitchingFlagAcceptsListedModesOnlyAndMovesTheScreen) {

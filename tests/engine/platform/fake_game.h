@@ -44,6 +44,9 @@ public:
     void OnRawMouseMove(int dx, int dy) override {
         calls.push_back("move " + std::to_string(dx) + " " + std::to_string(dy));
     }
+    void OnMousePosition(int x, int y) override {
+        calls.push_back("point " + std::to_string(x) + " " + std::to_string(y));
+    }
     void OnKeyPressed(int key, int repeat) override {
         calls.push_back("key down " + std::to_string(key) + " " + std::to_string(repeat));
     }

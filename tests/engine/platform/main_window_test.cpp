@@ -127,6 +127,8 @@ TEST_F(WindowEventsTest, WheelNotchesAre120AwayAnd65416Toward) {
 TEST_F(WindowEventsTest, KeysMotionAndTextReachTheGame) {
     SDL_Event motion{};
     motion.type = SDL_MOUSEMOTION;
+    motion.motion.x = 40;
+    motion.motion.y = 30;
     motion.motion.xrel = 5;
     motion.motion.yrel = -3;
     SDL_Event text{};
@@ -134,7 +136,7 @@ TEST_F(WindowEventsTest, KeysMotionAndTextReachTheGame) {
     std::strcpy(text.text.text, "aЖ€\xE2\x98\x83");  // the snowman is not in the code page
     Send({Key(SDL_KEYDOWN, SDL_SCANCODE_LEFT), Key(SDL_KEYDOWN, SDL_SCANCODE_KP_4, KMOD_NUM),
           Key(SDL_KEYUP, SDL_SCANCODE_LEFT), motion, text});
-    EXPECT_EQ(game.calls, (std::vector<std::string>{"key down 203 0", "key up 203", "move 5 -3", "char 97 0 0",
+    EXPECT_EQ(game.calls, (std::vector<std::string>{"key down 203 0", "key up 203", "point 40 30", "char 97 0 0",
                                                     "char 198 0 0", "char 136 0 0"}));
 }
 
@@ -176,15 +178,25 @@ TEST_F(WindowEventsTest, TheWindowIsNamedKarvoniaAndCoversTheDesktop) {
     EXPECT_EQ(CreateMainWindow(), 1);  // one window only
 }
 
-TEST_F(WindowEventsTest, TheWindowTakesRelativeMotionWhereTheDriverOffersIt) {
-    if (SDL_SetRelativeMouseMode(SDL_TRUE) != 0) GTEST_SKIP() << "the video driver has no relative mouse mode";
-    SDL_SetRelativeMouseMode(SDL_FALSE);
-    DestroyMainWindow();
-    ASSERT_EQ(CreateMainWindow(), 1);
-    EXPECT_TRUE(SDL_GetRelativeMouseMode());
-    DestroyMainWindow();
+// Absolute pointers (tablets, remote desktops, injected input) report positions only, which
+// SDL's relative mode drops: the window never asks for it, and the pointer's position moves the
+// cursor. Only a grabbed pointer's motion arrives as deltas.
+TEST_F(WindowEventsTest, MotionGivesThePointersPositionAndAGrabbedPointersDeltas) {
     EXPECT_FALSE(SDL_GetRelativeMouseMode());
-    ASSERT_EQ(CreateMainWindow(), 1);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);  // the game draws its own
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.x = 300;
+    motion.motion.y = 200;
+    motion.motion.xrel = 7;
+    motion.motion.yrel = 0;
+    SDL_Event still = motion;  // a grabbed pointer that did not move
+    still.motion.xrel = 0;
+    Send({motion});
+    SendMouseMotion(game, motion.motion, true);
+    SendMouseMotion(game, still.motion, true);
+    SendMouseMotion(game, still.motion, false);
+    EXPECT_EQ(game.calls, (std::vector<std::string>{"point 300 200", "move 7 0", "point 300 200"}));
 }
 
 TEST_F(WindowEventsTest, AKeypadKeyReleasedAfterNumLockChangedReleasesTheKeyItPressed) {

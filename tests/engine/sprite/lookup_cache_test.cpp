@@ -67,8 +67,9 @@ protected:
 TEST_F(LookupCacheTest, ASecondStartReplaysTheAnswersWithoutSearching) {
     const std::vector<int> first = FirstStart();
     EXPECT_EQ(first, (std::vector<int>{3, -1, 2, 2, 4, 2, 3, 0}));
-    // Three counts, then one {question, answer} record per cached lookup.
-    EXPECT_EQ(Read(answers_).size(), 12u + 8u * 8u);
+    // The key of the look-up list, three counts, then one {question, answer} record per cached
+    // lookup.
+    EXPECT_EQ(Read(answers_).size(), 16u + 8u * 8u);
 
     auto m = Start();
     EXPECT_TRUE(m->IsCacheValid());
@@ -81,7 +82,7 @@ TEST_F(LookupCacheTest, ASecondStartReplaysTheAnswersWithoutSearching) {
     // After closing, lookups are searched and nothing is written.
     m->CloseLookupCache();
     EXPECT_EQ(m->GetSpriteIndex("a0"), 0);
-    EXPECT_EQ(Read(answers_).size(), 12u + 8u * 8u);
+    EXPECT_EQ(Read(answers_).size(), 16u + 8u * 8u);
     EXPECT_EQ(errors_.Count(), 0u);
 }
 
@@ -121,6 +122,9 @@ TEST_F(LookupCacheTest, ChangedArchivesInvalidateTheCache) {
     }
 }
 
+// Another look-up list (another build, or two programs taking turns on one data folder) is no
+// fault: the start searches from the first other question on, says nothing, and writes the
+// file anew for its own list.
 TEST_F(LookupCacheTest, AnswersAskedInAnotherOrderAreSearchedAndRewritten) {
     const std::vector<int> first = FirstStart();
     {
@@ -130,7 +134,6 @@ TEST_F(LookupCacheTest, AnswersAskedInAnotherOrderAreSearchedAndRewritten) {
         EXPECT_EQ(m->GetSpriteIndex("a1"), 1);
         EXPECT_EQ(m->GetSearchCount(), 2);
         EXPECT_FALSE(m->IsCacheValid());
-        EXPECT_EQ(errors_.Count(), 1u);
     }
     auto m = Start();
     EXPECT_TRUE(m->IsCacheValid());
@@ -138,28 +141,79 @@ TEST_F(LookupCacheTest, AnswersAskedInAnotherOrderAreSearchedAndRewritten) {
     EXPECT_EQ(m->CountSpritesWithPrefix("b"), 3);
     EXPECT_EQ(m->GetSpriteIndex("a1"), 1);
     EXPECT_EQ(m->GetSearchCount(), 0);
+    EXPECT_EQ(errors_.Count(), 0u);
 }
 
-TEST_F(LookupCacheTest, AShortAnswerFileHasItsMissingAnswersSearched) {
+TEST_F(LookupCacheTest, TwoProgramsTakingTurnsGetTheirOwnAnswersAndNoLine) {
+    const auto other = [](SpriteManager& m) {
+        return std::vector<int>{m.CountSpritesWithPrefix("b"), m.GetSpriteIndex("a0"), m.GetSpriteIndex("b2")};
+    };
     const std::vector<int> first = FirstStart();
-    std::vector<uint8_t> bytes = Read(answers_);
-    bytes.resize(bytes.size() - 8 - 3);  // the last answer and part of the one before
-    ASSERT_TRUE(WriteFileReplacing(answers_, bytes.data(), bytes.size()));
+    for (int turn = 0; turn < 3; ++turn) {
+        {
+            auto m = Start();
+            EXPECT_EQ(other(*m), (std::vector<int>{3, 0, 4})) << turn;
+        }
+        auto m = Start();
+        EXPECT_EQ(AskFixedLookups(*m), first) << turn;
+    }
+    EXPECT_EQ(errors_.Count(), 0u);
+}
+
+// A start that asks more than the last one did searches what the file lacks and adds it.
+TEST_F(LookupCacheTest, LookupsBeyondTheAnswersAreSearchedAndAdded) {
     {
         auto m = Start();
-        EXPECT_EQ(AskFixedLookups(*m), first);
-        EXPECT_EQ(m->GetSearchCount(), 2);
+        EXPECT_EQ(m->GetSpriteIndex("b1"), 3);
+        EXPECT_EQ(m->GetSpriteIndex("none"), -1);
+    }
+    {
+        auto m = Start();
+        EXPECT_TRUE(m->IsCacheValid());
+        EXPECT_EQ(AskFixedLookups(*m), (std::vector<int>{3, -1, 2, 2, 4, 2, 3, 0}));
+        EXPECT_EQ(m->GetSearchCount(), 6);
     }
     auto m = Start();
-    EXPECT_EQ(AskFixedLookups(*m), first);
+    AskFixedLookups(*m);
     EXPECT_EQ(m->GetSearchCount(), 0);
+    EXPECT_EQ(errors_.Count(), 0u);
+}
+
+// A file cut short, one whose start never finished (its key still 0), one whose key names
+// another list, or one in the form before the key: none answers a lookup; it is written anew.
+TEST_F(LookupCacheTest, AnAnswerFileThatDoesNotKeepItsKeyIsWrittenAnew) {
+    const std::vector<int> first = FirstStart();
+    const std::vector<uint8_t> good = Read(answers_);
+    const struct {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> damage;
+    } cases[] = {
+        {"cut inside a record", [](std::vector<uint8_t>& b) { b.resize(b.size() - 8 - 3); }},
+        {"cut between records", [](std::vector<uint8_t>& b) { b.resize(b.size() - 8); }},
+        {"never finished", [](std::vector<uint8_t>& b) { b[0] = b[1] = b[2] = b[3] = 0; }},
+        {"another list", [](std::vector<uint8_t>& b) { b[16] ^= 1; }},
+        {"without a key", [](std::vector<uint8_t>& b) { b.erase(b.begin(), b.begin() + 4); }},
+        {"nothing but the head", [](std::vector<uint8_t>& b) { b.resize(16); }},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> bytes = good;
+        c.damage(bytes);
+        ASSERT_TRUE(WriteFileReplacing(answers_, bytes.data(), bytes.size()));
+        {
+            auto m = Start();
+            EXPECT_FALSE(m->IsCacheValid()) << c.what;
+            EXPECT_EQ(AskFixedLookups(*m), first) << c.what;
+            EXPECT_EQ(m->GetSearchCount(), 8) << c.what;
+        }
+        EXPECT_EQ(Read(answers_), good) << c.what;
+    }
     EXPECT_EQ(errors_.Count(), 0u);
 }
 
 TEST_F(LookupCacheTest, AnswersOutsideTheTableAreNotTrusted) {
     const std::vector<int> first = FirstStart();
     std::vector<uint8_t> bytes = Read(answers_);
-    bytes[12 + 4] = 0x77;  // the first answer: sprite 0x77 of five
+    bytes[16 + 4] = 0x77;  // the first answer: sprite 0x77 of five
     ASSERT_TRUE(WriteFileReplacing(answers_, bytes.data(), bytes.size()));
     auto m = Start();
     EXPECT_EQ(AskFixedLookups(*m), first);
@@ -180,7 +234,7 @@ TEST_F(LookupCacheTest, CountsThatLieAreCaughtBeforeTheyCanHarm) {
         fs::remove(data_ + "listgia.lig");
         const std::vector<int> first = FirstStart();
         std::vector<uint8_t> bytes = Read(answers_);
-        for (int i = 0; i < 4; ++i) bytes[4 + i] = static_cast<uint8_t>(static_cast<uint32_t>(c.sprites) >> (8 * i));
+        for (int i = 0; i < 4; ++i) bytes[8 + i] = static_cast<uint8_t>(static_cast<uint32_t>(c.sprites) >> (8 * i));
         ASSERT_TRUE(WriteFileReplacing(answers_, bytes.data(), bytes.size()));
         errors_.Lines().clear();
         {

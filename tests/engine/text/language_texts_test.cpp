@@ -255,12 +255,18 @@ TEST_F(LanguageTextsTest, LastMatchingLanguageSectionIsTheCurrentOne) {
     EXPECT_STREQ(texts.GetText("Label"), "first");  // the label comes from the first section
 }
 
-TEST_F(LanguageTextsTest, SecondLoadChangesNothing) {
+TEST_F(LanguageTextsTest, SecondLoadChangesNothingUntilReleased) {
     Write("texts.lng", std::string(kLanguages) + "[Both]\r\nru: russian\r\nen: english\r\n");
     LANGUAGE_TEXTS& texts = Load("RUSSIAN");
     LoadInto(texts, "ENGLISH");
     EXPECT_STREQ(texts.GetText("Both"), "russian");
     EXPECT_STREQ(texts.GetLanguageName(), "RUSSIAN");
+    // Released, the table loads again (a program started twice in one process).
+    texts.Release();
+    EXPECT_FALSE(texts.IsLoaded());
+    EXPECT_STREQ(texts.GetText("Both"), kNoResourceText);
+    LoadInto(texts, "ENGLISH");
+    EXPECT_STREQ(texts.GetText("Both"), "english");
 }
 
 TEST_F(LanguageTextsTest, FilesAreFoundByExtensionOnly) {
