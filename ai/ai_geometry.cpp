@@ -65,6 +65,7 @@ bool PickRandomSpotNearBuildings(const MapGrid& map, const BASE_OBJECT_LIST& obj
         }
     }
     const GAME_OBJECT* head = objects.At(first);
+    int32_t head_area = -1;  // worked out at the first walk that ends on the map
     for (int32_t attempt = 0; attempt < kSpotAttempts; ++attempt) {
         const GAME_OBJECT* o = objects.At(first + SimRandom(n - 1, 0));
         for (int32_t guard = 0; guard < kRedrawGuard && o != nullptr && o->type != nullptr; ++guard) {
@@ -96,7 +97,9 @@ bool PickRandomSpotNearBuildings(const MapGrid& map, const BASE_OBJECT_LIST& obj
         }
         if (!walked || !map.InMap(cx, cy)) continue;
         // A building's own cells belong to no route area: the area round it counts.
-        if (head == nullptr || AiRouteAreaAt(map, cx, cy) != AiRouteAreaOf(*head)) continue;
+        if (head == nullptr) continue;
+        if (head_area == -1) head_area = AiRouteAreaOf(*head);
+        if (AiRouteAreaAt(map, cx, cy) != head_area) continue;
         x = cx;
         y = cy;
         return true;
