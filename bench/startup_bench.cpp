@@ -30,7 +30,8 @@ fs::path FreshCopy(const char* tag) {
     fs::create_directories(to);
     for (const auto& entry : fs::directory_iterator(SampleData())) {
         const std::string name = entry.path().filename().string();
-        if (name == "GameKL" || name == "EditKL" || name.ends_with(".ctl") || name == "Users" || name == "error.log" ||
+        // Without the demo: a first start would play it instead of showing the main menu.
+        if (name == "GameKL" || name == "EditKL" || name == "Demo" || name.ends_with(".ctl") || name == "Users" || name == "error.log" ||
             name == "listgia.lig" || name == "rizud_game.aac")
             continue;
         fs::copy(entry.path(), to / name, fs::copy_options::recursive);

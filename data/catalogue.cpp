@@ -77,7 +77,66 @@ int32_t PlayedStateOf(const PLAYER_PROFILE& profile, const CMagicString& campaig
     return played->won ? kWon : kPlayed;
 }
 
+void PutString(kl::ByteWriter& out, const String& s) {
+    if (!WriteString(out, s)) WriteString(out, String());
+}
+
+bool TakesPart(const MISSION_PLAYER& player) { return player.present && (player.startPoints > 0 || player.objects > 0); }
+
+// Outside a catalogue (tools, tests) the descriptions are these.
+MAP_DESCRIPTION own_map_description;
+CAMPAIGN_DESCRIPTION own_campaign_description;
+
 }  // namespace
+
+CEditKLDoc* CurrentDocument = nullptr;
+
+MAP_DESCRIPTION& CurrentMapDescription() {
+    return CurrentDocument ? CurrentDocument->mapDescription : own_map_description;
+}
+CAMPAIGN_DESCRIPTION& CurrentCampaignDescription() {
+    return CurrentDocument ? CurrentDocument->campaignDescription : own_campaign_description;
+}
+
+void WriteMapDescription(kl::ByteWriter& out, const MAP_DESCRIPTION& d) {
+    PutString(out, d.name);
+    PutString(out, d.description);
+    PutString(out, d.tasks);
+    WriteAuthorInfo(out, d.author);
+    out.I32(d.rows);
+    out.I32(d.columns);
+    for (const MISSION_PLAYER& p : d.players) WriteMissionPlayer(out, p);
+}
+
+bool ReadMapDescription(kl::ByteReader& in, MAP_DESCRIPTION& d) {
+    d.name.Read(in);
+    d.description.Read(in);
+    d.tasks.Read(in);
+    ReadAuthorInfo(in, d.author);
+    d.rows = in.I32();
+    d.columns = in.I32();
+    for (MISSION_PLAYER& p : d.players) ReadMissionPlayer(in, p);
+    return in.ok();
+}
+
+void WriteCampaignDescription(kl::ByteWriter& out, const CAMPAIGN_DESCRIPTION& d) {
+    PutString(out, d.campaignName);
+    PutString(out, d.missionName);
+    PutString(out, d.campaignDescription);
+    PutString(out, d.missionDescription);
+    WriteAuthorInfo(out, d.author);
+    PutString(out, d.tasks);
+}
+
+bool ReadCampaignDescription(kl::ByteReader& in, CAMPAIGN_DESCRIPTION& d) {
+    d.campaignName.Read(in);
+    d.missionName.Read(in);
+    d.campaignDescription.Read(in);
+    d.missionDescription.Read(in);
+    ReadAuthorInfo(in, d.author);
+    d.tasks.Read(in);
+    return in.ok();
+}
 
 void InitMapEntry(MAP_ENTRY& entry) { entry = MAP_ENTRY(); }
 
@@ -313,6 +372,80 @@ void CEditKLDoc::RefreshPlayedStates() {
         c.playedState = won == c.missionCount ? kWon : (won > 0 ? kPlayed : kNotPlayed);
     }
     for (MAP_ENTRY& m : maps) m.playedState = PlayedStateOf(profile, CMagicString(), m, m.fileName);
+}
+
+int CEditKLDoc::FindMap(std::string_view name) const {
+    const int count = std::min<int>(mapCount, static_cast<int>(maps.size()));
+    for (int i = 0; i < count; ++i)
+        if (maps[static_cast<size_t>(i)].name.view() == name) return i;
+    return -1;
+}
+
+void CEditKLDoc::DescribeMap(const MAP_ENTRY& entry) {
+    mapDescription.name = String(entry.name.view());
+    mapDescription.description = String(entry.description.view());
+    mapDescription.tasks = String(entry.tasks.view());
+    CopyAuthorInfo(mapDescription.author, entry.author);
+    mapDescription.rows = entry.rows;
+    mapDescription.columns = entry.columns;
+    for (int i = 0; i < kMissionPlayerCount; ++i) CopyMissionPlayer(mapDescription.players[i], entry.players[i]);
+}
+
+void CEditKLDoc::SelectMap(int map, const LOBBY_SETTINGS& lobby) {
+    if (map >= 0 && map < mapCount && map < static_cast<int>(maps.size())) {
+        DescribeMap(maps[static_cast<size_t>(map)]);
+    } else {
+        mapDescription.name = String();
+    }
+    RebuildPlayerSlots(lobby);
+}
+
+void CEditKLDoc::SetProfileMap(int map) {
+    if (map < 0 || map >= mapCount || map >= static_cast<int>(maps.size())) return;
+    const MAP_ENTRY& entry = maps[static_cast<size_t>(map)];
+    profile.settings.mapName = entry.name;
+    profile.settings.mapFile = entry.fileName;
+    profile.settings.mapFolder = entry.folder;
+}
+
+void CEditKLDoc::RebuildPlayerSlots(const LOBBY_SETTINGS& lobby) {
+    if (mapDescription.name.IsEmpty()) {
+        for (PLAYER_SLOT& slot : slots) slot.state = kSlotAbsent;
+        return;
+    }
+    for (int i = 0; i < kPlayerSlotCount; ++i) FillPlayerSlot(i, lobby);
+}
+
+void CEditKLDoc::FillPlayerSlot(int i, const LOBBY_SETTINGS& lobby, PLAYER_SLOT* out) {
+    if (i < 0 || i >= kPlayerSlotCount) return;
+    PLAYER_SLOT& slot = out ? *out : slots[i];
+    const MISSION_PLAYER& player = mapDescription.players[i];
+    slot.ready = 0;
+    if (!TakesPart(player)) {
+        slot.state = kSlotAbsent;
+        return;
+    }
+    slot.alliance = player.alliance;
+    slot.noAlliance = player.alliance == 0;
+    // Start points let the player choose the race; fixed objects fix it.
+    slot.hasStartPoints = player.startPoints > 0;
+    slot.raceChoice = slot.hasStartPoints ? 0 : player.race == kRaceKarvon ? 2 : 1;
+    slot.noObjects = player.objects <= 0;
+    slot.colour = player.colour;
+    if (i == lobby.localPlayer) {
+        slot.ready = i == 0;
+        SetPlayerSlotName(slot, profile.GetName().view());
+        slot.state = kSlotLocalPlayer;
+        return;
+    }
+    // Without objects a place is open to a joining player, except in a single-map game.
+    if (lobby.gameMode == 1 || out || player.objects > 0) {
+        SetPlayerSlotName(slot, player.name.view());
+        slot.state = kSlotMapPlayer;
+        slot.ready = 1;
+    } else {
+        slot.state = kSlotOpen;
+    }
 }
 
 bool CEditKLDoc::HasOpposingTeams() const {

@@ -79,6 +79,31 @@ void WritePlayerSlot(kl::ByteWriter& out, const PLAYER_SLOT& slot);
 // A name without a NUL in its 15 bytes is cut to 14.
 bool ReadPlayerSlot(kl::ByteReader& in, PLAYER_SLOT& slot);
 
+// The chosen map as the lobby shows it and saved games keep it (section 3).
+struct MAP_DESCRIPTION {
+    String name, description, tasks;
+    AUTHOR_INFO author;
+    int32_t rows = 0, columns = 0;
+    MISSION_PLAYER players[kMissionPlayerCount];
+};
+// The chosen campaign and mission (section 4 of saved games).
+struct CAMPAIGN_DESCRIPTION {
+    String campaignName, missionName, campaignDescription, missionDescription;
+    AUTHOR_INFO author;
+    String tasks;
+};
+// The saved forms: texts as Strings (a text too long for one is written empty), the author as six.
+void WriteMapDescription(kl::ByteWriter& out, const MAP_DESCRIPTION& description);
+bool ReadMapDescription(kl::ByteReader& in, MAP_DESCRIPTION& description);
+void WriteCampaignDescription(kl::ByteWriter& out, const CAMPAIGN_DESCRIPTION& description);
+bool ReadCampaignDescription(kl::ByteReader& in, CAMPAIGN_DESCRIPTION& description);
+
+// What a lobby slot depends on besides the map: the session's local player and game mode.
+struct LOBBY_SETTINGS {
+    int32_t localPlayer = 0;
+    int32_t gameMode = 1;
+};
+
 // Names compare byte by byte with bytes as signed 8-bit values, so the Cyrillic letters of
 // code page 1251 (bytes 128 to 255) come before ASCII; the end of a name counts as a 0 byte.
 bool CatalogueNameLess(std::string_view a, std::string_view b);
@@ -111,6 +136,21 @@ public:
     // The played and won states from the profile's played missions.
     void RefreshPlayedStates();
 
+    // With a map index inside the maps the map description takes the entry's texts, author, size
+    // and players; outside, only its name empties. Then the slots are rebuilt.
+    void SelectMap(int map, const LOBBY_SETTINGS& lobby);
+    // The map description from an entry (a map's, or a campaign mission's), the slots unchanged.
+    void DescribeMap(const MAP_ENTRY& entry);
+    // With a map index inside the maps the profile's current map becomes the entry.
+    void SetProfileMap(int map);
+    // Without a map name every slot is absent; otherwise each slot from its map player.
+    void RebuildPlayerSlots(const LOBBY_SETTINGS& lobby);
+    // Slot `slot` from the map description's player of that row, into `out` or, without one, into
+    // the slot itself. The local player's row takes the profile's name.
+    void FillPlayerSlot(int slot, const LOBBY_SETTINGS& lobby, PLAYER_SLOT* out = nullptr);
+    // The index of the map entry with exactly this name, -1 when none.
+    int FindMap(std::string_view name) const;
+
     // True when the ready players of the lobby (states 0 and 1) form at least two teams; a slot
     // that is not ready makes it false.
     bool HasOpposingTeams() const;
@@ -133,6 +173,8 @@ public:
     GAME_RESULT bestResults[kBestResultCount];
     PLAYER_PROFILE profile;
     PLAYER_SLOT slots[kPlayerSlotCount];
+    MAP_DESCRIPTION mapDescription;
+    CAMPAIGN_DESCRIPTION campaignDescription;
     bool writeMenuCtlOnExit = false;
 
 private:
@@ -147,3 +189,9 @@ private:
     CMagicString fileName_;
     CMagicString folderName_;  // the sub-folder being scanned
 };
+
+// The program's catalogue while it runs (the game's entry or the editor sets it); none in tools.
+extern CEditKLDoc* CurrentDocument;
+// The current catalogue's descriptions; without a catalogue, descriptions of their own.
+MAP_DESCRIPTION& CurrentMapDescription();
+CAMPAIGN_DESCRIPTION& CurrentCampaignDescription();

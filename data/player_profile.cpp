@@ -198,6 +198,20 @@ bool IsValidPlayerName(std::string_view name) {
     return true;
 }
 
+namespace {
+
+std::string HistoryPath(std::string_view name, const char* extension) {
+    if (!CurrentPlatform || !IsValidPlayerName(name)) return {};
+    const char* folder = CurrentPlatform->GetUserFolder();
+    if (!folder || !*folder) return {};
+    return std::string(folder) + std::string(name) + extension;
+}
+
+}  // namespace
+
+std::string GetHistoryHsrPath(std::string_view name) { return HistoryPath(name, ".hsr"); }
+std::string GetHistoryInpPath(std::string_view name) { return HistoryPath(name, ".inp"); }
+
 PLAYER_PROFILE::PLAYER_PROFILE() { settings.SetDefaults(); }
 
 PLAYER_PROFILE::~PLAYER_PROFILE() { Save(); }

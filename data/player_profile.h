@@ -5,6 +5,7 @@
 // numbers 32-bit little-endian, flags single bytes.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -149,6 +150,12 @@ struct PLAYER_PROFILE {
     // A copy of server index, or of the current server for -1.
     CMagicString GetServer(int index) const;
 };
+
+// The history copies of a map's game in the current player's folder: name + ".hsr" (the order
+// history) and name + ".inp" (the frame history). Empty without a current player, or for a name
+// that may not become part of a path.
+std::string GetHistoryHsrPath(std::string_view name);
+std::string GetHistoryInpPath(std::string_view name);
 
 // The catalogue's player change: the named profile becomes current (PLAYER_PROFILE::SetPlayer).
 bool SelectProfile(PLAYER_PROFILE& profile, const CMagicString& name);

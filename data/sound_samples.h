@@ -34,6 +34,8 @@ public:
     virtual void PlayQueued() {}
     // After a redraw of the whole view: the placed sounds take their new distances.
     virtual void UpdateChannels() {}
+    // A session ends: the sounds placed at its objects stop, and their channels forget them.
+    virtual void StopPlacedSounds() {}
 };
 
 // The process-wide manager; never null.

@@ -1,9 +1,94 @@
 #include "frontend/button_kl.h"
 
+#include <algorithm>
+#include <iterator>
+
+#include "data/catalogue.h"
 #include "engine/game/game.h"
 #include "engine/text/language_texts.h"
+#include "frontend/game_replay.h"
 #include "frontend/scene_menu_main.h"
 #include "frontend/scenes.h"
+#include "frontend/session_globals.h"
+
+namespace {
+
+using ButtonAction = void (*)(GButtonKL& button);
+
+void SwitchTo(int scene) {
+    if (CurrentGame) CurrentGame->SwitchScene(scene);
+}
+
+// The parent back to its first state, this button hidden and its two sub-buttons shown.
+template <int Left, int Right>
+void OpenRow(GButtonKL& button) {
+    GComponent* parent = button.GetParent();
+    if (!parent) return;
+    if (auto* scene = dynamic_cast<GScene*>(parent)) scene->Reset();
+    button.SetVisible(false);
+    for (int id : {Left, Right})
+        if (GComponent* child = GComponent::FindChildById(parent, id)) child->SetVisible(true);
+}
+
+void AskQuit(GButtonKL& button) {
+    auto* menu = dynamic_cast<GSceneMenuMain*>(button.GetParent());
+    if (!menu) return;
+    // The title's text is copied before the second lookup overwrites the answer.
+    const CMagicString title = GetLanguageTexts()->GetText("KL");
+    const CMagicString question = GetLanguageTexts()->GetText("Quit Windows");
+    menu->GetQuitBox().Show(title.c_str(), question.c_str(), 3);
+}
+
+void ChooseMap(GButtonKL&) {
+    GameMode = kGameModeMap;
+    SwitchTo(kSceneMap);
+}
+
+template <int Scene>
+void Enter(GButtonKL&) {
+    SwitchTo(Scene);
+}
+
+void PlayDemo(GButtonKL&) { StartDemo(CurrentGame); }
+
+void ShowBadServer(GButtonKL& button) {
+    if (auto* menu = dynamic_cast<GSceneMenuMain*>(button.GetParent())) menu->ShowBadServer();
+}
+
+void ReplayHistory(GButtonKL& button) {
+    auto* scene = dynamic_cast<GSceneResultsAdvanced*>(button.GetParent());
+    if (!scene) return;
+    const int screen_mode = CurrentDocument ? CurrentDocument->profile.settings.screenMode : kDefaultScreenMode;
+    StartHistoryReplay(CurrentGame, scene->result, screen_mode);
+}
+
+struct BUTTON_ROW {
+    int id;
+    ButtonAction action;
+};
+
+// In id order.
+constexpr BUTTON_ROW kButtonRows[] = {
+    {1, OpenRow<7, 8>},
+    {2, OpenRow<113, 103>},
+    {5, OpenRow<12, 13>},
+    {kButtonMenuExit, AskQuit},
+    {7, ChooseMap},
+    {8, Enter<kSceneCampaign>},
+    {12, Enter<kSceneResultsOwn>},
+    {13, Enter<kSceneResultsBest>},
+    {kButtonMenuDemo, PlayDemo},
+    {113, ShowBadServer},
+    {123, ReplayHistory},
+};
+
+const BUTTON_ROW* FindRow(int id) {
+    const auto row = std::lower_bound(std::begin(kButtonRows), std::end(kButtonRows), id,
+                                      [](const BUTTON_ROW& r, int wanted) { return r.id < wanted; });
+    return row != std::end(kButtonRows) && row->id == id ? row : nullptr;
+}
+
+}  // namespace
 
 bool GButtonKL::Create(GComponent* parent, uint32_t style, int x, int y, int width, int height, int identifier,
                        const char* caption_key) {
@@ -12,19 +97,11 @@ bool GButtonKL::Create(GComponent* parent, uint32_t style, int x, int y, int wid
 }
 
 void GButtonKL::OnClick(int, int, int) {
-    switch (GetId()) {
-        case kButtonMenuExit:
-            if (GSceneMenuMain* menu = dynamic_cast<GSceneMenuMain*>(GetParent())) {
-                // The title's text is copied before the second lookup overwrites the answer.
-                const CMagicString title = GetLanguageTexts()->GetText("KL");
-                const CMagicString question = GetLanguageTexts()->GetText("Quit Windows");
-                menu->GetQuitBox().Show(title.c_str(), question.c_str(), 3);
-            }
-            break;
-        case kButtonMenuDemo:
-            StartDemo(CurrentGame);
-            break;
-        default:
-            break;
-    }
+    if (const BUTTON_ROW* row = FindRow(GetId())) row->action(*this);
+}
+
+std::vector<int> ButtonActionIds() {
+    std::vector<int> ids;
+    for (const BUTTON_ROW& row : kButtonRows) ids.push_back(row.id);
+    return ids;
 }

@@ -2,6 +2,8 @@
 // GButtonKL: the push button of the scenes and menus. Its caption is the language text of a
 // label key, taken once at creation, and its id selects what a click does (one dispatcher for
 // every button, so an action follows the id wherever the button is placed).
+#include <vector>
+
 #include "engine/gui/button.h"
 
 class GButtonKL : public GButton {
@@ -17,6 +19,8 @@ public:
     void OnClick(int flags, int x, int y) override;
 };
 
-// Button ids with an action so far.
 constexpr int kButtonMenuExit = 6;
 constexpr int kButtonMenuDemo = 102;
+
+// The ids the dispatcher has an action for, in ascending order.
+std::vector<int> ButtonActionIds();

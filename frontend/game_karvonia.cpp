@@ -8,6 +8,7 @@
 #include "data/error_log.h"
 #include "data/first_run_setup.h"
 #include "data/game_config.h"
+#include "data/sound_samples.h"
 #include "data/player_profile.h"
 #include "engine/device/device_karvonia_dx9.h"
 #include "engine/platform/language_files.h"
@@ -20,11 +21,16 @@
 #include "frontend/scene_loading.h"
 #include "frontend/scene_menu_main.h"
 #include "frontend/scenes.h"
+#include "frontend/scene_game.h"
 #include "map/game_resources.h"
+#include "map/iso_view.h"
+#include "sim/command_history.h"
+#include "sim/game_speed.h"
+#include "sim/session.h"
+#include "sim/session_players.h"
 #include "view/building_cursor.h"
 #include "view/panel_layout.h"
 
-CEditKLDoc* CurrentDocument = nullptr;
 CMagicString CommandLogPath;
 CMagicString FrameLogPath;
 
@@ -46,6 +52,38 @@ bool FileExists(GPlatform* platform, const std::string& path) {
     return platform->ReadWholeFile(path.c_str(), data);
 }
 
+constexpr int kRaceNames = 7;
+constexpr int32_t kKarvonRace = 2;
+
+// What the session asks of the front end: the lobby's slots (only while the game runs with its
+// menus), the profile's name, the races' default names, the map's tasks, the scene switch and the
+// placed sounds' volumes after a view redraw.
+void InstallSessionHooks(GGame* game, CEditKLDoc* document) {
+    SESSION_PLAYER_HOOKS& hooks = GetSessionPlayerHooks();
+    hooks = SESSION_PLAYER_HOOKS{};
+    if (document && MENUS_INSTALLED) hooks.lobbySlot = [document](int slot) -> PLAYER_SLOT& { return document->slots[slot]; };
+    if (document) hooks.profileName = [document] { return String(document->profile.GetName().view()); };
+    hooks.defaultName = [](int32_t race, int n) {
+        if (n < 0 || n >= kRaceNames) return String();
+        const CMagicString& name = GetGameResources().racePlayerNames[(race == kKarvonRace ? 0 : kRaceNames) + n];
+        return String(name.view());
+    };
+    SetHistoryLobbySlots(document ? document->slots : nullptr);
+    SESSION_SERVICES& services = GetSessionServices();
+    services.switchScene = [game](int scene) { game->SwitchScene(scene); };
+    services.currentMissionTaskText = [] { return CurrentMapDescription().tasks; };
+    IsoViewHooks.update_sound_channels = [] { GetSoundManager().UpdateChannels(); };
+}
+
+void RemoveSessionHooks() {
+    ResetSessionPlayerHooks();
+    SetHistoryLobbySlots(nullptr);
+    SESSION_SERVICES& services = GetSessionServices();
+    services.switchScene = [](int) {};
+    services.currentMissionTaskText = [] { return String(); };
+    IsoViewHooks.update_sound_channels = nullptr;
+}
+
 }  // namespace
 
 void SetCommandLogPaths(const char* /*command_log*/, const char* /*frame_log*/) {}
@@ -56,13 +94,18 @@ GGameKarvonia::GGameKarvonia(uint32_t id0, uint32_t id1, uint32_t id2, uint32_t 
 }
 
 GGameKarvonia::~GGameKarvonia() {
+    EndRunningGame();
+    RemoveSessionHooks();
+    SetSessionClock(nullptr);
+    CommandLogPath = FrameLogPath = CMagicString();
     // The icons are released while the device still exists.
     for (int i = 0; i < icons_.GetCount(); ++i) {
         IMAGE_HOTSPOT* image = icons_.GetImage(i);
         if (image && image->surface && device_ && device_->DeleteSurface(image->surface)) image->surface = nullptr;
     }
-    // The panels, the building cursors and the sprites hold surfaces of the device, which goes
-    // with the game object.
+    // The panels, the building cursors, the conversion surface and the sprites hold surfaces of
+    // the device, which goes with the game object.
+    if (ConversionSurface && GetGameResources().sprites) FreeConversionSurface(*GetGameResources().sprites);
     FreePanelWindows();
     ReleaseBuildingCursorSurfaces();
     FreeGameResources();
@@ -105,6 +148,9 @@ bool GGameKarvonia::Init(void* instance) {
 
     LoadGameResources(this);
     show_fps_ = GAME_CONFIG.showFps ? 1 : 0;
+    InstallCommandHistory();
+    // The session's times (its start, the turns) run on the platform's clock.
+    if (auto* windows = dynamic_cast<GPlatformWindows*>(platform)) SetSessionClock(&windows->GetClock());
 
     if (icons_.width == 0) icons_.SetSize(kIconSize, kIconSize);
     LoadCampaignStateIcons();
@@ -116,6 +162,7 @@ bool GGameKarvonia::Init(void* instance) {
         document->SortCampaignCatalogue();
     }
     ReadMenuControl();
+    InstallSessionHooks(this, document);
 
     if (loading_scene_->GetBackgroundImage()) loading_scene_->SetBackgroundImage(nullptr);  // releases it
     loading_scene_->SetDirtyFlag(true);
@@ -138,6 +185,11 @@ bool GGameKarvonia::Init(void* instance) {
         demo->OnClick(0, -1, -1);
     }
     return true;
+}
+
+void GGameKarvonia::EndRunningGame() {
+    if (CurrentGameScene) CurrentGameScene->AbandonGame();
+    FreeSession();
 }
 
 void GGameKarvonia::Repaint() {
@@ -212,7 +264,11 @@ GGameKarvonia_DX9::GGameKarvonia_DX9(std::string program_folder, GTickClock* clo
 
 GGameKarvonia_DX9::~GGameKarvonia_DX9() = default;
 
-GDevice* GGameKarvonia_DX9::CreateDevice(void* instance) { return new GDeviceKarvoniaDX9(instance); }
+GDevice* GGameKarvonia_DX9::CreateDevice(void* instance) {
+    PRESENT_OPTIONS options;
+    options.sink = frame_sink_;
+    return new GDeviceKarvoniaDX9(instance, options);
+}
 
 GPlatform* GGameKarvonia_DX9::CreatePlatform(GGame* game, const CMagicString& program_name) {
     auto* platform = new GPlatformWindows(game, program_name.c_str(),

@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <string>
 
+#include "data/catalogue.h"
 #include "engine/device/display_mode.h"
 #include "engine/game/game.h"
 #include "engine/surface/image_list.h"
 
 class CEditKLDoc;
+class GFrameSink;
 class GSceneLoading;
 class GTickClock;
 
@@ -42,6 +44,9 @@ public:
     // Drawing into the back surface outside the components (the loading bar) calls this.
     void FrameChanged() { frame_changed_ = true; }
     int GetPresentedFrameCount() const { return presented_frames_; }
+    // The program ends while a session may run (its window closed in a game): the session is
+    // freed without a result, before the catalogue it reads goes.
+    void EndRunningGame();
 
     GImageList& GetIconList() { return icons_; }
     int GetIconIndex(int state) const { return state >= 0 && state < kCampaignStateIconCount ? icon_index_[state] : -1; }
@@ -75,6 +80,8 @@ public:
     // give a copy of the data). clock: none means the SDL clock; not owned.
     explicit GGameKarvonia_DX9(std::string program_folder = {}, GTickClock* clock = nullptr);
     ~GGameKarvonia_DX9() override;
+    // Every presented frame also goes here (not owned); set before Init makes the device.
+    void SetFrameSink(GFrameSink* sink) { frame_sink_ = sink; }
     GDevice* CreateDevice(void* instance) override;
     // The platform; the error log goes to its data folder from here on, before the first-run
     // check can write a line.
@@ -83,10 +90,8 @@ public:
 private:
     std::string program_folder_;
     GTickClock* clock_;
+    GFrameSink* frame_sink_ = nullptr;
 };
-
-// The catalogue document of the game, while the entry runs.
-extern CEditKLDoc* CurrentDocument;
 
 // The history files of the command stream: the order history ("keyboard.log") and the frame
 // history ("input.log"), full paths in the data folder.
@@ -95,5 +100,7 @@ extern CMagicString FrameLogPath;
 // Hands both paths to the command stream.
 void SetCommandLogPaths(const char* command_log, const char* frame_log);
 
-// The program's entry: the document, the game object, start-up and the main loop. 0.
+// The program's entry: the document, the game object, start-up and the main loop. 0 when the
+// window was closed; 1 when the start-up failed (a line on stderr); 3 when a step script
+// (KL_SCRIPT) could not run or failed.
 int WinMain(void* instance, void* previous, const char* command_line, int show);

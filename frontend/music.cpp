@@ -32,7 +32,9 @@ void PlayMusic(int track) {
     Music.sample = -1;
     const std::string folder = CurrentPlatform != nullptr ? CurrentPlatform->GetMusicFolder() : "Music/";
     Music.sample = SQUALL_Sample_LoadFile((folder + MusicMp3Name(track)).c_str(), 1, 0);
-    if (Music.sample < 0) Music.sample = SQUALL_Sample_LoadFile((std::string("Music\\") + MusicModuleName(track)).c_str(), 0, 0);
+    // The module fallback lies in the music folder too: a name relative to the process's current
+    // folder would depend on where the program was started from.
+    if (Music.sample < 0) Music.sample = SQUALL_Sample_LoadFile((folder + MusicModuleName(track)).c_str(), 0, 0);
     if (Music.sample < 0) {
         Music.sample = -1;
         return;  // neither file: no music, nothing said

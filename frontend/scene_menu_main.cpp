@@ -104,3 +104,9 @@ void GSceneMenuMain::ShowResolution() {
     std::snprintf(caption, sizeof caption, "%d x %d", mode.width, mode.height);
     if (GComponent* button = FindChildById(this, 63)) button->SetText(caption);
 }
+
+void GSceneMenuMain::ShowBadServer() {
+    const CMagicString title = GetLanguageTexts()->GetText("KL");
+    const CMagicString text = GetLanguageTexts()->GetText("Bad server");
+    notice_box_.Show(title.c_str(), text.c_str(), 1);
+}

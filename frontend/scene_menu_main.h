@@ -35,6 +35,8 @@ public:
     void EnableButtons();
     // Button 63: the profile's screen mode when the display offers it, else the default mode.
     void ShowResolution();
+    // The notice that there is no network play, with an OK button only.
+    void ShowBadServer();
 
     GMessageBoxQuit& GetQuitBox() { return quit_box_; }
     GMessageBox& GetNoticeBox() { return notice_box_; }

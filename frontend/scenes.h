@@ -3,7 +3,9 @@
 // the front end's globals that choose what a game start does.
 #include <cstdint>
 
+#include "data/player_profile.h"
 #include "engine/game/scene.h"
+#include "frontend/session_globals.h"
 
 class GGame;
 class GComponent;
@@ -27,25 +29,22 @@ enum SceneIndex : int {
 class GSceneMap : public GScene {};
 // The campaign choice.
 class GSceneCampaign : public GScene {};
-// The "Loading ..." screen that starts a game session.
-class GSceneStarting : public GScene {};
-// The running game.
-class GSceneGame : public GScene {};
 // The result screens.
 class GSceneResults : public GScene {};
 class GSceneResultsBest : public GSceneResults {};
 class GSceneResultsOwn : public GSceneResults {};
-class GSceneResultsAdvanced : public GSceneResults {};
+// One game's statistics. Until its result list exists the scene holds the shown result as a plain
+// record: the one a finished game fills, and the one whose history "Menu History" replays.
+class GSceneResultsAdvanced : public GSceneResults {
+public:
+    GAME_RESULT result;
+};
 // The widget test screen; nothing switches to it.
 class GSceneTest : public GScene {};
 
 // Makes scenes 1 to 9 and adds them to the game in index order (the loading scene, 0, is
 // added first by start-up on its own). The profile is the catalogue's current one.
 void AddGameScenes(GGame* game, PLAYER_PROFILE* profile);
-
-// What the starting screen starts: 0 campaign mission, 1 single map, 2 network host, 3
-// network joined, 4 saved game, 5 demo or recorded-game replay.
-extern int32_t GameMode;
 
 // The settings a running game reads.
 struct RUNNING_OPTIONS_RECORD {
@@ -58,10 +57,4 @@ struct RUNNING_OPTIONS_RECORD {
     int32_t screenMode = 1;  // width * 10000 + height once a start sets it
 };
 extern RUNNING_OPTIONS_RECORD RUNNING_OPTIONS;
-
-// The demo start (button 102, also pressed by start-up when "demo.ctl" is missing): the demo's
-// order history over "keyboard.log"; with the demo's frame history it goes over "input.log"
-// and the starting scene plays it at 1152 x 864; without, "input.log" is deleted and the main
-// menu shown.
-void StartDemo(GGame* game);
 

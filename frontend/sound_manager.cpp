@@ -159,6 +159,15 @@ void GameSoundManager::UpdateChannels() {
     }
 }
 
+void GameSoundManager::StopPlacedSounds() {
+    for (SOUND_CHANNEL& ch : channels) {
+        if (ch.object == nullptr) continue;
+        if (enabled && ch.id != -1) SQUALL_Channel_Stop(ch.id);
+        ch.id = -1;
+        ch.object = nullptr;
+    }
+}
+
 GameSoundManager& CreateGameSoundManager() {
     if (created_manager == nullptr) {
         created_manager = new GameSoundManager();

@@ -50,6 +50,9 @@ public:
     void Queue(GAME_OBJECT* object, int sample) override;
     void PlayQueued() override;
     void UpdateChannels() override;
+    // Channels that play a sound placed at an object are stopped and freed: the objects go
+    // with the session, and a later redraw would ask their distance.
+    void StopPlacedSounds() override;
 
     int32_t masterVolume = 100;
     int32_t sampleCount = 0;

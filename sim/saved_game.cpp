@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "data/catalogue.h"
 #include "data/error_log.h"
 #include "data/game_config.h"
 #include "data/game_mission.h"
@@ -45,8 +46,6 @@ uint8_t ORDERS_LOCKED = 0;
 uint8_t LAW_TEXT_SHOWN = 0;
 String LAW_TEXT;
 bool SESSION_FROM_SAVED_GAME = false;
-MAP_DESCRIPTION RUNNING_MAP_DESCRIPTION;
-CAMPAIGN_DESCRIPTION RUNNING_CAMPAIGN_DESCRIPTION;
 
 namespace {
 
@@ -93,48 +92,6 @@ bool RadarExists() {
 
 void PutString(kl::ByteWriter& out, const String& s) {
     if (!WriteString(out, s)) WriteString(out, String());
-}
-
-// ---- descriptions ----
-
-void WriteMapDescription(kl::ByteWriter& out, const MAP_DESCRIPTION& d) {
-    PutString(out, d.name);
-    PutString(out, d.description);
-    PutString(out, d.tasks);
-    WriteAuthorInfo(out, d.author);
-    out.I32(d.rows);
-    out.I32(d.columns);
-    for (const MISSION_PLAYER& p : d.players) WriteMissionPlayer(out, p);
-}
-
-bool ReadMapDescription(kl::ByteReader& in, MAP_DESCRIPTION& d) {
-    d.name.Read(in);
-    d.description.Read(in);
-    d.tasks.Read(in);
-    ReadAuthorInfo(in, d.author);
-    d.rows = in.I32();
-    d.columns = in.I32();
-    for (MISSION_PLAYER& p : d.players) ReadMissionPlayer(in, p);
-    return in.ok();
-}
-
-void WriteCampaignDescription(kl::ByteWriter& out, const CAMPAIGN_DESCRIPTION& d) {
-    PutString(out, d.campaignName);
-    PutString(out, d.missionName);
-    PutString(out, d.campaignDescription);
-    PutString(out, d.missionDescription);
-    WriteAuthorInfo(out, d.author);
-    PutString(out, d.tasks);
-}
-
-bool ReadCampaignDescription(kl::ByteReader& in, CAMPAIGN_DESCRIPTION& d) {
-    d.campaignName.Read(in);
-    d.missionName.Read(in);
-    d.campaignDescription.Read(in);
-    d.missionDescription.Read(in);
-    ReadAuthorInfo(in, d.author);
-    d.tasks.Read(in);
-    return in.ok();
 }
 
 // ---- section 6 ----
@@ -586,11 +543,11 @@ bool SavedGameReader::Run() {
     step(2, &SavedGameReader::Section2);
     if (ok) {
         section_ = 3;
-        ok = ReadMapDescription(in_, RUNNING_MAP_DESCRIPTION) || Fail("cut short");
+        ok = ReadMapDescription(in_, CurrentMapDescription()) || Fail("cut short");
     }
     if (ok) {
         section_ = 4;
-        ok = ReadCampaignDescription(in_, RUNNING_CAMPAIGN_DESCRIPTION) || Fail("cut short");
+        ok = ReadCampaignDescription(in_, CurrentCampaignDescription()) || Fail("cut short");
     }
     if (ok) {
         section_ = 5;
@@ -722,9 +679,9 @@ std::vector<uint8_t> BuildSavedGame(SAVED_GAME_LAYOUT* layout) {
         empty.Write(out, false);
     }
     begin(3);
-    WriteMapDescription(out, RUNNING_MAP_DESCRIPTION);
+    WriteMapDescription(out, CurrentMapDescription());
     begin(4);
-    WriteCampaignDescription(out, RUNNING_CAMPAIGN_DESCRIPTION);
+    WriteCampaignDescription(out, CurrentCampaignDescription());
     begin(5);
     PutString(out, RunningWorldName());
     begin(6);

@@ -59,20 +59,7 @@ extern String LAW_TEXT;
 // True once the running session came from a saved game (the result screen reads it).
 extern bool SESSION_FROM_SAVED_GAME;
 
-// The running map's and campaign's descriptions (sections 3 and 4).
-struct MAP_DESCRIPTION {
-    String name, description, tasks;
-    AUTHOR_INFO author;
-    int32_t rows = 0, columns = 0;
-    MISSION_PLAYER players[kMissionPlayerCount];
-};
-struct CAMPAIGN_DESCRIPTION {
-    String campaignName, missionName, campaignDescription, missionDescription;
-    AUTHOR_INFO author;
-    String tasks;
-};
-extern MAP_DESCRIPTION RUNNING_MAP_DESCRIPTION;
-extern CAMPAIGN_DESCRIPTION RUNNING_CAMPAIGN_DESCRIPTION;
+// Sections 3 and 4 are the catalogue's map and campaign descriptions (data/catalogue.h).
 
 // Section 6's two cursor values: the cursor-set byte and the day-and-night value.
 class SavedCursorState {

@@ -6,6 +6,7 @@
 #include "data/error_log.h"
 #include "data/game_mission.h"
 #include "data/law_run.h"
+#include "data/sound_samples.h"
 #include "engine/base/cp1251.h"
 #include "engine/base/file_io.h"
 #include "engine/base/random.h"
@@ -48,6 +49,7 @@
 
 int32_t GAME_MODE = 1;
 uint8_t DEMO_SESSION = 0;
+uint8_t SESSION_RECORD_FLAG = 0;
 String SESSION_MAP_FILE;
 String SESSION_CAMPAIGN_NAME;
 String SESSION_MISSION_NAME;
@@ -197,6 +199,7 @@ void ReadMissionAndPlayers() {
             SESSION_START_FAILED = true;
             return;
         }
+        SESSION_RECORD_FLAG = SessionLobbySlot(LOCAL_PLAYER).state != kSlotMapPlayer;
     } else {
         ReserveMainSlotZero();
     }
@@ -262,6 +265,7 @@ bool StartSession() {
     if (LOCAL_PLAYER < 0 || LOCAL_PLAYER >= kPlayerCount) LOCAL_PLAYER = 0;
     ReadTurnSettings();
     SESSION_START_FAILED = false;
+    SESSION_RECORD_FLAG = 0;
 
     // 1. The interface.
     view.ResetInterface();
@@ -314,6 +318,7 @@ bool StartSession() {
     IgnoreSeenArea = true;
     InstallSessionPlayers();
     InstallSessionLawServices();
+    GetComputerPlayers().InstallSessionHooks();
     POOL_PASS_HOOKS& pool_hooks = GetPoolPassHooks();
     pool_hooks.gameBuild = !EditorMode;
     pool_hooks.currentLayer = CurrentMapIndex;
@@ -401,8 +406,9 @@ void FreeSession() {
     CURRENT_MISSION.reset();
     ReleaseMinimaps();
     RemoveSessionLawServices();
-    // The selections point into the pools.
+    // The selections and the sounds placed at objects point into the pools.
     for (int player = 0; player < kSelectionPlayers; ++player) ClearSelection(PlayerSelection(player));
+    GetSoundManager().StopPlacedSounds();
     FreeObjectPools();
 }
 

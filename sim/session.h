@@ -21,6 +21,9 @@ class Minimap;
 // 5 the demo (a recorded history).
 extern int32_t GAME_MODE;
 extern uint8_t DEMO_SESSION;
+// Set once the session's mission loaded, unless the local player's lobby slot is a map player's
+// (state 0): whether the result screen may keep the game's history.
+extern uint8_t SESSION_RECORD_FLAG;
 extern String SESSION_MAP_FILE;
 extern String SESSION_CAMPAIGN_NAME;
 extern String SESSION_MISSION_NAME;

@@ -30,14 +30,22 @@ constexpr int kStartUnitTries = 64;
 // What the players' setup asks of the front end; the defaults answer for a session without a
 // lobby (eight slots taken by the computer, no profile, no default names).
 struct SESSION_PLAYER_HOOKS {
-    // The lobby's slot 0-7; none: no lobby, whose settings then never reach the mission.
+    // The lobby's slot 0-7; none: no lobby, whose settings then never reach the mission. The game
+    // puts its catalogue's slots here only while it runs with its menus ("Меню установлено");
+    // the headless driver puts them in for the sessions it records or replays.
     std::function<PLAYER_SLOT&(int slot)> lobbySlot;
     std::function<String()> profileName = [] { return String(); };
     // Default name number n (0-6) of a race (2 Karvon, else Rovivadi); empty keeps the name.
     std::function<String(int32_t race, int n)> defaultName = [](int32_t, int) { return String(); };
+    // Whether a playing player gets a computer player. Empty: every player but the local one;
+    // with the menus in a lobby game only the slots taken by the computer ask (empty: all of
+    // them get one).
+    std::function<bool(int player)> computerPlayer;
 };
 SESSION_PLAYER_HOOKS& GetSessionPlayerHooks();
 void ResetSessionPlayerHooks();
+// The lobby's slot 0-7 (clamped); without a lobby a slot of the session's own, all zero.
+PLAYER_SLOT& SessionLobbySlot(int slot);
 
 // Fills the session services of the player steps, the start-location table's feed from the
 // world loader and the mission reader's lobby hook.
@@ -49,7 +57,7 @@ void ResetSessionPlayers();
 void SetUpMissionPlayers();
 void TakeOverStartObjects();
 
-// Before each chosen world, with the menus installed and a lobby: the lobby's names, colours,
+// Before each chosen world, with a lobby: the lobby's names, colours,
 // alliances, presence and races (a lobby game), or the profile's name and the slots' states (a
 // campaign).
 void ApplyLobbyToMission(GameMission& mission);

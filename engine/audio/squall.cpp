@@ -57,12 +57,14 @@ public:
     }
 
     int LoadFile(const char* path, bool memory) override {
-        (void)memory;  // the mixer streams music and holds chunks whole either way
         if (!open_ || path == nullptr) return kSquallError;
         const std::string os_path = OsPathOfName(path);
         SAMPLE sample;
-        sample.chunk = Mix_LoadWAV(os_path.c_str());
-        if (sample.chunk == nullptr) sample.music = Mix_LoadMUS(os_path.c_str());
+        // A file to be streamed (the module music) is the mixer's music first: as a chunk the
+        // mixer would decode the whole looped piece into memory before it plays.
+        if (!memory) sample.music = Mix_LoadMUS(os_path.c_str());
+        if (sample.music == nullptr) sample.chunk = Mix_LoadWAV(os_path.c_str());
+        if (sample.chunk == nullptr && sample.music == nullptr) sample.music = Mix_LoadMUS(os_path.c_str());
         if (sample.chunk == nullptr && sample.music == nullptr) return kSquallError;
         for (size_t i = 0; i < samples_.size(); ++i) {
             if (!samples_[i].Used()) {

@@ -73,7 +73,8 @@ bool GGame::Init(void* instance) {
     if (platform_) platform_->Init();
     device_ = CreateDevice(instance);
     CreateNetwork();
-    if (device_) device_->Init();
+    // Without a display there is nothing to play on: the caller ends the program.
+    const bool shown = device_ && device_->Init();
     DISPLAY_MODE desktop;
     GetDesktopMode(desktop);
     if (device_) {
@@ -83,7 +84,7 @@ bool GGame::Init(void* instance) {
     SetTickPeriod(static_cast<int>(kStartupTickPeriod));
     if (platform_) RANDOM_STATE = platform_->GetTime();
     CheckFirstRun(platform_);
-    return true;
+    return shown;
 }
 
 void GGame::GetDesktopMode(DISPLAY_MODE& mode) {
@@ -161,6 +162,7 @@ void GGame::UpdateScene() {
 
 void GGame::Tick() {
     GEventScope scope(this);
+    ++tick_count_;
     UpdateScene();
     if (!platform_) return;
     if (platform_->IsActive()) {

@@ -51,7 +51,8 @@ public:
     ~GGame() override;
 
     // Platform, device (window and presentation), back surface at the desktop size, the tick
-    // timer at 15 ms, the random seed and the first-run check.
+    // timer at 15 ms, the random seed and the first-run check. False when the device could not
+    // start (no window or no presentation).
     virtual bool Init(void* instance);
     // The cursor drawn where no component gives one; none by default.
     virtual IMAGE_HOTSPOT* GetDefaultCursor() { return nullptr; }
@@ -134,6 +135,11 @@ public:
     GPlatform* GetPlatform() const { return platform_; }
     GDevice* GetDevice() const { return device_; }
     GSurface* GetBackSurface() const { return back_surface_; }
+    // The surface the components paint into and the frame is made from (the game scene paints
+    // into the sprite manager's frame); the device keeps owning both.
+    void SetBackSurface(GSurface* surface) { back_surface_ = surface; }
+    // Ticks run since the game object was made.
+    uint32_t GetTickCount() const { return tick_count_; }
     GTheme* GetTheme() const { return theme_.get(); }
     // The game owns the theme (deleting the one it had) and offers it as the painter source.
     void SetTheme(GTheme* theme);
@@ -205,6 +211,7 @@ protected:
     GPlatform* platform_ = nullptr;
     uint8_t show_fps_ = 1;
     int fps_font_ = -1;
+    uint32_t tick_count_ = 0;
     GFrameRate frame_rate_;
 };
 

@@ -527,3 +527,115 @@ TEST_F(MenuCtlTest, TheGameScansItsMapsFolderAndWritesMenuCtlAtTheEnd) {
 }
 
 }  // namespace
+
+// The lobby's slots from the chosen map: absent players, the race choice of start points, open
+// places outside single-map games, the local player named by the profile and ready only in row 0.
+namespace {
+
+TEST(LobbySlots, SelectMapFillsTheSlotsFromTheMapsPlayers) {
+    CEditKLDoc doc;
+    doc.mapCount = 1;
+    doc.maps.resize(1);
+    MAP_ENTRY& map = doc.maps[0];
+    map.name = CMagicString("Island");
+    map.tasks = CMagicString("Hold the bay");
+    map.rows = 96;
+    map.columns = 128;
+    auto player = [&](int p, const char* name, int32_t start_points, int32_t objects, int32_t race, int32_t alliance) {
+        MISSION_PLAYER& mp = map.players[p];
+        mp.name = String(name);
+        mp.present = 1;
+        mp.startPoints = start_points;
+        mp.objects = objects;
+        mp.race = race;
+        mp.alliance = alliance;
+        mp.colour = 0x100 * (p + 1);
+    };
+    player(0, "North", 0, 5, kRaceKarvon, 1);
+    player(1, "South", 0, 4, kRaceRovivadi, 0);
+    player(2, "East", 2, 3, kRaceKarvon, 2);
+    player(3, "Open", 1, 0, kRaceRovivadi, 2);
+    player(4, "Empty", 0, 0, kRaceKarvon, 0);  // takes no part
+    map.players[5].present = 0;
+    doc.profile.playerName = CMagicString("Hero of the long name");
+
+    struct CASE {
+        int local;
+        int mode;
+        int32_t states[6];
+        uint8_t ready[4];
+    } cases[] = {
+        {0, 1, {kSlotLocalPlayer, kSlotMapPlayer, kSlotMapPlayer, kSlotMapPlayer, kSlotAbsent, kSlotAbsent}, {1, 1, 1, 1}},
+        {2, 2, {kSlotMapPlayer, kSlotMapPlayer, kSlotLocalPlayer, kSlotOpen, kSlotAbsent, kSlotAbsent}, {1, 1, 0, 0}},
+        {0, 3, {kSlotLocalPlayer, kSlotMapPlayer, kSlotMapPlayer, kSlotOpen, kSlotAbsent, kSlotAbsent}, {1, 1, 1, 0}},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE("local " + std::to_string(c.local) + " mode " + std::to_string(c.mode));
+        doc.SelectMap(0, LOBBY_SETTINGS{c.local, c.mode});
+        EXPECT_EQ(std::string(doc.mapDescription.name.view()), "Island");
+        EXPECT_EQ(std::string(doc.mapDescription.tasks.view()), "Hold the bay");
+        EXPECT_EQ(doc.mapDescription.columns, 128);
+        for (int p = 0; p < 6; ++p) EXPECT_EQ(doc.slots[p].state, c.states[p]) << p;
+        for (int p = 0; p < 4; ++p) EXPECT_EQ(doc.slots[p].ready, c.ready[p]) << p;
+        EXPECT_EQ(std::string(doc.slots[c.local].name), "Hero of the lo");  // 14 bytes
+        EXPECT_EQ(std::string(doc.slots[1].name), "South");
+    }
+    // Start points leave the race open; fixed objects fix it (2 Karvon, 1 Rovivadi).
+    EXPECT_EQ(doc.slots[0].raceChoice, 2);
+    EXPECT_EQ(doc.slots[1].raceChoice, 1);
+    EXPECT_EQ(doc.slots[2].raceChoice, 0);
+    EXPECT_EQ(doc.slots[2].hasStartPoints, 1);
+    EXPECT_EQ(doc.slots[3].noObjects, 1);
+    EXPECT_EQ(doc.slots[1].noAlliance, 1);
+    EXPECT_EQ(doc.slots[2].alliance, 2);
+    EXPECT_EQ(doc.slots[2].colour, 0x300);
+    // An output record takes the map player's own name and state, open places included.
+    PLAYER_SLOT out;
+    doc.FillPlayerSlot(3, LOBBY_SETTINGS{0, 2}, &out);
+    EXPECT_EQ(out.state, kSlotMapPlayer);
+    EXPECT_EQ(std::string(out.name), "Open");
+    EXPECT_EQ(doc.slots[3].state, kSlotOpen);
+
+    // No map: every slot absent, the description nameless; the profile's map only from a map.
+    doc.SelectMap(7, LOBBY_SETTINGS{});
+    EXPECT_TRUE(doc.mapDescription.name.IsEmpty());
+    for (const PLAYER_SLOT& slot : doc.slots) EXPECT_EQ(slot.state, kSlotAbsent);
+    doc.maps[0].fileName = CMagicString("ISLAND.KLC");
+    doc.maps[0].folder = CMagicString("Island");
+    doc.SetProfileMap(-1);
+    EXPECT_TRUE(doc.profile.settings.mapName.IsEmpty());
+    doc.SetProfileMap(0);
+    EXPECT_EQ(std::string(doc.profile.settings.mapFile.view()), "ISLAND.KLC");
+    EXPECT_EQ(std::string(doc.profile.settings.mapFolder.view()), "Island");
+    EXPECT_EQ(doc.FindMap("Island"), 0);
+    EXPECT_EQ(doc.FindMap("island"), -1);
+    doc.profile.playerName = CMagicString();  // nothing to save
+}
+
+TEST(LobbySlots, DescriptionsRoundTripTheirSavedForms) {
+    MAP_DESCRIPTION map;
+    map.name = String("Duel");
+    map.author.mail = String("a@b");
+    map.rows = 64;
+    map.players[7].name = String("Last");
+    kl::ByteWriter out;
+    WriteMapDescription(out, map);
+    CAMPAIGN_DESCRIPTION campaign;
+    campaign.missionName = String("Pass");
+    campaign.tasks = String(std::string(40000, 'x'));  // too long for a String: written empty
+    WriteCampaignDescription(out, campaign);
+    kl::ByteReader in(out.bytes().data(), out.size());
+    MAP_DESCRIPTION map_back;
+    CAMPAIGN_DESCRIPTION campaign_back;
+    ASSERT_TRUE(ReadMapDescription(in, map_back));
+    ASSERT_TRUE(ReadCampaignDescription(in, campaign_back));
+    EXPECT_EQ(std::string(map_back.author.mail.view()), "a@b");
+    EXPECT_EQ(map_back.rows, 64);
+    EXPECT_EQ(std::string(map_back.players[7].name.view()), "Last");
+    EXPECT_EQ(std::string(campaign_back.missionName.view()), "Pass");
+    EXPECT_TRUE(campaign_back.tasks.IsEmpty());
+    kl::ByteReader cut(out.bytes().data(), 10);
+    EXPECT_FALSE(ReadMapDescription(cut, map_back));
+}
+
+}  // namespace

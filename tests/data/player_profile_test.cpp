@@ -1,5 +1,6 @@
 #include "data/player_profile.h"
 
+#include "engine/base/cp1251.h"
 #include "engine/base/error_sink.h"
 #include "engine/base/file_io.h"
 #include "engine/platform/platform_windows.h"
@@ -459,3 +460,16 @@ TEST_F(ProfileFolderTest, NamesThatWouldLeaveTheUsersFolderAreRefused) {
 }
 
 }  // namespace
+
+// The history copies of a game lie in the current player's folder, by the map's name; a name
+// that may not become part of a path has none.
+TEST(HistoryPaths, InThePlayersFolderOnlyForPlainNames) {
+    kl::TestFolder folder("history-paths");
+    GPlatformWindows platform(nullptr, "Karvonia", folder.Path().c_str());
+    EXPECT_EQ(GetHistoryHsrPath("Duel"), "");  // no player yet
+    platform.SetUserName("Ann");
+    EXPECT_EQ(GetHistoryHsrPath("Duel"), std::string(platform.GetUserFolder()) + "Duel.hsr");
+    EXPECT_EQ(GetHistoryInpPath("Большая карта"_cp.c_str()),
+              std::string(platform.GetUserFolder()) + "Большая карта.inp"_cp.c_str());
+    for (const char* bad : {"", "../x", "a/b", "a\\b", "..", "x\x01"}) EXPECT_EQ(GetHistoryHsrPath(bad), "") << bad;
+}

@@ -14,7 +14,9 @@
 #include "engine/text/language_texts.h"
 #include "frontend/button_kl.h"
 #include "frontend/scene_loading.h"
+#include "frontend/scene_game.h"
 #include "frontend/scene_menu_main.h"
+#include "frontend/scene_starting.h"
 #include "frontend/scenes.h"
 #include "tests/harness/ui_driver.h"
 

@@ -11,9 +11,11 @@
 #include "frontend/music.h"
 #include "sim/game_object.h"
 #include "tests/harness/test_folder.h"
+#include "tests/harness/test_game.h"
 #include "tools/gen_data/generator.h"
 
 bool GenerateSounds(const GEN_CONTEXT& ctx);
+bool GenerateMusic(const GEN_CONTEXT& ctx);
 
 namespace {
 
@@ -230,6 +232,25 @@ TEST_F(SoundManagerTest, AViewRedrawFollowsPlacedSoundsAndForgetsTheOthers) {
     EXPECT_EQ(m.channels[11].id, -1);  // the interface sound is no longer followed
 }
 
+// A session's end stops the sounds placed at its objects and forgets them; the interface's play
+// on, and a redraw after it asks no freed object for its distance.
+TEST_F(SoundManagerTest, PlacedSoundsStopWhenTheSessionEnds) {
+    GameSoundManager m = Make();
+    Fill(m, 0, 5);
+    const int interface_channel = m.channels[7].id;
+    m.StopPlacedSounds();
+    for (int c = 0; c < 5; ++c) {
+        EXPECT_EQ(m.channels[c].id, -1) << c;
+        EXPECT_EQ(m.channels[c].object, nullptr) << c;
+    }
+    EXPECT_EQ(squall_.stopped.size(), 5u);
+    EXPECT_EQ(m.channels[7].id, interface_channel);
+    EXPECT_EQ(squall_.status[interface_channel], kSquallChannelPlaying);
+    loudness_.clear();
+    m.UpdateChannels();
+    EXPECT_TRUE(loudness_.empty());
+}
+
 TEST_F(SoundManagerTest, WithoutTheLibraryTheManagerStaysSilent) {
     squall_.init_result = -1;
     GameSoundManager m = Make();
@@ -252,7 +273,7 @@ TEST_F(SoundManagerTest, MusicFallsBackToTheModuleAndKeepsItsVolume) {
     PlayMusic(1);
     ASSERT_EQ(squall_.loads.size(), 2u);
     EXPECT_EQ(squall_.loads[0], "Music/mormag.mp3 memory");
-    EXPECT_EQ(squall_.loads[1], "Music\\free_falling.xm stream");
+    EXPECT_EQ(squall_.loads[1], "Music/free_falling.xm stream");  // the music folder, not the current one
     ASSERT_EQ(squall_.started.size(), 1u);
     EXPECT_TRUE(squall_.started[0].loop);
     EXPECT_EQ(squall_.priorities[Music.channel], 255);
@@ -312,6 +333,34 @@ TEST(GeneratedSounds, EveryLookedUpSoundLoadsAndPlays) {
     EXPECT_EQ(SQUALL_Channel_Status(channel), kSquallChannelPlaying);
     SQUALL_Free();
     GameSounds = GAME_SOUNDS();
+}
+
+}  // namespace
+
+// The generated music: both modules load, and every track plays, taking its module from the
+// program's music folder wherever the current folder is.
+namespace {
+
+TEST(GeneratedMusic, EveryTrackPlaysFromTheMusicFolder) {
+    GTestGame game("music");
+    ASSERT_TRUE(game.Start());
+    ASSERT_TRUE(::GenerateMusic(GEN_CONTEXT{game.GetFolder(), KL_SOURCE_DIR}));
+    kl::TestFolder elsewhere{"music-cwd"};
+    ASSERT_TRUE(game.GetPlatform()->SetCurrentFolder(elsewhere.Path().c_str()));
+    {
+        GameSoundManager manager;
+        ASSERT_TRUE(manager.IsSoundOn());
+        SetGameSoundManager(&manager);
+        Music = MUSIC_STATE();
+        SetMusicVolume(4);
+        for (int track = 0; track < kMusicTrackCount; ++track) {
+            PlayMusic(track);
+            ASSERT_GE(Music.channel, 0) << track;
+            EXPECT_EQ(SQUALL_Channel_Status(Music.channel), kSquallChannelPlaying) << track;
+        }
+        SetGameSoundManager(nullptr);
+        Music = MUSIC_STATE();
+    }
 }
 
 }  // namespace

@@ -34,29 +34,14 @@
 #include "map/game_resources.h"
 #include "tests/harness/png_writer.h"
 #include "tests/harness/test_folder.h"
+#include "tests/frontend/sample_data_copy.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// What a run leaves in the program folder; the copy starts without it.
-const char* const kRunFiles[] = {"nofirst.ctl", "menu.ctl",   "demo.ctl",  "listgia.lig", "rizud_game.aac",
-                                 "error.log",   "input.log", "keyboard.log", "language.ctl", "GameKL",
-                                 "EditKL",      "Users",     "autosave"};
-
-// The copy leaves out the demo as well: with it a first start plays the demo instead of
-// showing the main menu.
-void CopySampleData(const fs::path& to) {
-    const fs::path from = KL_PROGRAM_DIR;
-    for (const auto& entry : fs::directory_iterator(from)) {
-        const std::string name = entry.path().filename().string();
-        bool skip = name == "Demo";
-        for (const char* run : kRunFiles) skip = skip || name == run;
-        if (!skip) fs::copy(entry.path(), to / name, fs::copy_options::recursive);
-    }
-}
-
-std::string ReadText(const fs::path& path) { return kl::ReadTextFile(path.string()); }
+using kl::test::CopySampleData;
+using kl::test::ReadText;
 
 void WriteText(const fs::path& path, const std::string& text) {
     ASSERT_TRUE(kl::WriteTextFile(path.string(), text)) << path;
@@ -360,6 +345,44 @@ TEST_F(StartupProgram, ErrorLogLandsInTheDataFolderWhereverTheProgramStarts) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_TRUE(fs::exists(root_ / "error.log"));
     EXPECT_FALSE(fs::exists(fs::path(elsewhere_.Path()) / "error.log"));
+}
+
+// The program run to its own end with extra environment settings; its wait status (-1 when it
+// had to be killed after 60 s).
+int RunToEnd(const fs::path& root, const std::vector<std::pair<std::string, std::string>>& environment) {
+    const pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+        const std::string path = (root / "GameKL").string();
+        execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return status;
+}
+
+TEST_F(StartupProgram, AFailedStartEndsWithStatusOne) {
+    const int status = RunToEnd(root_, {{"SDL_VIDEODRIVER", "no-such-driver"}});
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+}
+
+TEST_F(StartupProgram, AScriptWithoutItsOutputFolderEndsWithStatusThree) {
+    WriteText(root_ / "steps.txt", "quit\n");
+    const int status = RunToEnd(root_, {{"KL_SCRIPT", (root_ / "steps.txt").string()}});
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+    EXPECT_FALSE(fs::exists(root_ / "nofirst.ctl"));  // the game never started
 }
 
 }  // namespace

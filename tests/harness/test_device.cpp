@@ -26,6 +26,7 @@ void GTestDevice::Present() {
     ++present_count_;
     if (frame_.empty()) return;
     sink_.OnFrame(frame_.data(), game_width_, game_height_, game_width_ * 2);
+    if (observer_) observer_(sink_);
 }
 
 GSurface* GTestDevice::CreateSurface() { return new GSurfaceKL; }

@@ -2,6 +2,7 @@
 // The display device of headless game tests: no window and no screen. The frame lives in
 // memory; every Present hands it to a memory frame sink, so tests read back exactly what
 // would have been shown, cursor included.
+#include <functional>
 #include <vector>
 
 #include "engine/device/device.h"
@@ -35,12 +36,15 @@ public:
     int GetPresentCount() const { return present_count_; }
     bool IsLocked() const { return locked_; }
     const GMemoryFrameSink& GetSink() const { return sink_; }
+    // Called after every presented frame (a test's look at frames shown inside one call).
+    void SetPresentObserver(std::function<void(const GMemoryFrameSink&)> observer) { observer_ = std::move(observer); }
 
 private:
     int desktop_width_;
     int desktop_height_;
     std::vector<uint16_t> frame_;
     GMemoryFrameSink sink_;
+    std::function<void(const GMemoryFrameSink&)> observer_;
     bool cursor_visible_ = true;
     bool lost_ = false;
     bool locked_ = false;

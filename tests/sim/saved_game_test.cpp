@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "data/catalogue.h"
 #include "data/game_mission.h"
 #include "data/law_services.h"
 #include "data/object_type.h"
@@ -373,16 +374,16 @@ TEST_F(SavedGame, AFreshSessionLoadsTheFogAndTheSightOfTheSave) {
 
 TEST_F(SavedGame, TheDescriptionsAndTheLawSwitchesComeBack) {
     Build(1);
-    RUNNING_MAP_DESCRIPTION.name = "Duel";
-    RUNNING_MAP_DESCRIPTION.description = "Two sides";
-    RUNNING_MAP_DESCRIPTION.author.name = "Mapper";
-    RUNNING_MAP_DESCRIPTION.rows = 24;
-    RUNNING_MAP_DESCRIPTION.columns = 32;
-    RUNNING_MAP_DESCRIPTION.players[3].name = "Player4";
-    RUNNING_MAP_DESCRIPTION.players[3].alliance = 2;
-    RUNNING_CAMPAIGN_DESCRIPTION.campaignName = "North";
-    RUNNING_CAMPAIGN_DESCRIPTION.missionName = "Pass";
-    RUNNING_CAMPAIGN_DESCRIPTION.tasks = "Hold";
+    CurrentMapDescription().name = "Duel";
+    CurrentMapDescription().description = "Two sides";
+    CurrentMapDescription().author.name = "Mapper";
+    CurrentMapDescription().rows = 24;
+    CurrentMapDescription().columns = 32;
+    CurrentMapDescription().players[3].name = "Player4";
+    CurrentMapDescription().players[3].alliance = 2;
+    CurrentCampaignDescription().campaignName = "North";
+    CurrentCampaignDescription().missionName = "Pass";
+    CurrentCampaignDescription().tasks = "Hold";
     // The laws set the switches through the session's services.
     LawServices& laws = GetLawServices();
     laws.SetScrollTarget(640, 320);
@@ -393,8 +394,8 @@ TEST_F(SavedGame, TheDescriptionsAndTheLawSwitchesComeBack) {
     EXPECT_EQ(laws.GetControlLock(), 1);
     const std::vector<uint8_t> save = BuildSavedGame();
 
-    RUNNING_MAP_DESCRIPTION = MAP_DESCRIPTION{};
-    RUNNING_CAMPAIGN_DESCRIPTION = CAMPAIGN_DESCRIPTION{};
+    CurrentMapDescription() = MAP_DESCRIPTION{};
+    CurrentCampaignDescription() = CAMPAIGN_DESCRIPTION{};
     // A new session starts with none of them.
     for (int p = 0; p < kSelectionPlayers; ++p) ClearSelection(PlayerSelection(p));
     FreeSession();
@@ -407,15 +408,15 @@ TEST_F(SavedGame, TheDescriptionsAndTheLawSwitchesComeBack) {
     EXPECT_TRUE(LAW_TEXT.IsEmpty());
 
     ASSERT_TRUE(ReadSavedGame(save, "switches")) << ReadFile("error.log");
-    EXPECT_EQ(std::string(RUNNING_MAP_DESCRIPTION.name.view()), "Duel");
-    EXPECT_EQ(std::string(RUNNING_MAP_DESCRIPTION.description.view()), "Two sides");
-    EXPECT_EQ(std::string(RUNNING_MAP_DESCRIPTION.author.name.view()), "Mapper");
-    EXPECT_EQ(RUNNING_MAP_DESCRIPTION.columns, 32);
-    EXPECT_EQ(std::string(RUNNING_MAP_DESCRIPTION.players[3].name.view()), "Player4");
-    EXPECT_EQ(RUNNING_MAP_DESCRIPTION.players[3].alliance, 2);
-    EXPECT_EQ(std::string(RUNNING_CAMPAIGN_DESCRIPTION.campaignName.view()), "North");
-    EXPECT_EQ(std::string(RUNNING_CAMPAIGN_DESCRIPTION.missionName.view()), "Pass");
-    EXPECT_EQ(std::string(RUNNING_CAMPAIGN_DESCRIPTION.tasks.view()), "Hold");
+    EXPECT_EQ(std::string(CurrentMapDescription().name.view()), "Duel");
+    EXPECT_EQ(std::string(CurrentMapDescription().description.view()), "Two sides");
+    EXPECT_EQ(std::string(CurrentMapDescription().author.name.view()), "Mapper");
+    EXPECT_EQ(CurrentMapDescription().columns, 32);
+    EXPECT_EQ(std::string(CurrentMapDescription().players[3].name.view()), "Player4");
+    EXPECT_EQ(CurrentMapDescription().players[3].alliance, 2);
+    EXPECT_EQ(std::string(CurrentCampaignDescription().campaignName.view()), "North");
+    EXPECT_EQ(std::string(CurrentCampaignDescription().missionName.view()), "Pass");
+    EXPECT_EQ(std::string(CurrentCampaignDescription().tasks.view()), "Hold");
     EXPECT_EQ(VIEW_REQUEST.x, 640);
     EXPECT_EQ(VIEW_REQUEST.y, 320);
     EXPECT_EQ(VIEW_LOCKED, 1);
@@ -423,8 +424,8 @@ TEST_F(SavedGame, TheDescriptionsAndTheLawSwitchesComeBack) {
     EXPECT_EQ(LAW_TEXT_SHOWN, 1);
     EXPECT_EQ(std::string(LAW_TEXT.view()), "Wood left: ");
     EXPECT_EQ(BuildSavedGame(), save);
-    RUNNING_MAP_DESCRIPTION = MAP_DESCRIPTION{};
-    RUNNING_CAMPAIGN_DESCRIPTION = CAMPAIGN_DESCRIPTION{};
+    CurrentMapDescription() = MAP_DESCRIPTION{};
+    CurrentCampaignDescription() = CAMPAIGN_DESCRIPTION{};
 }
 
 TEST_F(SavedGame, ALoadLeavesSlotZeroAsTheSessionStartDoes) {

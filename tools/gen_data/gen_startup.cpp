@@ -1,5 +1,6 @@
 // The files the game's start-up reads beside the archives: the mouse cursor, the default files
-// of a first run (the Init folder), the game's two loading pictures and the editor's splash.
+// of a first run (the Init folder), the game's two loading pictures, the starting screen's
+// picture and the editor's splash.
 #include <stb/stb_image_write.h>
 
 #include <cstdint>
@@ -99,6 +100,11 @@ bool GenerateStartupFiles(const GEN_CONTEXT& ctx) {
     const Bytes developer = Picture(kWidth, kHeight, 31, 0, 0x1C2A3A, 0x5A6E7A);
     const Bytes png = kl::EncodePng(developer.data(), kWidth, kHeight, 3);
     if (png.empty() || !WriteGeneratedFile(ctx, "Image/Developer.png", png.data(), png.size())) return false;
+
+    // The starting screen's picture, under its "Loading ..." caption.
+    const Bytes menu = Picture(kWidth, kHeight, 41, 0, 0x102A24, 0x3C5E48);
+    const Bytes menu_png = kl::EncodePng(menu.data(), kWidth, kHeight, 3);
+    if (menu_png.empty() || !WriteGeneratedFile(ctx, "Image/menu0.png", menu_png.data(), menu_png.size())) return false;
 
     const Bytes start = Picture(kWidth, kHeight, 37, 16, 0x3A2A1C, 0x7A6A4A);
     Bytes jpg;

@@ -21,6 +21,7 @@ bool GenerateObjectTypes(const GEN_CONTEXT& ctx);
 bool GenerateMaps(const GEN_CONTEXT& ctx);
 bool GenerateStartupFiles(const GEN_CONTEXT& ctx);
 bool GenerateSounds(const GEN_CONTEXT& ctx);
+bool GenerateMusic(const GEN_CONTEXT& ctx);
 
 namespace {
 
@@ -38,6 +39,7 @@ const GEN_STEP kSteps[] = {
     {"maps", GenerateMaps},
     {"start-up files", GenerateStartupFiles},
     {"sounds", GenerateSounds},
+    {"music", GenerateMusic},
 };
 
 }  // namespace
