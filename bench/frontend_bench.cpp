@@ -296,15 +296,21 @@ void BM_LobbySetupPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_LobbySetupPaint);
 
+// Slot `row`'s picture, the pointer put on it (20, 20 inside).
+GComponent* PointAtSlot(BenchKarvonia& game, GSceneMap& lobby, int row) {
+    GComponent* slot = GComponent::FindChildById(&lobby, GSceneMap::kFirstPicture + row);
+    int sx = 0, sy = 0;
+    slot->GetScreenPosition(sx, sy);
+    game.SetMousePosition(sx + 20, sy + 20);
+    return slot;
+}
+
 // Slot 2's popup made, opened and painted (then closed, its repaint of the scene left out).
 void BM_SlotPopupOpenAndPaint(benchmark::State& state) {
     FrontEnd front;
     BenchKarvonia& game = front.Start();
     GSceneMap& lobby = MeadowSetUp(front);
-    GComponent* slot = GComponent::FindChildById(&lobby, GSceneMap::kFirstPicture + 2);
-    int sx = 0, sy = 0;
-    slot->GetScreenPosition(sx, sy);
-    game.SetMousePosition(sx + 20, sy + 20);
+    GComponent* slot = PointAtSlot(game, lobby, 2);
     kl::bench::ReportFrameBatches(state, [&] {
         slot->OnLeftDown(0, 20, 20);
         game.PaintDirtyComponents();
@@ -321,10 +327,7 @@ void BM_PreviewMoveRedrawsOneSlot(benchmark::State& state) {
     FrontEnd front;
     BenchKarvonia& game = front.Start();
     GSceneMap& lobby = MeadowSetUp(front);
-    GComponent* slot = GComponent::FindChildById(&lobby, GSceneMap::kFirstPicture + 2);
-    int sx = 0, sy = 0;
-    slot->GetScreenPosition(sx, sy);
-    game.SetMousePosition(sx + 20, sy + 20);
+    GComponent* slot = PointAtSlot(game, lobby, 2);
     slot->OnLeftDown(0, 20, 20);
     GMenuCfg& menu = lobby.GetSlotMenu();
     game.PaintDirtyComponents();

@@ -24,14 +24,8 @@ constexpr int kMissionStep = 65536;
 
 GGameKarvonia* Karvonia() { return dynamic_cast<GGameKarvonia*>(CurrentGame); }
 
-int CampaignIcon(int32_t played_state) {
-    GGameKarvonia* game = Karvonia();
-    if (!game) return -1;
-    // Some missions won: the campaign is being played.
-    if (played_state == kPlayed) return game->GetIconIndex(kIconPlaying);
-    if (played_state == kWon) return game->GetIconIndex(kIconWon);
-    return game->GetIconIndex(kIconNotPlayed);
-}
+// Some missions won: the campaign is being played.
+int CampaignIcon(int32_t played_state) { return PlayedStateIcon(played_state, kIconPlaying); }
 
 std::string Text(const char* label) { return GetLanguageTexts()->GetText(label); }
 

@@ -108,14 +108,15 @@ std::string MapTitleText(const MAP_DESCRIPTION& map) {
     return std::string(map.name.view()) + SizeText(map.columns, map.rows);
 }
 
-int MissionStateIcon(int32_t played_state) {
+int PlayedStateIcon(int32_t played_state, int played_icon) {
     GGameKarvonia* game = Karvonia();
     if (!game) return -1;
-    // A map or mission played and not won counts as lost.
-    if (played_state == kPlayed) return game->GetIconIndex(kIconLost);
+    if (played_state == kPlayed) return game->GetIconIndex(played_icon);
     if (played_state == kWon) return game->GetIconIndex(kIconWon);
     return game->GetIconIndex(kIconNotPlayed);
 }
+
+int MissionStateIcon(int32_t played_state) { return PlayedStateIcon(played_state, kIconLost); }
 
 void GListMission::OnSelect(GItem* item) {
     auto* scene = dynamic_cast<GSceneMap*>(GetParent());

@@ -104,5 +104,8 @@ private:
 std::string MapListText(const MAP_ENTRY& entry);
 // The chosen map's name and size as the lobby shows them; empty without a name.
 std::string MapTitleText(const MAP_DESCRIPTION& map);
-// The icon of a map's or mission's played state (0 not played, 1 lost, 2 won), -1 without icons.
+// The icon of a played state (0 not played, 1 played, 2 won; played_icon stands for 1), -1
+// without the game's icons.
+int PlayedStateIcon(int32_t played_state, int played_icon);
+// A map's or mission's: played and not won is lost.
 int MissionStateIcon(int32_t played_state);

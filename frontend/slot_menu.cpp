@@ -195,6 +195,10 @@ void GMenuCfg::OnLeftUp(int, int x, int y) {
         document->slots[row_] = slot_;
     }
     EndModal();
+}
+
+void GMenuCfg::EndModal() {
+    GMenu::EndModal();
     preview_ = slot_.colour;
     if (scene_) scene_->ShowPlayerSlot(row_, GSceneMap::kOwnColour);
 }

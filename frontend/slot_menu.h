@@ -39,6 +39,9 @@ public:
     void OnLeftUp(int flags, int x, int y) override;
     // The picker item as its picture, the others as the theme draws menu items.
     void DrawItem(GItem* item) override;
+    // However it closes (a release, Escape, a press outside, a scene switch), the slot shows its
+    // own colour again.
+    void EndModal() override;
 
     PLAYER_SLOT& GetSlot() { return slot_; }
     int GetRow() const { return row_; }

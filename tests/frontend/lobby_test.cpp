@@ -15,6 +15,7 @@
 #include "engine/base/cp1251.h"
 #include "engine/base/random.h"
 #include "engine/gui/static_text.h"
+#include "engine/platform/key_numbers.h"
 #include "engine/platform/main_window.h"
 #include "engine/sprite/sprite_manager.h"
 #include "engine/surface/colour.h"
@@ -347,6 +348,22 @@ TEST_F(LobbyTest, MeadowsSlotsAndTheirPopup) {
     EXPECT_EQ(game_->GetTopModal(), nullptr);
     EXPECT_EQ(document_->slots[2].colour, before.colour);
     EXPECT_EQ(document_->slots[2].alliance, before.alliance);
+
+    // Escape closes the popup too, the slot in its own colour again.
+    const std::vector<uint16_t> own(Slot(2).GetSurface().GetPixels(),
+                                    Slot(2).GetSurface().GetPixels() + GPicturePlayer::kWidth * GPicturePlayer::kHeight);
+    OpenPopup(2);
+    MoveToItem(GMenuCfg::kColourPicker);
+    MoveTo(game_->GetMouseX() + px - picker.GetWidth() / 2, game_->GetMouseY() + py - picker.GetHeight() / 2);
+    EXPECT_NE(std::vector<uint16_t>(Slot(2).GetSurface().GetPixels(),
+                                    Slot(2).GetSurface().GetPixels() + own.size()),
+              own);
+    game_->OnKeyPressed(kKeyEscape, 0);
+    game_->OnKeyReleased(kKeyEscape);
+    ReleaseLeft();
+    EXPECT_EQ(game_->GetTopModal(), nullptr);
+    EXPECT_EQ(std::vector<uint16_t>(Slot(2).GetSurface().GetPixels(), Slot(2).GetSurface().GetPixels() + own.size()), own);
+    EXPECT_EQ(document_->slots[2].colour, before.colour);
 
     // The colour taken on release; the local player's popup has no state items.
     Choose(2, GMenuCfg::kColourPicker);

@@ -300,7 +300,7 @@ TEST(MapGeneration, WritesTheSameBytesEveryRun) {
         ASSERT_TRUE(kl::ReadWholeFile(std::filesystem::path(second.Path()) / relative, b)) << relative;
         EXPECT_EQ(a, b) << relative;
     }
-    EXPECT_EQ(files, 20);  // seven campaign files and thirteen world files
+    EXPECT_EQ(files, 22);  // eight campaign files and fourteen world files
 }
 
 }  // namespace
