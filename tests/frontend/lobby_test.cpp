@@ -316,7 +316,9 @@ TEST_F(LobbyTest, MeadowsSlotsAndTheirPopup) {
         EXPECT_EQ(items[i]->GetValue(), r.value);
         const std::string text = r.label ? Text(r.label) : "COLOR PLAYER";
         EXPECT_EQ(std::string(items[i]->GetText()), (r.current ? "* " : "  ") + text);
-        if (r.value > 4 && r.value <= 12) EXPECT_EQ(items[i]->GetColor(), UNION_COLORS[r.value - 5]);
+        if (r.value > 4 && r.value <= 12) {
+            EXPECT_EQ(items[i]->GetColor(), UNION_COLORS[r.value - 5]);
+        }
     }
     // The menu opened above the slot.
     int mx = 0, my = 0;
