@@ -34,6 +34,28 @@ struct PAGE {
     COLUMN columns[6];
 };
 
+// The header's captions, each the label's text centred in its field; the list takes the
+// header's columns.
+void SetColumns(GResults& list, const COLUMN* columns, int count) {
+    GTable* header = list.GetHeader();
+    if (!header) return;
+    header->SetColumnCount(count);
+    for (int column = 0; column < count; ++column) {
+        String caption(GetLanguageTexts()->GetText(columns[column].label));
+        caption.CentreInWidth(columns[column].characters);
+        header->SetCell(column, CMagicString(caption.view()));
+    }
+    header->SetHeaderRow(header->GetPainter()->GetFont(header));
+    list.TakeColumns(*header);
+}
+
+// The lists of results.
+constexpr COLUMN kListColumns[5] = {{LngLabel("Name player"), 20},
+                                    {LngLabel("Map"), 36},
+                                    {LngLabel("Time played"), 19},
+                                    {LngLabel("AllyEnemy"), 20},
+                                    {LngLabel("Total score"), 19}};
+
 constexpr COLUMN kUnitColumns[5] = {{LngLabel("Name player"), 24},
                                     {LngLabel("CreatedScore"), 23},
                                     {LngLabel("DestroyedScore"), 25},
@@ -63,13 +85,6 @@ constexpr PAGE kPages[kResultPageCount] = {
      5,
      {kUnitColumns[0], kUnitColumns[1], kUnitColumns[2], kUnitColumns[3], kUnitColumns[4]}},
 };
-
-// The language text of a label centred in a field of that many characters.
-CMagicString CentredCaption(const char* label, int characters) {
-    String caption(GetLanguageTexts()->GetText(label));
-    caption.CentreInWidth(characters);
-    return CMagicString(caption.view());
-}
 
 CMagicString Number(int64_t value) { return CMagicString(std::string_view(std::to_string(value))); }
 
@@ -247,6 +262,8 @@ void GResults::LayOut(int top) {
     MarkDirty();
 }
 
+void GResults::SetListHeader() { SetColumns(*this, kListColumns, 5); }
+
 GItemText* GResults::AddResultCells(int font, bool won) {
     const int first = column_widths_[0];
     column_widths_[0] = first - kIconRoom;
@@ -263,13 +280,7 @@ void GResults::ShowPage(int page, const GAME_RESULT& result) {
 
     const PAGE& shown = kPages[page];
     const int font = painter_->GetFont(this);
-    if (GTable* header = GetHeader()) {
-        header->SetColumnCount(shown.count);
-        for (int column = 0; column < shown.count; ++column)
-            header->SetCell(column, CentredCaption(shown.columns[column].label, shown.columns[column].characters));
-        header->SetHeaderRow(header->GetPainter()->GetFont(header));
-        TakeColumns(*header);
-    }
+    SetColumns(*this, shown.columns, shown.count);
     if (GComponent* title = FindChildById(parent_, kPageTitle)) title->SetText(GetLanguageTexts()->GetText(shown.title));
 
     DeleteAllItems();

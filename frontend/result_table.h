@@ -97,6 +97,9 @@ public:
     // static 126, one row per named player by falling key of the page, the parent's OK button
     // (122) only on page 0.
     void ShowPage(int page, const GAME_RESULT& result);
+    // The header of a list of results (scenes 6 and 7): player, map, time played, allies and
+    // enemies, score.
+    void SetListHeader();
     // On page 0 columns 1 to 3 show their pages, on the others any column shows page 0; nothing
     // in a list of results (page -1).
     void OnColumnClick(int column) override;

@@ -1,6 +1,5 @@
 #include "frontend/scene_results.h"
 
-#include <iterator>
 #include <string>
 #include <utility>
 
@@ -12,7 +11,6 @@
 #include "engine/gui/item.h"
 #include "engine/gui/static_text.h"
 #include "engine/text/language_texts.h"
-#include "engine/text/string.h"
 #include "frontend/button_kl.h"
 #include "frontend/game_karvonia.h"
 #include "frontend/game_replay.h"
@@ -30,31 +28,11 @@ constexpr int kPageTitleAbove = 30;
 constexpr int kButtonGap = 16;
 constexpr int kHistoryGap = 20;
 
-struct COLUMN {
-    const char* label;
-    int characters;
-};
-
-constexpr COLUMN kListColumns[] = {{LngLabel("Name player"), 20},
-                                   {LngLabel("Map"), 36},
-                                   {LngLabel("Time played"), 19},
-                                   {LngLabel("AllyEnemy"), 20},
-                                   {LngLabel("Total score"), 19}};
-
 GGameKarvonia* Karvonia() { return dynamic_cast<GGameKarvonia*>(CurrentGame); }
 
 void AddButton(GComponent* parent, GButton* button, uint32_t style, int x, int y, int id, const char* caption) {
     if (!button->Create(parent, style, x, y, GSceneResults::kButtonWidth, GSceneResults::kButtonHeight, id, caption))
         delete button;
-}
-
-// The title line of a result: map (time).
-CMagicString TitleText(const GAME_RESULT& result) {
-    std::string text(result.map.view());
-    text += " (";
-    text += result.time.view();
-    text += ")";
-    return CMagicString(std::string_view(text));
 }
 
 // The frame history was recorded: the session chose it from the settings (a map game of the
@@ -73,6 +51,14 @@ void ShowBox(GMessageBox& box, const char* text_label, int flags) {
 
 }  // namespace
 
+CMagicString ResultTitleText(const GAME_RESULT& result) {
+    std::string text(result.map.view());
+    text += " (";
+    text += result.time.view();
+    text += ")";
+    return CMagicString(std::string_view(text));
+}
+
 // --- Scenes 6 and 7 ---------------------------------------------------------------------------
 
 GSceneResults::GSceneResults(PLAYER_PROFILE* profile) : profile_(profile) {
@@ -88,16 +74,7 @@ GSceneResults::GSceneResults(PLAYER_PROFILE* profile) : profile_(profile) {
     }
     if (game) list->SetIcons(game->GetIconIndex(kIconWon), game->GetIconIndex(kIconLost));
     list->SetSelectable(true);
-    if (GTable* header = list->GetHeader()) {
-        header->SetColumnCount(static_cast<int>(std::size(kListColumns)));
-        for (int column = 0; column < header->GetColumnCount(); ++column) {
-            String caption(GetLanguageTexts()->GetText(kListColumns[column].label));
-            caption.CentreInWidth(kListColumns[column].characters);
-            header->SetCell(column, CMagicString(caption.view()));
-        }
-        header->SetHeaderRow(header->GetPainter()->GetFont(header));
-        list->TakeColumns(*header);
-    }
+    list->SetListHeader();
     list->LayOut(top);
     const int x = list->GetX() + list->GetWidth();
     const int y = list->GetY() + list->GetHeight() + kButtonGap;
@@ -213,7 +190,7 @@ void GSceneResultsAdvanced::OnEnter() {
     if (GTable* header = list->GetHeader()) {
         if (GComponent* title = FindChildById(this, kResultsTitle)) {
             title->SetPosition(header->GetX(), header->GetY() - kTitleAbove);
-            title->SetText(TitleText(list->GetResult()).c_str());
+            title->SetText(ResultTitleText(list->GetResult()).c_str());
         }
         if (GComponent* page = FindChildById(this, kResultsPageTitle))
             page->SetPosition(header->GetX(), header->GetY() - kPageTitleAbove);

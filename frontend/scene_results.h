@@ -6,6 +6,7 @@
 #include "engine/game/scene.h"
 #include "engine/gui/button.h"
 #include "engine/gui/message_box.h"
+#include "engine/text/magic_string.h"
 
 class GResults;
 class GSceneResultsAdvanced;
@@ -24,6 +25,9 @@ enum RESULT_CONTROL : int {
     kResultsAdvanced = 33,
     kResultsCancel = 34,
 };
+
+// The title line of a result in scene 8: map (time).
+CMagicString ResultTitleText(const GAME_RESULT& result);
 
 class GSceneResults : public GScene {
 public:
