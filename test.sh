@@ -51,6 +51,7 @@ fuzz_runs() {
     player_state) echo 300000 ;;
     queued_command) echo 300000 ;;
     saved_game) echo 5000 ;;
+    intellect_state) echo 300000 ;;
     *) echo 20000 ;;
   esac
 }

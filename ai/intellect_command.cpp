@@ -116,8 +116,9 @@ IntellectCommand& IntellectCommand::CountUnit(GAME_OBJECT& unit) {
     const OBJECT_TYPE& type = *unit.type;
     if (IsStaticType(type)) {
         allAirborne = 0;
-        if (Intellect* intellect = IntellectOf(unit.owner))
-            if (INTELLECT_BASE* base = intellect->bases.At(BaseIndexOf(unit))) base->staticObjects.Append(&unit);
+        // The main object stands off the map: no building of any base.
+        if (Intellect* intellect = IntellectOf(unit.owner); intellect != nullptr && !IsOffMapType(type))
+            if (INTELLECT_BASE* base = intellect->Base(BaseIndexOf(unit))) base->staticObjects.Append(&unit);
         return *this;
     }
     lifeSum += unit.maxHitPoints;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "ai/ai_links.h"
 #include "ai/intellect_command.h"
 
 namespace kl::ai {
@@ -69,7 +70,7 @@ public:
     int32_t base = -1;
     int32_t secondBase = -1;
     int32_t orderReserved2 = 0, orderReserved3 = 0;
-    GAME_OBJECT* worker = nullptr;
+    OBJECT_LINK worker;
     // Suitable workers to let pass before one is taken; -1 draws anew.
     int32_t pickCountdown = -1;
 };
@@ -99,28 +100,33 @@ public:
     bool IsScouting() const override { return true; }
     bool AcceptsHelpers() const override { return false; }
 
-    GAME_OBJECT* detector = nullptr;
+    OBJECT_LINK detector;
     int32_t lastDirection = 0;
-    GAME_OBJECT* escortTarget = nullptr;  // kept empty
+    OBJECT_LINK escortTarget;
 };
 
-// The staged kinds.
+// The staged kinds. What they share so far: where the group goes and how it approaches; the
+// rest of their record and their stages come with the stages.
 class IntellectCommandComplex : public IntellectCommand {
 public:
     IntellectCommandComplex(int32_t type_id, int32_t slot) : IntellectCommand(type_id, slot) {}
     int32_t AcceptUnit(GAME_OBJECT& unit) override;
     bool IsComplex() const override { return true; }
     virtual bool WantsDetector() const { return false; }
+
+    uint8_t peacefulMove = 0;
+    uint8_t closeApproach = 0;
+    // Where the group goes: a cell (-1 none), an object, or a base.
+    int32_t targetX = -1, targetY = -1;
+    GAME_OBJECT* targetObject = nullptr;
+    int32_t targetBase = -1;
+    // Population the group may still take.
+    int32_t capacity = 1000000;
 };
 
 class IntellectCommandAttach : public IntellectCommandComplex {
 public:
     explicit IntellectCommandAttach(int32_t slot) : IntellectCommandComplex(kIntellectAttach, slot) {}
-
-    // Where the group goes: a cell (-1 none), an object, or a base.
-    int32_t targetX = -1, targetY = -1;
-    GAME_OBJECT* targetObject = nullptr;
-    int32_t targetBase = -1;
 };
 
 class IntellectCommandAttack : public IntellectCommandComplex {
@@ -164,6 +170,11 @@ public:
     explicit IntellectCommandProtect(int32_t slot) : IntellectCommandComplex(kIntellectProtect, slot) {}
     bool AcceptsSpecialHelpers() const override { return false; }
     bool WantsDetector() const override { return true; }
+
+    // The base it defends (of this or an allied player); 1: the group flies.
+    uint8_t protectFlag = 0;
+    int32_t protectedPlayer = -1;
+    int32_t protectedBase = -1;
 };
 
 class IntellectCommandPoint : public IntellectCommandComplex {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ai/ai_objects.h"
+#include "ai/ai_geometry.h"
 #include "ai/intellect.h"
 #include "ai/intellect_commands.h"
 #include "ai/unit_traits.h"
@@ -35,73 +37,26 @@ constexpr int32_t kScoutAttempts = 30;
 constexpr int32_t kScoutTargetCapacity = 200;
 constexpr int32_t kDetectRadius = 6;
 
-template <typename Visit>
-void ForEachPoolObject(Visit visit) {
-    OBJECT_POOL* pool = GetPool(kPoolMain);
-    if (pool == nullptr) return;
-    const int32_t end = std::clamp(pool->count, 0, pool->capacity);
-    for (int32_t i = 0; i < end; ++i)
-        if (visit((*pool)[i])) return;
-}
+}  // namespace
 
-const OBJECT_TYPE* TypeAt(int32_t index) {
-    const OBJECT_TYPE_LIST* types = CurrentTypeList();
-    if (types == nullptr || index < 0 || index >= types->typeCount || index >= static_cast<int32_t>(types->types.size()))
-        return nullptr;
-    return &types->types[static_cast<size_t>(index)];
-}
-
-MapGrid* MapOfLayer(int32_t layer) {
-    return layer >= 0 && layer < LoadedMapCount && layer < kMaxLoadedMaps ? LoadedMaps[layer] : nullptr;
-}
-
-uint8_t RouteAreaAt(const MapGrid& map, int32_t x, int32_t y) {
-    return map.InMap(x, y) ? map.RouteArea(x, y) : kNoRouteArea;
-}
-
-// A reference as WriteObjectRef writes it, taken against the pools already in place; false for
-// a pool or slot that cannot be.
-bool ReadCommandObjectRef(kl::ByteReader& in, GAME_OBJECT*& target) {
-    target = nullptr;
+bool ReadAiObjectRef(kl::ByteReader& in, OBJECT_LINK& link) {
+    link.Clear();
     const int32_t pool_id = in.I32();
     if (!in.ok()) return false;
     if (pool_id == -1) return true;
     const int32_t slot = in.I32();
     if (!in.ok() || pool_id < 0 || pool_id >= kPoolCount) return false;
     OBJECT_POOL* pool = GetPool(pool_id);
-    if (pool == nullptr || slot < 0 || slot >= pool->capacity) return false;
-    target = &(*pool)[slot];
+    if (pool == nullptr || slot < 0 || slot >= std::clamp(pool->count, 0, pool->capacity)) return false;
+    // A slot not in use names nothing, as a link to a freed slot does.
+    GAME_OBJECT& object = (*pool)[slot];
+    if (object.inUse) link.Set(&object);
     return true;
 }
 
+namespace {
+
 bool IsLiveAndWhole(const GAME_OBJECT& object) { return IsLiveObject(&object); }
-
-// The base the units of a Wait command go to: the nearest present base on the unit's layer
-// that listed static objects last round, by distance from the unit's cell to the base's box.
-int32_t NearestBaseOf(const Intellect& intellect, const GAME_OBJECT& unit) {
-    double best = 10000;
-    int32_t answer = -1;
-    for (int32_t i = 0; i < intellect.bases.count; ++i) {
-        const INTELLECT_BASE* base = intellect.bases.At(i);
-        if (base == nullptr || !base->present || base->layer != unit.layer || base->previousStaticObjects.count == 0)
-            continue;
-        const double dx = std::max({base->boxMinX - unit.cellX, 0, unit.cellX - base->boxMaxX});
-        const double dy = std::max({base->boxMinY - unit.cellY, 0, unit.cellY - base->boxMaxY});
-        const double distance = std::sqrt(dx * dx + dy * dy);
-        if (distance < best) {
-            best = distance;
-            answer = i;
-        }
-    }
-    return answer;
-}
-
-// The leader of the base's group: groups come with the base production, none exist before.
-GAME_OBJECT* GroupLeaderOf(const INTELLECT_BASE& base, int32_t group) {
-    (void)base;
-    (void)group;
-    return nullptr;
-}
 
 void RaiseCounter(std::vector<uint16_t>& table, int32_t index) {
     if (index >= 0 && index < static_cast<int32_t>(table.size())) ++table[static_cast<size_t>(index)];
@@ -172,8 +127,12 @@ void IntellectCommandWait::AccountUnit(GAME_OBJECT& unit) {
             }
         }
     }
-    // Recalling a base's stray units comes with the base's round; the unit is counted here.
     if (unit.type == nullptr || !HasFlagB(*unit.type)) {
+        if (intellect != nullptr)
+            if (INTELLECT_BASE* base = intellect->Base(BaseIndexOf(unit))) {
+                BaseAccounting(*base, unit);
+                BaseCallBack(unit, *base);
+            }
         AddToBox(unit);
         CountUnit(unit);
     }
@@ -186,7 +145,7 @@ void IntellectCommandWait::AccountUnit(GAME_OBJECT& unit) {
             }
         } else if (IsTransportType(type) && unit.childCount == 0 && unit.hitPoints >= unit.maxHitPoints &&
                    intellect->freeTransportCount < kFreeTransportCapacity) {
-            intellect->freeTransports[static_cast<size_t>(intellect->freeTransportCount++)] = &unit;
+            intellect->freeTransports[static_cast<size_t>(intellect->freeTransportCount++)].Set(&unit);
         }
     }
     hasUnits = 1;
@@ -194,23 +153,25 @@ void IntellectCommandWait::AccountUnit(GAME_OBJECT& unit) {
 
 void IntellectCommandWait::GiveOrder(GAME_OBJECT& unit, QUEUED_COMMAND& order) {
     Intellect* intellect = IntellectOf(owner);
-    const INTELLECT_BASE* base = intellect != nullptr ? intellect->bases.At(BaseIndexOf(unit)) : nullptr;
+    INTELLECT_BASE* base = intellect != nullptr ? intellect->Base(BaseIndexOf(unit)) : nullptr;
     if (base == nullptr || unit.type == nullptr) return;
-    // A non-worker gets the base's standing order for idle units, which comes with the base's
-    // own planning; until then it stands.
-    if (!IsWorkerType(*unit.type)) return;
-    GAME_OBJECT* leader = GroupLeaderOf(*base, GroupIndexOf(unit));
+    if (!IsWorkerType(*unit.type)) {
+        BaseStandingOrder(*base, 0, order, unit);
+        return;
+    }
+    const INTELLECT_GROUP* group = base->groups.At(GroupIndexOf(unit));
+    GAME_OBJECT* leader = group != nullptr ? group->leader.Get() : nullptr;
     if (leader == nullptr || !IsLiveObject(leader)) {
-        unit.aiGroup = kNoBaseIndex;
+        SetGroupIndex(unit, -1);
         return;
     }
     order.code = kGatherCode;
     order.type_index = 0xFFFF;
     order.x = order.y = -1;
     order.target = nullptr;
-    // The worker follows its group's leader; the work cell is left to the gather order.
-    unit.sourceObject = leader;
-    unit.sourceTick = leader->creationTick;
+    // The worker finds its own resource cell and brings what it gathers to its group's store.
+    unit.storeX = unit.storeY = kNoCell;
+    unit.storeObject = leader;
 }
 
 bool IntellectCommandWait::Think() {
@@ -226,9 +187,9 @@ bool IntellectCommandWait::Think() {
             first = &object;
             return true;
         });
-        const int32_t base = first != nullptr ? NearestBaseOf(*intellect, *first) : -1;
+        const int32_t base = first != nullptr ? intellect->FindNearestBase(nullptr, *first, true) : -1;
         // A full table is treated as no base: the units keep waiting and try again later.
-        const int32_t attach_slot = base != -1 ? intellect->CreateCommand(kIntellectAttach) : -1;
+        const int32_t attach_slot = base != -1 ? intellect->NewCommand(kIntellectAttach) : -1;
         if (attach_slot != -1) {
             auto* attach = static_cast<IntellectCommandAttach*>(intellect->Command(attach_slot));
             attach->targetX = attach->targetY = -1;
@@ -251,16 +212,16 @@ bool IntellectCommandWait::Think() {
 // ---- Guard
 
 void IntellectCommandGuard::AccountUnit(GAME_OBJECT& unit) {
+    if (Intellect* intellect = IntellectOf(owner))
+        if (INTELLECT_BASE* base = intellect->Base(BaseIndexOf(unit))) BaseCallBack(unit, *base);
     AddToBox(unit);
     CountUnit(unit);
     hasUnits = 1;
 }
 
 void IntellectCommandGuard::GiveOrder(GAME_OBJECT& unit, QUEUED_COMMAND& order) {
-    // The base's standing order for its guards comes with the base's own planning; until then
-    // a guard stands where it is.
-    (void)unit;
-    (void)order;
+    if (Intellect* intellect = IntellectOf(owner))
+        if (INTELLECT_BASE* base = intellect->Base(BaseIndexOf(unit))) BaseStandingOrder(*base, 1, order, unit);
 }
 
 // ---- Spy
@@ -282,10 +243,10 @@ void IntellectCommandSpy::Write(kl::ByteWriter& out) const {
 
 void IntellectCommandSpy::AccountUnit(GAME_OBJECT& unit) {
     if (Intellect* intellect = IntellectOf(owner); intellect != nullptr && unit.type != nullptr) {
-        const GAME_OBJECT* scout = intellect->spyUnit;
+        const GAME_OBJECT* scout = intellect->spyUnit.Get();
         const bool air_scout = scout != nullptr && scout->type != nullptr && scout->type->moveClass == kAirMoveClass;
         const bool better = unit.type->moveClass == kAirMoveClass && IsInvisibleByNature(*unit.type);
-        if (!air_scout || better) intellect->spyUnit = &unit;
+        if (!air_scout || better) intellect->spyUnit.Set(&unit);
     }
     AddToBox(unit);
     CountUnit(unit);
@@ -297,15 +258,15 @@ void IntellectCommandSpy::GiveOrder(GAME_OBJECT& unit, QUEUED_COMMAND& order) {
     const int32_t code = HasFlagC(*unit.type) ? kAttackMoveCode : kMoveCode;
     if (unit.GetCurrentCommand().code == code) return;
     Intellect* intellect = IntellectOf(owner);
-    MapGrid* map = MapOfLayer(unit.layer);
+    MapGrid* map = AiMapOfLayer(unit.layer);
     if (intellect == nullptr || map == nullptr) return;
     const bool air = unit.type->moveClass == kAirMoveClass;
-    const uint8_t area = RouteAreaAt(*map, unit.cellX, unit.cellY);
+    const uint8_t area = AiRouteAreaAt(*map, unit.cellX, unit.cellY);
     int32_t x = -1, y = -1;
     bool found = false;
 
     const int32_t enemy = intellect->targetPlayer;
-    if (intellect->scoutTargetWanted && intellect->spyUnit == &unit && enemy >= 0 && enemy < kPlayerCount) {
+    if (intellect->scoutTargetWanted && intellect->spyUnit.Get() == &unit && enemy >= 0 && enemy < kPlayerCount) {
         // The known-objects list of the target player comes with the census; nothing is noted
         // from it yet, so the preferred class word decides first.
         const bool noted = false;
@@ -317,7 +278,7 @@ void IntellectCommandSpy::GiveOrder(GAME_OBJECT& unit, QUEUED_COMMAND& order) {
                 if (!IsLiveObject(&object) || object.owner != enemy || object.type == nullptr) return false;
                 const OBJECT_TYPE& type = *object.type;
                 if (type.kind != kObjectBuilding || HasFlagB(type)) return false;
-                if (!air && RouteAreaAt(*map, object.cellX, object.cellY) != area) return false;
+                if (!air && AiRouteAreaAt(*map, object.cellX, object.cellY) != area) return false;
                 if (by_class_word && !noted && ClassWord(type) != 0) return false;
                 targets[count++] = &object;
                 return false;
@@ -338,7 +299,7 @@ void IntellectCommandSpy::GiveOrder(GAME_OBJECT& unit, QUEUED_COMMAND& order) {
         y = SimRandom(map->cols() - 1, 0);
         if (allAirborne)
             found = true;
-        else if (RouteAreaAt(*map, x, y) == area)
+        else if (AiRouteAreaAt(*map, x, y) == area)
             found = TestRouteTo(unit, x, y, false, false);
     }
     if (!found) return;
@@ -364,23 +325,23 @@ bool IntellectCommandSpy::Think() {
 
 bool IntellectCommandDetect::Read(kl::ByteReader& in) {
     if (!IntellectCommand::Read(in)) return false;
-    if (!ReadCommandObjectRef(in, detector)) return false;
+    if (!ReadAiObjectRef(in, detector)) return false;
     lastDirection = in.I32();
-    if (!ReadCommandObjectRef(in, escortTarget)) return false;
+    if (!ReadAiObjectRef(in, escortTarget)) return false;
     return in.ok();
 }
 
 void IntellectCommandDetect::Write(kl::ByteWriter& out) const {
     IntellectCommand::Write(out);
-    WriteObjectRef(out, detector);
+    WriteObjectRef(out, detector.Get());
     out.I32(lastDirection);
-    WriteObjectRef(out, escortTarget);
+    WriteObjectRef(out, escortTarget.Get());
 }
 
 void IntellectCommandDetect::AccountUnit(GAME_OBJECT& unit) {
     AddToBox(unit);
     CountUnit(unit);
-    detector = &unit;
+    detector.Set(&unit);
     hasUnits = 1;
 }
 
@@ -403,7 +364,7 @@ bool IntellectCommandCreate::Read(kl::ByteReader& in) {
     secondBase = in.I32();
     orderReserved2 = in.I32();
     orderReserved3 = in.I32();
-    if (!ReadCommandObjectRef(in, worker)) return false;
+    if (!ReadAiObjectRef(in, worker)) return false;
     pickCountdown = in.I32();
     if (!in.ok()) return false;
     // Types are looked up by index wherever they are used; one that names no type is refused.
@@ -425,7 +386,7 @@ void IntellectCommandCreate::Write(kl::ByteWriter& out) const {
     out.I32(secondBase);
     out.I32(orderReserved2);
     out.I32(orderReserved3);
-    WriteObjectRef(out, worker);
+    WriteObjectRef(out, worker.Get());
     out.I32(pickCountdown);
 }
 
@@ -522,7 +483,8 @@ void IntellectCommandCreate::GiveOrder(GAME_OBJECT& unit, QUEUED_COMMAND& order)
 }
 
 int32_t IntellectCommandCreate::AcceptUnit(GAME_OBJECT& unit) {
-    if (worker != nullptr) return &unit == worker ? kAcceptTake | kAcceptNoMore : 0;
+    // A specific unit is awaited until it is gone.
+    if (GAME_OBJECT* awaited = worker.Get()) return &unit == awaited ? kAcceptTake | kAcceptNoMore : 0;
     if (unit.builtPoints < unit.maxHitPoints) return 0;
     if (base == -1) return kAcceptLeaveBase;
     const OBJECT_TYPE* wanted = TypeAt(wantedType);

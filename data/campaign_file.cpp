@@ -102,33 +102,33 @@ CAMPAIGN_WALK_RESULT WalkCampaignFile(kl::ByteReader& in, const CAMPAIGN_WALK& w
     }
 }
 
-bool CampaignFileWriter::AddCampaign(Company& campaign) {
-    nodes_.push_back({&campaign, kCampaignNodeCampaign, true});
+bool CampaignFileWriter::AddCampaign(Company& campaign, const CAMPAIGN_NODE_HEADER* shown) {
+    nodes_.push_back({&campaign, kCampaignNodeCampaign, true, shown});
     inCampaign_ = true;
     lastMission_ = nullptr;
     worldsMayFollow_ = false;
     return true;
 }
 
-bool CampaignFileWriter::AddMission(Mission& mission) {
+bool CampaignFileWriter::AddMission(Mission& mission, const CAMPAIGN_NODE_HEADER* shown) {
     if (!inCampaign_) return false;
-    nodes_.push_back({&mission, kCampaignNodeMission, false});
+    nodes_.push_back({&mission, kCampaignNodeMission, false, shown});
     lastMission_ = &mission;
     worldsMayFollow_ = true;
     return true;
 }
 
-bool CampaignFileWriter::AddSingleMission(Mission& mission) {
-    nodes_.push_back({&mission, kCampaignNodeMission, true});
+bool CampaignFileWriter::AddSingleMission(Mission& mission, const CAMPAIGN_NODE_HEADER* shown) {
+    nodes_.push_back({&mission, kCampaignNodeMission, true, shown});
     inCampaign_ = false;
     lastMission_ = &mission;
     worldsMayFollow_ = true;
     return true;
 }
 
-bool CampaignFileWriter::AddWorld(World& world) {
+bool CampaignFileWriter::AddWorld(World& world, const CAMPAIGN_NODE_HEADER* shown) {
     if (!worldsMayFollow_ || !lastMission_ || world.owner != lastMission_) return false;
-    nodes_.push_back({&world, kCampaignNodeWorld, false});
+    nodes_.push_back({&world, kCampaignNodeWorld, false, shown});
     return true;
 }
 
@@ -142,9 +142,9 @@ bool CampaignFileWriter::Write(kl::ByteWriter& out, bool autosave) {
     for (const NODE& n : nodes_) {
         out.U8(kCampaignNodeFollows);
         CAMPAIGN_NODE_HEADER header;
-        header.label = n.record->name;
+        header.label = n.shown ? n.shown->label : n.record->name;
         header.kind = n.kind;
-        header.selectedImage = n.kind;
+        header.selectedImage = n.shown ? n.shown->selectedImage : n.kind;
         header.topLevel = n.topLevel ? 1 : 0;
         whole = WriteCampaignNodeHeader(out, header) && whole;
         whole = n.record->Write(out, autosave) && whole;

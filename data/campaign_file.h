@@ -80,17 +80,20 @@ struct CAMPAIGN_WALK_RESULT {
 CAMPAIGN_WALK_RESULT WalkCampaignFile(kl::ByteReader& in, const CAMPAIGN_WALK& walk);
 
 // Writes campaigns, missions and worlds from the mission records, in the order the editor's
-// tree gives them. Records are not owned and must live until Write.
+// tree gives them. Records and headers are not owned and must live until Write.
 class CampaignFileWriter {
 public:
-    // Each answers false and adds nothing when the node has no place there.
-    bool AddCampaign(Company& campaign);
+    // Each answers false and adds nothing when the node has no place there. A node's header
+    // holds the record's name and its kind as the selected image, or with `shown` that header's
+    // label and selected image (the editor's tree item: a map's label need not be its world's
+    // name); the kind and the top-level byte are always the writer's.
+    bool AddCampaign(Company& campaign, const CAMPAIGN_NODE_HEADER* shown = nullptr);
     // A mission of the campaign added last; false unless that campaign's missions and worlds
     // are the last nodes added.
-    bool AddMission(Mission& mission);
-    bool AddSingleMission(Mission& mission);
+    bool AddMission(Mission& mission, const CAMPAIGN_NODE_HEADER* shown = nullptr);
+    bool AddSingleMission(Mission& mission, const CAMPAIGN_NODE_HEADER* shown = nullptr);
     // A world of the mission added last (the world's owner), after it or its other worlds.
-    bool AddWorld(World& world);
+    bool AddWorld(World& world, const CAMPAIGN_NODE_HEADER* shown = nullptr);
 
     // As the editor saves: every node's Update first (a mission's players recount their start
     // points and objects from its worlds), then each record after its marker, then the end
@@ -105,6 +108,7 @@ private:
         CMW* record;
         int32_t kind;
         bool topLevel;
+        const CAMPAIGN_NODE_HEADER* shown;
     };
     std::vector<NODE> nodes_;
     bool inCampaign_ = false;

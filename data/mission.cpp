@@ -379,6 +379,12 @@ void RemoveWorldLocations(Mission& mission, const String& world_name) {
     mission.selectedLocation = -1;
 }
 
+void RenameWorldInLocations(Mission& mission, const String& old_name, const String& new_name) {
+    const int32_t used = Held(mission.locationCount, kLocationCapacity);
+    for (int32_t i = 0; i < used; ++i)
+        if (mission.locations[i].worldName == old_name) mission.locations[i].worldName = new_name;
+}
+
 // ---- world ----
 
 namespace {
@@ -425,6 +431,22 @@ void World::Reset() {
     mapId = 0;
     name = String();
     rows = columns = 0;
+}
+
+void RenameWorldFiles(World& world, const String& new_name) {
+    world.name = new_name;
+    world.writeMapOnSave = world.writeMapIntoSavedGame = 1;
+}
+
+void World::SetName(const CMagicString& text) {
+    const String old_name = name;
+    const String new_name(text.view());
+    if (mapId != 0)
+        RenameWorldFiles(*this, new_name);
+    else
+        name = new_name;
+    // Also for a map never written: its areas would otherwise lie on no map.
+    if (owner) RenameWorldInLocations(*owner, old_name, name);
 }
 
 bool World::Write(kl::ByteWriter& out, bool saved_game) {

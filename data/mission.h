@@ -185,6 +185,13 @@ private:
     const OBJECT_TYPE_LIST* types_;
 };
 
+// Every location on the world of the old name is on the world of the new name.
+void RenameWorldInLocations(Mission& mission, const String& old_name, const String& new_name);
+// The world takes the new name; both map-file marks are set, so that the map file is written
+// under the new name by the next write of each kind (whoever writes it moves it: the old file
+// stays until then, because the campaign file on disk still names it).
+void RenameWorldFiles(World& world, const String& new_name);
+
 // The first location bearing exactly the name, -1 when none.
 int FindLocationByName(const Mission& mission, std::string_view name);
 // Removes every location of the world; the last takes each one's place. Selection -1.
@@ -215,6 +222,10 @@ public:
     ~World() override;
 
     void Reset();
+    // The editor's renaming: the mission's areas on this world follow the name
+    // (RenameWorldInLocations), and a map written before is written again under the new name
+    // by the next write of either kind (RenameWorldFiles).
+    void SetName(const CMagicString& text) override;
     // After reading, the map is written once by the next write of the other kind.
     bool Read(kl::ByteReader& in, bool saved_game) override;
     bool Write(kl::ByteWriter& out, bool saved_game) override;

@@ -6,12 +6,12 @@ EDITOR_COMMAND_LINE ParseEditorCommandLine(const std::vector<std::string>& argum
     EDITOR_COMMAND_LINE line;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
-        if (argument == "--screenshot") {
+        if (argument == "--screenshot" || argument == "--save-as") {
             if (i + 1 >= arguments.size()) {
                 line.valid = false;
                 break;
             }
-            line.screenshot = arguments[++i];
+            (argument == "--save-as" ? line.saveAs : line.screenshot) = arguments[++i];
             continue;
         }
         if (argument.size() > 1 && (argument[0] == '-' || argument[0] == '/')) {

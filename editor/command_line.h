@@ -1,6 +1,6 @@
 #pragma once
 // The editor's command line: a campaign file to open, the registration switches that end the
-// program at once, and the tests' screenshot.
+// program at once, and the tests' screenshot and save.
 #include <string>
 #include <vector>
 
@@ -10,7 +10,8 @@ struct EDITOR_COMMAND_LINE {
     bool registration = false;
     std::string file;        // the first argument that is neither a switch nor starts with "-"
     std::string screenshot;  // --screenshot FILE: the shown window into FILE, then the end
-    bool valid = true;       // false for --screenshot without its file
+    std::string saveAs;      // --save-as FILE: the opened file saved to FILE, then the end
+    bool valid = true;       // false for --screenshot or --save-as without its file
 };
 
 // The arguments after the program's name.

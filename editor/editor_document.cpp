@@ -2,9 +2,11 @@
 
 #include <filesystem>
 
+#include "editor/campaign_tree_file.h"
 #include "editor/left_pane_command.h"
 #include "engine/base/cp1251.h"
 #include "engine/text/language_texts.h"
+#include "map/game_resources.h"
 
 bool EditModified = false;
 bool UndoModified = false;
@@ -19,6 +21,13 @@ constexpr const char* kModifiedMark = " *";
 // The title the library gives a file's document: its file name.
 std::string FileTitle(const std::string& path) {
     return kl::Utf8ToCp1251(std::filesystem::path(path).filename().string());
+}
+
+// The maps' files are found from the campaign file's folder, not from the process's.
+std::string AbsolutePath(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.lexically_normal().string();
 }
 
 }  // namespace
@@ -40,8 +49,10 @@ void CEditKLEditorDoc::FirstDocumentOfRun() {
     if (translateMenu) translateMenu();
 }
 
+void CEditKLEditorDoc::UseLoadedTypes() { tree_.types = GetGameResources().types.get(); }
+
 bool CEditKLEditorDoc::OnNewDocument() {
-    content_.Clear();
+    UseLoadedTypes();
     path_.clear();
     EditModified = UndoModified = false;
     modified_ = false;
@@ -55,27 +66,35 @@ bool CEditKLEditorDoc::OnNewDocument() {
 }
 
 bool CEditKLEditorDoc::OnOpenDocument(const std::string& path) {
-    CampaignFileContent read;
-    if (!read.Read(path)) return false;
-    content_ = std::move(read);
+    UseLoadedTypes();
+    const std::string absolute = AbsolutePath(path);
+    if (!ReadCampaignFile(tree_, absolute, false)) return false;
     EditModified = UndoModified = false;
     modified_ = false;
-    LEFT_PANE_COMMAND = kLeftPaneClearTree;
-    path_ = path;
-    SetTitle(FileTitle(path));
+    LEFT_PANE_COMMAND = kLeftPaneNone;
+    path_ = absolute;
+    SetTitle(FileTitle(absolute));
     // Started with a file, the run has no new document: the menu is translated all the same.
     FirstDocumentOfRun();
     return true;
 }
 
 bool CEditKLEditorDoc::OnSaveDocument(const std::string& path) {
-    const bool new_path = path != path_;
-    if (!content_.Write(path)) return false;
+    const std::string absolute = AbsolutePath(path);
+    const bool new_path = absolute != path_;
+    if (!WriteCampaignFile(tree_, absolute, new_path, false)) return false;
     SaveToNewPath = new_path;
     EditModified = UndoModified = false;
     modified_ = false;
-    path_ = path;
-    SetTitle(FileTitle(path));
+    path_ = absolute;
+    SetTitle(FileTitle(absolute));
+    return true;
+}
+
+bool CEditKLEditorDoc::RestoreAutosave() {
+    UseLoadedTypes();
+    if (!ReadCampaignFile(tree_, std::string(), true)) return false;
+    MarkDocumentModified();
     return true;
 }
 

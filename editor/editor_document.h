@@ -1,13 +1,14 @@
 #pragma once
 // The editor's document: the catalogue document with the editor's New, Open and Save, its title
-// and its modified state. The document is modified exactly while an edit (EditModified) or an
-// undo step (UndoModified) changed the campaign since the last new, open or save, and its title
-// then ends with " *".
+// and its modified state, holding the campaign tree (editor/campaign_tree.h) that it reads from
+// and writes to the campaign file. The document is modified exactly while an edit
+// (EditModified) or an undo step (UndoModified) changed the campaign since the last new, open or
+// save, and its title then ends with " *".
 #include <functional>
 #include <string>
 
 #include "data/catalogue.h"
-#include "editor/campaign_content.h"
+#include "editor/campaign_tree.h"
 
 // The window title's application part.
 inline constexpr const char* kEditorAppTitle = "EditKL";
@@ -27,14 +28,21 @@ public:
     ~CEditKLEditorDoc() override;
 
     // An empty campaign titled "Без названия", clean. The first new document of the run marks
-    // the start-up done; a later one queues the left pane's clearing of the tree.
+    // the start-up done (the tree is empty then); a later one queues the left pane's emptying
+    // of the tree.
     bool OnNewDocument();
-    // Reads the campaign file (an OS path) into a new content. Only when that succeeds do the
-    // content, the path, the title and the modified state change; false otherwise.
+    // Reads the campaign file (an OS path, made absolute) into a new tree. Only when that
+    // succeeds do the tree, the path, the title and the modified state change (and a pending
+    // emptying or autosave restore of the left pane is dropped: the file replaced them); false
+    // otherwise, with a line in "error.log".
     bool OnOpenDocument(const std::string& path);
-    // Writes the campaign file; only when that succeeds is the document clean, with the new
-    // path and title. False otherwise, and nothing changes.
+    // Writes the tree to the campaign file (an OS path, made absolute; see WriteCampaignFile);
+    // only when that succeeds is the document clean, with the new path and title. False
+    // otherwise, and nothing changes.
     bool OnSaveDocument(const std::string& path);
+    // The left pane's first tick: the work folder's autosave, when there is one, becomes the
+    // tree; the document is then modified and keeps no path. False when there is none.
+    bool RestoreAutosave();
 
     // The title (code page 1251) with " *" appended while the document is modified.
     void SetTitle(const std::string& title);
@@ -50,7 +58,7 @@ public:
     void SetModifiedFlag(bool modified) { modified_ = modified; }
     void SetDocumentModified(bool modified);
 
-    CampaignFileContent& Content() { return content_; }
+    CampaignTree& Tree() { return tree_; }
 
     // The main menu is translated once, by the first document of the run.
     bool menuTranslated = false;
@@ -61,7 +69,9 @@ public:
 private:
     void FirstDocumentOfRun();
 
-    CampaignFileContent content_;
+    void UseLoadedTypes();
+
+    CampaignTree tree_;
     std::string title_;
     std::string shown_title_;
     std::string path_;

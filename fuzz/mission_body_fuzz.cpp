@@ -5,30 +5,9 @@
 #include <cstdint>
 
 #include "data/mission.h"
+#include "fuzz/fuzz_types.h"
 
 namespace {
-
-// A few types of every race table, so stored table entries find types by index and by name.
-const OBJECT_TYPE_LIST& Types() {
-    static OBJECT_TYPE_LIST* list = [] {
-        auto* l = new OBJECT_TYPE_LIST;
-        const struct {
-            const char* name;
-            int side, kind;
-        } types[] = {{"KHall", 2, 4}, {"KMan", 2, 3}, {"KLore", 2, 1}, {"RHut", 1, 4}, {"RMan", 1, 3}, {"RLore", 1, 1}};
-        l->types.reserve(6);
-        for (const auto& t : types) {
-            OBJECT_TYPE& type = l->types.emplace_back();
-            type.name = String(t.name);
-            type.side = static_cast<uint8_t>(t.side);
-            type.kind = static_cast<uint8_t>(t.kind);
-            type.costWood = 5;
-        }
-        l->typeCount = 6;
-        return l;
-    }();
-    return *list;
-}
 
 template <class NODE, class... ARGS>
 void CheckStable(const uint8_t* data, size_t size, ARGS... args) {
@@ -48,7 +27,7 @@ void CheckStable(const uint8_t* data, size_t size, ARGS... args) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    CheckStable<Mission>(data, size, &Types());
+    CheckStable<Mission>(data, size, &FuzzRaceTypes());
     CheckStable<World>(data, size, static_cast<Mission*>(nullptr));
     CheckStable<Company>(data, size);
     return 0;

@@ -1,6 +1,7 @@
 #include "map/world_file.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include "data/object_type_link.h"
@@ -220,30 +221,37 @@ void ResetWorldFileSetup() { Setup() = WORLD_FILE_SETUP(); }
 
 // ---- files ----
 
-std::string GetWorldMapPath(const World& world, bool saved_game) {
-    const std::string_view name = world.name.view();
-    if (name.empty() || HasControlOrSeparator(name)) {
-        Report("World name \"" + std::string(name) + "\" cannot name a map file");
-        return {};
-    }
-    std::string path;
-    if (saved_game) {
-        const WORLD_FILE_SETUP& s = Setup();
-        if (s.workFolder) {
-            path = s.workFolder();
-        } else if (CurrentPlatform != nullptr) {
-            path = CurrentPlatform->GetAutosaveFolder();
-        }
-        path += '~';
-    } else {
-        path = CurrentMapFolder;
-        if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
-    }
-    path += name;
-    path += std::to_string(world.mapId);
+std::string MapFilePath(std::string_view folder, std::string_view world_name, int32_t map_id, bool saved_game) {
+    std::string path(folder);
+    if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
+    if (saved_game) path += '~';
+    path += world_name;
+    path += std::to_string(map_id);
     path += ".klm";
     return path;
 }
+
+namespace {
+
+std::string MapFolder(bool saved_game) {
+    if (!saved_game) return CurrentMapFolder;
+    const WORLD_FILE_SETUP& s = Setup();
+    if (s.workFolder) return s.workFolder();
+    return CurrentPlatform != nullptr ? CurrentPlatform->GetAutosaveFolder() : std::string();
+}
+
+}  // namespace
+
+std::string GetWorldMapPath(const World& world, bool saved_game) {
+    const std::string_view name = world.name.view();
+    if (!IsMapFileName(name)) {
+        Report("World name \"" + std::string(name) + "\" cannot name a map file");
+        return {};
+    }
+    return MapFilePath(MapFolder(saved_game), name, world.mapId, saved_game);
+}
+
+bool IsMapFileName(std::string_view world_name) { return !HasControlOrSeparator(world_name); }
 
 void WriteMapFileBytes(WORLD_MAP& map, kl::ByteWriter& out) {
     if (!map.layer) return;
@@ -293,7 +301,7 @@ bool ReadMapFile(const std::string& path, WORLD_MAP& map) {
     return ReadMapFileBytes(in, map, ("World file " + path).c_str());
 }
 
-bool CopyWorldMapFile(const std::string& source, const std::string& path) {
+bool CopyWorldMapFile(const std::string& source, const std::string& path, bool exact) {
     if (source.empty()) {
         Report("World file " + path + ": no map to copy it from");
         return false;
@@ -307,7 +315,7 @@ bool CopyWorldMapFile(const std::string& source, const std::string& path) {
         Report("World file " + source + " is empty");
         return false;
     }
-    bytes[0] = 0;
+    if (!exact) bytes[0] = 0;
     if (!kl::WriteFileReplacing(OsPathOfName(path.c_str()), bytes.data(), bytes.size())) {
         Report("World file " + path + " cannot be written");
         return false;
@@ -315,12 +323,26 @@ bool CopyWorldMapFile(const std::string& source, const std::string& path) {
     return true;
 }
 
+int32_t DrawMapId(const std::function<bool(int32_t id)>& taken) {
+    for (int32_t tries = 0; tries < kMaxMapId; ++tries) {
+        const int drawn = RandomInt(kMaxMapId, 1);
+        AddRandomDraw(drawn);
+        if (!taken || !taken(drawn)) return drawn;
+    }
+    for (int32_t id = 1; id <= kMaxMapId; ++id)
+        if (!taken(id)) return id;
+    return 0;
+}
+
 bool WriteWorldMap(World& world, bool saved_game) {
     // Only the editor names a new map: a draw in the game would change its course.
     if (world.mapId == 0 && Setup().editor) {
-        const int drawn = RandomInt(kMaxMapId, 0);
-        AddRandomDraw(drawn);
-        world.mapId = drawn;
+        const std::string_view name = world.name.view();
+        world.mapId = DrawMapId([&](int32_t id) {
+            const std::string path = MapFilePath(MapFolder(saved_game), name, id, saved_game);
+            std::error_code error;
+            return IsMapFileName(name) && std::filesystem::exists(OsPathOfName(path.c_str()), error);
+        });
     }
     const std::string path = GetWorldMapPath(world, saved_game);
     if (path.empty()) return false;

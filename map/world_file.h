@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/mission.h"
@@ -161,9 +162,14 @@ extern std::string SourceMapPath;
 // ---- Files ----------------------------------------------------------------------------
 
 // For a saved game: the work folder + "~"; otherwise the current map folder + "/"; then the
-// world's name, the map id in decimal and ".klm". Empty, with a line, when the name is empty or
-// holds a separator, ".." or a control byte.
+// world's name, the map id in decimal and ".klm" (a world without a name: its id alone). Empty,
+// with a line, when the name holds a separator, ".." or a control byte.
 std::string GetWorldMapPath(const World& world, bool saved_game);
+// True when the world's name can be part of a map file's name (see GetWorldMapPath).
+bool IsMapFileName(std::string_view world_name);
+// The path in a folder: the folder + "/" (unless it is empty or ends in a separator), "~" for a
+// saved game's copy, the world's name, the map id in decimal and ".klm". The name is not checked.
+std::string MapFilePath(std::string_view folder, std::string_view world_name, int32_t map_id, bool saved_game);
 
 // The file's bytes for the map: landscape body, then the placed objects. The list is first
 // rebuilt from the live objects when the layer is cached.
@@ -176,13 +182,19 @@ bool ReadMapFileBytes(kl::ByteReader& in, WORLD_MAP& map, const char* what);
 // when there is no layer or the file cannot be read or written.
 bool WriteMapFile(const std::string& path, WORLD_MAP& map);
 bool ReadMapFile(const std::string& path, WORLD_MAP& map);
-// Copies a world file without loading it: the source read whole, its first byte set to 0.
-// False, with a line, without a source or when it cannot be read, is empty or cannot be written.
-bool CopyWorldMapFile(const std::string& source, const std::string& path);
+// Copies a world file without loading it: the source read whole, its first byte set to 0
+// unless `exact` (the editor copies byte for byte). False, with a line, without a source or
+// when it cannot be read, is empty or cannot be written.
+bool CopyWorldMapFile(const std::string& source, const std::string& path, bool exact = false);
+
+// A new map id: drawn from 1 to 999 (0 stands for none) with RandomInt, each draw added to
+// RANDOM_DRAW_SUM, again while `taken` answers true (a file of the world's name and that id
+// exists, say); after 999 draws the lowest id not taken. 0 when every id is taken.
+int32_t DrawMapId(const std::function<bool(int32_t id)>& taken);
 
 // The map step of a world's write: in the editor a world of map id 0 first draws one
-// (RandomInt (999, 0), added to RANDOM_DRAW_SUM); the game never draws for it. Then the loaded
-// map is written, or without one the source map is copied.
+// (DrawMapId, avoiding the ids of existing files of its name); the game never draws for it.
+// Then the loaded map is written, or without one the source map is copied.
 bool WriteWorldMap(World& world, bool saved_game);
 
 // ---- Records and live objects ---------------------------------------------------------

@@ -335,7 +335,10 @@ void ScanRings(GAME_OBJECT& unit, RouteLengthProbe& probe, int32_t x, int32_t y,
     MapGrid* map = MapOfLayer(unit.layer);
     if (map == nullptr || map->IsEmpty() || !map->InMap(x, y)) return;
     // A store building or a resource stands on cells of no route area: the area next to it counts.
-    const int32_t area = ReachedRouteArea(*map, x, y, x, y);
+    // The ring round the centre of a building wider than two cells is the building itself, so
+    // the rings grow until one reaches an area.
+    int32_t area = -1;
+    for (int32_t d = 0; area < 0 && d < radius; ++d) area = ReachedRouteArea(*map, x - d, y - d, x + d, y + d);
     if (area < 0) return;
     RESOURCE_CANDIDATE* best[3] = {&wood, &stone, &minerals};
     int32_t best_length[3] = {kNoRouteLength, kNoRouteLength, kNoRouteLength};

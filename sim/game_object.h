@@ -261,6 +261,12 @@ inline bool LinkStillAims(const GAME_OBJECT* target, int32_t tick) {
     return target != nullptr && target->inUse && target->creationTick == tick;
 }
 
+// The computer players' countdowns of an object, in saved rows no other step uses: the
+// standing order's patrol countdown (row 80) and a store's delivery countdown (row 81), both
+// 16-bit values.
+inline int32_t& PatrolCountdown(GAME_OBJECT& object) { return object.stateWords79[1]; }
+inline int32_t& DeliveryCountdown(GAME_OBJECT& object) { return object.stateWords79[2]; }
+
 // How a route is freed; the movement code installs its own. The default deletes nothing.
 using RouteDeleter = void (*)(UnitRoute*);
 void SetRouteDeleter(RouteDeleter deleter);

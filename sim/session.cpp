@@ -318,6 +318,7 @@ bool StartSession() {
     IgnoreSeenArea = true;
     InstallSessionPlayers();
     InstallSessionLawServices();
+    GetComputerPlayers().InstallSessionHooks();
     POOL_PASS_HOOKS& pool_hooks = GetPoolPassHooks();
     pool_hooks.gameBuild = !EditorMode;
     pool_hooks.currentLayer = CurrentMapIndex;

@@ -110,6 +110,9 @@ public:
         return nullptr;
     }
     virtual void ChooseAllyForJointAttack(int player) { (void)player; }
+    // Puts the computer players' hooks into the simulation's parts, which a session start
+    // fills afresh.
+    virtual void InstallSessionHooks() {}
 };
 
 // The command stream, its turn packets and its two history files.

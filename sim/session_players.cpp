@@ -113,12 +113,13 @@ void SetUpPlayingPlayer(int p, const GameMission& mission) {
     }
     for (GAME_OBJECT* object : lifted) AddObjectSight(*object);
     ComputerPlayers& computers = GetComputerPlayers();
+    const auto& choose = GetSessionPlayerHooks().computerPlayer;
     if (MENUS_INSTALLED && GAME_MODE != 0 && GAME_MODE != 1) {
-        if (slot.state == kSlotMapPlayer)
-            PLAYER_AI[p] = computers.Create(p);
-        else
+        if (slot.state != kSlotMapPlayer)
             record.isRemote = 1;
-    } else if (p != LOCAL_PLAYER) {
+        else if (!choose || choose(p))
+            PLAYER_AI[p] = computers.Create(p);
+    } else if (choose ? choose(p) : p != LOCAL_PLAYER) {
         PLAYER_AI[p] = computers.Create(p);
     }
     PlaceStartObjects(p);
@@ -325,13 +326,16 @@ void TakeOverStartObjects() {
     for (int p = 0; p < kPlayerCount; ++p) {
         Intellect* ai = PLAYER_AI[p].get();
         if (ai == nullptr) continue;
-        // Types without a linked type first (research objects wait), then those with one.
-        for (int round = 0; round < 2; ++round) {
+        // The buildings first, so that the units find bases to join; in each part the types
+        // without a linked type first (research objects wait), then those with one.
+        for (int round = 0; round < 4; ++round) {
+            const bool buildings = round < 2;
             ForEachMainObject([&](GAME_OBJECT& object) {
                 if (object.owner != p || !IsCommandedType(object.type)) return;
+                if ((object.type->kind == kObjectBuilding) != buildings) return;
                 const bool linked = HasLinkedType(*object.type);
                 const bool first = !linked && object.type->kind != kObjectResearch;
-                if ((round == 0) == first) ai->AddUnit(object, 0);
+                if ((round % 2 == 0) == first) ai->AddUnit(object, 1);
             });
         }
     }

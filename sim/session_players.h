@@ -37,6 +37,10 @@ struct SESSION_PLAYER_HOOKS {
     std::function<String()> profileName = [] { return String(); };
     // Default name number n (0-6) of a race (2 Karvon, else Rovivadi); empty keeps the name.
     std::function<String(int32_t race, int n)> defaultName = [](int32_t, int) { return String(); };
+    // Whether a playing player gets a computer player. Empty: every player but the local one;
+    // with the menus in a lobby game only the slots taken by the computer ask (empty: all of
+    // them get one).
+    std::function<bool(int player)> computerPlayer;
 };
 SESSION_PLAYER_HOOKS& GetSessionPlayerHooks();
 void ResetSessionPlayerHooks();

@@ -8,6 +8,7 @@
 #include "data/object_type.h"
 #include "map/grid_path.h"
 #include "map/map_grid.h"
+#include "map/route_areas.h"
 #include "map/unit_route.h"
 #include "sim/actions_produce.h"
 #include "sim/command_driver.h"
@@ -414,13 +415,16 @@ int32_t WeaponDamage(const GAME_OBJECT& object, const GAME_OBJECT& other) {
 bool IsFootprintClear(int32_t y, const GAME_OBJECT& object, int32_t x, bool flag) {
     const MapGrid* map = MapOfLayer(object.layer);
     if (map == nullptr) return true;
-    const int32_t own = NumberOfObject(&object);
     const bool flying = IsAir(object);
+    const int32_t own = flying || flag ? NumberOfObject(&object) : 0;
     const int32_t w = FootprintWidth(object), h = FootprintHeight(object);
-    for (int32_t cx = x - kFootprintMargin; cx < x + w + kFootprintMargin; ++cx)
-        for (int32_t cy = y - kFootprintMargin; cy < y + h + kFootprintMargin; ++cy) {
-            if (!map->InMap(cx, cy)) continue;
-            const MAP_CELL& cell = map->Cell(cx, cy);
+    // The cells of the window that lie in the map, row by row (every idle computer unit asks).
+    const int32_t x0 = std::max(x - kFootprintMargin, 0), x1 = std::min(x + w + kFootprintMargin, map->rows());
+    const int32_t y0 = std::max(y - kFootprintMargin, 0), y1 = std::min(y + h + kFootprintMargin, map->cols());
+    for (int32_t cx = x0; cx < x1; ++cx) {
+        const MAP_CELL* row = map->CellRow(cx);
+        for (int32_t cy = y0; cy < y1; ++cy) {
+            const MAP_CELL& cell = row[cy];
             if (flying) {
                 if (cell.air_object != 0 && cell.air_object != own) return false;
                 continue;
@@ -428,6 +432,7 @@ bool IsFootprintClear(int32_t y, const GAME_OBJECT& object, int32_t x, bool flag
             if ((cell.flags & kCellWalkable) == 0) return false;
             if (flag && (cell.flags & kCellOccupied) != 0 && cell.amount != own) return false;
         }
+    }
     return true;
 }
 
@@ -621,30 +626,87 @@ void UpdatePlayerVisibility(GAME_OBJECT& object) {
     }
 }
 
-bool IsNearbyAIMate(const GAME_OBJECT& object, const GAME_OBJECT& other) {
-    if (&other == &object || other.owner != object.owner || other.layer != object.layer || !Alive(&other) ||
-        other.parent != nullptr || other.type == nullptr || other.type->kind == kObjectResearch ||
-        object.type == nullptr)
-        return false;
-    TARGETING_AI_HOOKS& ai = GetTargetingAiHooks();
-    const int player = object.owner;
-    if (other.aiCommand < 0 || !ai.commandActive(player, other.aiCommand)) return false;
-    const bool flying = IsAir(object);
-    if (flying && !ai.isFlyingBaseCommand(player, other.aiCommand)) return false;
-    if (CanHelpWith(*object.type, kRepairCode) && !ai.isBuildingCommand(player, other.aiCommand)) return false;
-    if (!flying && RouteAreaOf(object) != RouteAreaOf(other)) return false;
-    return GetObjectDistance(object, other) <= kAiMateDistance;
+int32_t RouteAreaAround(const GAME_OBJECT& object) {
+    const MapGrid* map = MapOfLayer(object.layer);
+    if (map == nullptr || !map->InMap(object.cellX, object.cellY)) return -1;
+    const int32_t own = map->RouteArea(object.cellX, object.cellY);
+    if (own != kNoRouteArea || object.type == nullptr || object.type->kind != kObjectBuilding) return own;
+    const int32_t x0 = object.cellX - 1, x1 = object.cellX + FootprintWidth(object);
+    const int32_t y0 = object.cellY - 1, y1 = object.cellY + FootprintHeight(object);
+    for (int32_t x = x0; x <= x1; ++x)
+        for (int32_t y = y0; y <= y1; ++y) {
+            if ((x != x0 && x != x1 && y != y0 && y != y1) || !map->InMap(x, y)) continue;
+            if (map->RouteArea(x, y) != kNoRouteArea) return map->RouteArea(x, y);
+        }
+    return own;
 }
+
+namespace {
+
+// What IsNearbyAIMate asks of the object itself, worked out once for a walk over its mates.
+struct MATE_TEST {
+    explicit MATE_TEST(const GAME_OBJECT& o)
+        : object(o),
+          flying(IsAir(o)),
+          builder(o.type != nullptr && CanHelpWith(*o.type, kRepairCode)),
+          area(flying ? -1 : RouteAreaAround(o)),
+          width(FootprintWidth(o)),
+          height(FootprintHeight(o)) {}
+
+    bool Mate(const GAME_OBJECT& other) const {
+        if (&other == &object || other.owner != object.owner || other.layer != object.layer || !Alive(&other) ||
+            other.parent != nullptr || other.type == nullptr || other.type->kind == kObjectResearch ||
+            object.type == nullptr)
+            return false;
+        // Beyond the distance along either axis a mate is too far whatever the metric: the
+        // cheap test first, since a walk meets every object of the owner.
+        const int32_t gap_x = std::max(other.cellX - (object.cellX + width - 1),
+                                       object.cellX - (other.cellX + std::max<int32_t>(1, other.type->footprintWidth) - 1));
+        const int32_t gap_y = std::max(other.cellY - (object.cellY + height - 1),
+                                       object.cellY - (other.cellY + std::max<int32_t>(1, other.type->footprintHeight) - 1));
+        if (gap_x > kAiMateDistance || gap_y > kAiMateDistance) return false;
+        TARGETING_AI_HOOKS& ai = GetTargetingAiHooks();
+        const int player = object.owner;
+        if (other.aiCommand < 0 || !ai.commandActive(player, other.aiCommand)) return false;
+        if (flying && !ai.isFlyingBaseCommand(player, other.aiCommand)) return false;
+        if (builder && !ai.isBuildingCommand(player, other.aiCommand)) return false;
+        if (!flying && area != RouteAreaAround(other)) return false;
+        return GetObjectDistance(object, other) <= kAiMateDistance;
+    }
+
+    const GAME_OBJECT& object;
+    bool flying;
+    bool builder;
+    int32_t area;
+    int32_t width, height;
+};
+
+}  // namespace
+
+bool IsNearbyAIMate(const GAME_OBJECT& object, const GAME_OBJECT& other) { return MATE_TEST(object).Mate(other); }
 
 void FindNearbyAICommands(const GAME_OBJECT& object, int32_t& base, int32_t& base2, int32_t& command,
                           int32_t& command2, bool flag) {
-    base = base2 = command = command2 = -1;
     OBJECT_POOL* pool = GetPool(kPoolMain);
-    if (pool == nullptr || !IsComputer(object.owner)) return;
+    std::vector<const GAME_OBJECT*> all;
+    if (pool != nullptr) {
+        all.reserve(static_cast<size_t>(std::max(pool->count, 0)));
+        for (int32_t slot = 0; slot < pool->count; ++slot) all.push_back(&(*pool)[slot]);
+    }
+    FindNearbyAICommands(object, base, base2, command, command2, flag, all);
+}
+
+void FindNearbyAICommands(const GAME_OBJECT& object, int32_t& base, int32_t& base2, int32_t& command,
+                          int32_t& command2, bool flag, std::span<const GAME_OBJECT* const> candidates,
+                          bool wants_base2) {
+    base = base2 = command = command2 = -1;
+    if (!IsComputer(object.owner)) return;
     TARGETING_AI_HOOKS& ai = GetTargetingAiHooks();
-    for (int32_t slot = 0; slot < pool->count; ++slot) {
-        const GAME_OBJECT& other = (*pool)[slot];
-        if (!other.inUse || !IsNearbyAIMate(object, other)) continue;
+    const MATE_TEST mates(object);
+    for (const GAME_OBJECT* candidate : candidates) {
+        if (candidate == nullptr) continue;
+        const GAME_OBJECT& other = *candidate;
+        if (!other.inUse || !mates.Mate(other)) continue;
         if (!flag && ai.isGuardCommand(other.owner, other.aiCommand)) continue;
         if (other.aiBase != kNoBase) {
             if (base < 0)
@@ -656,6 +718,7 @@ void FindNearbyAICommands(const GAME_OBJECT& object, int32_t& base, int32_t& bas
             command = other.aiCommand;
         else if (command2 < 0 && other.aiCommand != command)
             command2 = other.aiCommand;
+        if (base >= 0 && command2 >= 0 && (base2 >= 0 || !wants_base2)) break;
     }
     if (base2 == base) base2 = -1;
 }

@@ -3,6 +3,7 @@
 // players see an object. (Distances and directions: sim/object_geometry.h.)
 #include <cstdint>
 #include <functional>
+#include <span>
 
 #include "sim/game_object.h"
 
@@ -85,9 +86,20 @@ void ResetTargetingAiHooks();
 enum StandingAiCommand : int16_t { kAiWait = 0, kAiBuilding = 1, kAiGuard = 2 };
 constexpr int32_t kAiMateDistance = 20;
 
+// The route area an object stands in: its cell's, or for a building, whose cells belong to no
+// area once it stands, that of the first cell round its footprint that belongs to one; -1 off
+// the map.
+int32_t RouteAreaAround(const GAME_OBJECT& object);
 // The computer players' bases and commands near an object (-1 none found).
 void FindNearbyAICommands(const GAME_OBJECT& object, int32_t& base, int32_t& base2, int32_t& command,
                           int32_t& command2, bool flag);
+// The same over the objects of pool 0 given in pool order (a caller that asks for many objects
+// of one owner passes that owner's objects instead of the whole pool). Each answer is the first
+// found, so the walk ends once all are known; a caller that does not read base2 says so, and
+// the walk ends once the three others are (base2 may then stay -1).
+void FindNearbyAICommands(const GAME_OBJECT& object, int32_t& base, int32_t& base2, int32_t& command,
+                          int32_t& command2, bool flag, std::span<const GAME_OBJECT* const> candidates,
+                          bool wants_base2 = true);
 bool IsNearbyAIMate(const GAME_OBJECT& object, const GAME_OBJECT& other);
 void AssignStandingAICommand(GAME_OBJECT& object);
 void JoinNearbyBase(GAME_OBJECT& object);

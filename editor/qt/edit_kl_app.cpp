@@ -37,8 +37,10 @@ bool CEditKLApp::InitInstance(const EDITOR_COMMAND_LINE& line) {
     EnterEditorMode();
     document_ = std::make_unique<CEditKLEditorDoc>();
     frame_ = std::make_unique<CMainFrame>(*document_, options_);
+    frame_->reportFailures = line.saveAs.empty();
     if (!frame_->Create()) return false;
-    if (line.file.empty() || !frame_->OpenFile(line.file)) document_->OnNewDocument();
+    opened_ = !line.file.empty() && frame_->OpenFile(line.file);
+    if (!opened_) document_->OnNewDocument();
     frame_->CompleteFirstRun();
     frame_->showMaximized();
     frame_->raise();
@@ -65,5 +67,6 @@ int RunEditKL(int argc, char** argv) {
     CEditKLApp editor;
     if (!editor.InitInstance(line)) return 1;
     if (!line.screenshot.empty()) return WriteWindowPicture(*editor.GetFrame(), line.screenshot) ? 0 : 1;
+    if (!line.saveAs.empty()) return editor.Opened() && editor.GetFrame()->SaveDocumentTo(line.saveAs) ? 0 : 1;
     return application.exec();
 }

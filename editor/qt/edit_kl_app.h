@@ -26,17 +26,22 @@ public:
     bool InitInstance(const EDITOR_COMMAND_LINE& line);
 
     CMainFrame* GetFrame() const { return frame_.get(); }
+    // The command line's file was opened.
+    bool Opened() const { return opened_; }
     CEditKLEditorDoc* GetDocument() const { return document_.get(); }
 
 private:
     EDITOR_ENGINE_OPTIONS options_;
     std::unique_ptr<CEditKLEditorDoc> document_;
     std::unique_ptr<CMainFrame> frame_;
+    bool opened_ = false;
 };
 
 // The program: a registration switch ends it at once with 0; otherwise the window runs until
 // it is closed (0). With --screenshot FILE the shown window is written to FILE and the program
-// ends: 0 when the picture was written, else 1; an unusable command line ends it with 2.
+// ends: 0 when the picture was written, else 1. With --save-as FILE the command line's campaign
+// file is saved to FILE through the document and the program ends: 0 when it was opened and
+// saved, else 1 (no message boxes). An unusable command line ends it with 2.
 int RunEditKL(int argc, char** argv);
 // The shown frame's picture as a PNG file; false when it could not be written.
 bool WriteWindowPicture(CMainFrame& frame, const std::string& path);

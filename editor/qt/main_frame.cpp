@@ -119,8 +119,10 @@ CMainFrame::~CMainFrame() {
     document_.translateMenu = nullptr;
     LeftPaneView = nullptr;
     RightPaneView = nullptr;
-    // The panes go before the engine they show.
+    // The panes go before the engine they show, and so do the tree's records (a loaded map
+    // is the engine's).
     delete takeCentralWidget();
+    document_.Tree().Clear();
     for (QMenu*& popup : popups_) {
         delete popup;
         popup = nullptr;
@@ -218,7 +220,7 @@ bool CMainFrame::OnCreateClient() {
 
     splitter_ = new QSplitter(Qt::Horizontal);
     splitter_->setChildrenCollapsible(false);
-    auto* left = new CViewLeft();
+    auto* left = new CViewLeft(document_);
     auto* right = new CViewRight();
     splitter_->addWidget(left);
     splitter_->addWidget(right);
@@ -341,8 +343,9 @@ bool CMainFrame::FileCommandDone(bool done, const std::string& path, const char*
         StoreRecentFiles();
         return true;
     }
-    QMessageBox::warning(this, QString::fromLatin1(kEditorAppTitle),
-                         LabelText(failure_label) + QStringLiteral("\n") + DisplayPath(path));
+    if (reportFailures)
+        QMessageBox::warning(this, QString::fromLatin1(kEditorAppTitle),
+                             LabelText(failure_label) + QStringLiteral("\n") + DisplayPath(path));
     return false;
 }
 
@@ -352,13 +355,16 @@ bool CMainFrame::SaveDocument() {
     return FileCommandDone(document_.OnSaveDocument(path), path, LngLabel("Cannot save file"));
 }
 
+bool CMainFrame::SaveDocumentTo(const std::string& path) {
+    return FileCommandDone(FitsCodePage(path) && document_.OnSaveDocument(path), path, LngLabel("Cannot save file"));
+}
+
 bool CMainFrame::SaveDocumentAs() {
     QString chosen = QFileDialog::getSaveFileName(this, QString(), DisplayPath(document_.GetPathName()),
                                                   QString::fromLatin1(kFileFilter));
     if (chosen.isEmpty()) return false;
     if (QFileInfo(chosen).suffix().isEmpty()) chosen += QStringLiteral(".klc");
-    const std::string path = chosen.toStdString();
-    return FileCommandDone(FitsCodePage(path) && document_.OnSaveDocument(path), path, LngLabel("Cannot save file"));
+    return SaveDocumentTo(chosen.toStdString());
 }
 
 bool CMainFrame::OpenFile(const std::string& path) {

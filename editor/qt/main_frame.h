@@ -49,8 +49,13 @@ public:
     // and leaves the document as it was. True when it was saved.
     bool SaveDocument();
     bool SaveDocumentAs();
+    // Saves to the path (an OS path): a plain save when it is the document's own.
+    bool SaveDocumentTo(const std::string& path);
     // Before the document is replaced or the program ends: true when that may go on.
     bool SaveModified();
+
+    // Opens and saves that fail are reported in a message box (not for the tests' --save-as).
+    bool reportFailures = true;
 
     // How often Undo and Redo ran (the map's undo ring comes with the map edits).
     int GetUndoCount() const { return undo_count_; }

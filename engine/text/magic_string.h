@@ -8,7 +8,7 @@
 
 class CMagicString : public kl::TextBuffer {
 public:
-    CMagicString() = default;  // empty, with a one-byte buffer holding the NUL
+    CMagicString() = default;  // empty: the NUL of the buffer every empty text shares
     explicit CMagicString(char c) : TextBuffer(&c, 1) {}
     CMagicString(const char* s) : TextBuffer(s) {}  // NUL-terminated; a null pointer gives an empty text
     CMagicString(const char* bytes, int32_t count) : TextBuffer(bytes, count) {}

@@ -22,6 +22,10 @@ bool String::Read(kl::ByteReader& in) {
         return false;
     }
     if (!in.Require(static_cast<size_t>(count))) return false;
+    if (count == 0) {
+        MakeEmpty();
+        return in.ok();
+    }
     if (count != length) Adopt(new char[static_cast<size_t>(count) + 1], count);
     in.Bytes(text, static_cast<size_t>(count));
     text[count] = '\0';
@@ -48,7 +52,7 @@ String& String::Assign(const CMagicString& other) {
 }
 
 void String::CopyIn(std::string_view bytes) {
-    if (static_cast<int32_t>(bytes.size()) != length) {
+    if (static_cast<int32_t>(bytes.size()) != length || bytes.empty()) {
         Replace(bytes);
     } else {
         std::memmove(text, bytes.data(), bytes.size());

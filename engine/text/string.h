@@ -11,7 +11,7 @@ class CMagicString;
 
 class String : public kl::TextBuffer {
 public:
-    String() = default;  // empty, with a one-byte buffer holding the NUL
+    String() = default;  // empty: the NUL of the buffer every empty text shares
     explicit String(char c) : TextBuffer(&c, 1) {}
     String(const char* s) : TextBuffer(s) {}  // NUL-terminated; a null pointer gives an empty text
     String(const char* bytes, int32_t count) : TextBuffer(bytes, count) {}

@@ -7,6 +7,15 @@
 
 namespace kl {
 
+namespace {
+
+// Every empty text shares this byte and nothing writes into it: most texts of the records stay
+// empty, and a byte made and freed for each of them cost more than all the rest of making a
+// mission.
+char kEmptyText[1] = {'\0'};
+
+}  // namespace
+
 char* JoinTextBytes(std::string_view a, std::string_view b, std::string_view c) {
     char* buffer = new char[a.size() + b.size() + c.size() + 1];
     char* p = buffer;
@@ -20,7 +29,7 @@ char* JoinTextBytes(std::string_view a, std::string_view b, std::string_view c) 
 
 TextBuffer::TextBuffer(const char* bytes, int32_t count) {
     length = bytes ? std::max(count, 0) : 0;
-    text = JoinTextBytes({bytes, static_cast<size_t>(length)}, {});
+    text = length == 0 ? kEmptyText : JoinTextBytes({bytes, static_cast<size_t>(length)}, {});
 }
 
 TextBuffer::TextBuffer(const char* s) : TextBuffer(s, s ? static_cast<int32_t>(std::strlen(s)) : 0) {}
@@ -29,23 +38,32 @@ TextBuffer::TextBuffer(std::string_view bytes)
     : TextBuffer(bytes.data(), static_cast<int32_t>(std::min<size_t>(bytes.size(), INT32_MAX - 1))) {}
 
 TextBuffer::TextBuffer(std::string_view left, std::string_view right)
-    : text(JoinTextBytes(left, right)), length(static_cast<int32_t>(left.size() + right.size())) {}
+    : text(left.empty() && right.empty() ? kEmptyText : JoinTextBytes(left, right)),
+      length(static_cast<int32_t>(left.size() + right.size())) {}
 
 TextBuffer::TextBuffer(TextBuffer&& other) noexcept : text(other.text), length(other.length) {
     // The moved-from text stays a valid empty one.
-    other.text = JoinTextBytes({}, {});
+    other.text = kEmptyText;
     other.length = 0;
 }
 
-TextBuffer::~TextBuffer() { delete[] text; }
+TextBuffer::~TextBuffer() {
+    if (text != kEmptyText) delete[] text;
+}
 
 void TextBuffer::Adopt(char* buffer, int32_t count) {
-    delete[] text;
+    if (text != kEmptyText) delete[] text;
     text = buffer;
     length = count;
 }
 
+void TextBuffer::MakeEmpty() { Adopt(kEmptyText, 0); }
+
 void TextBuffer::Replace(std::string_view bytes) {
+    if (bytes.empty()) {
+        MakeEmpty();
+        return;
+    }
     Adopt(JoinTextBytes(bytes, {}), static_cast<int32_t>(bytes.size()));
 }
 

@@ -31,6 +31,9 @@ protected:
 
     // Takes ownership of a buffer of count bytes plus the NUL, freeing the old one.
     void Adopt(char* buffer, int32_t count);
+    // The empty text (empty texts share one buffer that is never written: write into text only
+    // when length is above 0).
+    void MakeEmpty();
     // Always a new buffer; the bytes may lie in the old one.
     void Replace(std::string_view bytes);
     void Swap(TextBuffer& other) noexcept;

@@ -119,7 +119,7 @@ TEST_F(IntellectTest, AStaticObjectClearsAllAirborneAndJoinsItsBaseListOnly) {
     EXPECT_EQ(command.lifeSum + command.defenceSum, 0);
     const ai::INTELLECT_BASE& record = *owner.bases.At(base);
     ASSERT_EQ(record.staticObjects.count, 1);
-    EXPECT_EQ(record.staticObjects.items[0], store);
+    EXPECT_EQ(record.staticObjects.At(0), store);
 }
 
 TEST_F(IntellectTest, MobileUnitsAreCountedByKind) {

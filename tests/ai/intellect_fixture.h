@@ -41,7 +41,7 @@ private:
 
 class IntellectTest : public SearchMap {
 protected:
-    IntellectTest() {
+    explicit IntellectTest(int32_t side = 24) : SearchMap(side) {
         saved_mode_ = GAME_MODE;
         GAME_MODE = 2;
         for (int p = 0; p < kPlayerCount; ++p) {
@@ -53,6 +53,7 @@ protected:
     }
     ~IntellectTest() override {
         for (auto& ai : PLAYER_AI) ai.reset();
+        ai::StagedKindsMade = false;
         GAME_MODE = saved_mode_;
         for (int p = 0; p < kPlayerCount; ++p) ALLY_LIST[p] = saved_allies_[p];
     }

@@ -268,7 +268,7 @@ TEST_F(IntellectTest, AddUnitAccountsPlacedUnitsAndListsTheOthersOnce) {
     for (GAME_OBJECT* unit : {placed, stray, carried, deaf}) ai.AddUnit(*unit, 0);
     EXPECT_EQ(command.units, 1);
     ASSERT_EQ(ai.unassignedCount, 1);
-    EXPECT_EQ(ai.unassigned[0], stray);
+    EXPECT_EQ(ai.unassigned[0].Get(), stray);
 
     ai.unassignedCount = ai::kUnassignedCapacity;
     ai.AddUnit(*stray, 0);
@@ -365,7 +365,7 @@ TEST_F(IntellectTest, TheSimulationSeesTheUnitsCommandThroughTheHooks) {
 
     GetObjectUpdateHooks().computerPlayerTurn(*stray);
     ASSERT_EQ(ai.unassignedCount, 1);
-    EXPECT_EQ(ai.unassigned[0], stray);
+    EXPECT_EQ(ai.unassigned[0].Get(), stray);
     ai::RemoveComputerPlayers();
     EXPECT_FALSE(GetCommandDriverHooks().findUnitCommand(*sieging).exists);
 }

@@ -45,13 +45,16 @@ protected:
         if (slot >= ai.highestSlot) ai.highestSlot = slot + 1;
         return ref;
     }
-    // A base whose box is the cell and which listed a static object last round.
+    // A base whose box is the cell and which listed a store there last round.
     int32_t BaseAt(Intellect& ai, int32_t x, int32_t y) {
         const int32_t index = ai::AddIntellectBase(ai.bases, ai.player, 0);
         ai::INTELLECT_BASE& base = *ai.bases.items[static_cast<size_t>(index)];
         base.boxMinX = base.boxMaxX = x;
         base.boxMinY = base.boxMaxY = y;
-        base.previousStaticObjects.Append(nullptr);
+        GAME_OBJECT* store = Add(kStore, static_cast<uint8_t>(ai.player), static_cast<int16_t>(x), static_cast<int16_t>(y));
+        store->aiBase = static_cast<uint16_t>(index);
+        store->aiCommand = 1;
+        base.previousStaticObjects.Append(store);
         return index;
     }
 };
@@ -126,7 +129,7 @@ TEST_F(SimpleCommandTest, WaitCountsCarriablePopulationAndFreeTransports) {
     for (GAME_OBJECT* unit : {soldier, transport, hurt}) wait.AccountUnit(*unit);
     EXPECT_EQ(ai.carriedPopulation, 2) << "a population cost of 0 counts as 2";
     ASSERT_EQ(ai.freeTransportCount, 1);
-    EXPECT_EQ(ai.freeTransports[0], transport);
+    EXPECT_EQ(ai.freeTransports[0].Get(), transport);
 
     building.AccountUnit(*soldier);
     EXPECT_EQ(ai.carriedPopulation, 2) << "only type id 0 counts";
@@ -151,6 +154,7 @@ TEST_F(SimpleCommandTest, WaitWithoutReachableBaseDrawsANewCountdownAndKeepsItsU
 }
 
 TEST_F(SimpleCommandTest, WaitHandsItsUnitsToAnAttachForTheNearestBase) {
+    ai::StagedKindsMade = true;  // the Attach kind is made once its stages exist
     Intellect& ai = MakeIntellect(0);
     BaseAt(ai, 20, 20);
     const int32_t near = BaseAt(ai, 5, 5);
@@ -225,7 +229,7 @@ TEST_F(SimpleCommandTest, CreateAnswersOfferedUnits) {
     create.base = -1;
     EXPECT_EQ(create.AcceptUnit(*flyer), 2) << "no base: no effect";
     EXPECT_EQ(create.AcceptUnit(*gatherer), 2);
-    create.worker = gatherer;
+    create.worker.Set(gatherer);
     EXPECT_EQ(create.AcceptUnit(*gatherer), 5) << "the awaited unit";
     EXPECT_EQ(create.AcceptUnit(*flyer), 0);
 }
@@ -408,11 +412,11 @@ TEST_F(SimpleCommandTest, SpyKeepsTheBetterScoutAndMovesToAReachableCell) {
     GAME_OBJECT* walker = Unit(kGatherer, 0, 5);
     GAME_OBJECT* flyer = Unit(kFlyer, 0, 5);
     spy.AccountUnit(*walker);
-    EXPECT_EQ(ai.spyUnit, walker);
+    EXPECT_EQ(ai.spyUnit.Get(), walker);
     spy.AccountUnit(*flyer);
-    EXPECT_EQ(ai.spyUnit, flyer);
+    EXPECT_EQ(ai.spyUnit.Get(), flyer);
     spy.AccountUnit(*walker);
-    EXPECT_EQ(ai.spyUnit, flyer) << "an air scout gives way only to an air unit invisible by nature";
+    EXPECT_EQ(ai.spyUnit.Get(), flyer) << "an air scout gives way only to an air unit invisible by nature";
     EXPECT_TRUE(spy.Think());
 
     // A command of flyers takes the first random cell: two draws, x then y.
@@ -478,7 +482,7 @@ TEST_F(SimpleCommandTest, DetectKeepsItsDetectorAndEndsWithoutUnits) {
     EXPECT_FALSE(detect.Think());
     GAME_OBJECT* unit = Unit(kFlyer, 0, 5);
     detect.AccountUnit(*unit);
-    EXPECT_EQ(detect.detector, unit);
+    EXPECT_EQ(detect.detector.Get(), unit);
     EXPECT_EQ(detect.units, 1);
     EXPECT_TRUE(detect.Think());
 }
@@ -511,7 +515,7 @@ TEST_F(SimpleCommandTest, SavedFormsRoundTripAndShortRecordsAreRefused) {
          }},
         {ai::kIntellectDetect, 16, [unit](ai::IntellectCommand& c) {
              auto& d = static_cast<ai::IntellectCommandDetect&>(c);
-             d.detector = unit;
+             d.detector.Set(unit);
              d.lastDirection = 5;
          }},
         {ai::kIntellectCreate, 53, [unit](ai::IntellectCommand& c) {
@@ -525,7 +529,7 @@ TEST_F(SimpleCommandTest, SavedFormsRoundTripAndShortRecordsAreRefused) {
              k.base = 1;
              k.secondBase = -1;
              k.orderReserved3 = 9;
-             k.worker = unit;
+             k.worker.Set(unit);
              k.pickCountdown = 2;
          }},
     };

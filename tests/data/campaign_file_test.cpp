@@ -83,6 +83,37 @@ TEST_F(CampaignFileTest, GoldenFrameOfOneCampaign) {
     EXPECT_EQ(out.bytes(), expected);
 }
 
+TEST_F(CampaignFileTest, AShownHeaderGivesTheLabelAndSelectedImageButNotTheKindOrPlace) {
+    Mission mission;
+    mission.name = "M";
+    World world(&mission);  // a map of a mission without a name: its world has none either
+    CAMPAIGN_NODE_HEADER shown;
+    shown.label = "New map";
+    shown.kind = kCampaignNodeCampaign;
+    shown.selectedImage = 7;
+    shown.topLevel = 1;
+    CampaignFileWriter writer;
+    ASSERT_TRUE(writer.AddSingleMission(mission));
+    ASSERT_TRUE(writer.AddWorld(world, &shown));
+    kl::ByteWriter out;
+    ASSERT_TRUE(writer.Write(out));
+    std::vector<CAMPAIGN_NODE_HEADER> headers;
+    CAMPAIGN_WALK walk;
+    walk.visit = [&](const CAMPAIGN_NODE& node, std::unique_ptr<CMW>&) {
+        headers.push_back(node.header);
+        return true;
+    };
+    kl::ByteReader in(out.bytes().data(), out.size());
+    ASSERT_EQ(WalkCampaignFile(in, walk).end, CampaignWalkEnd::kEndByte);
+    ASSERT_EQ(headers.size(), 2u);
+    EXPECT_EQ(headers[0].label.view(), "M");
+    EXPECT_EQ(headers[0].selectedImage, kCampaignNodeMission);
+    EXPECT_EQ(headers[1].label.view(), "New map");
+    EXPECT_EQ(headers[1].selectedImage, 7);
+    EXPECT_EQ(headers[1].kind, kCampaignNodeWorld);
+    EXPECT_EQ(headers[1].topLevel, 0);
+}
+
 TEST_F(CampaignFileTest, TreeIsWrittenDepthFirstWithTopLevelBytes) {
     kl::test::CampaignBuilder b;
     BuildTree(b);

@@ -518,6 +518,27 @@ TEST_F(MissionTest, UpdateCountsTheWorldsIntoThePlayers) {
     EXPECT_EQ(std::tie(m.players[2].startPoints, m.players[0].objects), std::make_tuple(3, 5));
 }
 
+TEST_F(MissionTest, RenamingAWorldTakesItsAreasAlongAndMarksAWrittenMap) {
+    Mission m;
+    World w(&m);
+    w.SetName("Isle");
+    m.locationCount = 3;
+    m.locations[0].worldName = "Isle";
+    m.locations[1].worldName = "Main";
+    m.locations[2].worldName = "Isle";
+    w.SetName("Reef");  // never written: the areas follow all the same
+    EXPECT_EQ(m.locations[0].worldName.view(), "Reef");
+    EXPECT_EQ(m.locations[1].worldName.view(), "Main");
+    EXPECT_EQ(m.locations[2].worldName.view(), "Reef");
+    EXPECT_EQ(w.writeMapOnSave + w.writeMapIntoSavedGame, 0);
+    w.mapId = 7;
+    w.SetName("Cape");
+    EXPECT_EQ(w.name.view(), "Cape");
+    EXPECT_EQ(m.locations[2].worldName.view(), "Cape");
+    EXPECT_EQ(w.writeMapOnSave, 1) << "written again under the new name by both kinds of write";
+    EXPECT_EQ(w.writeMapIntoSavedGame, 1);
+}
+
 TEST_F(MissionTest, DeletingALoadedWorldRemovesItsLocationsAndTriggers) {
     Mission m;
     int freed = 0;

@@ -15,7 +15,7 @@ inline void CopyEditorSampleData(const std::filesystem::path& to, bool with_prog
                                             "rizud.aac",   "rizud_game.aac", "error.log", "input.log",
                                             "keyboard.log", "language.ctl", "Users",     "autosave",
                                             "EditKL.ini",  "starter.ctl", "starter2.ctl", "net.log",
-                                            "move.log",    "Demo"};
+                                            "move.log",    "Demo",         "EditorWork"};
     for (const auto& entry : std::filesystem::directory_iterator(KL_PROGRAM_DIR)) {
         const std::string name = entry.path().filename().string();
         bool skip = !with_programs && (name == "GameKL" || name == "EditKL");

@@ -108,6 +108,7 @@ TEST(EditorTables, CommandLine) {
         std::string file;
         std::string screenshot;
         bool valid;
+        std::string saveAs = "";
     } cases[] = {
         {{}, false, "", "", true},
         {{"/RegServer"}, true, "", "", true},
@@ -117,6 +118,8 @@ TEST(EditorTables, CommandLine) {
         {{"-platform", "x.klc", "y.klc"}, false, "x.klc", "", true},
         {{"a.klc", "--screenshot", "out.png"}, false, "a.klc", "out.png", true},
         {{"--screenshot"}, false, "", "", false},
+        {{"--save-as", "b.klc", "a.klc"}, false, "a.klc", "", true, "b.klc"},
+        {{"a.klc", "--save-as"}, false, "a.klc", "", false},
     };
     for (const Case& c : cases) {
         const EDITOR_COMMAND_LINE line = ParseEditorCommandLine(c.arguments);
@@ -124,6 +127,7 @@ TEST(EditorTables, CommandLine) {
         EXPECT_EQ(line.file, c.file);
         EXPECT_EQ(line.screenshot, c.screenshot);
         EXPECT_EQ(line.valid, c.valid);
+        EXPECT_EQ(line.saveAs, c.saveAs);
     }
 }
 

@@ -93,8 +93,8 @@ TEST_F(SampleWorlds, TheCatalogueListsTheCampaignsAndMaps) {
     EXPECT_EQ(karvon->missionCount, 3);
     EXPECT_EQ(rovivadi->missionCount, 1);
     EXPECT_EQ(trials->missionCount, 4);
-    ASSERT_EQ(doc.mapCount, 4);
-    bool duel = false, four = false, bench = false, battle = false;
+    ASSERT_EQ(doc.mapCount, 5);
+    bool duel = false, four = false, bench = false, bench4 = false, battle = false;
     for (const MAP_ENTRY& m : doc.maps) {
         if (m.name.view() == "Duel") {
             duel = true;
@@ -108,6 +108,14 @@ TEST_F(SampleWorlds, TheCatalogueListsTheCampaignsAndMaps) {
             EXPECT_EQ(m.columns, 256);
             EXPECT_EQ(m.playerCount, 2);
             EXPECT_NE(m.players[0].alliance, m.players[1].alliance);
+        }
+        if (m.name.view() == "Bench256x4") {
+            bench4 = true;
+            EXPECT_EQ(m.rows, 256);
+            EXPECT_EQ(m.playerCount, 4);
+            EXPECT_EQ(m.players[0].alliance, m.players[1].alliance);
+            EXPECT_EQ(m.players[2].alliance, m.players[3].alliance);
+            EXPECT_NE(m.players[0].alliance, m.players[2].alliance);
         }
         if (m.name.view() == "Battle") {
             battle = true;
@@ -127,6 +135,7 @@ TEST_F(SampleWorlds, TheCatalogueListsTheCampaignsAndMaps) {
     EXPECT_TRUE(battle);
     EXPECT_TRUE(four);
     EXPECT_TRUE(bench);
+    EXPECT_TRUE(bench4);
 }
 
 TEST_F(SampleWorlds, EveryWorldLoadsWithoutALine) {
@@ -136,7 +145,7 @@ TEST_F(SampleWorlds, EveryWorldLoadsWithoutALine) {
     Lines().clear();
 
     const char* const files[] = {"Duel/Duel.klc", "FourCorners/FourCorners.klc", "Campaign/Campaign.klc",
-                                 "Bench256/Bench256.klc"};
+                                 "Bench256/Bench256.klc", "Bench256x4/Bench256x4.klc"};
     int worlds = 0;
     for (const char* file : files) {
         SCOPED_TRACE(file);
@@ -170,7 +179,7 @@ TEST_F(SampleWorlds, EveryWorldLoadsWithoutALine) {
         kl::ByteReader in(bytes.data(), bytes.size());
         EXPECT_EQ(WalkCampaignFile(in, walk).end, CampaignWalkEnd::kEndByte);
     }
-    EXPECT_EQ(worlds, 7);
+    EXPECT_EQ(worlds, 8);
     EXPECT_TRUE(Lines().empty()) << Lines().front();
 }
 
@@ -231,6 +240,36 @@ TEST_F(SampleWorlds, TheBenchmarkMapHoldsTwoCrowdedBases) {
     EXPECT_GT(minerals, 0);
 }
 
+// "Bench256x4": two allied pairs, each player with a store, a house, a barracks, a tower and
+// 296 units, 60 of them workers (the world holds its 1200 objects).
+TEST_F(SampleWorlds, TheFourPlayerBenchmarkMapHoldsFourFullBases) {
+    LoadSampleTypes();
+    Lines().clear();
+    const ObjectCounts counts = CountWorldObjects("Bench256x4/Bench256x4257.klm", 256, 256);
+    EXPECT_TRUE(Lines().empty()) << Lines().front();
+    struct BASE {
+        const char *store, *house, *barracks, *tower, *worker, *melee, *ranged;
+    };
+    const BASE karvon{"Цитадель"_cp, "Жилище"_cp, "Казарма"_cp, "Сторожевая башня"_cp, "Работник"_cp, "Мечник"_cp,
+                      "Лучник"_cp};
+    const BASE rovivadi{"Святилище"_cp, "Хижина"_cp, "Логово"_cp, "Дозорный шпиль"_cp, "Собиратель"_cp, "Страж"_cp,
+                        "Пращник"_cp};
+    int total = 0;
+    for (const auto& [key, n] : counts) total += n;
+    EXPECT_EQ(total, 1200);
+    for (int owner = 0; owner < 4; ++owner) {
+        SCOPED_TRACE(owner);
+        const BASE& b = owner % 2 == 0 ? karvon : rovivadi;
+        auto at = [&](const char* name) {
+            const auto it = counts.find({name, owner});
+            return it == counts.end() ? 0 : it->second;
+        };
+        for (const char* building : {b.store, b.house, b.barracks, b.tower}) EXPECT_EQ(at(building), 1);
+        EXPECT_EQ(at(b.worker), 60);
+        EXPECT_EQ(at(b.melee) + at(b.ranged), 236);
+    }
+}
+
 // "Duel": the west's base has a tower beside its store and workers.
 TEST_F(SampleWorlds, TheDuelWestHasATower) {
     LoadSampleTypes();
@@ -255,7 +294,7 @@ TEST(MapGeneration, WritesTheSameBytesEveryRun) {
         ASSERT_TRUE(kl::ReadWholeFile(std::filesystem::path(second.Path()) / relative, b)) << relative;
         EXPECT_EQ(a, b) << relative;
     }
-    EXPECT_EQ(files, 18);  // six campaign files and twelve world files
+    EXPECT_EQ(files, 20);  // seven campaign files and thirteen world files
 }
 
 }  // namespace

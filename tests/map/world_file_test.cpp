@@ -314,7 +314,7 @@ TEST_F(WorldFile, FileRoundTripAndPaths) {
 }
 
 TEST_F(WorldFile, NamesThatCannotNameAFileAreRefused) {
-    const char* const names[] = {"", "a/b", "a\\b", "..", "up..", "tab\tname", "\x7f"};
+    const char* const names[] = {"a/b", "a\\b", "..", "up..", "tab\tname", "\x7f"};
     for (const char* name : names) {
         SCOPED_TRACE(name);
         Lines().clear();
@@ -329,6 +329,41 @@ TEST_F(WorldFile, NamesThatCannotNameAFileAreRefused) {
     cyrillic.name = "\xD1\xE5\xE2\xE5\xF0";  // CP1251 letters are fine
     cyrillic.mapId = 1;
     EXPECT_EQ(GetWorldMapPath(cyrillic, false), "\xD1\xE5\xE2\xE5\xF0" "1.klm");
+    // A world without a name (a map added under a mission without one) is named by its id.
+    Lines().clear();
+    World unnamed;
+    unnamed.mapId = 7;
+    EXPECT_EQ(GetWorldMapPath(unnamed, false), "7.klm");
+    EXPECT_TRUE(Lines().empty());
+}
+
+TEST_F(WorldFile, DrawnIdsAreNeverNoneAndAvoidTakenOnes) {
+    // Every id but 500 taken: the draws give up and the free one is found.
+    const uint32_t sum = RANDOM_DRAW_SUM;
+    EXPECT_EQ(DrawMapId([](int32_t id) { return id != 500; }), 500);
+    EXPECT_NE(RANDOM_DRAW_SUM, sum) << "the draws count";
+    EXPECT_EQ(DrawMapId([](int32_t) { return true; }), 0);
+    for (int i = 0; i < 200; ++i) {
+        const int32_t id = DrawMapId(nullptr);
+        ASSERT_GE(id, 1);
+        ASSERT_LE(id, kMaxMapId);
+    }
+    // The editor's write steps over the ids of files of the same name.
+    kl::TestFolder folder("world_file_taken");
+    CurrentMapFolder = folder.Path();
+    GetWorldFileSetup().editor = true;
+    const uint32_t state = RANDOM_STATE;
+    const int32_t first = DrawMapId(nullptr);
+    RANDOM_STATE = state;
+    const std::string taken = folder.Path() + "/East" + std::to_string(first) + ".klm";
+    ASSERT_TRUE(kl::WriteFileReplacing(taken, "x", 1));
+    World world;
+    world.name = "East";
+    world.rows = world.columns = 8;
+    SourceMapPath = taken;
+    ASSERT_TRUE(WriteWorldMap(world, false));
+    EXPECT_NE(world.mapId, first);
+    EXPECT_GE(world.mapId, 1);
 }
 
 TEST_F(WorldFile, OnlyTheEditorDrawsAMapId) {
@@ -380,6 +415,10 @@ TEST_F(WorldFile, CopyWithoutLoadClearsTheFirstByte) {
     std::vector<uint8_t> copied;
     ASSERT_TRUE(kl::ReadWholeFile(folder.Path() + "/West3.klm", copied));
     EXPECT_EQ(copied, (std::vector<uint8_t>{0, 1, 2, 3, 4}));
+    // The editor's copy keeps every byte.
+    ASSERT_TRUE(CopyWorldMapFile(source, folder.Path() + "/exact.klm", true));
+    ASSERT_TRUE(kl::ReadWholeFile(folder.Path() + "/exact.klm", copied));
+    EXPECT_EQ(copied, bytes);
 
     // Without a source, or with a missing or empty one: a line and false.
     const std::string empty = folder.Path() + "/empty.klm";

@@ -39,21 +39,27 @@ enum : int32_t {
 // The computer players it made, and every unit they were handed, in order.
 class FakeIntellect : public Intellect {
 public:
-    explicit FakeIntellect(std::vector<std::pair<int, int32_t>>& log, int player) : log_(log), player_(player) {}
-    void AddUnit(GAME_OBJECT& object, int) override { log_.push_back({player_, object.typeIndex}); }
+    FakeIntellect(std::vector<std::pair<int, int32_t>>& log, std::vector<int>& flags, int player)
+        : log_(log), flags_(flags), player_(player) {}
+    void AddUnit(GAME_OBJECT& object, int flag) override {
+        log_.push_back({player_, object.typeIndex});
+        flags_.push_back(flag);
+    }
 
 private:
     std::vector<std::pair<int, int32_t>>& log_;
+    std::vector<int>& flags_;
     int player_;
 };
 class FakeComputers : public ComputerPlayers {
 public:
     std::unique_ptr<Intellect> Create(int player) override {
         created.push_back(player);
-        return std::make_unique<FakeIntellect>(handed, player);
+        return std::make_unique<FakeIntellect>(handed, flags, player);
     }
     std::vector<int> created;
     std::vector<std::pair<int, int32_t>> handed;
+    std::vector<int> flags;  // the place flag of each hand-over
 };
 
 class SessionPlayers : public ::testing::Test {
@@ -290,7 +296,7 @@ TEST_F(SessionPlayers, AWalledInBuildingGivesUpItsUnitsWithALine) {
     EXPECT_NE(log.find("9 start units"), std::string::npos) << log;
 }
 
-TEST_F(SessionPlayers, ComputerPlayersTakeTypesWithoutALinkedTypeFirst) {
+TEST_F(SessionPlayers, ComputerPlayersTakeBuildingsFirstThenTypesWithoutALinkedTypeFirst) {
     Player(0, "P", kRaceKarvon, 0);
     Player(1, "Q", kRaceKarvon, 0);
     ResetSessionPlayers();
@@ -298,10 +304,13 @@ TEST_F(SessionPlayers, ComputerPlayersTakeTypesWithoutALinkedTypeFirst) {
     for (int32_t type : {kLinkedUnit, kWorker2, kLinkedUnit, kStore2})
         ASSERT_TRUE(CreateObject(5, 5 + type, type, 1, 0, nullptr));
     TakeOverStartObjects();
-    // The main object is no commanded type; unlinked types in pool order, then the linked ones.
+    // The main object is no commanded type; the buildings first, so that the units find bases
+    // to join; in each part the unlinked types in pool order, then the linked ones; every one
+    // placed at once (flag 1).
     const std::vector<std::pair<int, int32_t>> expected = {
-        {1, kWorker2}, {1, kStore2}, {1, kLinkedUnit}, {1, kLinkedUnit}};
+        {1, kStore2}, {1, kWorker2}, {1, kLinkedUnit}, {1, kLinkedUnit}};
     EXPECT_EQ(computers_.handed, expected);
+    EXPECT_EQ(computers_.flags, std::vector<int>(4, 1));
 }
 
 TEST_F(SessionPlayers, TheLobbyReachesOnlyTheChosenMissionsWorlds) {

@@ -101,9 +101,9 @@ elseif(MISSION STREQUAL "Trials")
     "law 6 action 60 timers shown none counter shown 0"
     "law 7 action 156 player 1 computer player none"
     "law 7 action 180 player 1 computer player none"
-    "law 7 action 181 player 1 computer player none"
-    "law 7 action 190 player 1 computer player none"
-    "law 7 action 200 player 1 computer player none"
+    "law 7 action 181 player 1 computer player yes"
+    "law 7 action 190 player 1 computer player yes"
+    "law 7 action 200 player 1 computer player yes"
     "law 7 action 30 User1 = 6"
     "law 8 action 160 states 2 1 4 4 4 4 4 4"
     "players end 0 name \"Commander\" race 2 state 2 wood 1000 stone 550 minerals 150 energy 125 ")

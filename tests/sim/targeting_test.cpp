@@ -549,6 +549,27 @@ TEST_F(Targeting, AComputerPlayersObjectJoinsTheBaseOfItsMates) {
     EXPECT_EQ(lonely.aiCommand, kAiWait);
 }
 
+// Each answer is the first mate's in pool order; a caller that does not read the second base
+// has the walk end once the other three are known.
+TEST_F(Targeting, NearbyCommandsAreTheFirstFoundOnes) {
+    GetTargetingAiHooks().isComputerPlayer = [](int player) { return player == 2; };
+    GetTargetingAiHooks().commandActive = [](int, int command) { return command >= 7; };
+    GAME_OBJECT& unit = Make(kSoldier, 10, 10, 2);
+    const int16_t mates[][3] = {{11, 5, 7}, {12, 5, 8}, {13, 6, 9}};
+    std::vector<const GAME_OBJECT*> candidates = {&unit};
+    for (const auto& [x, base, command] : mates) {
+        GAME_OBJECT& mate = Make(kSoldier, x, 10, 2);
+        mate.aiBase = static_cast<uint16_t>(base);
+        mate.aiCommand = command;
+        candidates.push_back(&mate);
+    }
+    int32_t a = 0, b = 0, c = 0, d = 0;
+    FindNearbyAICommands(unit, a, b, c, d, true, candidates);
+    EXPECT_EQ(std::vector<int32_t>({a, b, c, d}), std::vector<int32_t>({5, 6, 7, 8}));
+    FindNearbyAICommands(unit, a, b, c, d, true, candidates, false);
+    EXPECT_EQ(std::vector<int32_t>({a, b, c, d}), std::vector<int32_t>({5, -1, 7, 8}));
+}
+
 TEST_F(Targeting, EveryFourthGuardingUnitStandsGuardWhileTheBaseHasNoneToSpare) {
     GetTargetingAiHooks().noGuardsToSpare = [](int, int) { return true; };
     types_.types[kSoldier].aggressive = 1;

@@ -269,10 +269,17 @@ GENERATED_LANDSCAPE GenerateDuelLandscape() {
     b.Rocks({28, 4, 2, 3, kGrass}, kMineralCode, 45);
     b.Grove({36, 56, 3, 5, kGrass}, 55);
     b.Rocks({57, 40, 2, 3, kGrass}, kMineralCode, 45);
+    // Rich fields by both stores, so that each store finds more than 12,000 within its survey:
+    // the west's south-west of its store, the east's north of it.
+    b.Rocks({19, 4, 2, 4, kGrass}, kStoneCode, 70);
+    b.Rocks({8, 32, 4, 6, kGrass}, kMineralCode, 40);
+    b.Rocks({25, 12, 2, 5, kGrass}, kMineralCode, 75);
+    b.Rocks({34, 44, 2, 6, kGrass}, kMineralCode, 75);
+    b.Rocks({37, 46, 1, 4, kGrass}, kStoneCode, 75);
     return b.Take();
 }
 
-GENERATED_LANDSCAPE GenerateLargeLandscape() {
+GENERATED_LANDSCAPE GenerateLargeLandscape(const std::vector<LANDSCAPE_SPOT>& bases) {
     Builder b(256, 256, 256);
     for (int i = 0; i < 9; ++i) {
         const int r = 28 + 100 * (i / 3) + int(b.Hash(i, 0, 10) % 24);
@@ -292,11 +299,17 @@ GENERATED_LANDSCAPE GenerateLargeLandscape() {
         if (code >= 0) b.Place(r, c, code, i % 2);
     }
     b.LimitTrees(kLargeLandscapeTrees);
+    // A grove north of each base and stones and minerals west of it, before the others.
+    for (const LANDSCAPE_SPOT& base : bases) b.Grove({base.row - 12, base.column + 10, 4, 8, kGrass}, 45);
     for (int i = 0; i < 30; ++i)
         b.Grove({int(b.Hash(i, 8, 12) % 256), int(b.Hash(i, 9, 12) % 256), 6 + i % 5, 8 + i % 4, kGrass}, 50);
     for (int i = 0; i < 12; ++i)
         b.Rocks({int(b.Hash(i, 10, 13) % 256), int(b.Hash(i, 11, 13) % 256), 4, 4, kGrass},
                 i % 3 ? kStoneCode : kMineralCode, 30);
+    for (const LANDSCAPE_SPOT& base : bases) {
+        b.Rocks({base.row + 4, base.column - 10, 4, 4, kGrass}, kStoneCode, 45);
+        b.Rocks({base.row + 14, base.column - 9, 3, 4, kGrass}, kMineralCode, 45);
+    }
     b.Decorations(15);
     return b.Take();
 }

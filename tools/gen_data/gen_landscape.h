@@ -26,9 +26,13 @@ constexpr int kDuelWallFirstRow = 18;
 constexpr int kDuelWallLastRow = 29;
 GENERATED_LANDSCAPE GenerateDuelLandscape();
 // The 256 x 256 benchmark map: several lakes and islands, groves of kLargeLandscapeTrees trees,
-// rock fields and mountains.
+// rock fields and mountains; with base spots, a grove and fields of stones and minerals near
+// each.
 constexpr int kLargeLandscapeTrees = 1500;
-GENERATED_LANDSCAPE GenerateLargeLandscape();
+struct LANDSCAPE_SPOT {
+    int row = 0, column = 0;
+};
+GENERATED_LANDSCAPE GenerateLargeLandscape(const std::vector<LANDSCAPE_SPOT>& bases = {});
 
 // The open 128 x 128 map "Battle": grass and nothing on it.
 constexpr int kBattleSide = 128;

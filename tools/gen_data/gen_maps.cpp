@@ -1,8 +1,9 @@
 // The sample maps and campaigns of the "Maps" folder: the single map "Duel" (two opposing
-// players, each with a store and workers beside a resource field, the west with a tower and
-// a wall of trees east of its base that the way to the east has to go round), a
-// four-player map of start points, the benchmark map "Bench256" (two hostile bases of 500 units
-// each on the large landscape), and the campaign file "Maps/Campaign/Campaign.klc": three
+// players, each with a store and workers beside rich resource fields, the west with a tower
+// and a wall of trees east of its base that the way to the east has to go round), a
+// four-player map of start points, the benchmark maps "Bench256" (two hostile bases of 500
+// units each on the large landscape) and "Bench256x4" (two allied pairs of bases of 296 units,
+// 60 of them workers, each), and the campaign file "Maps/Campaign/Campaign.klc": three
 // missions for Karvon and one for Rovivadi, whose laws show a timer and grant the victory.
 // The campaign file "Maps/Trials/Trials.klc" holds the campaign "Law Trials": four short missions
 // on the open field whose laws, between them, use every law action and every kind of trigger,
@@ -27,10 +28,14 @@
 #include "map/world_file.h"
 #include "tools/gen_data/gen_landscape.h"
 #include "tools/gen_data/generator.h"
+#include "tools/gen_data/sample_types.h"
 
 bool GenerateMaps(const GEN_CONTEXT& ctx);
 
 namespace {
+
+// The loaded types the missions are made on, while GenerateMaps runs.
+const OBJECT_TYPE_LIST* g_types = nullptr;
 
 // Type names of the generated object types (tools/gen_data/gen_objects.cpp), CP1251.
 struct RACE_NAMES {
@@ -46,17 +51,23 @@ struct RACE_NAMES {
     int32_t meleeHitPoints;
     int32_t rangedHitPoints;
     int32_t towerHitPoints;
+    const char* house;
+    int32_t houseHitPoints;
 };
 const RACE_NAMES kKarvonNames{"Цитадель"_cp, "Работник"_cp, 1600, 60, "Казарма"_cp, "Мечник"_cp,
-                              "Лучник"_cp, "Сторожевая башня"_cp, 900, 130, 85, 650};
+                              "Лучник"_cp, "Сторожевая башня"_cp, 900, 130, 85, 650, "Жилище"_cp, 450};
 const RACE_NAMES kRovivadiNames{"Святилище"_cp, "Собиратель"_cp, 1400, 50, "Логово"_cp, "Страж"_cp,
-                                "Пращник"_cp, "Дозорный шпиль"_cp, 760, 110, 72, 540};
+                                "Пращник"_cp, "Дозорный шпиль"_cp, 760, 110, 72, 540, "Хижина"_cp, 140};
 const char* const kStartPointName = "Точка старта"_cp;
 constexpr int kStoreCells = 3;
 constexpr int kBarracksCells = 3;
 constexpr int kTowerCells = 2;
+constexpr int kHouseCells = 2;
 constexpr int kWorkersPerBase = 3;
 constexpr int kBenchUnitsPerPlayer = 500;
+// A world holds 1200 placed objects: four players of four buildings and 296 units (60 workers).
+constexpr int kBench4UnitsPerPlayer = 296;
+constexpr int kBench4WorkersPerPlayer = 60;
 
 const RACE_NAMES& NamesOf(int32_t race) { return race == kRaceKarvon ? kKarvonNames : kRovivadiNames; }
 
@@ -286,6 +297,69 @@ void AddBenchBase(const GENERATED_LANDSCAPE& land, Occupancy& held, std::vector<
     }
 }
 
+// A base of the four-player benchmark near (row, column): a store, a barracks, a house and a
+// tower side by side, 60 of the units as workers behind them and the soldiers in a crowd
+// in front of them.
+void AddBench4Base(const GENERATED_LANDSCAPE& land, Occupancy& held, std::vector<MAP_OBJECT>& objects, int owner,
+                   int32_t race, int row, int column) {
+    const RACE_NAMES& names = NamesOf(race);
+    struct BUILDING {
+        const char* type;
+        int cells;
+        int32_t hitPoints;
+    };
+    const BUILDING buildings[] = {{names.store, kStoreCells, names.storeHitPoints},
+                                  {names.barracks, kBarracksCells, names.barracksHitPoints},
+                                  {names.house, kHouseCells, names.houseHitPoints},
+                                  {names.tower, kTowerCells, names.towerHitPoints}};
+    int c = column;
+    for (const BUILDING& b : buildings) {
+        int r = row, at = c;
+        if (FindFree(land, r, at, b.cells + 2, &held)) {
+            held.Take(r, at, b.cells + 2);
+            objects.push_back(Record(b.type, r, at, owner, 0, b.hitPoints));
+        }
+        c += b.cells + 3;
+    }
+    // The workers between the store and the grove north of it, the soldiers in front (south).
+    for (int i = 0; i < kBench4UnitsPerPlayer; ++i) {
+        const bool worker = i < kBench4WorkersPerPlayer;
+        const bool melee = !worker && i % 2 == 0;
+        int r = worker ? row - 3 : row + kStoreCells + 6, at = worker ? column + 2 : column + 8;
+        if (!FindFree(land, r, at, 1, &held)) break;
+        held.Take(r, at, 1);
+        const char* type = worker ? names.worker : melee ? names.melee : names.ranged;
+        const int32_t hit_points = worker ? names.workerHitPoints : melee ? names.meleeHitPoints : names.rangedHitPoints;
+        objects.push_back(Record(type, r, at, owner, kDrawnFacing, hit_points));
+    }
+}
+
+// Two allied pairs on the large landscape: players 0 and 1 in the western corners against 2
+// and 3 in the eastern ones.
+bool GenerateBench4(const GEN_CONTEXT& ctx) {
+    constexpr int kNear = 30, kFar = 186;
+    const GENERATED_LANDSCAPE land = GenerateLargeLandscape({{kNear, kNear}, {kFar, kNear}, {kNear, kFar}, {kFar, kFar}});
+    Mission mission(g_types);
+    mission.name = "Bench256x4";
+    mission.description = "Two allied pairs of crowded bases on a large map.";
+    mission.tasks = "Destroy the enemy alliance.";
+    SetPlayer(mission, 0, "North-west", kRaceKarvon, 1);
+    SetPlayer(mission, 1, "South-west", kRaceRovivadi, 1);
+    SetPlayer(mission, 2, "North-east", kRaceKarvon, 2);
+    SetPlayer(mission, 3, "South-east", kRaceRovivadi, 2);
+    Occupancy held(land);
+    std::vector<MAP_OBJECT> objects;
+    AddBench4Base(land, held, objects, 0, kRaceKarvon, kNear, kNear);
+    AddBench4Base(land, held, objects, 1, kRaceRovivadi, kFar, kNear);
+    AddBench4Base(land, held, objects, 2, kRaceKarvon, kNear, kFar);
+    AddBench4Base(land, held, objects, 3, kRaceRovivadi, kFar, kFar);
+    std::unique_ptr<World> world = MakeWorld(mission, "Bench256x4", 257, land, objects);
+    CampaignFileWriter writer;
+    if (!writer.AddSingleMission(mission) || !writer.AddWorld(*world)) return false;
+    return WriteWorld(ctx, "Bench256x4", *world, land, objects) &&
+           WriteCampaignBytes(ctx, "Maps/Bench256x4/Bench256x4.klc", writer);
+}
+
 // Two hostile bases in opposite corners of the large landscape.
 std::vector<MAP_OBJECT> BenchObjects(const GENERATED_LANDSCAPE& land) {
     Occupancy held(land);
@@ -297,7 +371,7 @@ std::vector<MAP_OBJECT> BenchObjects(const GENERATED_LANDSCAPE& land) {
 
 bool GenerateBench(const GEN_CONTEXT& ctx) {
     const GENERATED_LANDSCAPE land = GenerateLargeLandscape();
-    Mission mission;
+    Mission mission(g_types);
     mission.name = "Bench256";
     mission.description = "Two crowded bases on a large map.";
     mission.tasks = "Destroy the enemy.";
@@ -315,7 +389,7 @@ bool GenerateBench(const GEN_CONTEXT& ctx) {
 // armies in front of them.
 bool GenerateBattle(const GEN_CONTEXT& ctx) {
     const GENERATED_LANDSCAPE land = GenerateOpenLandscape();
-    Mission mission;
+    Mission mission(g_types);
     mission.name = "Battle";
     mission.description = "An open field between two strongholds.";
     mission.tasks = "Destroy the enemy.";
@@ -337,7 +411,7 @@ bool GenerateBattle(const GEN_CONTEXT& ctx) {
 }
 
 bool GenerateDuel(const GEN_CONTEXT& ctx, const GENERATED_LANDSCAPE& land) {
-    Mission mission;
+    Mission mission(g_types);
     mission.name = "Duel";
     mission.description = "Two commanders, one valley.";
     mission.tasks = "Destroy the enemy.";
@@ -351,7 +425,7 @@ bool GenerateDuel(const GEN_CONTEXT& ctx, const GENERATED_LANDSCAPE& land) {
 }
 
 bool GenerateFourCorners(const GEN_CONTEXT& ctx, const GENERATED_LANDSCAPE& land) {
-    Mission mission;
+    Mission mission(g_types);
     mission.name = "Four Corners";
     mission.description = "Two allies against one, watched by a fourth.";
     mission.tasks = "Defeat the enemy alliance.";
@@ -405,7 +479,7 @@ bool GenerateCampaigns(const GEN_CONTEXT& ctx, const GENERATED_LANDSCAPE& land) 
         if (!writer.AddCampaign(*campaign)) return false;
         const int32_t enemy = plan.race == kRaceKarvon ? kRaceRovivadi : kRaceKarvon;
         for (const MISSION_PLAN& m : plan.missions) {
-            auto mission = std::make_unique<Mission>();
+            auto mission = std::make_unique<Mission>(g_types);
             mission->name = m.name;
             mission->description = "Hold out until the timer runs out.";
             mission->tasks = "Survive.";
@@ -526,7 +600,7 @@ struct TRIAL {
 TRIAL NewTrial(const char* name, const char* world, const char* description) {
     TRIAL t;
     t.worldName = world;
-    t.mission = std::make_unique<Mission>();
+    t.mission = std::make_unique<Mission>(g_types);
     t.mission->name = name;
     t.mission->description = description;
     t.mission->tasks = description;
@@ -708,7 +782,13 @@ bool GenerateTrials(const GEN_CONTEXT& ctx) {
 }  // namespace
 
 bool GenerateMaps(const GEN_CONTEXT& ctx) {
+    // Missions list the loaded types in their race tables, as the editor writes them.
+    const SampleTypes types(ctx);
+    g_types = types.List();
     const GENERATED_LANDSCAPE land = GenerateSampleLandscape();
-    return GenerateDuel(ctx, GenerateDuelLandscape()) && GenerateFourCorners(ctx, land) && GenerateCampaigns(ctx, land) &&
-           GenerateBench(ctx) && GenerateBattle(ctx) && GenerateTrials(ctx);
+    const bool written = GenerateDuel(ctx, GenerateDuelLandscape()) && GenerateFourCorners(ctx, land) &&
+                         GenerateCampaigns(ctx, land) && GenerateBench(ctx) && GenerateBattle(ctx) &&
+                         GenerateTrials(ctx) && GenerateBench4(ctx);
+    g_types = nullptr;
+    return written;
 }

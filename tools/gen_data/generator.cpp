@@ -16,6 +16,7 @@ bool GenerateGameConfig(const GEN_CONTEXT& ctx);
 bool GenerateSprites(const GEN_CONTEXT& ctx);
 bool GenerateTextures(const GEN_CONTEXT& ctx);
 bool GeneratePanels(const GEN_CONTEXT& ctx);
+bool GenerateTreePictures(const GEN_CONTEXT& ctx);
 bool GenerateObjectTypes(const GEN_CONTEXT& ctx);
 bool GenerateMaps(const GEN_CONTEXT& ctx);
 bool GenerateStartupFiles(const GEN_CONTEXT& ctx);
@@ -33,6 +34,7 @@ const GEN_STEP kSteps[] = {
     {"sprites", GenerateSprites},
     {"terrain textures", GenerateTextures},
     {"bottom panels", GeneratePanels},
+    {"tree pictures", GenerateTreePictures},
     {"object types", GenerateObjectTypes},
     {"maps", GenerateMaps},
     {"start-up files", GenerateStartupFiles},

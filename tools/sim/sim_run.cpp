@@ -24,6 +24,11 @@
 // --runs N runs the whole session N times in one process, each after a line "run K" and each
 // started while the one before still runs. --trace laws prints every action of every law that
 // fires and what it left (tools/sim/law_trace.h).
+// --ai LIST gives exactly the listed players computer players: the lobby's slots say so as a
+// lobby writes them (state 0 for the listed, 1 for the others, with the map's alliances), and a
+// history keeps them, so a replay makes the same ones; without --ai nobody gets one. Loaded
+// games bring their own. --print ai:K prints each computer player's bases, groups, commands
+// and units every K ticks; --check ai checks the bookkeeping of every think round.
 #include <algorithm>
 #include <chrono>
 #include <cinttypes>
@@ -75,6 +80,11 @@
 #include "tools/sim/law_trace.h"
 #include "tools/sim/scenes.h"
 #include "tools/sim/skirmish.h"
+#include "ai/ai_timing.h"
+#include "ai/intellect.h"
+#include "ai/unit_traits.h"
+#include "sim/command_history.h"
+#include "sim/session_players.h"
 
 namespace {
 
@@ -138,6 +148,9 @@ struct Options {
     bool hashSave = false;    // --hash save: each tick line ends with the digest of a save
     int32_t runs = 1;         // --runs N: the whole session N times in this process
     int32_t battleUnits = 500;  // --units N: each side's army
+    std::vector<int32_t> aiPlayers;  // --ai LIST: the players with a computer player
+    int32_t aiEvery = 0;      // --print ai:K; 0 prints none
+    bool checkAi = false;     // --check ai
     bool help = false;
 };
 
@@ -253,8 +266,20 @@ Histories and saved games
   --reload-at T FILE      both in one process: saved at T, loaded into a new session
   --hash save             adds to each tick line the digest of a save made there
 
+Computer players
+  --ai LIST               computer players for exactly the listed players ("0,1"), none
+                          without it; a recording's lobby slots keep them (the listed taken
+                          by the computer, the others local, each with the map's alliance),
+                          so its replay needs no --ai; a loaded game brings its own
+  --print ai:K            every K ticks a line per computer player:
+                            T ai P bases B groups G commands C units U placed N
+  --check ai              checks the bookkeeping of every think round; a failure prints
+                          "ai check failed tick T player P: ..." and exits with 3
+
 Benchmarks
   --bench                 ticks a second and tick times instead of the tick lines
+                          (with computer players also "ai mean_ms M share S round_p99_ms P
+                          round_max_ms X", their time of a tick and of a think round)
   --bench move            the same while every unit of "Bench256" marches across the map
   --bench mixed           a full session, part of its units marching
 
@@ -287,6 +312,20 @@ bool ParseObjectRef(const std::string& text, ObjectRef& out) {
     return true;
 }
 
+// "0,1,3": distinct players 0-7.
+bool ParsePlayerList(const std::string& text, std::vector<int32_t>& players) {
+    players.clear();
+    std::istringstream items(text);
+    std::string item;
+    while (std::getline(items, item, ',')) {
+        int64_t p = 0;
+        if (!ParseInt(item, 0, kPlayerCount - 1, p)) return false;
+        if (std::find(players.begin(), players.end(), p) != players.end()) return false;
+        players.push_back(static_cast<int32_t>(p));
+    }
+    return !players.empty();
+}
+
 // "R:S:C", as the line of a save prints them.
 bool ParseRestore(const std::string& text, Options& o) {
     const size_t first = text.find(':');
@@ -307,7 +346,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
         "--data", "--record",  "--replay", "--replay-save", "--demo",  "--hash-every", "--save-at",
         "--load", "--runs",    "--hash",   "--map",         "--campaign", "--mission", "--ticks",
         "--speed", "--path",   "--seed",   "--orders",      "--queue",  "--trace",     "--anim-trace",
-        "--print", "--scene",  "--units",  "--set",         "--type-life", "--restore", "--reload-at"};
+        "--print", "--scene",  "--units",  "--set",         "--type-life", "--restore", "--reload-at",
+        "--ai",    "--check"};
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](std::string& out) {
@@ -401,6 +441,11 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             o.stocksEvery = static_cast<int32_t>(n);
         } else if (arg == "--print" && v.rfind("units:", 0) == 0 && ParseInt(v.substr(6), 1, INT32_MAX, n)) {
             o.unitsEvery = static_cast<int32_t>(n);
+        } else if (arg == "--print" && v.rfind("ai:", 0) == 0 && ParseInt(v.substr(3), 1, INT32_MAX, n)) {
+            o.aiEvery = static_cast<int32_t>(n);
+        } else if (arg == "--check" && v == "ai") {
+            o.checkAi = true;
+        } else if (arg == "--ai" && ParsePlayerList(v, o.aiPlayers)) {
         } else if (arg == "--scene" && v == "battle") {
             o.battle = true;
         } else if (arg == "--scene" && v == "spells") {
@@ -665,6 +710,103 @@ std::string RefText(const GAME_OBJECT* object) {
 }
 
 std::string RefText(const ObjectRef& ref) { return std::to_string(ref.pool) + ":" + std::to_string(ref.slot); }
+
+// The computer players of a headless game. A recording writes them into the lobby's slots as a
+// lobby writes them (the listed players taken by the computer, state 0, the others local, state
+// 1, each keeping the map's alliance) and a replay takes them back from the history's slots; a
+// session without a history takes the list as it is. Without --ai nobody gets one.
+void ChooseComputerPlayers(const Options& o, CEditKLDoc& lobby) {
+    static std::vector<int32_t> listed;
+    listed = o.aiPlayers;
+    const auto is_listed = [](int p) { return std::find(listed.begin(), listed.end(), p) != listed.end(); };
+    if (o.history == 1)
+        for (int p = 0; p < kPlayerSlotCount; ++p)
+            if (lobby.slots[p].state != kSlotAbsent) lobby.slots[p].state = is_listed(p) ? kSlotMapPlayer : kSlotLocalPlayer;
+    if (o.history != 0 || o.demo)
+        GetSessionPlayerHooks().computerPlayer = [&lobby](int p) {
+            return p >= 0 && p < kPlayerSlotCount && lobby.slots[p].state == kSlotMapPlayer;
+        };
+    else
+        GetSessionPlayerHooks().computerPlayer = is_listed;
+}
+
+// "T ai P bases B groups G commands C units U placed N" for each computer player: its present
+// bases, their groups, its active dynamic commands, and its live objects that take orders with
+// those of them a command holds.
+void PrintAi() {
+    for (int p = 0; p < kPlayerCount; ++p) {
+        const kl::ai::Intellect* ai = kl::ai::IntellectOf(p);
+        if (ai == nullptr) continue;
+        int32_t bases = 0, groups = 0, commands = 0, units = 0, placed = 0;
+        for (int32_t i = 0; i < ai->bases.count; ++i) {
+            const kl::ai::INTELLECT_BASE* base = ai->Base(i);
+            if (base == nullptr || !base->present) continue;
+            ++bases;
+            for (int32_t g = 0; g < base->groups.count; ++g) groups += base->groups.At(g) != nullptr ? 1 : 0;
+        }
+        for (int32_t slot = kl::ai::kFirstDynamicSlot; slot < ai->highestSlot; ++slot)
+            if (const kl::ai::IntellectCommand* c = ai->Command(slot); c != nullptr && c->active) ++commands;
+        if (const OBJECT_POOL* pool = GetPool(kPoolMain)) {
+            const int32_t end = std::clamp(pool->count, 0, pool->capacity);
+            for (int32_t slot = 0; slot < end; ++slot) {
+                const GAME_OBJECT& o = (*pool)[slot];
+                if (!o.inUse || o.dyingTicks != 0 || o.owner != p || !kl::ai::IsControllableType(o.type)) continue;
+                ++units;
+                if (ai->FindUnitCommand(o) != nullptr) ++placed;
+            }
+        }
+        std::printf("%d ai %d bases %d groups %d commands %d units %d placed %d\n", GAME_TICK, p, bases, groups,
+                    commands, units, placed);
+    }
+}
+
+// --check ai: the first failure of a think round's bookkeeping, empty while none.
+std::string ai_check_failure;
+
+void FailAiCheck(const kl::ai::Intellect& ai, const std::string& why) {
+    if (!ai_check_failure.empty()) return;
+    ai_check_failure = "ai check failed tick " + std::to_string(GAME_TICK) + " player " + std::to_string(ai.player) +
+                       ": " + why;
+}
+
+void CheckAiRound(const kl::ai::Intellect& ai, int step) {
+    using namespace kl::ai;
+    if (step == 2) {
+        bool full = true;
+        for (int32_t slot = kFirstDynamicSlot; slot < kCommandSlotCount && full; ++slot)
+            full = ai.Command(slot) != nullptr;
+        for (int32_t i = 0; i < ai.unassignedCount && !full; ++i) {
+            const GAME_OBJECT* unit = ai.unassigned[static_cast<size_t>(i)].Get();
+            if (unit == nullptr || unit->dyingTicks != 0 || IsCarried(*unit) || ai.FindUnitCommand(*unit) != nullptr)
+                continue;
+            full = true;
+            for (int32_t slot = kFirstDynamicSlot; slot < kCommandSlotCount && full; ++slot)
+                full = ai.Command(slot) != nullptr;
+            if (!full) FailAiCheck(ai, "unit " + RefText(unit) + " placed in no command");
+        }
+        return;
+    }
+    const OBJECT_POOL* pool = GetPool(kPoolMain);
+    if (pool == nullptr) return;
+    const int32_t end = std::clamp(pool->count, 0, pool->capacity);
+    for (int32_t slot = 0; slot < end; ++slot) {
+        const GAME_OBJECT& o = (*pool)[slot];
+        if (!o.inUse || o.dyingTicks != 0 || o.owner != ai.player) continue;
+        const int32_t b = BaseIndexOf(o);
+        const INTELLECT_BASE* base = ai.Base(b);
+        if (b != -1 && (base == nullptr || !base->present))
+            return FailAiCheck(ai, "object " + RefText(&o) + " names base " + std::to_string(b) + ", which is not there");
+        if (o.type != nullptr && HasStoreFlags(*o.type) && GroupIndexOf(o) != -1) {
+            const INTELLECT_GROUP* group = base != nullptr ? base->groups.At(GroupIndexOf(o)) : nullptr;
+            if (group == nullptr || group->leader.Get() != &o)
+                return FailAiCheck(ai, "store " + RefText(&o) + " names group " + std::to_string(GroupIndexOf(o)) +
+                                           ", which it does not lead");
+        }
+        if (o.aiCommand >= ai.highestSlot && o.aiCommand >= kFirstDynamicSlot)
+            return FailAiCheck(ai, "object " + RefText(&o) + " names command " + std::to_string(o.aiCommand) +
+                                       " at or above the highest slot " + std::to_string(ai.highestSlot));
+    }
+}
 
 // What a queue holds, to tell an order that changed nothing.
 std::vector<QUEUED_COMMAND> QueueOf(const GAME_OBJECT& object) {
@@ -1231,6 +1373,11 @@ int RunSession(const Options& options, const std::vector<Order>& orders, GManual
     if (options.seeded) RANDOM_STATE = options.seed;
     // Before the start, which looks the laws' samples up.
     if (options.traceLaws) StartLawTrace();
+    ChooseComputerPlayers(options, lobby);
+    ai_check_failure.clear();
+    kl::ai::IntellectRoundObserver = options.checkAi ? CheckAiRound : nullptr;
+    kl::ai::AiTiming = kl::ai::AI_TIMING{};
+    kl::ai::AiTiming.enabled = options.bench;
     if (!StartSession()) {
         std::fprintf(stderr, "sim_run: the session did not start\n");
         return 1;
@@ -1259,6 +1406,10 @@ int RunSession(const Options& options, const std::vector<Order>& orders, GManual
     size_t next_order = 0;
     int32_t menu_pause_frames = 0;
     std::vector<double> tick_ms;
+    // The computer players' time of each tick and of the ticks with a round, in clock counts
+    // until the end turns them into milliseconds.
+    std::vector<double> ai_ms, round_ms;
+    const kl::ai::AiClockRate ai_rate;
     uint64_t hash = 0;
     int64_t frames_since_tick = 0;
     auto tick_start = std::chrono::steady_clock::now();
@@ -1279,8 +1430,13 @@ int RunSession(const Options& options, const std::vector<Order>& orders, GManual
         MENU_PAUSE = menu_pause_frames > 0;
         if (menu_pause_frames > 0) --menu_pause_frames;
         const int32_t before = GAME_TICK;
+        const uint64_t ai_before = kl::ai::AiTiming.counts;
         RunGameFrame(rect);
         clock.Advance(kFrameMs);
+        if (!ai_check_failure.empty()) {
+            std::printf("%s\n", ai_check_failure.c_str());
+            return 3;
+        }
         if (loaded) {
             loaded = false;
             while (next_order < orders.size() && orders[next_order].tick < GAME_TICK) ++next_order;
@@ -1296,6 +1452,12 @@ int RunSession(const Options& options, const std::vector<Order>& orders, GManual
         // The times are the game's ticks, without the driver's hash of them.
         const auto now = std::chrono::steady_clock::now();
         tick_ms.push_back(std::chrono::duration<double, std::milli>(now - tick_start).count());
+        if (options.bench) {
+            const double spent = static_cast<double>(kl::ai::AiTiming.counts - ai_before);
+            ai_ms.push_back(spent);
+            if (AI_ROUND_PLAYER >= 0 && AI_ROUND_PLAYER < kPlayerCount && PLAYER_AI[AI_ROUND_PLAYER])
+                round_ms.push_back(spent);
+        }
         hash = CurrentHash();
         tick_start = std::chrono::steady_clock::now();
         if (!options.bench && GAME_TICK % options.hashEvery == 0) {
@@ -1323,6 +1485,7 @@ int RunSession(const Options& options, const std::vector<Order>& orders, GManual
         if (options.animTrace && !options.bench) std::printf("%s\n", AnimTraceText(anim_ref).c_str());
         if (options.stocksEvery > 0 && !options.bench && GAME_TICK % options.stocksEvery == 0) PrintStocks();
         if (options.unitsEvery > 0 && !options.bench && GAME_TICK % options.unitsEvery == 0) PrintUnits();
+        if (options.aiEvery > 0 && !options.bench && GAME_TICK % options.aiEvery == 0) PrintAi();
         ++trace_ticks;
         if (options.battle && BattleOver()) break;
     }
@@ -1344,6 +1507,19 @@ int RunSession(const Options& options, const std::vector<Order>& orders, GManual
         const double p99 = sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
         std::printf("ticks %zu ticks/s %.1f mean_ms %.4f p99_ms %.4f hash %016" PRIx64 "\n", tick_ms.size(),
                     total > 0 ? tick_ms.size() * 1000.0 / total : 0.0, total / tick_ms.size(), p99, hash);
+        if (!round_ms.empty() || !ai_ms.empty()) {
+            const double per_ms = ai_rate.CountsPerSecond() / 1000.0;
+            for (double& v : ai_ms) v /= per_ms;
+            for (double& v : round_ms) v /= per_ms;
+            double ai_total = 0;
+            for (double ms : ai_ms) ai_total += ms;
+            std::vector<double> rounds = round_ms;
+            std::sort(rounds.begin(), rounds.end());
+            const double round_p99 = rounds.empty() ? 0.0 : rounds[std::min(rounds.size() - 1, rounds.size() * 99 / 100)];
+            std::printf("ai mean_ms %.4f share %.4f round_p99_ms %.4f round_max_ms %.4f\n",
+                        ai_ms.empty() ? 0.0 : ai_total / ai_ms.size(), total > 0 ? ai_total / total : 0.0, round_p99,
+                        rounds.empty() ? 0.0 : rounds.back());
+        }
         if (options.benchMove || options.benchMixed) {
             const double copy_ms = FrameMemcpyMs();
             std::printf("bench %s memcpy_ms %.4f mean_ratio %.2f p99_ratio %.2f\n", options.benchMove ? "move" : "mixed", copy_ms,
@@ -1402,6 +1578,7 @@ int main(int argc, char** argv) {
     }
     PrintingMessageView message_view;
     SetSessionMessageView(&message_view);
+    kl::ai::InstallComputerPlayers();
     int result = 0;
     CEditKLDoc lobby;
     for (int32_t run = 1; run <= options.runs && result == 0; ++run) {
@@ -1416,6 +1593,7 @@ int main(int argc, char** argv) {
     ResetSessionPlayerHooks();
     SetHistoryLobbySlots(nullptr);
     StopLawTrace();
+    kl::ai::RemoveComputerPlayers();
     SetSessionMessageView(nullptr);
     FreeGameResources();
     return result;

@@ -17,6 +17,7 @@
 #include "sim/player_state.h"
 #include "sim/selection.h"
 #include "sim/selection_orders.h"
+#include "sim/session.h"
 #include "sim/session_interfaces.h"
 #include "sim/tool_use.h"
 #include "sim/type_flags.h"
@@ -262,12 +263,14 @@ void SkirmishTick() {
         if (side.base == nullptr && !IsMainObjectType(*o.type)) side.base = &o;
         if (MakesFighters(o.typeIndex, o.type->side)) side.makesFighters = true;
     }
+    // The computer players' own sides are left to them.
     if (second)
         for (int p = 0; p < kPlayerCount; ++p)
-            if (PLAYERS[p].state == kPlayerPlaying) BuildFighterMaker(p, sides[p]);
+            if (PLAYERS[p].state == kPlayerPlaying && !PLAYER_AI[p]) BuildFighterMaker(p, sides[p]);
     for (int32_t slot = 0; slot < end; ++slot) {
         GAME_OBJECT& o = (*pool)[slot];
-        if (!Alive(o) || o.owner >= kPlayerCount || PLAYERS[o.owner].state != kPlayerPlaying) continue;
+        if (!Alive(o) || o.owner >= kPlayerCount || PLAYERS[o.owner].state != kPlayerPlaying || PLAYER_AI[o.owner])
+            continue;
         if (attack && IsFighterType(*o.type) && Idle(o)) {
             if (const GAME_OBJECT* enemy = EnemyBase(o.owner, sides))
                 GiveOrder(o, kAttackMoveCode, enemy->cellX, enemy->cellY);

@@ -19,11 +19,12 @@ constexpr const char* kModified = "Campaign.klc * - EditKL";
 
 TEST_F(EditorWindowDocument, TitleFollowsTheModifiedState) {
     CMainFrame& frame = Start("");
-    // The start-up document translates the menu and queues nothing; a later New queues the
-    // tree's clearing and translates nothing again.
+    // The start-up document translates the menu and queues nothing (the left pane's restoring
+    // of the autosave is pending or has run on its first tick); a later New queues the tree's
+    // clearing and translates nothing again.
     EXPECT_TRUE(Document().menuTranslated);
     EXPECT_TRUE(StartupDocumentDone);
-    EXPECT_EQ(LEFT_PANE_COMMAND, kLeftPaneNone);
+    EXPECT_TRUE(LEFT_PANE_COMMAND == kLeftPaneReadAutosave || LEFT_PANE_COMMAND == kLeftPaneNone) << LEFT_PANE_COMMAND;
     QAction* file_menu = frame.menuBar()->actions()[0];
     file_menu->setText(QStringLiteral("marked"));
     frame.RunCommand(kCommandFileNew);
@@ -32,6 +33,7 @@ TEST_F(EditorWindowDocument, TitleFollowsTheModifiedState) {
 
     const std::string path = (root_ / "Maps/Campaign/Campaign.klc").string();
     const std::string other = (root_ / "Copy.klc").string();
+    const std::string original = ReadFileText(path);
     struct Step {
         const char* what;
         std::function<void()> act;
@@ -60,12 +62,13 @@ TEST_F(EditorWindowDocument, TitleFollowsTheModifiedState) {
     EXPECT_EQ(Title(), "Copy.klc - EditKL");
     ASSERT_TRUE(Document().OnSaveDocument(other));
     EXPECT_FALSE(SaveToNewPath) << "saved again to its own path";
-    // Saved byte for byte: the campaign is kept as read.
-    EXPECT_EQ(ReadFileText(other), ReadFileText(path));
+    // Saved in place byte for byte.
+    EXPECT_EQ(ReadFileText(path), original);
     EXPECT_EQ(frame.GetRecentFiles().Paths(), (std::vector<std::string>{path}));
 
-    // The recent files outlive the run.
+    // The recent files outlive the run; the file saved under the new path holds the same tree.
     ASSERT_TRUE(frame.OpenFile(other));
+    EXPECT_EQ(Document().Tree().NodeCount(), 10u);
     CMainFrame& again = Start("");
     EXPECT_EQ(again.GetRecentFiles().Paths(), (std::vector<std::string>{other, path}));
 }

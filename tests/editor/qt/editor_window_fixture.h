@@ -7,8 +7,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 
@@ -21,6 +25,8 @@
 #include "editor/editor_document.h"
 #include "editor/qt/edit_kl_app.h"
 #include "editor/qt/main_frame.h"
+#include "editor/qt/tree_ctrl.h"
+#include "editor/qt/view_left.h"
 #include "tests/editor/editor_fixture.h"
 
 namespace kl::test {
@@ -68,6 +74,15 @@ private:
     std::vector<std::string> seen_;
 };
 
+// Waits (running the event loop) until done answers true, at most ms milliseconds.
+inline bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
+    for (int waited = 0; waited < ms; waited += 10) {
+        if (done()) return true;
+        QTest::qWait(10);
+    }
+    return done();
+}
+
 class EditorWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -98,9 +113,84 @@ protected:
         EXPECT_TRUE(widget.grab().save(QString::fromStdString(path), "PNG")) << path;
     }
 
+    // The campaign tree: its widget, an item by its label (the nth of that label), a click on
+    // it, a right click and the popup's entry of that text, typing into the open label editor,
+    // a rename with F2.
+    ATreeCtr& Tree() { return LeftPaneView->Tree(); }
+    QTreeWidgetItem* Item(const std::string& label_utf8, int nth = 0) {
+        const QList<QTreeWidgetItem*> found =
+            Tree().findItems(QString::fromStdString(label_utf8), Qt::MatchExactly | Qt::MatchRecursive);
+        return nth < found.size() ? found[nth] : nullptr;
+    }
+    void Click(QTreeWidgetItem* item) {
+        ASSERT_NE(item, nullptr);
+        Tree().scrollToItem(item);
+        QTest::mouseClick(Tree().viewport(), Qt::LeftButton, {}, Tree().visualItemRect(item).center());
+    }
+    void ChooseFromPopup(QTreeWidgetItem* item, const QString& text) {
+        Click(item);  // a right click keeps the selection
+        bool chosen = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            poll.stop();
+            for (QAction* action : menu->actions())
+                if (action->text() == text) {
+                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+                    chosen = true;
+                    return;
+                }
+            menu->close();
+        });
+        poll.start(5);
+        QTest::mouseClick(Tree().viewport(), Qt::RightButton, {}, Tree().visualItemRect(item).center());
+        EXPECT_TRUE(chosen) << text.toStdString();
+    }
+    void TypeLabel(const QString& text) {
+        QLineEdit* line = nullptr;
+        ASSERT_TRUE(WaitFor([&] {
+            line = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            return line && line->isVisible() && Tree().isAncestorOf(line);
+        }));
+        line->selectAll();
+        // Typed as the keyboard gives text (QTest's key clicks take Latin letters only).
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(line, &press);
+            QApplication::sendEvent(line, &release);
+        }
+        QTest::keyClick(line, Qt::Key_Return);
+        ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == &Tree(); })) << "the editor closed";
+        QTest::qWait(20);  // the tree takes the text once the editor has gone
+    }
+    void Rename(QTreeWidgetItem* item, const QString& text) {
+        Click(item);
+        ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == &Tree(); })) << "the last editor closed";
+        QTest::keyClick(&Tree(), Qt::Key_F2);
+        TypeLabel(text);
+    }
+
     TestFolder folder_{"editor-window"};
     std::filesystem::path root_ = folder_.Path();
     std::unique_ptr<CEditKLApp> app_;
+};
+
+// The real program on its own copy of the program folder (with the programs).
+class EditorProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override { CopyEditorSampleData(root_, true); }
+    // The program's exit code; -1 when it did not end within a minute, -2 when it crashed.
+    int Run(const QStringList& arguments) {
+        QProcess program;
+        program.setWorkingDirectory(QString::fromStdString(root_.string()));
+        program.start(QString::fromStdString((root_ / "EditKL").string()), arguments);
+        if (!program.waitForFinished(60000)) return -1;
+        return program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -2;
+    }
+    TestFolder folder_{"editor-program"};
+    std::filesystem::path root_ = folder_.Path();
 };
 
 }  // namespace kl::test

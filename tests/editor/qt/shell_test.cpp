@@ -103,20 +103,7 @@ TEST_F(EditorWindowShell, WithoutAFileTheDocumentIsNew) {
     EXPECT_EQ(Document().GetPathName(), "");
 }
 
-// The real program on its own copy of the program folder.
-class EditorProgram : public ::testing::Test {
-protected:
-    void SetUp() override { CopyEditorSampleData(root_, true); }
-    int Run(const QStringList& arguments) {
-        QProcess program;
-        program.setWorkingDirectory(QString::fromStdString(root_.string()));
-        program.start(QString::fromStdString((root_ / "EditKL").string()), arguments);
-        if (!program.waitForFinished(60000)) return -1;
-        return program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -2;
-    }
-    TestFolder folder_{"editor-program"};
-    fs::path root_ = folder_.Path();
-};
+class EditorProgram : public EditorProgramTest {};
 
 TEST_F(EditorProgram, ScreenshotOfTheShownWindowEndsWithZero) {
     const std::string picture = (root_ / "shown.png").string();

@@ -19,6 +19,39 @@ TEST(String, DefaultIsEmptyWithNul) {
     EXPECT_EQ(s.text[0], '\0');
 }
 
+// Empty texts share one buffer, which nothing writes into: every way to an empty text ends on
+// it, and every way out of it makes a buffer of the text's own.
+TEST(String, EmptyTextsShareOneBufferThatStaysEmpty) {
+    const String empty;
+    const char* shared = empty.text;
+    String read("old"), copied("abc"), moved("moved");
+    kl::ByteWriter out;
+    WriteString(out, String());
+    kl::ByteReader in(out.bytes().data(), out.size());
+    ASSERT_TRUE(read.Read(in));
+    copied.Assign(String());
+    String taken(std::move(moved));
+    CMagicString magic("x");
+    magic.AssignText("");
+    for (const kl::TextBuffer* t : std::vector<const kl::TextBuffer*>{&read, &copied, &moved, &magic}) {
+        EXPECT_EQ(t->text, shared);
+        EXPECT_EQ(t->length, 0);
+    }
+    EXPECT_EQ(Bytes(taken), "moved");
+    String grown;
+    grown.Assign(String("grown"));
+    EXPECT_NE(grown.text, shared);
+    EXPECT_EQ(Bytes(grown), "grown");
+    String reread;
+    kl::ByteWriter word;
+    WriteString(word, String("word"));
+    kl::ByteReader again(word.bytes().data(), word.size());
+    ASSERT_TRUE(reread.Read(again));
+    EXPECT_EQ(Bytes(reread), "word");
+    EXPECT_EQ(shared[0], '\0');
+    EXPECT_EQ(String().text, shared);
+}
+
 TEST(String, FileFormRoundTrip) {
     const std::vector<std::string> texts = {"", "abc", std::string("a\0\xFF", 3), std::string(32767, 'x')};
     for (const std::string& original : texts) {
