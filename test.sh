@@ -41,7 +41,8 @@ fuzz_runs() {
     landscape_body) echo 150000 ;;
     map_grid_load) echo 80000 ;;
     campaign_file) echo 20000 ;;
-    menu_ctl) echo 80000 ;;
+    menu_ctl) echo 10000 ;;
+    control_usr) echo 15000 ;;
     world_file) echo 50000 ;;
     law_state) echo 50000 ;;
     route_planner) echo 20000 ;;

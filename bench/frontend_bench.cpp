@@ -5,7 +5,9 @@
 // lobby and the campaign choice: entering the lobby with 500 maps and filling the campaign tree
 // with 50 campaigns of 20 missions, opening and painting a slot's popup, a colour preview that
 // redraws one slot (all against the frame memcpy), and the idle lobby's CPU against the idle
-// main menu's, with the frames it presented meanwhile.
+// main menu's, with the frames it presented meanwhile. The result screens: the own list of 10,000
+// results entered, a page shown and laid out, a result inserted into 100,000 own results, the
+// 100,000th append against the 1,000th, and the frames an idle result screen presents.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -23,14 +25,17 @@
 #include "bench/bench_fixture.h"
 #include "data/catalogue.h"
 #include "data/error_log.h"
+#include "data/game_config.h"
 #include "engine/audio/squall.h"
 #include "engine/platform/main_window.h"
 #include "engine/platform/tick_clock.h"
 #include "frontend/game_karvonia.h"
 #include "frontend/music.h"
-#include "data/game_config.h"
+#include "frontend/result_lists.h"
+#include "frontend/result_table.h"
 #include "frontend/scene_campaign.h"
 #include "frontend/scene_map.h"
+#include "frontend/scene_results.h"
 #include "frontend/scenes.h"
 #include "frontend/slot_menu.h"
 #include "sim/session.h"
@@ -408,6 +413,141 @@ void BM_IdleLobbyCpu(benchmark::State& state) {
     state.counters["frames_presented"] = presented;
 }
 BENCHMARK(BM_IdleLobbyCpu)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A game of two named players with its numbers, on a map of its own name.
+GAME_RESULT BenchResult(int n, int32_t score) {
+    GAME_RESULT r;
+    r.player = CMagicString("Player");
+    r.map = CMagicString(std::string_view("Map " + std::to_string(n)));
+    r.file = CMagicString("MAP.KLC");
+    r.time = CMagicString("1:25");
+    r.score = score;
+    for (int p = 0; p < 2; ++p) {
+        PLAYER_RESULT& line = r.players[p];
+        line.name = CMagicString(p == 0 ? "Player" : "East");
+        line.values[0] = p == 0 ? 0xC0 : 0xC000;
+        line.values[1] = 2 - p;
+        for (int i = 2; i < kPlayerResultValues; ++i) line.values[i] = (score + i * 37) % 1000;
+        line.won = p == 0;
+        line.ally = p == 0;
+    }
+    return r;
+}
+
+// Scene 7 entered over 10,000 own results: a row each.
+void BM_OwnResultsEnter(benchmark::State& state) {
+    FrontEnd front;
+    BenchKarvonia& game = front.Start();
+    for (int i = 0; i < 10000; ++i) front.document->profile.ownResults.push_back(BenchResult(i, 100000 - i));
+    game.SwitchScene(kSceneResultsOwn);
+    GScene* scene = game.GetScene(kSceneResultsOwn);
+    std::vector<double> times;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        scene->OnEnter();
+        times.push_back(Seconds(start));
+    }
+    const double median = Median(times);
+    state.counters["rows"] = static_cast<GSceneResults*>(scene)->GetList()->GetItemCount();
+    state.counters["enter_ms"] = median * 1e3;
+    state.counters["ratio_to_memcpy"] = median / kl::bench::FrameMemcpySeconds();
+}
+BENCHMARK(BM_OwnResultsEnter)->Iterations(7)->Unit(benchmark::kMillisecond);
+
+// A page of a four-player result shown and laid out in scene 8.
+void BM_ShowPageAndLayOut(benchmark::State& state) {
+    FrontEnd front;
+    BenchKarvonia& game = front.Start();
+    game.SwitchScene(kSceneResultsOwn);
+    GAME_RESULT result = BenchResult(0, 500);
+    for (int p = 2; p < 4; ++p) {
+        result.players[p] = result.players[p % 2];
+        result.players[p].name = CMagicString(p == 2 ? "North" : "West");
+    }
+    GResults& list = *static_cast<GSceneResults*>(game.GetScene(kSceneResultsAdvanced))->GetList();
+    CopyGameResult(result, list.GetResult());
+    game.SwitchScene(kSceneResultsAdvanced);
+    int page = 0;
+    kl::bench::ReportFrameBatches(state, [&] {
+        list.ShowPage(page, list.GetResult());
+        list.LayOut(list.GetTopLine());
+        page = (page + 1) % kResultPageCount;
+    });
+}
+BENCHMARK(BM_ShowPageAndLayOut);
+
+// Own results of `count` entries by falling score.
+void FillOwnResults(GAME_RESULT_LIST& list, int count) {
+    list.clear();
+    list.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) list.push_back(BenchResult(i, 2 * (count - i)));
+}
+
+// New maps at random scores into a full list of 100,000 own results (each drops the last).
+void BM_InsertInto100000OwnResults(benchmark::State& state) {
+    GAME_RESULT_LIST list;
+    FillOwnResults(list, kOwnResultLimit);
+    std::vector<GAME_RESULT> added;
+    for (int i = 0; i < 1000; ++i) added.push_back(BenchResult(kOwnResultLimit + i, int32_t((i * 7919) % (2 * kOwnResultLimit))));
+    size_t next = 0;
+    InsertGameResult(added[next++], list, kOwnResultLimit);  // the index is built once
+    kl::bench::ReportFrameBatches(state, [&] {
+        GAME_RESULT& result = added[next++ % added.size()];
+        result.map = CMagicString(std::string_view("New " + std::to_string(next)));
+        benchmark::DoNotOptimize(InsertGameResult(result, list, kOwnResultLimit));
+    });
+    state.counters["entries"] = double(list.size());
+}
+BENCHMARK(BM_InsertInto100000OwnResults);
+
+// The lowest score appended as the 1,000th and as the 100,000th entry, each undone again.
+void BM_AppendLowest(benchmark::State& state) {
+    auto append_seconds = [](int count) {
+        GAME_RESULT_LIST list;
+        FillOwnResults(list, count - 1);
+        const GAME_RESULT lowest = BenchResult(-1, -5);
+        InsertGameResult(lowest, list, kOwnResultLimit);  // the index is built once
+        list.PopBack();
+        std::vector<double> times;
+        for (int i = 0; i < 2000; ++i) {
+            const Clock::time_point start = Clock::now();
+            const bool taken = InsertGameResult(lowest, list, kOwnResultLimit);
+            times.push_back(Seconds(start));
+            if (!taken || list.size() != size_t(count)) std::abort();
+            list.PopBack();
+        }
+        return Median(times);
+    };
+    double thousandth = 0, last = 0;
+    for (auto _ : state) {
+        thousandth = append_seconds(1000);
+        last = append_seconds(kOwnResultLimit);
+    }
+    state.counters["append_1000th_us"] = thousandth * 1e6;
+    state.counters["append_100000th_us"] = last * 1e6;
+    state.counters["ratio_100000th_to_1000th"] = last / thousandth;
+}
+BENCHMARK(BM_AppendLowest)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Five seconds of ticks on each result screen once it is shown: the frames presented.
+void BM_IdleResultScreenFrames(benchmark::State& state) {
+    FrontEnd front;
+    BenchKarvonia& game = front.Start();
+    front.document->profile.ownResults.push_back(BenchResult(0, 500));
+    int presented = 0;
+    for (auto _ : state) {
+        presented = 0;
+        for (int scene : {kSceneResultsBest, kSceneResultsOwn, kSceneResultsAdvanced}) {
+            game.SwitchScene(scene);
+            for (int i = 0; i < 3; ++i) front.Tick();
+            const int before = game.GetPresentedFrameCount();
+            for (int i = 0; i < 5000 / 17; ++i) front.Tick();
+            presented += game.GetPresentedFrameCount() - before;
+        }
+    }
+    state.counters["frames_presented"] = presented;
+}
+BENCHMARK(BM_IdleResultScreenFrames)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 BENCHMARK_MAIN();

@@ -252,6 +252,7 @@ bool PLAYER_PROFILE::Read(kl::ByteReader& in) {
         in.Fail();
         return false;
     }
+    ownResults.reserve(size_t(count));
     for (int32_t i = 0; i < count; ++i) {
         GAME_RESULT result;
         if (!result.Read(in)) return false;

@@ -5,8 +5,11 @@
 // numbers 32-bit little-endian, flags single bytes.
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/base/byte_io.h"
@@ -47,6 +50,80 @@ struct GAME_RESULT {
     void Clear() { *this = GAME_RESULT(); }
 };
 void CopyGameResult(const GAME_RESULT& from, GAME_RESULT& to);
+
+// A growing list of results in list order (the player's own results; game_result_list.cpp). The
+// entries are held by pointer, so that an insertion moves pointers rather than records, and an
+// index of their map texts and whether their scores fall answers the questions of an ordered
+// insertion without walking the list. Writing through the non-const operator[] (or resize)
+// makes the index be built again at its next use.
+class GAME_RESULT_LIST {
+public:
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = GAME_RESULT;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const GAME_RESULT*;
+        using reference = const GAME_RESULT&;
+        explicit const_iterator(std::vector<std::unique_ptr<GAME_RESULT>>::const_iterator at) : at_(at) {}
+        const GAME_RESULT& operator*() const { return **at_; }
+        const GAME_RESULT* operator->() const { return at_->get(); }
+        const_iterator& operator++() {
+            ++at_;
+            return *this;
+        }
+        bool operator==(const const_iterator& other) const { return at_ == other.at_; }
+
+    private:
+        std::vector<std::unique_ptr<GAME_RESULT>>::const_iterator at_;
+    };
+
+    GAME_RESULT_LIST() = default;
+    GAME_RESULT_LIST(const GAME_RESULT_LIST& other);
+    GAME_RESULT_LIST& operator=(const GAME_RESULT_LIST& other);
+    GAME_RESULT_LIST(GAME_RESULT_LIST&&) noexcept = default;
+    GAME_RESULT_LIST& operator=(GAME_RESULT_LIST&&) noexcept = default;
+
+    size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+    const GAME_RESULT& operator[](size_t index) const { return *entries_[index]; }
+    GAME_RESULT& operator[](size_t index) {
+        stale_ = true;
+        return *entries_[index];
+    }
+    const_iterator begin() const { return const_iterator(entries_.begin()); }
+    const_iterator end() const { return const_iterator(entries_.end()); }
+    void clear();
+    void reserve(size_t count) { entries_.reserve(count); }
+    void push_back(GAME_RESULT result);
+    // New entries are never-filled records.
+    void resize(size_t count);
+
+    // The first entry whose map text equals the text byte for byte; -1 when none does.
+    int FindMap(std::string_view map) const;
+    // The first entry whose score is lower than the score; size() when none is.
+    size_t FirstLowerScore(int32_t score) const;
+    // The entry at index becomes a copy of the result, in its place.
+    void Replace(size_t index, const GAME_RESULT& result);
+    // A copy of the result goes in at index (at most size()); the entries from there move down.
+    void Insert(size_t index, const GAME_RESULT& result);
+    void PopBack();
+
+private:
+    struct MAP_ENTRIES {
+        size_t count = 0;
+        const GAME_RESULT* first = nullptr;
+    };
+    void BuildIndex() const;
+    void Forget(const GAME_RESULT& entry);
+    // Whether the entry at index scores no more than the one before and no less than the next.
+    bool InOrderAt(size_t index) const;
+
+    std::vector<std::unique_ptr<GAME_RESULT>> entries_;
+    mutable std::unordered_map<std::string, MAP_ENTRIES> maps_;
+    mutable bool stale_ = false;
+    mutable bool falling_ = true;  // every score at most the one before it
+};
 
 // A campaign mission (campaign, mission, campaign file) or a map (empty, map, map file) that
 // the player has played.
@@ -106,7 +183,7 @@ struct PLAYER_PROFILE {
     CMagicString playerName;  // empty while no player is chosen
     CMagicString currentServer;
     PROFILE_SETTINGS settings;
-    std::vector<GAME_RESULT> ownResults;
+    GAME_RESULT_LIST ownResults;
     std::vector<PLAYED_MISSION> playedMissions;
     std::vector<CMagicString> servers;
 

@@ -8,6 +8,7 @@
 #include "engine/text/language_texts.h"
 #include "frontend/game_replay.h"
 #include "frontend/scene_menu_main.h"
+#include "frontend/scene_results.h"
 #include "frontend/scenes.h"
 #include "frontend/session_globals.h"
 
@@ -83,11 +84,21 @@ void ShowBadServer(GButtonKL& button) {
     if (auto* menu = dynamic_cast<GSceneMenuMain*>(button.GetParent())) menu->ShowBadServer();
 }
 
+// The selected row of the scene's list opens as a double click on it would.
+void ShowSelectedResult(GButtonKL& button) {
+    if (GComponent* list = GComponent::FindChildById(button.GetParent(), kResultsList))
+        list->HandleDoubleClick(0, -1, -1);
+}
+
 void ReplayHistory(GButtonKL& button) {
     auto* scene = dynamic_cast<GSceneResultsAdvanced*>(button.GetParent());
     if (!scene) return;
     const int screen_mode = CurrentDocument ? CurrentDocument->profile.settings.screenMode : kDefaultScreenMode;
-    StartHistoryReplay(CurrentGame, scene->result, screen_mode);
+    StartHistoryReplay(CurrentGame, scene->HeldResult(), screen_mode);
+}
+
+void AskDeleteHistory(GButtonKL& button) {
+    if (auto* scene = dynamic_cast<GSceneResultsAdvanced*>(button.GetParent())) scene->AskDeleteHistory();
 }
 
 struct BUTTON_ROW {
@@ -110,13 +121,16 @@ constexpr BUTTON_ROW kButtonRows[] = {
     {28, ChooseRaceFilter<2>},
     {29, StartChosenGame},
     {30, Enter<kSceneMenuMain>},
+    {kResultsAdvanced, ShowSelectedResult},
+    {kResultsCancel, Enter<kSceneMenuMain>},
     {57, StartChosenGame},
     {58, ConfirmMap},
     {61, Enter<kSceneMenuMain>},
     {62, BackToMapChoice},
     {kButtonMenuDemo, PlayDemo},
     {113, ShowBadServer},
-    {123, ReplayHistory},
+    {kResultsHistory, ReplayHistory},
+    {kResultsDelete, AskDeleteHistory},
 };
 
 const BUTTON_ROW* FindRow(int id) {

@@ -1,8 +1,12 @@
 #include "frontend/game_replay.h"
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "data/error_log.h"
+#include "data/law_run.h"
 #include "data/player_profile.h"
 #include "engine/game/game.h"
 #include "engine/platform/platform.h"
@@ -14,22 +18,51 @@ namespace {
 
 constexpr int32_t kDemoScreenMode = 11520864;
 
-// Copies a whole file over another; false when the source cannot be read or the copy written.
+}  // namespace
+
 bool CopyWholeFile(GPlatform* platform, const std::string& from, const std::string& to) {
     FILE_DATA data;
-    if (from.empty() || !platform->ReadWholeFile(from.c_str(), data)) return false;
+    if (!platform || from.empty() || to.empty() || !platform->ReadWholeFile(from.c_str(), data)) return false;
     return platform->WriteWholeFile(to.c_str(), data);
 }
 
-// The session's history files; before start-up named them, the data folder's.
-std::string OrderHistory(GPlatform* platform) {
+std::string OrderHistoryPath(GPlatform* platform) {
     return CommandLogPath.IsEmpty() ? NameInFolder(platform->GetDataFolder(), "keyboard.log") : CommandLogPath.c_str();
 }
-std::string FrameHistory(GPlatform* platform) {
+
+std::string FrameHistoryPath(GPlatform* platform) {
     return FrameLogPath.IsEmpty() ? NameInFolder(platform->GetDataFolder(), "input.log") : FrameLogPath.c_str();
 }
 
-}  // namespace
+bool IsHistoryName(std::string_view map) { return IsPlainFileName(map); }
+
+bool HasHistoryCopy(std::string_view map) {
+    if (!IsHistoryName(map) || !CurrentPlatform) return false;
+    const std::string path = GetHistoryHsrPath(map);
+    if (path.empty()) return false;
+    std::error_code error;
+    const std::filesystem::path os_path(CurrentPlatform->GetOsPath(path.c_str()));
+    if (!std::filesystem::is_regular_file(os_path, error)) return false;
+    std::FILE* file = std::fopen(os_path.c_str(), "rb");
+    if (!file) return false;
+    std::fclose(file);
+    return true;
+}
+
+void KeepHistoryCopies(GPlatform* platform, std::string_view map, bool frame_history) {
+    if (!platform || !IsHistoryName(map)) return;
+    CopyWholeFile(platform, OrderHistoryPath(platform), GetHistoryHsrPath(map));
+    const std::string frames = GetHistoryInpPath(map);
+    if (frames.empty()) return;
+    if (!frame_history || !CopyWholeFile(platform, FrameHistoryPath(platform), frames))
+        platform->RemoveFile(frames.c_str());
+}
+
+void RemoveHistoryCopies(GPlatform* platform, std::string_view map) {
+    if (!platform || !IsHistoryName(map)) return;
+    for (const std::string& path : {GetHistoryHsrPath(map), GetHistoryInpPath(map)})
+        if (!path.empty()) platform->RemoveFile(path.c_str());
+}
 
 void StartDemo(GGame* game) {
     GameMode = kGameModeReplay;
@@ -37,27 +70,29 @@ void StartDemo(GGame* game) {
     if (!platform) return;
     const std::string program = platform->GetProgramFolder();
     // A missing order history is not looked at: the frame history decides.
-    CopyWholeFile(platform, program + "Demo/demo.hsr", OrderHistory(platform));
-    if (CopyWholeFile(platform, program + "Demo/demo.inp", FrameHistory(platform))) {
+    CopyWholeFile(platform, program + "Demo/demo.hsr", OrderHistoryPath(platform));
+    if (CopyWholeFile(platform, program + "Demo/demo.inp", FrameHistoryPath(platform))) {
         RUNNING_OPTIONS.screenMode = kDemoScreenMode;
         game->SwitchScene(kSceneStarting);
         return;
     }
     // No stale frame history may be replayed later.
-    platform->RemoveFile(FrameHistory(platform).c_str());
+    platform->RemoveFile(FrameHistoryPath(platform).c_str());
     game->SwitchScene(kSceneMenuMain);
 }
 
 void StartHistoryReplay(GGame* game, const GAME_RESULT& result, int screen_mode) {
-    GameMode = kGameModeReplay;
-    RUNNING_OPTIONS.screenMode = screen_mode;
     GPlatform* platform = game ? game->GetPlatform() : nullptr;
     if (!platform) return;
-    const std::string orders = GetHistoryHsrPath(result.map.view());
-    if (orders.empty())
-        WriteErrorLog(String(("The history of \"" + std::string(result.map.view()) + "\" has no file name").c_str()));
-    CopyWholeFile(platform, orders, OrderHistory(platform));
-    if (!CopyWholeFile(platform, GetHistoryInpPath(result.map.view()), FrameHistory(platform)))
-        platform->RemoveFile(FrameHistory(platform).c_str());
+    // Without its own history a replay would play whatever game was recorded last.
+    const std::string orders = IsHistoryName(result.map.view()) ? GetHistoryHsrPath(result.map.view()) : std::string();
+    if (!CopyWholeFile(platform, orders, OrderHistoryPath(platform))) {
+        WriteErrorLog(String(("No history of \"" + std::string(result.map.view()) + "\" to replay").c_str()));
+        return;
+    }
+    GameMode = kGameModeReplay;
+    RUNNING_OPTIONS.screenMode = screen_mode;
+    if (!CopyWholeFile(platform, GetHistoryInpPath(result.map.view()), FrameHistoryPath(platform)))
+        platform->RemoveFile(FrameHistoryPath(platform).c_str());
     game->SwitchScene(kSceneStarting);
 }

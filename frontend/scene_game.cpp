@@ -12,6 +12,7 @@
 #include "frontend/game_karvonia.h"
 #include "frontend/game_results.h"
 #include "frontend/music.h"
+#include "frontend/scene_results.h"
 #include "frontend/scenes.h"
 #include "frontend/session_globals.h"
 #include "map/game_resources.h"
@@ -83,7 +84,7 @@ void GSceneGame::OnLeave(int next_scene) {
         auto* results = dynamic_cast<GSceneResultsAdvanced*>(game->GetScene(kSceneResultsAdvanced));
         GAME_RESULT scratch;
         const uint32_t now = GetSessionClock().GetTime();
-        RecordGameResults(results ? results->result : scratch, *profile_, RUNNING_OPTIONS, CurrentDocument,
+        RecordGameResults(results ? results->HeldResult() : scratch, *profile_, RUNNING_OPTIONS, CurrentDocument,
                           SessionStartTime, now);
     }
     mission_seen_ = false;

@@ -27,18 +27,8 @@ enum SceneIndex : int {
     kSceneCount = 10,
 };
 
-// The result screens.
-class GSceneResults : public GScene {};
-class GSceneResultsBest : public GSceneResults {};
-class GSceneResultsOwn : public GSceneResults {};
-// One game's statistics. Until its result list exists the scene holds the shown result as a plain
-// record: the one a finished game fills, and the one whose history "Menu History" replays.
-class GSceneResultsAdvanced : public GSceneResults {
-public:
-    GAME_RESULT result;
-};
-// The widget test screen; nothing switches to it.
-class GSceneTest : public GScene {};
+// The lobby and the campaign choice live in frontend/scene_map.h and frontend/scene_campaign.h,
+// the result screens in frontend/scene_results.h, the widget test screen in frontend/scene_test.h.
 
 // Makes scenes 1 to 9 and adds them to the game in index order (the loading scene, 0, is
 // added first by start-up on its own). The profile is the catalogue's current one.

@@ -1,9 +1,11 @@
 // "control.usr" read from bytes: never past the input, no list larger than the input can hold;
-// what was read writes back to bytes that read again to the same profile.
+// what was read writes back to bytes that read again to the same profile. Every own result read
+// shows as a row of the own list and on the four pages of the statistics.
 #include <cstddef>
 #include <cstdint>
 
 #include "data/player_profile.h"
+#include "fuzz/result_screens.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PLAYER_PROFILE profile;
@@ -23,6 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (rewritten.bytes() != out.bytes()) __builtin_trap();
         again.playerName = "";
     }
+    FuzzResultScreens& screens = ResultScreens();
+    screens.ShowList(profile.ownResults, profile.ownResults.size());
+    for (const GAME_RESULT& result : profile.ownResults) screens.ShowPages(result);
     profile.playerName = "";
     return 0;
 }

@@ -14,6 +14,9 @@
 #                      stands for the byte HH
 #   #% allow-error-log this start may write "error.log" (without it, no "error.log" or
 #                      "debug.log" may appear)
+#   #% unchanged PATH  after this start the file holds the bytes it held before it
+# With -DSETUP=FILE the cmake script FILE runs on the fresh folder before the first start (WORK
+# and PROGRAM_DIR are set; further -D settings reach it too).
 # Start 1 writes its log and pictures into OUT, start K into OUT/run-K.
 cmake_minimum_required(VERSION 3.25)
 foreach(var GAME PROGRAM_DIR STEPS OUT WORK)
@@ -35,6 +38,9 @@ foreach(entry ${entries})
 endforeach()
 # The program folder is the executable's: the game runs from the copy.
 file(CREATE_LINK ${GAME} ${WORK}/GameKL COPY_ON_ERROR)
+if(DEFINED SETUP)
+  include(${SETUP})
+endif()
 
 # The script split into its starts, each with its runner lines.
 file(STRINGS ${STEPS} lines ENCODING UTF-8)
@@ -66,6 +72,10 @@ foreach(k RANGE 1 ${run})
     file(TOUCH ${WORK}/${path})
   endforeach()
   file(REMOVE ${WORK}/error.log ${WORK}/debug.log)
+  foreach(path IN LISTS run_${k}_unchanged)
+    string(MAKE_C_IDENTIFIER "${path}" key)
+    file(SHA256 ${WORK}/${path} before_${key})
+  endforeach()
   execute_process(
     COMMAND ${CMAKE_COMMAND} -E env KL_SCRIPT=${out}/steps.txt KL_SCRIPT_OUT=${out} KL_SCRIPT_SHOTS=1
             SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ${WORK}/GameKL
@@ -141,6 +151,13 @@ foreach(k RANGE 1 ${run})
     endwhile()
     if(NOT found)
       message(FATAL_ERROR "start ${k}: ${path} does not hold \"${text}\"\n${log}")
+    endif()
+  endforeach()
+  foreach(path IN LISTS run_${k}_unchanged)
+    string(MAKE_C_IDENTIFIER "${path}" key)
+    file(SHA256 ${WORK}/${path} after)
+    if(NOT "${after}" STREQUAL "${before_${key}}")
+      message(FATAL_ERROR "start ${k}: ${path} changed\n${log}")
     endif()
   endforeach()
   foreach(path IN LISTS run_${k}_absent)

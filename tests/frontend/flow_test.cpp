@@ -17,6 +17,8 @@
 #include "data/game_config.h"
 #include "data/player_profile.h"
 #include "engine/base/file_io.h"
+#include "engine/gui/message_box.h"
+#include "engine/text/language_texts.h"
 #include "engine/gui/button.h"
 #include "engine/gui/combo_box.h"
 #include "engine/gui/edit.h"
@@ -28,10 +30,12 @@
 #include "frontend/button_kl.h"
 #include "frontend/game_karvonia.h"
 #include "frontend/game_results.h"
+#include "frontend/result_table.h"
 #include "frontend/input_script.h"
 #include "frontend/music.h"
 #include "frontend/scene_game.h"
 #include "frontend/scene_menu_main.h"
+#include "frontend/scene_results.h"
 #include "frontend/scene_starting.h"
 #include "frontend/scenes.h"
 #include "frontend/script_player.h"
@@ -42,7 +46,7 @@
 #include "sim/player_state.h"
 #include "sim/session.h"
 #include "sim/session_mission.h"
-#include "tests/frontend/karvonia_fixture.h"
+#include "tests/frontend/karvonia_game.h"
 #include "tests/frontend/sample_data_copy.h"
 #include "tests/harness/png_writer.h"
 #include "tests/harness/probe.h"
@@ -56,70 +60,12 @@ namespace fs = std::filesystem;
 
 constexpr uint32_t kTickMs = 17;
 
-using kl::test::GTestKarvonia;
 using kl::test::CopySampleData;
+using kl::test::GTestKarvonia;
 using kl::test::ReadText;
 using kl::test::WriteFramePng;
 
-class FlowTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(fs::exists(fs::path(KL_PROGRAM_DIR) / "cursor.png")) << "no sample data (the sample_data test writes it)";
-        document_ = std::make_unique<CEditKLDoc>();
-        CurrentDocument = document_.get();
-    }
-    void TearDown() override {
-        game_.reset();
-        document_.reset();
-        CurrentDocument = nullptr;
-        GameMode = kGameModeMap;
-        RUNNING_OPTIONS = RUNNING_OPTIONS_RECORD();
-        DEMO_SESSION = 0;
-        LOCAL_PLAYER = 0;
-    }
-    // A start of the game on the copy (made on the first start, with or without the demo).
-    GTestKarvonia& Start(int width = 1024, int height = 768, bool demo = false) {
-        if (!copied_) {
-            CopySampleData(root_, demo);
-            copied_ = true;
-        }
-        game_.reset();
-        document_ = std::make_unique<CEditKLDoc>();
-        CurrentDocument = document_.get();
-        game_ = std::make_unique<GTestKarvonia>(root_.string(), clock_, width, height);
-        EXPECT_TRUE(game_->Init(nullptr));
-        return *game_;
-    }
-    void Tick() {
-        clock_.Advance(kTickMs);
-        game_->Tick();
-    }
-    // Ticks until the session's game tick reaches `tick` (at most `limit` ticks of the game).
-    void TickToGameTick(int32_t tick, int limit = 5000) {
-        for (int i = 0; i < limit && GAME_TICK < tick && SESSION_RUNNING; ++i) Tick();
-    }
-    // The lobby's Start for "Duel": the map chosen and described, its slots filled, mode 1.
-    void ChooseDuel() {
-        const int duel = document_->FindMap("Duel");
-        ASSERT_GE(duel, 0);
-        GameMode = kGameModeMap;
-        document_->SelectMap(duel, LOBBY_SETTINGS{LOCAL_PLAYER, GameMode});
-        document_->SetProfileMap(duel);
-        RUNNING_OPTIONS.screenMode = document_->profile.settings.screenMode;
-    }
-    PLAYER_PROFILE& Profile() { return document_->profile; }
-    GAME_RESULT& ShownResult() {
-        return static_cast<GSceneResultsAdvanced*>(game_->GetScene(kSceneResultsAdvanced))->result;
-    }
-    GComponent* MenuButton(int id) { return GComponent::FindChildById(game_->GetScene(kSceneMenuMain), id); }
-
-    kl::TestFolder folder_{"flow"};
-    fs::path root_ = folder_.Path();
-    bool copied_ = false;
-    GManualTickClock clock_{1000};
-    std::unique_ptr<CEditKLDoc> document_;
-    std::unique_ptr<GTestKarvonia> game_;
-};
+class FlowTest : public kl::test::KarvoniaGameTest {};
 
 using FlowDemo = FlowTest;
 
@@ -360,6 +306,87 @@ TEST_F(FlowTest, HistoryReplayCopiesThePlayersFilesOverTheHistories) {
     EndSessionToScene(kSceneMenuMain);
     EXPECT_EQ(Profile().playedMissions.size(), played);
     EXPECT_FALSE(fs::exists(root_ / "debug.log")) << "the replay went out of step";
+}
+
+// After a game on "Duel" the statistics show on page 0 (a press in column 2 shows page 2, any
+// press there page 0); OK enters the game (East won, so it is recorded; the local player lost, so
+// only into the own results) with the box "Own results", whose OK leads to the main menu; the
+// profile on disk holds the result and the player's folder the game's order history. A game from
+// a saved game is entered without a copy; a won one goes into the best list, which "menu.ctl"
+// holds at exit.
+TEST_F(FlowTest, ConfirmingAGameEntersTheListsAndKeepsItsHistory) {
+    GTestKarvonia& game = Start();
+    ChooseDuel();
+    game.SwitchScene(kSceneStarting);
+    TickToGameTick(48);
+    EndSessionToScene(kSceneResultsAdvanced);
+    ASSERT_EQ(game.GetCurrentSceneIndex(), kSceneResultsAdvanced);
+    auto& scene = *static_cast<GSceneResultsAdvanced*>(game.GetScene(kSceneResultsAdvanced));
+    GResults& list = *scene.GetList();
+    EXPECT_EQ(list.GetPage(), kResultPageTotals);
+    EXPECT_EQ(list.GetItemCount(), 2);
+    EXPECT_FALSE(GComponent::FindChildById(&scene, kResultsHistory)->IsVisible());
+    PressRow(list, 0, 2);
+    EXPECT_EQ(list.GetPage(), kResultPageUnits);
+    PressRow(list, 1, 4);
+    EXPECT_EQ(list.GetPage(), kResultPageTotals);
+
+    ClickOn(GComponent::FindChildById(&scene, kResultsOk));
+    GMessageBox& box = static_cast<GButtonAdvancedOK*>(GComponent::FindChildById(&scene, kResultsOk))->GetAddedBox();
+    ASSERT_EQ(game.GetTopModal(), &box);
+    ASSERT_GE(box.GetChildCount(), 2);
+    EXPECT_STREQ(box.GetChild(0)->GetCaption().c_str(), GetLanguageTexts()->GetText("Own results"));
+    ClickOn(box.GetChild(1));
+    EXPECT_EQ(game.GetCurrentSceneIndex(), kSceneMenuMain);
+    const fs::path user = root_ / "Users" / "Player";
+    ASSERT_TRUE(fs::exists(user / "Duel.hsr"));
+    EXPECT_EQ(ReadText(user / "Duel.hsr"), ReadText(root_ / "keyboard.log"));
+    EXPECT_FALSE(fs::exists(user / "Duel.inp"));  // the menus' games record no frame history
+    {
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(kl::ReadWholeFile(user / "control.usr", bytes));
+        PLAYER_PROFILE saved;
+        kl::ByteReader in(bytes.data(), bytes.size());
+        ASSERT_TRUE(saved.Read(in));
+        ASSERT_EQ(saved.ownResults.size(), 1u);
+        EXPECT_EQ(std::string(saved.ownResults[0].map.view()), "Duel");
+        saved.playerName = CMagicString();
+    }
+    EXPECT_TRUE(document_->bestResults[0].map.IsEmpty());
+
+    // A game loaded from a saved game (as the in-game load leaves the session) keeps no copy; a
+    // won one enters the best list.
+    fs::remove(user / "Duel.hsr");
+    ChooseDuel();
+    game.SwitchScene(kSceneStarting);
+    TickToGameTick(24);
+    SessionFromSavedGame = true;
+    EndSessionToScene(kSceneResultsAdvanced);
+    scene.HeldResult().players[0].won = 1;
+    scene.HeldResult().score = Profile().ownResults[0].score + 1;
+    ClickOn(GComponent::FindChildById(&scene, kResultsOk));
+    ASSERT_EQ(game.GetTopModal(), &box);
+    EXPECT_STREQ(box.GetChild(0)->GetCaption().c_str(), GetLanguageTexts()->GetText("Best results"));
+    ClickOn(box.GetChild(1));
+    EXPECT_FALSE(fs::exists(user / "Duel.hsr"));
+    SessionFromSavedGame = false;
+    ASSERT_EQ(std::string(document_->bestResults[0].map.view()), "Duel");
+    EXPECT_EQ(Profile().ownResults.size(), 1u);  // the same map, replaced in place
+
+    document_->writeMenuCtlOnExit = true;
+    const GAME_RESULT best = document_->bestResults[0];
+    // As the program ends: the catalogue goes while the game object (its platform) still exists.
+    document_.reset();
+    CurrentDocument = nullptr;
+    game_.reset();
+    CEditKLDoc again;
+    CMagicString player;
+    ASSERT_TRUE(again.ReadMenuCtlFile((root_ / "menu.ctl").string().c_str(), player));
+    EXPECT_EQ(std::string(player.view()), "Player");
+    EXPECT_EQ(std::string(again.bestResults[0].map.view()), "Duel");
+    EXPECT_EQ(again.bestResults[0].score, best.score);
+    EXPECT_TRUE(again.bestResults[1].map.IsEmpty());
+    EXPECT_FALSE(fs::exists(root_ / "error.log")) << ReadText(root_ / "error.log");
 }
 
 // Part of the dispatcher: ids without a row do nothing; "Menu Single game" twice leaves its row

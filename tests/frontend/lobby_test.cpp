@@ -27,43 +27,25 @@
 #include "frontend/slot_menu.h"
 #include "sim/player_state.h"
 #include "sim/session.h"
-#include "tests/frontend/karvonia_fixture.h"
+#include "tests/frontend/karvonia_game.h"
 #include "tests/frontend/sample_data_copy.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using kl::test::GTestKarvonia;
 
 std::string Text(const char* label) { return GetLanguageTexts()->GetText(label); }
 
-class LobbyTest : public ::testing::Test {
+class LobbyTest : public kl::test::KarvoniaGameTest {
 protected:
+    LobbyTest() : KarvoniaGameTest("lobby") {}
     void SetUp() override {
-        ASSERT_TRUE(fs::exists(fs::path(KL_PROGRAM_DIR) / "cursor.png")) << "no sample data (the sample_data test writes it)";
-        kl::test::CopySampleData(root_);
+        KarvoniaGameTest::SetUp();
         Start();
-    }
-    void TearDown() override {
-        game_.reset();
-        document_.reset();
-        CurrentDocument = nullptr;
-        GameMode = kGameModeMap;
-        LOCAL_PLAYER = 0;
-        RUNNING_OPTIONS = RUNNING_OPTIONS_RECORD();
-        GAME_CONFIG.openAllMissions = false;
-    }
-    void Start() {
-        game_.reset();
-        document_ = std::make_unique<CEditKLDoc>();
-        CurrentDocument = document_.get();
-        game_ = std::make_unique<GTestKarvonia>(root_.string(), clock_);
-        ASSERT_TRUE(game_->Init(nullptr));
         ASSERT_EQ(game_->GetCurrentSceneIndex(), kSceneMenuMain);
     }
-    void Tick() {
-        clock_.Advance(17);
-        game_->Tick();
+    void TearDown() override {
+        GAME_CONFIG.openAllMissions = false;
+        KarvoniaGameTest::TearDown();
     }
     GSceneMap& Lobby() { return *static_cast<GSceneMap*>(game_->GetScene(kSceneMap)); }
     GSceneCampaign& Campaigns() { return *static_cast<GSceneCampaign*>(game_->GetScene(kSceneCampaign)); }
@@ -74,10 +56,8 @@ protected:
     }
     // A button of the current scene through its dispatcher row.
     void PressButton(int id) { Press(dynamic_cast<GButtonKL*>(Child(game_->GetCurrentScene(), id))); }
-    void MenuButton(int id) { Press(dynamic_cast<GButtonKL*>(Child(game_->GetScene(kSceneMenuMain), id))); }
+    void PressMenuButton(int id) { Press(dynamic_cast<GButtonKL*>(MenuButton(id))); }
 
-    // The pointer as the window moves it, at mouse speed 1.
-    void MoveTo(int x, int y) { game_->OnRawMouseMove(x - game_->GetMouseX(), y - game_->GetMouseY()); }
     void MoveToCentre(GComponent* c) {
         int sx = 0, sy = 0;
         c->GetScreenPosition(sx, sy);
@@ -110,7 +90,7 @@ protected:
         return rows;
     }
     void EnterLobby() {
-        MenuButton(7);
+        PressMenuButton(7);
         ASSERT_EQ(game_->GetCurrentSceneIndex(), kSceneMap);
     }
     // The map chosen in the list and confirmed with Select.
@@ -161,12 +141,6 @@ protected:
         game_->PaintDirtyComponents();
         EXPECT_TRUE(kl::test::WriteSurfacePng(*game_->GetBackSurface(), std::string(KL_TEST_OUTPUT_DIR) + "/" + name));
     }
-
-    kl::TestFolder folder_{"lobby"};
-    fs::path root_ = folder_.Path();
-    GManualTickClock clock_{1000};
-    std::unique_ptr<CEditKLDoc> document_;
-    std::unique_ptr<GTestKarvonia> game_;
 };
 
 // The map choice: every catalogue map in catalogue order with its players, size and state icon;
@@ -455,7 +429,7 @@ class CampaignTest : public LobbyTest {
 protected:
     GTreeCampaign* Tree() { return Campaigns().GetTree(); }
     void EnterCampaigns() {
-        MenuButton(8);
+        PressMenuButton(8);
         ASSERT_EQ(game_->GetCurrentSceneIndex(), kSceneCampaign);
     }
     GItemTree* Campaign(const std::string& name) { return static_cast<GItemTree*>(Row(Tree(), name + " (")); }

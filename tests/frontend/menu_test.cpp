@@ -16,7 +16,9 @@
 #include "frontend/scene_loading.h"
 #include "frontend/scene_game.h"
 #include "frontend/scene_menu_main.h"
+#include "frontend/scene_results.h"
 #include "frontend/scene_starting.h"
+#include "frontend/scene_test.h"
 #include "frontend/scenes.h"
 #include "tests/harness/ui_driver.h"
 
