@@ -147,12 +147,17 @@ protected:
         QTest::mouseClick(Tree().viewport(), Qt::RightButton, {}, Tree().visualItemRect(item).center());
         EXPECT_TRUE(chosen) << text.toStdString();
     }
+    // The tree's open label editor. Found among the tree's children, not as the focus widget:
+    // the offscreen platform may leave the window inactive after a popup, and then nothing has
+    // the focus although the editor is open.
+    QLineEdit* LabelEditor() {
+        for (QLineEdit* line : Tree().findChildren<QLineEdit*>())
+            if (line->isVisible()) return line;
+        return nullptr;
+    }
     void TypeLabel(const QString& text) {
         QLineEdit* line = nullptr;
-        ASSERT_TRUE(WaitFor([&] {
-            line = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-            return line && line->isVisible() && Tree().isAncestorOf(line);
-        }));
+        ASSERT_TRUE(WaitFor([&] { return (line = LabelEditor()) != nullptr; }));
         line->selectAll();
         // Typed as the keyboard gives text (QTest's key clicks take Latin letters only).
         for (const QChar c : text) {
@@ -162,12 +167,12 @@ protected:
             QApplication::sendEvent(line, &release);
         }
         QTest::keyClick(line, Qt::Key_Return);
-        ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == &Tree(); })) << "the editor closed";
+        ASSERT_TRUE(WaitFor([&] { return LabelEditor() == nullptr; })) << "the editor closed";
         QTest::qWait(20);  // the tree takes the text once the editor has gone
     }
     void Rename(QTreeWidgetItem* item, const QString& text) {
         Click(item);
-        ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == &Tree(); })) << "the last editor closed";
+        ASSERT_TRUE(WaitFor([&] { return LabelEditor() == nullptr; })) << "the last editor closed";
         QTest::keyClick(&Tree(), Qt::Key_F2);
         TypeLabel(text);
     }
